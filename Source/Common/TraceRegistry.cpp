@@ -1,0 +1,69 @@
+#include "Common/TraceRegistry.h"
+#include "Common/Registry.h"
+#include "Common/StringFormatter.h"
+#include "Common/TraceObject.h"
+
+namespace Tessik
+{
+
+namespace
+{
+
+// Zero-initialised before any code runs, so the mode starts as 0 (debugger).
+TraceObject sModuleTrace;
+DebugHelpTable* sDebugHelpTable = _null;
+
+const _char* const _ERROR_HOOK_VARIABLE = L"TessikException";
+
+}
+
+TraceObject* TraceRegistry::GetTrace()
+{
+    // Served from this module until the named-object registry publishes it.
+    return &sModuleTrace;
+}
+
+TraceObject* TraceRegistry::GetOwnTrace()
+{
+    return &sModuleTrace;
+}
+
+void TraceRegistry::UnpublishOwnTrace()
+{
+    // Nothing is published in the registry yet: nothing to clear.
+}
+
+DebugHelpTable* TraceRegistry::GetDebugHelpTable()
+{
+    return sDebugHelpTable;
+}
+
+void TraceRegistry::PublishDebugHelpTable(DebugHelpTable* table)
+{
+    sDebugHelpTable = table;
+}
+
+_dword TraceRegistry::GetErrorHookAddress()
+{
+    _dword address = 0;
+    return GetEnvironmentValue(_ERROR_HOOK_VARIABLE, address) ? address : 0;
+}
+
+void TraceRegistry::SetErrorHookAddress(_dword address)
+{
+    _char value[16];
+    StringFormatter::FormatBuffer(value, 16, L"%.8x", address);
+    SetEnvironmentValue(_ERROR_HOOK_VARIABLE, value);
+}
+
+void TraceRegistry::LoadAllLibraryDebugFile()
+{
+    // No resource manager can be published before resource storage exists.
+}
+
+void TraceRegistry::FreeAllLibraryDebugFile()
+{
+    // No resource manager can be published before resource storage exists.
+}
+
+}

@@ -1,0 +1,118 @@
+// Applying an operation set to a typed-variable tree.
+#include "Common/VariableOperationSet.h"
+
+#include "Common/StringFormatter.h"
+#include "Common/Trace.h"
+#include "Common/Variable.h"
+
+namespace Tessik
+{
+
+namespace
+{
+
+// A typed value text "TYPE:value" split at its first ":"; without one the whole
+// text is the type name and the value is empty.
+struct TypedValue
+{
+    String mTypeName;
+    String mValue;
+    _bool mHasSeparator;
+
+    explicit TypedValue(const String& text)
+    {
+        const _dword colon = text.IndexOf(L':');
+        mHasSeparator = colon != (_dword) -1;
+        mTypeName = mHasSeparator ? text.SubString(0, colon) : text;
+        if (mHasSeparator)
+            mValue = text.SubString(colon + 1, text.Length());
+    }
+};
+
+_bool ApplyRED(const VariableOperationSet::Operation& operation, Variable& root)
+{
+    root.Reset(operation.mObject2.Text(), Variable::ParseTypeName(operation.mObject3.Text()));
+    return _true;
+}
+
+_bool ApplyDEF(const VariableOperationSet::Operation& operation, Variable& root)
+{
+    const TypedValue typed(operation.mObject3);
+    const _dword type = Variable::ParseTypeName(typed.mTypeName.Text());
+    if (root.GetType() == Variable::_TYPE_NONE)
+        root.Reset(StringPtr(), Variable::_TYPE_STT);
+    Variable& created = root.Create(operation.mObject2.Text(), type);
+    if (created.GetType() == Variable::_TYPE_NONE)
+        return _false;
+    if (typed.mValue.Length() > 0)
+        created.SetValueText(type, typed.mValue.Text());
+    return _true;
+}
+
+_bool ApplyAPD(const VariableOperationSet::Operation& operation, Variable& root)
+{
+    const _dword count = (_dword) StringFormatter::StringToLong(operation.mObject3.Text());
+    if (count == 0)
+        return _true;
+    const Variable& array = root.Find(operation.mObject2.Text());
+    if (count > VariableOperationSet::_MAX_ELEMENTS ||
+        array.GetChildNumber() + count > VariableOperationSet::_MAX_ELEMENTS)
+    {
+        Trace::PrintError(L"[Variable] APD|%s|%s exceeds the limit of %d elements\r\n",
+                          operation.mObject2.Text(), operation.mObject3.Text(), VariableOperationSet::_MAX_ELEMENTS);
+        return _false;
+    }
+    return root.AddElements(count, operation.mObject2.Text()).GetType() != Variable::_TYPE_NONE;
+}
+
+_bool ApplyDEL(const VariableOperationSet::Operation& operation, Variable& root)
+{
+    const _dword index = (_dword) StringFormatter::StringToLong(operation.mObject3.Text());
+    return index == (_dword) -1 || root.RemoveElement(index, operation.mObject2.Text());
+}
+
+_bool ApplyUPD(const VariableOperationSet::Operation& operation, Variable& root)
+{
+    const TypedValue typed(operation.mObject3);
+    const _dword type = Variable::ParseTypeName(typed.mTypeName.Text());
+    if (!typed.mHasSeparator || type == Variable::_TYPE_NONE)
+        return _false;
+    Variable& target = root.Find(operation.mObject2.Text());
+    if (target.GetType() == Variable::_TYPE_NONE)
+        return _false;
+    // A value of another type than the node's is passed over, not an error.
+    target.SetValueText(type, typed.mValue.Text());
+    return _true;
+}
+
+_bool ApplyOperation(const VariableOperationSet::Operation& operation, Variable& root)
+{
+    switch (operation.mObject1)
+    {
+    case VariableOperationSet::_OPERATION_RED: return ApplyRED(operation, root);
+    case VariableOperationSet::_OPERATION_DEF: return ApplyDEF(operation, root);
+    case VariableOperationSet::_OPERATION_APD: return ApplyAPD(operation, root);
+    case VariableOperationSet::_OPERATION_DEL: return ApplyDEL(operation, root);
+    case VariableOperationSet::_OPERATION_UPD: return ApplyUPD(operation, root);
+    default: return _true;
+    }
+}
+
+}
+
+_bool VariableOperationSet::Apply(Variable& root) const
+{
+    for (_dword i = 0; i < mOperations.Number(); i++)
+    {
+        const Operation& operation = mOperations[i];
+        if (!ApplyOperation(operation, root))
+        {
+            Trace::PrintError(L"[Variable] Cannot apply %s|%s|%s\r\n", GetOperationName(operation.mObject1).Text(),
+                              operation.mObject2.Text(), operation.mObject3.Text());
+            return _false;
+        }
+    }
+    return _true;
+}
+
+}

@@ -1,0 +1,91 @@
+// VKShellContext: the launcher's one context object, built on the entry point's
+// stack. The window thread and the shell thread read and write its plain
+// members without a lock: each flag is written by one side and polled by the
+// other, and strings are written before the flag that publishes them.
+#pragma once
+
+#include "Common/TessikTypes.h"
+#include "Common/String.h"
+#include "Common/Array.h"
+#include "Common/Singleton.h"
+#include "Common/Thread.h"
+#include "Common/Triple.h"
+#include "Network/Address.h"
+#include "LaunchSettings.h"
+
+#include <windows.h>
+
+namespace QLClientHelper1 { class IClientFramework; }
+namespace Tessik { class Library; }
+class GameMain;
+
+// A version present on disk: {packed version, manifest file name, manifest MD5 text}.
+typedef Tessik::Triple<_dword, Tessik::String, Tessik::String> LocalVersionEntry;
+
+class VKShellContext : public Tessik::Singleton<VKShellContext>
+{
+public:
+    // The defaults of every member; the shell thread is built but not started.
+    // Destruction frees the members in reverse order, the shell thread last
+    // (closing it if it still runs).
+    VKShellContext();
+
+    // Packed version: major in the high 16 bits, minor in the low 16 bits.
+    static _dword ParseVersion(float value);
+    static _dword ParseVersion(const _char* text);
+    // "%d.%.3d" of major and minor.
+    static Tessik::String FormatVersion(_dword version);
+
+    // 1 when the lobby accepts the version; always 0 under debugupdate.
+    _bool IsLobbyVersion(_dword version) const;
+    // The text form of the newest lobby version, or "latest" without any.
+    Tessik::String GetLatestVersion() const;
+    void SortLobbyVersions();
+    void SortLocalVersions();
+
+    // Developer options, pass 1: only "tracelog" (sets the trace output).
+    void LoadTraceConfig();
+    // Developer options, pass 2: every other option.
+    void LoadDebugConfig();
+
+    Tessik::Thread mShellThread;
+    HWND mDialog;
+    _dword mManifestTaskID;
+    _dword mGameMainTaskID;
+    LaunchSettings mLaunchSettings;
+    Tessik::String mISDescription;
+    Tessik::String mUserName;
+    Tessik::String mPassword;
+    int mTheme;
+    _dword mDebugLibrary;
+    _dword mDebugResource;
+    _dword mDebugUpdate;
+    _dword mCompressPacket;
+    _dword mVersionListReceived;
+    _dword mRememberName;
+    _dword mRememberPassword;
+    _dword mPublicPC;
+    _dword mNoNews;
+    _dword mQuitPending;
+    _dword mStartRequested;
+    _dword mLoading;
+    Tessik::String mNewsURLFormat;
+    Tessik::String mStartFolder;
+    Tessik::String mGameFolder;
+    Tessik::String mForcedVersion;
+    Tessik::String mStandaloneManifest;
+    Tessik::String mManifestInUse;
+    Tessik::String mTargetManifest;
+    Tessik::String mTargetVersion;
+    Tessik::String mTargetDate;
+    QLClientHelper1::IClientFramework* mFramework;
+    GameMain* mGameMain;
+    Tessik::Library* mGameLibrary;
+    Tessik::Array<Tessik::Address> mISAddresses;
+    Tessik::Array<Tessik::Address> mFSAddresses;
+    Tessik::Array<_dword> mLobbyVersions;
+    Tessik::Array<LocalVersionEntry> mLocalVersions;
+
+private:
+    void SetDefaultLanguage();
+};

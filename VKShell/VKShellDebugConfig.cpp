@@ -1,0 +1,142 @@
+// The developer options of DebugConfig.cfg: lines of a key token and up to four
+// value tokens, every token lower-cased. An ordinary installation has no file.
+#include "VKShellContext.h"
+
+#include "Common/Array.h"
+#include "Common/String.h"
+#include "Common/TextReader.h"
+#include "Common/Trace.h"
+
+namespace
+{
+
+const _dword _MAX_VALUES = 4;
+
+struct OptionLine
+{
+    Tessik::String mKey;
+    Tessik::String mValues[_MAX_VALUES];
+    _dword mValueCount;
+
+    const _char* Value(_dword index) const { return index < mValueCount ? (const _char*) mValues[index] : L""; }
+    _dword Flag() const { return mValueCount > 0 && mValues[0] == L"true" ? 1 : 0; }
+};
+
+// Reads DebugConfig.cfg from the start folder; 0 when it is missing or unreadable.
+_bool OpenDebugConfig(const VKShellContext& context, Tessik::TextReader& reader)
+{
+    Tessik::String path = context.mStartFolder + L"\\DebugConfig.cfg";
+    return reader.LoadFile(path);
+}
+
+_bool ReadOptionLine(Tessik::TextReader& reader, OptionLine& line)
+{
+    if (!reader.ReadToken(line.mKey))
+        return _false;
+    line.mKey.Lowercase();
+    line.mValueCount = 0;
+    while (line.mValueCount < _MAX_VALUES && reader.ReadTokenInLine(line.mValues[line.mValueCount]))
+        line.mValues[line.mValueCount++].Lowercase();
+    Tessik::String rest;
+    while (reader.ReadTokenInLine(rest))
+        ;
+    return _true;
+}
+
+// The trace mode that a tracelog value selects, or -1 to keep the current one.
+_dword TraceModeOf(const OptionLine& line)
+{
+    const Tessik::StringPtr value = line.Value(0);
+    if (value == L"" || value == L"true" || value == L"file")
+        return Tessik::Trace::_MODE_LOGFILE;
+    if (value == L"false" || value == L"none")
+        return Tessik::Trace::_MODE_NONE;
+    if (value == L"ide")
+        return Tessik::Trace::_MODE_DEBUGGER;
+    return (_dword) -1;
+}
+
+// The version without its leading "v" characters.
+Tessik::String StripVersionPrefix(const _char* value)
+{
+    Tessik::String version(value);
+    version.TrimLeft(L'v');
+    return version;
+}
+
+// A boolean option lands either in the launch settings or in the context.
+struct FlagOption
+{
+    const _char* mKey;
+    _dword LaunchSettings::*mSetting;
+    _dword VKShellContext::*mFlag;
+};
+
+const FlagOption sFlagOptions[] = {
+    { L"enablecheat", &LaunchSettings::mEnableCheat, _null },
+    { L"multishell", &LaunchSettings::mMultiShell, _null },
+    { L"downloadpdb", &LaunchSettings::mDownloadPDB, _null },
+    { L"keepoldfile", &LaunchSettings::mKeepOldFile, _null },
+    { L"nopackage", &LaunchSettings::mNoPackage, _null },
+    { L"nobackdownload", &LaunchSettings::mNoBackDownload, _null },
+    { L"noshare", &LaunchSettings::mNoShare, _null },
+    { L"nologin", &LaunchSettings::mNoLogin, _null },
+    { L"debuglibrary", _null, &VKShellContext::mDebugLibrary },
+    { L"debugresource", _null, &VKShellContext::mDebugResource },
+    { L"debugupdate", _null, &VKShellContext::mDebugUpdate },
+    { L"compresspacket", _null, &VKShellContext::mCompressPacket },
+};
+
+_bool ApplyFlagOption(VKShellContext& context, const OptionLine& line)
+{
+    for (const FlagOption& option : sFlagOptions)
+    {
+        if (line.mKey != option.mKey)
+            continue;
+        _dword& flag = option.mFlag != _null ? context.*option.mFlag : context.mLaunchSettings.*option.mSetting;
+        flag = line.Flag();
+        return _true;
+    }
+    return _false;
+}
+
+void ApplyTextOption(VKShellContext& context, const OptionLine& line)
+{
+    if (line.mKey == L"version" || line.mKey == L"debugversion")
+        context.mForcedVersion = StripVersionPrefix(line.Value(0));
+    else if (line.mKey == L"weburl")
+        context.mNewsURLFormat = line.Value(0);
+    else if (line.mKey == L"standalone")
+        context.mStandaloneManifest = line.Value(0);
+}
+
+}
+
+void VKShellContext::LoadTraceConfig()
+{
+    Tessik::TextReader reader;
+    if (!OpenDebugConfig(*this, reader))
+        return;
+    OptionLine line;
+    while (ReadOptionLine(reader, line))
+    {
+        if (line.mKey != L"tracelog")
+            continue;
+        const _dword mode = TraceModeOf(line);
+        if (mode != (_dword) -1)
+            Tessik::Trace::SetMode(mode);
+        return;
+    }
+}
+
+void VKShellContext::LoadDebugConfig()
+{
+    Tessik::TextReader reader;
+    if (!OpenDebugConfig(*this, reader))
+        return;
+    OptionLine line;
+    while (ReadOptionLine(reader, line))
+        if (!ApplyFlagOption(*this, line))
+            ApplyTextOption(*this, line);
+    mLaunchSettings.mEnableCheat = 0;
+}

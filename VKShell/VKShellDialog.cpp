@@ -1,0 +1,157 @@
+#include "VKShellDialog.h"
+#include "VKShellContext.h"
+#include "VKShellEngine.h"
+#include "VKShellWindow.h"
+#include "GameMain.h"
+
+#include "Common/FileSystem.h"
+#include "Common/Mutex.h"
+#include "Common/String.h"
+#include "Common/StringFormatter.h"
+#include "Common/System.h"
+#include "Common/Trace.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+namespace VKShellDialog
+{
+
+const _char* const _SINGLE_INSTANCE_MUTEX = L"QL_VK_{5B53913F-6003-4db2-9C4B-1BB8F13224F1}";
+
+namespace
+{
+
+const _dword _COMMAND_LINE_CHARACTERS = 1024;
+
+void ReadCommandLine(VKShellContext& context, const char* commandLine)
+{
+    _char wide[_COMMAND_LINE_CHARACTERS];
+    Tessik::StringFormatter::AnsiToUnicode(commandLine != _null ? commandLine : "", wide, _COMMAND_LINE_CHARACTERS);
+    if (HasNoNewsSwitch(wide))
+        context.mNoNews = 1;
+}
+
+// 1 when another launcher holds the single-instance mutex. Under multishell
+// nobody is asked.
+_bool AnotherLauncherRuns(const VKShellContext& context)
+{
+    if (context.mLaunchSettings.mMultiShell != 0)
+        return _false;
+    HANDLE existing = ::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, _SINGLE_INSTANCE_MUTEX);
+    if (existing == _null)
+        return _false;
+    ::CloseHandle(existing);
+    return _true;
+}
+
+// Creates the single-instance mutex, owned. Returns 0 when, without multishell,
+// another launcher created it between the check and now.
+_bool CreateSingleInstanceMutex(const VKShellContext& context, Tessik::Mutex& mutex)
+{
+    mutex.Create(_SINGLE_INSTANCE_MUTEX);
+    return context.mLaunchSettings.mMultiShell != 0 || !mutex.Existed();
+}
+
+// The restart runs the executable by its full path (quoted on the command
+// line), without arguments.
+void StartLauncherAgain()
+{
+    Tessik::System::StartProcess(Tessik::System::GetProcessFileName(), L"", L"");
+}
+
+void EnterStartFolder(const VKShellContext& context)
+{
+    Tessik::FileSystem::CreateDir(context.mStartFolder);
+    Tessik::FileSystem::SetCurrentDir(context.mStartFolder);
+}
+
+void InstallExceptionFilter()
+{
+    ::SetUnhandledExceptionFilter(Tessik::Trace::ExceptionFilter);
+    Tessik::Trace::SetExceptionContinueSearch(_true);
+}
+
+// The modal main window; returns when the window has ended and the shell
+// thread that the window started has finished.
+void RunWindow(VKShellContext& context, HINSTANCE instance)
+{
+    ::CoInitialize(_null);
+    ::DialogBoxParamW(instance, MAKEINTRESOURCEW(VKShellWindow::_DIALOG_TEMPLATE), _null, DialogProc, 0);
+    ::CoUninitialize();
+    context.mShellThread.Close();
+}
+
+int RunGame(VKShellContext& context)
+{
+    if (context.mGameMain == _null)
+        return 0;
+    return context.mGameMain->Run();
+}
+
+void ReleaseGame(VKShellContext& context)
+{
+    if (context.mGameMain != _null)
+        context.mGameMain->Release();
+    context.mGameMain = _null;
+}
+
+}
+
+_bool HasNoNewsSwitch(const _char* commandLine)
+{
+    return Tessik::StringQuery::IndexOfText(commandLine, L"-u") != (_dword) -1;
+}
+
+INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return VKShellWindow::HandleMessage(*VKShellContext::GetSingleton(), window, message, wparam, lparam);
+}
+
+int RunShell(VKShellContext* context, HINSTANCE instance)
+{
+    VKShellEngine::CreateSingletons();
+    VKShellEngine::CreateDownloaders();
+    VKShellEngine::MountShellArchive(*context);
+    if (context->mGameMain == _null)
+        RunWindow(*context, instance);
+    const int result = RunGame(*context);
+    EnterStartFolder(*context);
+    ReleaseGame(*context);
+    VKShellEngine::ReleaseSingletons();
+    return result;
+}
+
+int Main(HINSTANCE instance, const char* commandLine)
+{
+    InstallExceptionFilter();
+    int result = 0;
+    {
+        VKShellContext context;
+        ReadCommandLine(context, commandLine);
+        context.LoadTraceConfig();
+        VKShellEngine::CreateSingletons();
+        context.LoadDebugConfig();
+        if (AnotherLauncherRuns(context))
+        {
+            VKShellEngine::ReleaseSingletons();
+            return 0;
+        }
+        Tessik::Mutex mutex;
+        if (!CreateSingleInstanceMutex(context, mutex))
+        {
+            VKShellEngine::ReleaseSingletons();
+            return 0;
+        }
+        ::InitCommonControls();
+        result = RunShell(&context, instance);
+        Tessik::Trace::Print(L"[SHELL] See ya\r\n");
+        mutex.Close();
+        ::SetUnhandledExceptionFilter(_null);
+        if (result != 0)
+            StartLauncherAgain();
+    }
+    return 0;
+}
+
+}

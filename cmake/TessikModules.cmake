@@ -1,0 +1,17 @@
+# tessik_add_library(NAME FOLDER [LIBS ...]): one static engine library per
+# subsystem folder, from every source file in it.
+function(tessik_add_library name folder)
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+    add_library(${name} STATIC ${sources})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# tessik_add_test(NAME FOLDER [LIBS ...]): one GoogleTest program per test
+# folder, run by ctest under Wine.
+function(tessik_add_test name folder)
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARGN} TestSupport GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()

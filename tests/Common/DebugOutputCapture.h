@@ -1,0 +1,21 @@
+// Test support: collects what the process writes to the debugger output while
+// a capture is alive, the way an attached debugger would see it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class DebugOutputCapture
+{
+public:
+    DebugOutputCapture();
+    ~DebugOutputCapture();
+
+    DebugOutputCapture(const DebugOutputCapture&) = delete;
+    DebugOutputCapture& operator=(const DebugOutputCapture&) = delete;
+
+    // Every text written since the capture began, in order.
+    std::vector<std::wstring> Texts() const;
+    // 1 when one of the texts equals text.
+    bool Contains(const std::wstring& text) const;
+};

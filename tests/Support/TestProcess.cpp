@@ -1,0 +1,96 @@
+#include "TestProcess.h"
+
+#include <shellapi.h>
+#include <string.h>
+
+namespace TestSupport
+{
+
+ChildProcess::ChildProcess()
+{
+    ::ZeroMemory(&mInfo, sizeof(mInfo));
+}
+
+ChildProcess::~ChildProcess()
+{
+    Kill();
+}
+
+_bool ChildProcess::Start(const _char* commandLine, const _char* folder)
+{
+    STARTUPINFOW startup;
+    ::ZeroMemory(&startup, sizeof(startup));
+    startup.cb = sizeof(startup);
+    Tessik::String line(commandLine);
+    _char* writable = const_cast<_char*>((const _char*) line);
+    return ::CreateProcessW(_null, writable, _null, _null, FALSE, 0, _null, folder, &startup, &mInfo) != FALSE;
+}
+
+_bool ChildProcess::WaitForExit(_dword milliseconds, _dword& code)
+{
+    if (mInfo.hProcess == _null || ::WaitForSingleObject(mInfo.hProcess, milliseconds) != WAIT_OBJECT_0)
+        return _false;
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(mInfo.hProcess, &exitCode);
+    code = exitCode;
+    return _true;
+}
+
+void ChildProcess::Kill()
+{
+    if (mInfo.hProcess == _null)
+        return;
+    if (::WaitForSingleObject(mInfo.hProcess, 0) != WAIT_OBJECT_0)
+    {
+        ::TerminateProcess(mInfo.hProcess, 1);
+        ::WaitForSingleObject(mInfo.hProcess, 5000);
+    }
+    ::CloseHandle(mInfo.hProcess);
+    ::CloseHandle(mInfo.hThread);
+    ::ZeroMemory(&mInfo, sizeof(mInfo));
+}
+
+ScratchFolder::ScratchFolder()
+{
+    _char temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    static LONG sCounter = 0;
+    mPath.Format(L"%svelkor-test-%u-%u", temp, ::GetCurrentProcessId(), (_dword) ::InterlockedIncrement(&sCounter));
+    ::CreateDirectoryW(mPath, _null);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    // SHFileOperation wants a list ended by two terminators.
+    _char from[MAX_PATH + 2];
+    ::ZeroMemory(from, sizeof(from));
+    ::lstrcpynW(from, mPath, MAX_PATH);
+    SHFILEOPSTRUCTW operation;
+    ::ZeroMemory(&operation, sizeof(operation));
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from;
+    operation.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+    ::SHFileOperationW(&operation);
+}
+
+void ScratchFolder::WriteFile(const _char* name, const void* data, _dword size) const
+{
+    Tessik::String path = mPath + L"\\" + name;
+    HANDLE file = ::CreateFileW(path, GENERIC_WRITE, 0, _null, CREATE_ALWAYS, 0, _null);
+    DWORD written = 0;
+    ::WriteFile(file, data, size, &written, _null);
+    ::CloseHandle(file);
+}
+
+void ScratchFolder::WriteText(const _char* name, const char* text) const
+{
+    WriteFile(name, text, (_dword) ::strlen(text));
+}
+
+void ScratchFolder::CopyIn(const _char* source, const _char* name) const
+{
+    Tessik::String path = mPath + L"\\" + name;
+    ::CopyFileW(source, path, FALSE);
+}
+
+}

@@ -1,0 +1,188 @@
+// The launcher executable as a process and as a module that exports services.
+#include "VKShellDialog.h"
+#include "Support/ForeignModule.h"
+#include "Support/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+using TestSupport::ChildProcess;
+using TestSupport::ScratchFolder;
+
+namespace
+{
+
+const _dword _START_TIMEOUT = 30000;
+
+Tessik::String ExePath()
+{
+    _char path[MAX_PATH];
+    ::MultiByteToWideChar(CP_ACP, 0, VKSHELL_EXE_PATH, -1, path, MAX_PATH);
+    // CMake hands a Unix path; Wine maps / to the root drive.
+    Tessik::String text(L"Z:");
+    text += path;
+    for (_dword i = 0; i < text.Length(); i++)
+        if (text[i] == L'/')
+            const_cast<_char*>((const _char*) text)[i] = L'\\';
+    return text;
+}
+
+// A folder with its own copy of the launcher, started in that folder.
+class LauncherFolder
+{
+public:
+    LauncherFolder() { mFolder.CopyIn(ExePath(), L"VKShell_NDX_XJ.exe"); }
+
+    _bool Start(ChildProcess& process, const _char* arguments = L"")
+    {
+        Tessik::String line = Tessik::String(L"\"") + mFolder.Path() + L"\\VKShell_NDX_XJ.exe\" " + arguments;
+        return process.Start(line, mFolder.Path());
+    }
+    const ScratchFolder& Folder() const { return mFolder; }
+
+private:
+    ScratchFolder mFolder;
+};
+
+_bool SingleInstanceMutexExists()
+{
+    HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, VKShellDialog::_SINGLE_INSTANCE_MUTEX);
+    if (mutex == _null)
+        return _false;
+    ::CloseHandle(mutex);
+    return _true;
+}
+
+_bool WaitForSingleInstanceMutex()
+{
+    for (_dword waited = 0; waited < _START_TIMEOUT; waited += 50)
+    {
+        if (SingleInstanceMutexExists())
+            return _true;
+        ::Sleep(50);
+    }
+    return _false;
+}
+
+}
+
+TEST(VKShellCommandLine, MinusUAnywhereTurnsTheNewsOff)
+{
+    struct Case { const _char* mLine; _bool mNoNews; } cases[] = {
+        { L"-u", 1 }, { L"a -u b", 1 }, { L"--user", 1 }, { L"x-ux", 1 }, { L"", 0 }, { L"-U", 0 }, { L"u-", 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.mNoNews, VKShellDialog::HasNoNewsSwitch(c.mLine)) << (const wchar_t*) c.mLine;
+}
+
+TEST(VKShellProcess, ASecondLauncherExitsSilently)
+{
+    ASSERT_FALSE(SingleInstanceMutexExists()) << "another launcher runs on this machine";
+    LauncherFolder first, second;
+    ChildProcess running, another;
+    ASSERT_TRUE(first.Start(running));
+    ASSERT_TRUE(WaitForSingleInstanceMutex());
+
+    ASSERT_TRUE(second.Start(another));
+    _dword code = 1;
+    EXPECT_TRUE(another.WaitForExit(_START_TIMEOUT, code));
+    EXPECT_EQ(0u, code);
+    EXPECT_FALSE(running.WaitForExit(0, code)) << "the first launcher goes on";
+}
+
+TEST(VKShellProcess, UnderMultishellTwoLaunchersRunSideBySide)
+{
+    ASSERT_FALSE(SingleInstanceMutexExists()) << "another launcher runs on this machine";
+    LauncherFolder first, second;
+    second.Folder().WriteText(L"DebugConfig.cfg", "MultiShell true\r\n");
+    ChildProcess running, another;
+    ASSERT_TRUE(first.Start(running));
+    ASSERT_TRUE(WaitForSingleInstanceMutex());
+
+    ASSERT_TRUE(second.Start(another, L"-u"));
+    _dword code = 0;
+    EXPECT_FALSE(another.WaitForExit(5000, code)) << "the second launcher must keep running";
+}
+
+namespace
+{
+
+// The launcher's main window in another process, once it is shown.
+HWND WaitForLauncherWindow()
+{
+    for (_dword waited = 0; waited < _START_TIMEOUT; waited += 50)
+    {
+        HWND window = ::FindWindowW(_null, L"Velkor");
+        if (window != _null && ::IsWindowVisible(window))
+            return window;
+        ::Sleep(50);
+    }
+    return _null;
+}
+
+// The text of the one trace log that a launcher in the folder wrote.
+Tessik::String ReadTraceLog(const ScratchFolder& folder)
+{
+    WIN32_FIND_DATAW found;
+    Tessik::String pattern = folder.Path() + L"\\Log\\*[Trace].log";
+    HANDLE search = ::FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return Tessik::String();
+    ::FindClose(search);
+    Tessik::String path = folder.Path() + L"\\Log\\" + found.cFileName;
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, _null, OPEN_EXISTING, 0, _null);
+    _char text[4096] = { 0 };
+    DWORD read = 0;
+    ::ReadFile(file, text, sizeof(text) - sizeof(_char), &read, _null);
+    ::CloseHandle(file);
+    return Tessik::String(text[0] == 0xFEFF ? text + 1 : text);
+}
+
+}
+
+TEST(VKShellProcess, ClosingTheWindowEndsTheLauncherWithoutARestart)
+{
+    ASSERT_FALSE(SingleInstanceMutexExists()) << "another launcher runs on this machine";
+    LauncherFolder folder;
+    folder.Folder().WriteText(L"DebugConfig.cfg", "tracelog\r\n");
+    ChildProcess launcher;
+    ASSERT_TRUE(folder.Start(launcher, L"-u"));
+    HWND window = WaitForLauncherWindow();
+    ASSERT_NE(_null, window);
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+
+    _dword code = 1;
+    ASSERT_TRUE(launcher.WaitForExit(_START_TIMEOUT, code));
+    EXPECT_EQ(0u, code);
+    EXPECT_STREQ(L"[SHELL] See ya\r\n", (const _char*) ReadTraceLog(folder.Folder()));
+    EXPECT_FALSE(SingleInstanceMutexExists()) << "no second launcher was started";
+}
+
+TEST(VKShellExports, TheExecutableExportsThePatternApiToForeignModules)
+{
+    typedef void* (*Compile)(const char*, int, const char**, int*, const unsigned char*);
+    typedef int (*Execute)(const void*, const void*, const char*, int, int, int, int*, int);
+    typedef void (*Free)(void*);
+    HMODULE module = TestSupport::LoadExecutableAsModule(ExePath());
+    ASSERT_NE(_null, module);
+    Compile compile = TestSupport::GetExport<Compile>(module, "pcre_compile");
+    Execute execute = TestSupport::GetExport<Execute>(module, "pcre_exec");
+    Free* release = TestSupport::GetExport<Free*>(module, "pcre_free");
+    ASSERT_NE(nullptr, compile);
+    ASSERT_NE(nullptr, execute);
+    ASSERT_NE(nullptr, release);
+    for (const char* hook : { "pcre_compile2", "pcre_callout", "pcre_malloc", "pcre_stack_malloc", "pcre_stack_free" })
+        EXPECT_NE(nullptr, TestSupport::GetExport<void*>(module, hook)) << hook;
+
+    const char* error = _null;
+    int offset = 0;
+    void* pattern = compile("(\\d+)-(\\w+)", 0, &error, &offset, _null);
+    ASSERT_NE(nullptr, pattern) << error;
+    const char subject[] = "abc 42-xyz";
+    int vector[9];
+    EXPECT_EQ(3, execute(pattern, _null, subject, (int) sizeof(subject) - 1, 0, 0, vector, 9));
+    EXPECT_EQ(4, vector[2]);
+    EXPECT_EQ(6, vector[3]);
+    EXPECT_EQ(7, vector[4]);
+    (*release)(pattern);
+    ::FreeLibrary(module);
+}
