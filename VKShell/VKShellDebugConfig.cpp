@@ -4,6 +4,7 @@
 
 #include "Common/Array.h"
 #include "Common/String.h"
+#include "Common/System.h"
 #include "Common/TextReader.h"
 #include "Common/Trace.h"
 
@@ -100,6 +101,18 @@ _bool ApplyFlagOption(VKShellContext& context, const OptionLine& line)
     return _false;
 }
 
+// The first known language empties the built-in list; each known one is added.
+void ApplyLanguageOption(VKShellContext& context, const OptionLine& line, _bool& listReplaced)
+{
+    const Tessik::Language* language = Tessik::System::FindLanguage(line.Value(0));
+    if (language == _null)
+        return;
+    if (!listReplaced)
+        context.mLaunchSettings.mAllowedLanguages.RemoveAll();
+    listReplaced = _true;
+    context.mLaunchSettings.mAllowedLanguages.Append((int) language->mID);
+}
+
 void ApplyTextOption(VKShellContext& context, const OptionLine& line)
 {
     if (line.mKey == L"version" || line.mKey == L"debugversion")
@@ -135,8 +148,13 @@ void VKShellContext::LoadDebugConfig()
     if (!OpenDebugConfig(*this, reader))
         return;
     OptionLine line;
+    _bool languagesReplaced = _false;
     while (ReadOptionLine(reader, line))
-        if (!ApplyFlagOption(*this, line))
+    {
+        if (line.mKey == L"language")
+            ApplyLanguageOption(*this, line, languagesReplaced);
+        else if (!ApplyFlagOption(*this, line))
             ApplyTextOption(*this, line);
+    }
     mLaunchSettings.mEnableCheat = 0;
 }

@@ -64,6 +64,24 @@ TEST_F(DebugConfigTest, KeysAndValuesAreLowerCasedAndLaterLinesOverride)
     EXPECT_STREQ(L"http://host/%s.html", (const _char*) mContext.mNewsURLFormat);
 }
 
+TEST_F(DebugConfigTest, KnownLanguagesReplaceTheAllowedList)
+{
+    Load("language xx_yy\r\nlanguage DE_DE\r\nlanguage fr_fr\r\nlanguage zz\r\n");
+    const Tessik::Array<int>& allowed = mContext.mLaunchSettings.mAllowedLanguages;
+    ASSERT_EQ(2u, allowed.Number());
+    EXPECT_EQ(5, allowed[0]);
+    EXPECT_EQ(6, allowed[1]);
+}
+
+TEST_F(DebugConfigTest, UnknownLanguagesKeepTheBuiltInList)
+{
+    Load("language xx_yy\r\n");
+    const Tessik::Array<int>& allowed = mContext.mLaunchSettings.mAllowedLanguages;
+    ASSERT_EQ(2u, allowed.Number());
+    EXPECT_EQ(1, allowed[0]);
+    EXPECT_EQ(8, allowed[1]);
+}
+
 TEST_F(DebugConfigTest, AMissingFileChangesNothing)
 {
     mContext.mStartFolder = mFolder.Path();
