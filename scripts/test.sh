@@ -10,10 +10,8 @@ source "$root/scripts/wine-env.sh"
 prepare_wine
 
 # One persistent Wine server for the whole run, so that no test program pays for
-# its start; stopped afterwards unless it was running before.
-if ! pgrep -x wineserver32 >/dev/null && ! pgrep -x wineserver >/dev/null; then
-    wineserver -p >/dev/null 2>&1 </dev/null
-    trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-fi
+# its start; stopped afterwards.
+wineserver -p >/dev/null 2>&1 </dev/null
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 cd "$build_dir"
 xvfb-run -a ctest --output-on-failure -j"$(nproc)"

@@ -1,11 +1,14 @@
-# Sourced by the scripts: the Wine environment that every run uses.
+# Sourced by the scripts after they set build_dir: the Wine environment that
+# every run uses, with a Wine prefix of the project's own inside the build
+# folder, so that the scripts may start and stop its server freely.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mshtml=d;winemenubuilder.exe=d"
 export LANG=en_US.UTF-8
-export WINEPREFIX="${WINEPREFIX:-$HOME/.wine}"
+export WINEPREFIX="${WINEPREFIX:-$build_dir/wineprefix}"
 
-# Creates the Wine prefix once and turns off the crash dialog, so that a crash
-# ends the process instead of waiting for a click.
+# Creates the Wine prefix once, turns off the crash dialog (a crash then ends
+# the process instead of waiting for a click) and stops any server that an
+# earlier run left: its desktop may belong to a display that is gone.
 prepare_wine() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         wineboot -i >/dev/null 2>&1 || true
@@ -15,4 +18,5 @@ prepare_wine() {
         wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
         wineserver -w
     fi
+    wineserver -k >/dev/null 2>&1 || true
 }
