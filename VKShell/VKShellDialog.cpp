@@ -113,6 +113,7 @@ int RunShell(VKShellContext* context, HINSTANCE instance)
     VKShellEngine::CreateSingletons();
     VKShellEngine::CreateDownloaders();
     VKShellEngine::MountShellArchive(*context);
+    VKShellEngine::RestrictLibrariesToArchives(*context);
     if (context->mGameMain == _null)
         RunWindow(*context, instance);
     const int result = RunGame(*context);
@@ -132,6 +133,7 @@ int Main(HINSTANCE instance, const char* commandLine)
         context.LoadTraceConfig();
         VKShellEngine::CreateSingletons();
         context.LoadDebugConfig();
+        VKShellEngine::ApplyDebugResource(context);
         if (AnotherLauncherRuns(context))
         {
             VKShellEngine::ReleaseSingletons();

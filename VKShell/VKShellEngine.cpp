@@ -2,22 +2,54 @@
 #include "VKShellContext.h"
 
 #include "Common/Singletons.h"
+#include "Common/Trace.h"
+#include "Storage/ResourceManagerFactory.h"
 
 namespace VKShellEngine
 {
 
-// The engine's storage and network subsystems are not part of this build yet:
-// until they are, the launcher runs without them and these steps do nothing.
+using Tessik::CreateResourceManager;
+
+// The network manager and the resource cache join here with their subsystems.
 void CreateSingletons()
 {
+    TESSIK_ASSERT( CreateResourceManager( ) != _null );
 }
 
+void ApplyDebugResource(const VKShellContext& context)
+{
+    Tessik::IResourceManager* resources = Tessik::GetResourceManagerSingleton();
+    if (context.mDebugResource != 0 && resources != _null)
+        resources->SetLoadFromDisk(_true);
+}
+
+// The peer-to-peer subsystem is not part of this build yet: until it is, the
+// launcher runs without downloaders.
 void CreateDownloaders()
 {
 }
 
-void MountShellArchive(VKShellContext&)
+void MountShellArchive(const VKShellContext& context)
 {
+    Tessik::IResourceManager* resources = Tessik::GetResourceManagerSingleton();
+    if (resources == _null)
+        return;
+    const LaunchSettings& settings = context.mLaunchSettings;
+    if (settings.mFastRun != 0 || settings.mNoPackage != 0)
+    {
+        if (!resources->OpenFileArchive(L"VKShell", L"VKShell"))
+            resources->CreateFileArchive(L"VKShell", L"VKShell");
+        return;
+    }
+    if (!resources->OpenPackArchive(L"VKShell.qlp", L"VKShell", 0, 0))
+        resources->CreatePackArchive(L"VKShell.qlp", L"VKShell");
+}
+
+void RestrictLibrariesToArchives(const VKShellContext& context)
+{
+    Tessik::IResourceManager* resources = Tessik::GetResourceManagerSingleton();
+    if (resources != _null && context.mGameLibrary == _null && context.mDebugLibrary == 0)
+        resources->SetLoadLibraryFromDisk(_false);
 }
 
 void ReleaseSingletons()

@@ -10,11 +10,16 @@ namespace VKShellEngine
 // Creates (or fetches the published) network manager, resource manager and
 // resource cache; a missing one is reported and start-up goes on.
 void CreateSingletons();
+// The developer option debugresource: resources are read from the disk first.
+void ApplyDebugResource(const VKShellContext& context);
 // Creates the BT downloader and the resource downloader around it.
 void CreateDownloaders();
 // Mounts the launcher's own archive "VKShell" (pack, or folder under fastrun
 // and nopackage) relative to the start folder.
-void MountShellArchive(VKShellContext& context);
+void MountShellArchive(const VKShellContext& context);
+// Unless a game library is loaded or debuglibrary is set, the game library is
+// taken only from the mounted archives.
+void RestrictLibrariesToArchives(const VKShellContext& context);
 // Releases every engine singleton in the fixed order.
 void ReleaseSingletons();
 

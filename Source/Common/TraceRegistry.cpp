@@ -2,6 +2,11 @@
 #include "Common/Registry.h"
 #include "Common/StringFormatter.h"
 #include "Common/TraceObject.h"
+#include "Common/Singletons.h"
+
+// Only the interface: the foundation calls the resource manager when one has
+// been published, and links nothing of resource storage.
+#include "Storage/IResourceManager.h"
 
 namespace Tessik
 {
@@ -58,12 +63,14 @@ void TraceRegistry::SetErrorHookAddress(_dword address)
 
 void TraceRegistry::LoadAllLibraryDebugFile()
 {
-    // No resource manager can be published before resource storage exists.
+    if (IResourceManager* manager = GetResourceManagerSingleton())
+        manager->LoadAllLibraryDebugFile();
 }
 
 void TraceRegistry::FreeAllLibraryDebugFile()
 {
-    // No resource manager can be published before resource storage exists.
+    if (IResourceManager* manager = GetResourceManagerSingleton())
+        manager->FreeAllLibraryDebugFile();
 }
 
 }

@@ -130,7 +130,8 @@ Tessik::String ReadTraceLog(const ScratchFolder& folder)
     ::FindClose(search);
     Tessik::String path = folder.Path() + L"\\Log\\" + found.cFileName;
     HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, _null, OPEN_EXISTING, 0, _null);
-    _char text[4096] = { 0 };
+    static _char text[32768];
+    ::ZeroMemory(text, sizeof(text));
     DWORD read = 0;
     ::ReadFile(file, text, sizeof(text) - sizeof(_char), &read, _null);
     ::CloseHandle(file);
@@ -153,7 +154,10 @@ TEST(VKShellProcess, ClosingTheWindowEndsTheLauncherWithoutARestart)
     _dword code = 1;
     ASSERT_TRUE(launcher.WaitForExit(_START_TIMEOUT, code));
     EXPECT_EQ(0u, code);
-    EXPECT_STREQ(L"[SHELL] See ya\r\n", (const _char*) ReadTraceLog(folder.Folder()));
+    const Tessik::String log = ReadTraceLog(folder.Folder());
+    const _char* const farewell = L"[SHELL] See ya\r\n";
+    EXPECT_EQ(log.Length() - Tessik::StringQuery::Length(farewell), log.LastIndexOf(farewell))
+        << "the shell's last line: " << (const wchar_t*) log;
     EXPECT_FALSE(SingleInstanceMutexExists()) << "no second launcher was started";
 }
 

@@ -1,0 +1,110 @@
+// Tessik::AsyncIOManager: moves checksum checks of streams and positioned file
+// writes off the caller's thread onto one worker (a Tessik::Thread started
+// with the first job, passing every 10 ms). The caller owns a 32-bit
+// completion flag, sets it to IResourceManager::_ASYNC_PENDING before queuing
+// and polls it; the worker writes it only with an interlocked exchange.
+//
+// Thread-safety: every public call may come from any thread. The queue lock is
+// held only to append, copy or remove a record, never while a job runs.
+#pragma once
+
+#include "Common/Lock.h"
+#include "Common/MD5.h"
+#include "Common/Queue.h"
+#include "Common/TessikTypes.h"
+#include "Common/Thread.h"
+
+namespace Tessik
+{
+
+class File;
+class IDataStream;
+
+class AsyncIOManager
+{
+public:
+    enum
+    {
+        _WORKER_INTERVAL = 10,
+    };
+
+    // Nothing runs until the first job is queued.
+    AsyncIOManager();
+    // Stops the worker after its pass, performs every write still queued on
+    // this thread and drops the checks still queued.
+    ~AsyncIOManager();
+
+    AsyncIOManager(const AsyncIOManager&) = delete;
+    AsyncIOManager& operator=(const AsyncIOManager&) = delete;
+
+    // Queues a check of stream against the 16 bytes of checksum (copied). The
+    // stream must stay alive until the flag is set.
+    void AsyncCheckResource(const MD5Code* checksum, IDataStream* stream, volatile _dword* flag, _bool withName);
+    // Queues a write of part 1 (length1 bytes) and part 2 (length2 bytes)
+    // directly behind it at offset of file. The parts are shared blocks
+    // (Memory::CreateBuffer) or null; the queue takes over the caller's
+    // reference on each and releases it once written, so the caller must not
+    // touch them afterwards. The flag (may be null) becomes 1 when both parts
+    // were written, 2 when a write failed. pending (may be null) is lowered by
+    // one with an interlocked decrement when the record is done; file must stay
+    // open until then.
+    void AsyncWriteResource(File* file, volatile _dword* flag, _dword offset, void* part1, _dword length1,
+                            void* part2, _dword length2, volatile long* pending);
+    // Performs on the calling thread every queued write of file and waits for
+    // one of them that the worker is writing, so that afterwards nothing of
+    // file is queued or in progress. The caller must not hold a lock the
+    // worker's jobs take.
+    void CompleteWrites(File* file);
+
+    // The check routine: reads stream whole (unpacked when withName is set),
+    // digests it (after the lower-cased name with its terminator when withName
+    // is set) and compares with checksum. Returns 1 on a match, 2 on a
+    // mismatch or a failed read (logging a mismatch), and stores the result in
+    // flag when one is given.
+    static _dword CheckResource(volatile _dword* flag, IDataStream* stream, const MD5Code* checksum,
+                                _bool withName);
+    // Writes value into flag with an interlocked exchange; null is ignored.
+    static void SetFlag(volatile _dword* flag, _dword value);
+
+private:
+    struct CheckRecord
+    {
+        IDataStream* mStream;
+        volatile _dword* mFlag;
+        MD5Code mChecksum;
+        _dword mWithName;
+    };
+
+    struct WriteRecord
+    {
+        File* mFile;
+        volatile _dword* mFlag;
+        _dword mOffset;
+        void* mPart1;
+        _dword mLength1;
+        void* mPart2;
+        _dword mLength2;
+        volatile long* mPending;
+    };
+
+    static int Process(_dword user, _dword argument);
+    void StartWorker();
+    void ProcessCheckQueue();
+    void ProcessWriteQueue();
+    // Takes the oldest check record out of the queue; 0 when it is empty.
+    _bool TakeCheck(CheckRecord& record);
+    // Takes the oldest write record, or the oldest of file when file is not
+    // null; 0 when there is none.
+    _bool TakeWrite(File* file, WriteRecord& record);
+    static void PerformWrite(const WriteRecord& record);
+    static _bool WritePart(File* file, void* part, _dword length);
+
+    CriticalSection mLock;
+    // Held while a write record runs, so that CompleteWrites can wait for it.
+    CriticalSection mWriteLock;
+    Thread mWorker;
+    Queue<CheckRecord> mCheckQueue;
+    Queue<WriteRecord> mAsyncWriteQueue;
+};
+
+}

@@ -1,0 +1,88 @@
+#include "Storage/ResourceManager.h"
+#include "Common/Registry.h"
+#include "Common/Trace.h"
+#include "Storage/AsyncIOManager.h"
+#include "Storage/FileArchive.h"
+#include "Storage/ResourceManagerFactory.h"
+
+namespace Tessik
+{
+
+namespace
+{
+
+const _char* const _REGISTRY_NAME = L"TessikResourceManager";
+
+}
+
+IResourceManager* CreateResourceManager()
+{
+    if (IResourceManager* published = GetResourceManagerSingleton())
+        return published;
+    ResourceManager* manager = new ResourceManager();
+    SingletonProxy::SetSingleton(static_cast<IResourceManager*>(manager), _REGISTRY_NAME);
+    Trace::Print(L"[KL] ResourceManager Created\r\n");
+    return manager;
+}
+
+ResourceManager::ResourceManager()
+    : mLock(_true), mDefaultArchive(_null), mAsyncIO(new AsyncIOManager()), mSearchRootArchives(_true),
+      mLoadFromDisk(_false), mLoadLibraryFromDisk(_true), mLibraryTempCopy(_true), mTempDirWithProcessId(_false),
+      mMountMode(0)
+{
+}
+
+ResourceManager::~ResourceManager()
+{
+    // Each pack completes its own queued writes before it writes its
+    // dictionary, so the archives close while the writer still exists.
+    if (mDefaultArchive != _null)
+        mDefaultArchive->Destroy(1);
+    mDefaultArchive = _null;
+    while (mArchives.Number() > 0)
+        DestroyArchive(0);
+    delete mAsyncIO;
+    mAsyncIO = _null;
+    if (GetResourceManagerSingleton() == this)
+        SingletonProxy::SetSingleton(_null, _REGISTRY_NAME);
+}
+
+void ResourceManager::DeleteSingleton(_dword flags)
+{
+    if ((flags & 1) != 0)
+        delete this;
+    else
+        this->~ResourceManager();
+}
+
+void ResourceManager::Update(_dword)
+{
+}
+
+ResourceManager::Operation::Operation(_dword kind)
+    : mKind(kind), mData(_null), mSize(0), mChecksum(_null), mSizeOut(_null), mChecksumOut(_null), mStream(_null)
+{
+}
+
+void ResourceManager::SetSearchRootArchives(_bool search)
+{
+    mSearchRootArchives = search;
+}
+
+void ResourceManager::SetLoadFromDisk(_bool fromDisk)
+{
+    mLoadFromDisk = fromDisk;
+}
+
+void ResourceManager::SetLoadLibraryFromDisk(_bool fromDisk)
+{
+    mLoadLibraryFromDisk = fromDisk;
+}
+
+void ResourceManager::SetLibraryTempCopy(_bool copy, _bool withProcessId)
+{
+    mLibraryTempCopy = copy;
+    mTempDirWithProcessId = withProcessId;
+}
+
+}

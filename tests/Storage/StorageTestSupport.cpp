@@ -1,0 +1,40 @@
+#include "StorageTestSupport.h"
+
+#include "Common/ByteBuffer.h"
+#include "Storage/IDataArchive.h"
+#include "Storage/IDataStream.h"
+
+#include <windows.h>
+
+namespace StorageTest
+{
+
+std::string ReadResource(Tessik::IDataArchive& archive, const wchar_t* name)
+{
+    Tessik::IDataStream* stream = archive.OpenResource(name);
+    if (stream == nullptr)
+        return "<absent>";
+    Tessik::ByteBuffer bytes;
+    stream->ReadAll(bytes, 0);
+    stream->Destroy(1);
+    return std::string((const char*) bytes.GetData(), bytes.GetSize());
+}
+
+std::wstring Lowercase(std::wstring text)
+{
+    for (wchar_t& each : text)
+    {
+        if (each >= L'A' && each <= L'Z')
+            each = (wchar_t) (each - L'A' + L'a');
+    }
+    return text;
+}
+
+_dword WaitForFlag(volatile _dword& flag)
+{
+    for (int i = 0; i < 30000 && flag == 0; i++)
+        ::Sleep(1);
+    return flag;
+}
+
+}

@@ -1,0 +1,75 @@
+// The check command: every manifest entry of the package must be in the pack
+// with the bytes its checksums describe. Nothing is deleted.
+#include "PackTool.h"
+
+#include "Common/ByteBuffer.h"
+#include "Common/MD5.h"
+#include "Common/Singletons.h"
+#include "Common/TextReader.h"
+#include "Storage/ResourceManagerFactory.h"
+#include "Storage/ResourceName.h"
+
+namespace PackTool
+{
+
+namespace
+{
+
+struct CheckState
+{
+    Tessik::IResourceManager* mManager;
+    Tessik::String mPackage;
+    _dword mChecked;
+    _dword mFailed;
+};
+
+_bool CheckEntry(const _char* realName, const _char* logicName, _dword, const Tessik::MD5Code* checksum,
+                 const Tessik::MD5Code*, _dword, _dword, void* user1, void*)
+{
+    CheckState& state = *static_cast<CheckState*>(user1);
+    if (!Tessik::ResourceName::IsMountPrefix(state.mPackage, realName))
+        return _true;
+    state.mChecked++;
+    if (!state.mManager->SearchResource(logicName, nullptr, nullptr))
+    {
+        Print(L"missing %s\n", realName);
+        state.mFailed++;
+    }
+    else if (!state.mManager->CheckResource(logicName, checksum, 0))
+    {
+        Print(L"damaged %s\n", realName);
+        state.mFailed++;
+    }
+    return _true;
+}
+
+_bool LoadManifestFile(Tessik::IResourceManager& manager, Tessik::StringPtr manifest)
+{
+    Tessik::TextReader reader;
+    return reader.LoadFile(manifest) && manager.LoadTextManifest(reader, 0);
+}
+
+int CheckWith(Tessik::IResourceManager& manager, Tessik::StringPtr pack, Tessik::StringPtr package,
+              Tessik::StringPtr manifest)
+{
+    if (!manager.OpenPackArchive(pack, package, 0, 0) || !LoadManifestFile(manager, manifest))
+    {
+        Print(L"cannot open %s or %s\n", (const _char*) pack, (const _char*) manifest);
+        return 1;
+    }
+    CheckState state = { &manager, Tessik::ResourceName::Normalised(package), 0, 0 };
+    manager.EnumerateManifest(CheckEntry, &state, nullptr, nullptr);
+    Print(L"%u checked, %u failed\n", state.mChecked, state.mFailed);
+    return state.mFailed == 0 ? 0 : 1;
+}
+
+}
+
+int Check(Tessik::StringPtr pack, Tessik::StringPtr package, Tessik::StringPtr manifest)
+{
+    const int code = CheckWith(*Tessik::CreateResourceManager(), pack, package, manifest);
+    Tessik::ReleaseAllSingletons();
+    return code;
+}
+
+}

@@ -1,0 +1,52 @@
+// The list command: one line per resource of a pack.
+#include "PackTool.h"
+
+#include "Common/MD5.h"
+#include "Common/Singletons.h"
+#include "Storage/IDataArchive.h"
+#include "Storage/IDataStream.h"
+#include "Storage/ResourceManagerFactory.h"
+
+namespace PackTool
+{
+
+namespace
+{
+
+_bool PrintResource(const _char* name, _dword, void* user1, void*)
+{
+    Tessik::IDataArchive* archive = static_cast<Tessik::IDataArchive*>(user1);
+    _dword size = 0;
+    Tessik::MD5Code checksum;
+    archive->SearchResource(name, &size, &checksum);
+    Tessik::IDataStream* stream = archive->OpenResource(name);
+    const _bool packed = stream != nullptr && stream->IsCompressed();
+    if (stream != nullptr)
+        stream->Destroy(1);
+    Print(L"%s %u %s %s\n", name, size, packed ? L"packed" : L"raw", (const _char*) checksum.ToString());
+    return _true;
+}
+
+int ListWith(Tessik::IResourceManager& manager, Tessik::StringPtr pack)
+{
+    if (!manager.OpenPackArchive(pack, L"pack", 0, 0))
+    {
+        Print(L"cannot open %s\n", (const _char*) pack);
+        return 1;
+    }
+    Tessik::IDataArchive* archive = manager.GetArchive(0);
+    const _dword number = archive->EnumerateResource(PrintResource, archive, nullptr, nullptr);
+    Print(L"%u resources\n", number);
+    return 0;
+}
+
+}
+
+int List(Tessik::StringPtr pack)
+{
+    const int code = ListWith(*Tessik::CreateResourceManager(), pack);
+    Tessik::ReleaseAllSingletons();
+    return code;
+}
+
+}
