@@ -3,16 +3,19 @@
 
 #include "Common/Singletons.h"
 #include "Common/Trace.h"
+#include "Network/INetworkManager.h"
 #include "Storage/ResourceManagerFactory.h"
 
 namespace VKShellEngine
 {
 
+using Tessik::CreateNetworkManager;
 using Tessik::CreateResourceManager;
 
-// The network manager and the resource cache join here with their subsystems.
+// The resource cache joins here with its subsystem.
 void CreateSingletons()
 {
+    TESSIK_ASSERT( CreateNetworkManager( ) != _null );
     TESSIK_ASSERT( CreateResourceManager( ) != _null );
 }
 

@@ -1,0 +1,62 @@
+#include "Network/NATHelperPackets.h"
+
+#include "Network/PacketBuilder.h"
+
+namespace Tessik
+{
+
+_bool NATHelperPackets::IsHelperType(_dword type)
+{
+    return type >= Packet::_TYPE_NAT_KEEPALIVE && type <= Packet::_TYPE_NAT_INTRODUCED;
+}
+
+_dword NATHelperPackets::GetSize(_dword type)
+{
+    switch (type)
+    {
+    case Packet::_TYPE_NAT_KEEPALIVE:  return sizeof(Packet);
+    case Packet::_TYPE_NAT_INTRODUCE:  return sizeof(IntroduceMePacket);
+    case Packet::_TYPE_NAT_INTRODUCED: return sizeof(IntroductionPacket);
+    default:                           return 0;
+    }
+}
+
+void NATHelperPackets::BuildKeepAlive(Packet& packet)
+{
+    PacketBuilder::InitHeader(packet, Packet::_TYPE_NAT_KEEPALIVE, sizeof(Packet));
+}
+
+void NATHelperPackets::BuildIntroduceMe(IntroduceMePacket& packet, _dword session, const Address& local,
+                                        const Address& target)
+{
+    PacketBuilder::InitHeader(packet.mHeader, Packet::_TYPE_NAT_INTRODUCE, sizeof(packet));
+    packet.mHeader.mSessionID = (_word) session;
+    packet.mRequesterLocal = local;
+    packet.mTarget = target;
+}
+
+void NATHelperPackets::BuildIntroduction(IntroductionPacket& packet, const IntroduceMePacket& request,
+                                         const Address& sender)
+{
+    PacketBuilder::InitHeader(packet.mHeader, Packet::_TYPE_NAT_INTRODUCED, sizeof(packet));
+    packet.mHeader.mSessionID = request.mHeader.mSessionID;
+    packet.mRequesterLocal = request.mRequesterLocal;
+    packet.mRequesterPublic = sender;
+    packet.mTarget = request.mTarget;
+}
+
+void NATHelperPackets::BuildNewAddress(NewAddressPacket& packet, const IntroductionPacket& introduction)
+{
+    PacketBuilder::InitHeader(packet.mHeader, Packet::_TYPE_NEW_ADDRESS, sizeof(packet));
+    packet.mHeader.mSessionID = introduction.mHeader.mSessionID;
+    packet.mAddress = introduction.mTarget;
+}
+
+Address NATHelperPackets::GetAnswerAddress(const IntroductionPacket& introduction)
+{
+    if (introduction.mRequesterPublic.mIP == introduction.mTarget.mIP)
+        return introduction.mRequesterLocal;
+    return introduction.mRequesterPublic;
+}
+
+}

@@ -1,0 +1,115 @@
+// Sending: at once, through the defer buffers, to one connection, a group or
+// every connected connection.
+#include "Network/NetworkSession.h"
+
+#include "Common/Lock.h"
+#include "Network/NetworkManager.h"
+
+namespace Tessik
+{
+
+template <typename Operation>
+void NetworkSession::ForGroup(_dword group, _dword exceptcid, Operation operation)
+{
+    for (_dword cid = GetGroupFirstConnection(group); cid != 0; cid = GetGroupNextConnection(cid))
+    {
+        Connection* connection = GetConnection(cid);
+        if (cid != exceptcid && connection->mPhase == INetworkSession::_PHASE_CONNECTED)
+            operation(*connection);
+    }
+}
+
+template <typename Operation>
+void NetworkSession::ForBroadcast(_dword exceptgroup, _dword exceptcid, Operation operation)
+{
+    Array<_dword> ids(20, 10);
+    CollectConnections(ids);
+    for (_dword i = 0; i < ids.Number(); i++)
+    {
+        Connection* connection = GetConnection(ids[i]);
+        if (connection == _null || ids[i] == exceptcid || connection->mPhase != INetworkSession::_PHASE_CONNECTED)
+            continue;
+        if (exceptgroup != 0 && connection->mGroupID == exceptgroup)
+            continue;
+        operation(*connection);
+    }
+}
+
+_bool NetworkSession::SendNow(_dword cid, const void* data, _dword length)
+{
+    if (length == 0)
+        return _true;
+    TESSIK_ASSERT( data != _null );
+    if (data == _null)
+        return _false;
+    ScopedLock lock(Lock());
+    Connection* connection = GetConnection(cid);
+    return connection != _null && connection->SendNow(data, length);
+}
+
+_bool NetworkSession::Send(_dword cid, const void* data, _dword length)
+{
+    if (mFlushInterval == _FLUSH_AT_ONCE || length == 0)
+        return SendNow(cid, data, length);
+    TESSIK_ASSERT( data != _null );
+    if (data == _null)
+        return _false;
+    ScopedLock lock(Lock());
+    Connection* connection = GetConnection(cid);
+    return connection != _null && connection->SendDeferred(data, length);
+}
+
+_bool NetworkSession::Flush(_dword cid)
+{
+    ScopedLock lock(Lock());
+    Connection* connection = GetConnection(cid);
+    return connection != _null && connection->FlushDeferred() && connection->Flush();
+}
+
+void NetworkSession::SendGroupNow(_dword group, _dword exceptcid, const void* data, _dword length)
+{
+    ScopedLock lock(Lock());
+    ForGroup(group, exceptcid, [&](Connection& connection) { SendNow(connection.mLocalConnectionID, data, length); });
+}
+
+void NetworkSession::SendGroup(_dword group, _dword exceptcid, const void* data, _dword length)
+{
+    ScopedLock lock(Lock());
+    ForGroup(group, exceptcid, [&](Connection& connection) { Send(connection.mLocalConnectionID, data, length); });
+}
+
+void NetworkSession::FlushGroup(_dword group, _dword exceptcid)
+{
+    ScopedLock lock(Lock());
+    ForGroup(group, exceptcid, [&](Connection& connection) { Flush(connection.mLocalConnectionID); });
+}
+
+void NetworkSession::BroadcastNow(_dword exceptgroup, _dword exceptcid, const void* data, _dword length)
+{
+    ScopedLock lock(Lock());
+    ForBroadcast(exceptgroup, exceptcid,
+                 [&](Connection& connection) { SendNow(connection.mLocalConnectionID, data, length); });
+}
+
+void NetworkSession::Broadcast(_dword exceptgroup, _dword exceptcid, const void* data, _dword length)
+{
+    ScopedLock lock(Lock());
+    ForBroadcast(exceptgroup, exceptcid,
+                 [&](Connection& connection) { Send(connection.mLocalConnectionID, data, length); });
+}
+
+void NetworkSession::FlushBroadcast(_dword exceptgroup, _dword exceptcid)
+{
+    ScopedLock lock(Lock());
+    ForBroadcast(exceptgroup, exceptcid, [&](Connection& connection) { Flush(connection.mLocalConnectionID); });
+}
+
+_bool NetworkSession::SendTimeouts(_dword cid)
+{
+    ScopedLock lock(Lock());
+    Connection* connection = GetConnection(cid);
+    return connection != _null && connection->mPhase == INetworkSession::_PHASE_CONNECTED &&
+           connection->SendTimeouts();
+}
+
+}

@@ -1,0 +1,46 @@
+#include "Network/NewAddressNotice.h"
+
+#include "Common/Trace.h"
+#include "Network/NetworkSession.h"
+#include "Network/Packet.h"
+#include "Network/SocketRecord.h"
+
+namespace Tessik
+{
+
+namespace
+{
+
+Connection* FindRequesting(NetworkSession& session, const SocketRecord& socket, const Address& target)
+{
+    for (_dword cid = session.GetFirstConnection(); cid != 0; cid = session.GetNextConnection(cid))
+    {
+        Connection* connection = session.GetConnection(cid);
+        if (connection->mCurrentRemoteAddress == target && connection->mSocketIndex == socket.mIndex &&
+            connection->GetProtocol() == Connection::_PROTOCOL_UDP)
+            return connection;
+    }
+    return _null;
+}
+
+}
+
+void NewAddressNotice::Route(NetworkSession& session, SocketRecord& socket, const Address& sender, void* data,
+                             _dword bytes)
+{
+    if (bytes < sizeof(NewAddressPacket))
+        return;
+    const Address target = static_cast<const NewAddressPacket*>(data)->mAddress;
+    Trace::Print(L"[NK] Some one you want to join give you an new address %d.%d.%d.%d:%d => %d.%d.%d.%d:%d\r\n",
+                 sender.mIP >> 24, (sender.mIP >> 16) & 0xFF, (sender.mIP >> 8) & 0xFF, sender.mIP & 0xFF,
+                 sender.mPort, target.mIP >> 24, (target.mIP >> 16) & 0xFF, (target.mIP >> 8) & 0xFF,
+                 target.mIP & 0xFF, target.mPort);
+    Connection* connection = FindRequesting(session, socket, target);
+    if (connection == _null || connection->mPhase != INetworkSession::_PHASE_REQUESTED || target == sender)
+        return;
+    connection->mCurrentRemoteAddress = sender;
+    connection->CountReceived(bytes);
+    connection->ProcessData(data, bytes);
+}
+
+}

@@ -1,0 +1,420 @@
+// Throughput and message rate of one engine TCP connection between two
+// processes on loopback, beside raw blocking Winsock between the same two
+// kinds of process, and the design's own limit for a connection: the posted
+// sends a socket may have (256 at the default transfer mode) times the packet
+// size, per network-thread pass at the 1 ms and the 20 ms cadence.
+//
+// The program is its own peer: "TCPBench peer engine|deferred|raw PORTFILE"
+// hosts on a loopback port, writes the port into PORTFILE and counts what
+// arrives. Each run starts with a start record {'T', expected bytes}; the
+// engine peer acknowledges every 256 KiB (so the sender keeps a bounded
+// window in flight) and answers 'D' once everything arrived; the raw peer
+// answers one byte.
+#include "Common/Memory.h"
+#include "Network/INetworkManager.h"
+#include "Network/INetworkSession.h"
+#include "Network/SocketRecord.h"
+
+#include "BenchClock.h"
+
+#include <winsock2.h>
+
+#include <stdio.h>
+#include <string.h>
+
+namespace
+{
+
+const _dword _PEER_SESSION = 1;
+const _dword _DRIVER_SESSION = 2;
+const _dword _PACKET = 1280;
+const _dword _BULK_PAYLOAD = _PACKET - 24;       // one whole packet per send
+const _dword _SMALL_PAYLOAD = 64;
+const _dword _ACK_EVERY = 256 * 1024;
+const _qword _WINDOW = 2 * 1024 * 1024;
+const _qword _BULK_BYTES = 48ull * 1024 * 1024;
+const _dword _SMALL_MESSAGES = 60000;
+const DWORD _PATIENCE = 120000;                  // bound of every wait
+const int _SEND_LIMIT = 256;                     // posted sends at transfer mode 2
+const int _CADENCES[] = { 1, 20 };               // network-thread ms per pass
+
+#pragma pack(push, 1)
+struct StartRecord
+{
+    char mTag;        // 'T'
+    _qword mExpected; // payload bytes that follow
+};
+struct AckRecord
+{
+    char mTag;        // 'A' acknowledged so far, 'D' all arrived
+    _qword mReceived;
+};
+#pragma pack(pop)
+
+// ---------------------------------------------------------------- peer side
+
+struct PeerCount
+{
+    _qword mExpected;
+    _qword mReceived;
+    _qword mAcknowledged;
+    volatile LONG mClosed;
+};
+
+PeerCount gPeer = {};
+Tessik::INetworkManager* gManager = _null;
+
+void SendAck(_dword session, _dword connection, char tag)
+{
+    const AckRecord ack = { tag, gPeer.mReceived };
+    gManager->GetSession(session)->SendNow(connection, &ack, sizeof(ack));
+}
+
+void PeerOnPacket(_dword session, _dword connection, void* data, _dword length)
+{
+    if (length == sizeof(StartRecord) && static_cast<const char*>(data)[0] == 'T')
+    {
+        gPeer.mExpected = static_cast<const StartRecord*>(data)->mExpected;
+        gPeer.mReceived = 0;
+        gPeer.mAcknowledged = 0;
+        return;
+    }
+    gPeer.mReceived += length;
+    if (gPeer.mReceived >= gPeer.mExpected)
+        SendAck(session, connection, 'D');
+    else if (gPeer.mReceived - gPeer.mAcknowledged >= _ACK_EVERY)
+    {
+        gPeer.mAcknowledged = gPeer.mReceived;
+        SendAck(session, connection, 'A');
+    }
+}
+
+void PeerOnDeleted(_dword, _dword)
+{
+    gPeer.mClosed = 1;
+}
+
+bool WritePort(const char* file, _word port)
+{
+    char temporary[MAX_PATH];
+    _snprintf(temporary, MAX_PATH, "%s.tmp", file);
+    temporary[MAX_PATH - 1] = 0;
+    FILE* out = fopen(temporary, "w");
+    if (out == _null)
+        return false;
+    fprintf(out, "%u\n", port);
+    fclose(out);
+    return MoveFileA(temporary, file) != 0;
+}
+
+int RunEnginePeer(const char* portfile, bool deferred)
+{
+    gManager = Tessik::CreateNetworkManager();
+    gManager->SetReceivePacketCallback(PeerOnPacket, 0);
+    gManager->SetDeleteConnectionCallback(PeerOnDeleted, 0);
+    Tessik::INetworkSession* session = gManager->CreateSession(_PEER_SESSION, 4);
+    if (deferred)
+        gManager->SetSessionDeferred(_PEER_SESSION, 1);
+    const Tessik::Address local = { 0x7F000001, Tessik::Address::_TYPE_TCP, 0 };
+    Tessik::Address hosted = {};
+    if (!session->Host(local, 0) || !session->GetHostAddress(0, hosted) || !WritePort(portfile, hosted.mPort))
+        return 1;
+    const DWORD start = GetTickCount();
+    while (gPeer.mClosed == 0 && GetTickCount() - start < _PATIENCE)
+    {
+        gManager->ProcessCallbacks(0);
+        Sleep(deferred ? 1 : 10);
+    }
+    gManager->DeleteSingleton(1);
+    return 0;
+}
+
+bool ReadAll(SOCKET socket, void* data, int length)
+{
+    char* to = static_cast<char*>(data);
+    while (length > 0)
+    {
+        const int received = recv(socket, to, length, 0);
+        if (received <= 0)
+            return false;
+        to += received;
+        length -= received;
+    }
+    return true;
+}
+
+// One run per accepted connection: the expected byte count, the bytes, one
+// byte back.
+int RunRawPeer(const char* portfile)
+{
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(0x7F000001);
+    int length = sizeof(local);
+    if (bind(listener, (sockaddr*) &local, sizeof(local)) != 0 || listen(listener, 4) != 0 ||
+        getsockname(listener, (sockaddr*) &local, &length) != 0 || !WritePort(portfile, ntohs(local.sin_port)))
+        return 1;
+    for (int run = 0; run < 2; run++)
+    {
+        SOCKET peer = accept(listener, _null, _null);
+        _qword expected = 0;
+        static char buffer[65536];
+        if (!ReadAll(peer, &expected, sizeof(expected)))
+            return 1;
+        for (_qword received = 0; received < expected;)
+        {
+            const int got = recv(peer, buffer, sizeof(buffer), 0);
+            if (got <= 0)
+                return 1;
+            received += (_qword) got;
+        }
+        send(peer, "D", 1, 0);
+        closesocket(peer);
+    }
+    closesocket(listener);
+    WSACleanup();
+    return 0;
+}
+
+// -------------------------------------------------------------- driver side
+
+class Peer
+{
+public:
+    // Starts this program as the peer of kind and reads its port.
+    bool Start(const char* kind)
+    {
+        char self[MAX_PATH];
+        GetModuleFileNameA(_null, self, MAX_PATH);
+        GetTempPathA(MAX_PATH, mPortFile);
+        _snprintf(mPortFile + strlen(mPortFile), 64, "tcpbench-%lu-%s.port", GetCurrentProcessId(), kind);
+        DeleteFileA(mPortFile);
+        char command[3 * MAX_PATH];
+        _snprintf(command, sizeof(command), "\"%s\" peer %s \"%s\"", self, kind, mPortFile);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        if (!CreateProcessA(_null, command, _null, _null, FALSE, 0, _null, _null, &startup, &mProcess))
+            return false;
+        CloseHandle(mProcess.hThread);
+        return ReadPort();
+    }
+
+    // Waits for the peer's end and removes its port file.
+    void Finish()
+    {
+        if (WaitForSingleObject(mProcess.hProcess, _PATIENCE) != WAIT_OBJECT_0)
+            TerminateProcess(mProcess.hProcess, 1);
+        CloseHandle(mProcess.hProcess);
+        DeleteFileA(mPortFile);
+    }
+
+    _word GetPort() const { return mPort; }
+
+private:
+    bool ReadPort()
+    {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < _PATIENCE)
+        {
+            FILE* in = fopen(mPortFile, "r");
+            unsigned port = 0;
+            if (in != _null && fscanf(in, "%u", &port) == 1)
+                mPort = (_word) port;
+            if (in != _null)
+                fclose(in);
+            if (mPort != 0)
+                return true;
+            Sleep(5);
+        }
+        return false;
+    }
+
+    PROCESS_INFORMATION mProcess = {};
+    char mPortFile[MAX_PATH] = {};
+    _word mPort = 0;
+};
+
+struct DriverState
+{
+    volatile LONG mConnected;
+    volatile LONG mDone;
+    volatile _qword mAcknowledged;
+};
+
+DriverState gDriver = {};
+
+void DriverOnCreated(_dword, _dword)
+{
+    gDriver.mConnected = 1;
+}
+
+void DriverOnPacket(_dword, _dword, void* data, _dword length)
+{
+    if (length != sizeof(AckRecord))
+        return;
+    const AckRecord& ack = *static_cast<const AckRecord*>(data);
+    gDriver.mAcknowledged = ack.mReceived;
+    if (ack.mTag == 'D')
+        gDriver.mDone = 1;
+}
+
+// Waits for flag, delivering the session's queued events meanwhile.
+bool WaitFor(volatile LONG& flag)
+{
+    const DWORD start = GetTickCount();
+    while (flag == 0 && GetTickCount() - start < _PATIENCE)
+    {
+        gManager->ProcessCallbacks(0);
+        Sleep(0);
+    }
+    return flag != 0;
+}
+
+// One engine run: connects to a new peer, sends count payloads of size
+// bytes (deferred through the list buffer or each at once) and returns the
+// seconds until the peer had them all; negative on failure.
+double EngineRun(bool deferredsession, bool deferredsend, _dword size, _qword count)
+{
+    Peer peer;
+    if (!peer.Start(deferredsession ? "deferred" : "engine"))
+        return -1.0;
+    gDriver = DriverState();
+    Tessik::INetworkSession* session = gManager->CreateSession(_DRIVER_SESSION, 4);
+    gManager->SetSessionDeferred(_DRIVER_SESSION, deferredsession ? 1 : 0);
+    const Tessik::Address remote = { 0x7F000001, Tessik::Address::_TYPE_TCP, peer.GetPort() };
+    session->Connect(remote, 0, 0, _PEER_SESSION);
+    const _dword cid = session->GetLastConnectionID();
+    double seconds = -1.0;
+    if (WaitFor(gDriver.mConnected))
+    {
+        const StartRecord start = { 'T', count * size };
+        session->SendNow(cid, &start, sizeof(start));
+        _byte* payload = static_cast<_byte*>(Tessik::Memory::Allocate(size));
+        memset(payload, 0x5A, size);
+        const double began = Bench::Seconds();
+        _qword sent = 0;
+        for (_qword i = 0; i < count; i++)
+        {
+            while (sent - gDriver.mAcknowledged > _WINDOW)
+            {
+                gManager->ProcessCallbacks(0);
+                Sleep(0);
+            }
+            const _bool ok = deferredsend ? session->Send(cid, payload, size) : session->SendNow(cid, payload, size);
+            if (!ok)
+                break;
+            sent += size;
+        }
+        session->Flush(cid);
+        if (WaitFor(gDriver.mDone))
+            seconds = Bench::Seconds() - began;
+        Tessik::Memory::Free(payload);
+    }
+    session->Close(cid, _true);
+    gManager->ReleaseSession(&session);
+    peer.Finish();
+    return seconds;
+}
+
+SOCKET RawConnect(_word port)
+{
+    SOCKET link = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in remote = {};
+    remote.sin_family = AF_INET;
+    remote.sin_addr.s_addr = htonl(0x7F000001);
+    remote.sin_port = htons(port);
+    if (connect(link, (sockaddr*) &remote, sizeof(remote)) != 0)
+    {
+        closesocket(link);
+        return INVALID_SOCKET;
+    }
+    return link;
+}
+
+// One raw run: count blocking sends of size bytes; seconds until the peer
+// answered, negative on failure.
+double RawRun(_word port, _dword size, _qword count)
+{
+    SOCKET link = RawConnect(port);
+    if (link == INVALID_SOCKET)
+        return -1.0;
+    const _qword expected = count * size;
+    send(link, reinterpret_cast<const char*>(&expected), sizeof(expected), 0);
+    static char payload[_PACKET];
+    memset(payload, 0x5A, sizeof(payload));
+    const double began = Bench::Seconds();
+    for (_qword i = 0; i < count; i++)
+        if (send(link, payload, (int) size, 0) != (int) size)
+            break;
+    char answer = 0;
+    const bool done = recv(link, &answer, 1, 0) == 1;
+    const double seconds = Bench::Seconds() - began;
+    closesocket(link);
+    return done ? seconds : -1.0;
+}
+
+double MegabytesPerSecond(_qword bytes, double seconds)
+{
+    return seconds > 0.0 ? (double) bytes / seconds / 1e6 : 0.0;
+}
+
+int RunDriver()
+{
+    gManager = Tessik::CreateNetworkManager();
+    gManager->SetCreateConnectionCallback(DriverOnCreated, 0);
+    gManager->SetReceivePacketCallback(DriverOnPacket, 0);
+    const _qword bulkcount = _BULK_BYTES / _BULK_PAYLOAD;
+
+    // The raw reference first, in its own peer process.
+    Peer raw;
+    double rawbulk = -1.0, rawsmall = -1.0;
+    if (raw.Start("raw"))
+    {
+        rawbulk = RawRun(raw.GetPort(), _PACKET, _BULK_BYTES / _PACKET);
+        rawsmall = RawRun(raw.GetPort(), _SMALL_PAYLOAD, _SMALL_MESSAGES);
+    }
+    raw.Finish();
+    const double rawbulkrate = MegabytesPerSecond(_BULK_BYTES, rawbulk);
+    const double rawsmallrate = rawsmall > 0.0 ? _SMALL_MESSAGES / rawsmall : 0.0;
+
+    // The engine at the 1 ms cadence, then with deferred sessions (20 ms).
+    const double bulk1 =
+        MegabytesPerSecond(bulkcount * _BULK_PAYLOAD, EngineRun(false, false, _BULK_PAYLOAD, bulkcount));
+    const double smalldeferred = _SMALL_MESSAGES / EngineRun(false, true, _SMALL_PAYLOAD, _SMALL_MESSAGES);
+    const double smallnow = _SMALL_MESSAGES / EngineRun(false, false, _SMALL_PAYLOAD, _SMALL_MESSAGES);
+    const double bulk20 =
+        MegabytesPerSecond(bulkcount * _BULK_PAYLOAD, EngineRun(true, false, _BULK_PAYLOAD, bulkcount));
+
+    const double limits[2] = { _SEND_LIMIT * _PACKET / (_CADENCES[0] / 1000.0) / 1e6,
+                               _SEND_LIMIT * _PACKET / (_CADENCES[1] / 1000.0) / 1e6 };
+    printf("figure: tcp_raw_bulk %.1f MB/s\n", rawbulkrate);
+    printf("figure: tcp_engine_bulk_1ms %.1f MB/s\n", bulk1);
+    printf("figure: tcp_engine_bulk_20ms %.1f MB/s\n", bulk20);
+    printf("figure: tcp_design_limit_1ms %.1f MB/s\n", limits[0]);
+    printf("figure: tcp_design_limit_20ms %.1f MB/s\n", limits[1]);
+    printf("figure: tcp_raw_small64 %.0f msg/s\n", rawsmallrate);
+    printf("figure: tcp_engine_small64_deferred %.0f msg/s\n", smalldeferred > 0.0 ? smalldeferred : 0.0);
+    printf("figure: tcp_engine_small64_sendnow %.0f msg/s\n", smallnow > 0.0 ? smallnow : 0.0);
+    printf("ratio: tcp_bulk_of_design_limit_1ms %.3f goal>=0.9\n", bulk1 / limits[0]);
+    printf("ratio: tcp_bulk_of_design_limit_20ms %.3f goal>=0.9\n", bulk20 / limits[1]);
+    printf("ratio: tcp_bulk_vs_raw %.3f goal>=0\n", rawbulkrate > 0.0 ? bulk1 / rawbulkrate : 0.0);
+    printf("ratio: tcp_small64_vs_raw %.3f goal>=0\n", rawsmallrate > 0.0 ? smalldeferred / rawsmallrate : 0.0);
+    gManager->DeleteSingleton(1);
+    return 0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && strcmp(argv[1], "peer") == 0)
+    {
+        if (strcmp(argv[2], "raw") == 0)
+            return RunRawPeer(argv[3]);
+        return RunEnginePeer(argv[3], strcmp(argv[2], "deferred") == 0);
+    }
+    return RunDriver();
+}

@@ -1,0 +1,128 @@
+// Tessik::Address from text, host names, numbers and this host's interfaces,
+// and its printed form.
+#include "NetworkTestSupport.h"
+
+#include <winsock2.h>
+
+#include "Common/DebugOutputCapture.h"
+#include "Network/SocketSystem.h"
+
+#include <gtest/gtest.h>
+
+using Tessik::Address;
+using Tessik::AddressParser;
+
+namespace
+{
+
+// Name lookups need Winsock started.
+class AddressTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(Tessik::SocketSystem::Startup()); }
+    void TearDown() override { Tessik::SocketSystem::Cleanup(); }
+};
+
+Address Make(_dword ip, _word type, _word port)
+{
+    const Address address = { ip, type, port };
+    return address;
+}
+
+bool AnyTextContains(const DebugOutputCapture& capture, const std::wstring& part)
+{
+    for (const std::wstring& text : capture.Texts())
+        if (text.find(part) != std::wstring::npos)
+            return true;
+    return false;
+}
+
+struct ParseCase
+{
+    const wchar_t* mText;
+    _word mDefaultType;
+    Address mExpected;
+};
+
+}
+
+TEST_F(AddressTest, ParseTakesPrefixHostAndPort)
+{
+    const ParseCase cases[] = {
+        { L"udp://1.2.3.4:80", Address::_TYPE_TCP, Make(0x01020304, Address::_TYPE_UDP, 80) },
+        { L"UDP://1.2.3.4:80", Address::_TYPE_TCP, Make(0x01020304, Address::_TYPE_UDP, 80) },
+        { L"Tcp://10.20.30.40:8080", Address::_TYPE_UDP, Make(0x0A141E28, Address::_TYPE_TCP, 8080) },
+        { L"1.2.3.4:80", Address::_TYPE_UDP, Make(0x01020304, Address::_TYPE_UDP, 80) },
+        { L"1.2.3.4:65535", Address::_TYPE_TCP, Make(0x01020304, Address::_TYPE_TCP, 65535) },
+        { L"1.2.3.4:", Address::_TYPE_TCP, Make(0x01020304, Address::_TYPE_TCP, 0) },
+        { L"1.2.3.4: 81x", Address::_TYPE_TCP, Make(0x01020304, Address::_TYPE_TCP, 81) },
+        // No colon: nothing is looked up, not even a dotted address.
+        { L"1.2.3.4", Address::_TYPE_TCP, Make(0, Address::_TYPE_TCP, 0) },
+        { L"udp://1.2.3.4", Address::_TYPE_TCP, Make(0, Address::_TYPE_UDP, 0) },
+        { L"no.such.host.invalid:80", Address::_TYPE_TCP, Make(0, Address::_TYPE_TCP, 80) },
+    };
+    for (const ParseCase& each : cases)
+        EXPECT_EQ(each.mExpected, AddressParser::Parse(each.mDefaultType, each.mText)) << each.mText;
+}
+
+TEST_F(AddressTest, APortOutsideItsRangeIsRefusedWithALogLine)
+{
+    const wchar_t* texts[] = { L"1.2.3.4:70000", L"1.2.3.4:65536", L"1.2.3.4:99999999999", L"1.2.3.4:-5" };
+    for (const wchar_t* text : texts)
+    {
+        DebugOutputCapture capture;
+        EXPECT_EQ(Make(0, Address::_TYPE_TCP, 0), AddressParser::Parse(Address::_TYPE_TCP, text)) << text;
+        EXPECT_TRUE(capture.Contains(std::wstring(L"[NK] Port Out Of Range ") + text + L"\r\n")) << text;
+    }
+}
+
+TEST_F(AddressTest, ResolveTakesDottedLocalhostAndNames)
+{
+    const Address first = AddressParser::GetLocal(Address::_TYPE_UDP, 7, 0);
+    EXPECT_NE(0u, first.mIP);
+    // "localhost" is this host's first address from its own name lookup.
+    for (const wchar_t* name : { L"localhost", L"LocalHost", L"udp://LOCALHOST" })
+        EXPECT_EQ(first, AddressParser::Resolve(Address::_TYPE_UDP, name, 7)) << name;
+    EXPECT_EQ(Make(0x7F000001, Address::_TYPE_TCP, 9), AddressParser::Resolve(Address::_TYPE_UDP, L"tcp://127.0.0.1", 9));
+    char host[256] = {};
+    ASSERT_EQ(0, ::gethostname(host, sizeof(host)));
+    const std::wstring wide(host, host + strlen(host));
+    EXPECT_EQ(Make(first.mIP, Address::_TYPE_TCP, 80), AddressParser::Resolve(Address::_TYPE_TCP, wide.c_str(), 80));
+    // A name that does not resolve keeps type and port.
+    EXPECT_EQ(Make(0, Address::_TYPE_TCP, 80), AddressParser::Resolve(Address::_TYPE_TCP, L"no.such.host.invalid", 80));
+    EXPECT_NE(0, ::WSAGetLastError());
+}
+
+TEST_F(AddressTest, LocalAddressesCountOnlyIPv4Entries)
+{
+    EXPECT_EQ(AddressParser::GetLocalIPv4(0), AddressParser::GetLocal(Address::_TYPE_TCP, 1, 0).mIP);
+    EXPECT_EQ(0u, AddressParser::GetLocalIPv4(1000));
+}
+
+TEST_F(AddressTest, ATypeOtherThanTcpOrUdpIsReportedAndKept)
+{
+    DebugOutputCapture capture;
+    EXPECT_EQ(Make(5, 3, 6), AddressParser::Make(3, 5, 6));
+    EXPECT_TRUE(AnyTextContains(capture, L"Assert Failed : type == Address::_TYPE_TCP || type == Address::_TYPE_UDP"));
+}
+
+TEST_F(AddressTest, PrintedFormNamesSchemeBytesAndPort)
+{
+    _char buffer[AddressParser::_TEXT_SIZE];
+    EXPECT_STREQ(L"tcp://1.2.3.4:80", AddressParser::Format(buffer, AddressParser::_TEXT_SIZE,
+                                                            Make(0x01020304, Address::_TYPE_TCP, 80)));
+    EXPECT_STREQ(L"udp://255.255.255.255:65535",
+                 AddressParser::Format(buffer, AddressParser::_TEXT_SIZE, Make(0xFFFFFFFF, Address::_TYPE_UDP, 65535)));
+    DebugOutputCapture capture;
+    AddressParser::TraceLine(L"[NK] Using Socket %s%d.%d.%d.%d:%d\r\n", Make(0x7F000001, Address::_TYPE_UDP, 5));
+    EXPECT_TRUE(capture.Contains(L"[NK] Using Socket udp://127.0.0.1:5\r\n"));
+}
+
+TEST(AddressLayout, EightPlainBytesInWireOrder)
+{
+    const Address address = Make(0x01020304, Address::_TYPE_UDP, 0x5060);
+    const _byte expected[8] = { 0x04, 0x03, 0x02, 0x01, 0x02, 0x00, 0x60, 0x50 };
+    EXPECT_EQ(0, memcmp(expected, &address, sizeof(expected)));
+    EXPECT_EQ(Address(), Make(0, 0, 0));
+    EXPECT_NE(Make(1, 1, 1), Make(1, 1, 2));
+}
