@@ -120,6 +120,14 @@ _bool SocketSystem::Attach(_dword handle, void* port, _dword key)
 
 void SocketSystem::Close(_dword handle)
 {
+    // Pending operations are cancelled before the socket goes: under Wine,
+    // closing a socket with operations in flight corrupts its state now and
+    // then. The call exists from Vista on, so it is looked up.
+    typedef BOOL(WINAPI * CancelIoExFunction)(HANDLE, LPOVERLAPPED);
+    static const CancelIoExFunction cancel = reinterpret_cast<CancelIoExFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "CancelIoEx")));
+    if (cancel != _null)
+        cancel((HANDLE) handle, _null);
     ::shutdown(handle, SD_BOTH);
     ::closesocket(handle);
 }
