@@ -274,11 +274,14 @@ TEST_F(SessionEventsTest, TicksComeAfterTheOtherEventsAndOnlyOncePerSession)
     {
         ScopedLock lock(Lock());
         EXPECT_EQ(2u, Events().GetQueuedNumber()); // one tick, one packet
+        // The network thread may have purged before the lock was taken: count
+        // only what the delivery does.
+        const int purges = mSession->mPurges;
         mManager->ProcessCallbacks(0);
         const std::vector<_dword> codes = { SessionEvent::_RECEIVE_PACKET, SessionEvent::_UPDATE_SESSION };
         EXPECT_EQ(codes, mDeliveries.Codes());
         EXPECT_EQ(0u, mSession->mTickQueued);
-        EXPECT_EQ(1, mSession->mPurges);
+        EXPECT_EQ(purges + 1, mSession->mPurges);
     }
 }
 
