@@ -1,4 +1,5 @@
 #include "Network/Connection.h"
+#include "Network/SocketIO.h"
 
 #include "Common/Clock.h"
 #include "Common/Memory.h"
@@ -209,6 +210,29 @@ _bool Connection::SendTimeouts()
     TimeoutsPacket packet;
     PacketBuilder::BuildTimeouts(packet, (_dword) mConnectedTimeout, mTransferMode);
     return SendControl(&packet, sizeof(packet));
+}
+
+NetworkOperation* Connection::NameOperation(NetworkOperation* operation)
+{
+    if (operation != _null)
+    {
+        operation->mSessionID = mLocalSessionID;
+        operation->mConnectionID = mLocalConnectionID;
+    }
+    return operation;
+}
+
+_bool Connection::PostReceiveOn(SocketRecord* socket)
+{
+    if (mPhase == INetworkSession::_PHASE_CLOSED || socket == _null)
+        return _false;
+    NetworkOperation* operation = NameOperation(mBufferManager.AllocReceiveOperation());
+    if (operation == _null)
+        return _false;
+    if (mContext.GetSocketIO().Receive(*socket, operation))
+        return _true;
+    mBufferManager.ReleaseOperation(operation);
+    return _false;
 }
 
 }

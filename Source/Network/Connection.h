@@ -20,6 +20,8 @@
 namespace Tessik
 {
 
+struct SocketRecord;
+
 class Connection
 {
 public:
@@ -147,6 +149,12 @@ public:
     static const _char* GetCloseReasonText(_dword reason);
 
 protected:
+    // Names this connection in an operation record (null passes through), so
+    // that its completion finds the connection.
+    NetworkOperation* NameOperation(NetworkOperation* operation);
+    // Posts one receive on the connection's socket; 0 when closed, without a
+    // socket, or when the post fails.
+    _bool PostReceiveOn(SocketRecord* socket);
     // Smooths a latency sample into the estimate, records and reports it.
     void AdoptLatency(_dword sample);
     // Sends one logical packet of up to four pieces, the first its 24-byte

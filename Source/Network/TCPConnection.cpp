@@ -20,17 +20,6 @@ TCPConnection::~TCPConnection()
 {
 }
 
-// Names this connection in the record, so that its completion finds it.
-NetworkOperation* TCPConnection::NewOperation(NetworkOperation* operation)
-{
-    if (operation != _null)
-    {
-        operation->mSessionID = mLocalSessionID;
-        operation->mConnectionID = mLocalConnectionID;
-    }
-    return operation;
-}
-
 _bool TCPConnection::Connect()
 {
     if (mPhase == INetworkSession::_PHASE_CLOSED || mTCPSocket == _null)
@@ -38,7 +27,7 @@ _bool TCPConnection::Connect()
     Restart(Clock::GetTickCount());
     mFlags |= _FLAG_INITIATOR;
     mPhase = INetworkSession::_PHASE_CONNECTING;
-    NetworkOperation* operation = NewOperation(mBufferManager.AllocOperation(_null, 0));
+    NetworkOperation* operation = NameOperation(mBufferManager.AllocOperation(_null, 0));
     if (operation == _null)
         return _false;
     mTCPSocket->mRemoteAddress = mCurrentRemoteAddress;
@@ -69,7 +58,7 @@ _bool TCPConnection::Send(NetworkOperation* operation)
     packet->mSecretCode = (_word) mSecretCode;
     packet->mSessionID = (_word) mRemoteSessionID;
     packet->mConnectionID = (_word) mRemoteConnectionID;
-    if (mContext.GetSocketIO().SendTCP(*mTCPSocket, NewOperation(operation)))
+    if (mContext.GetSocketIO().SendTCP(*mTCPSocket, NameOperation(operation)))
         return _true;
     mBufferManager.ReleaseOperation(operation);
     SetCloseReason(INetworkSession::_CLOSE_SEND_ERROR);
@@ -78,15 +67,7 @@ _bool TCPConnection::Send(NetworkOperation* operation)
 
 _bool TCPConnection::PostReceive()
 {
-    if (mPhase == INetworkSession::_PHASE_CLOSED || mTCPSocket == _null)
-        return _false;
-    NetworkOperation* operation = NewOperation(mBufferManager.AllocReceiveOperation());
-    if (operation == _null)
-        return _false;
-    if (mContext.GetSocketIO().Receive(*mTCPSocket, operation))
-        return _true;
-    mBufferManager.ReleaseOperation(operation);
-    return _false;
+    return PostReceiveOn(mTCPSocket);
 }
 
 _bool TCPConnection::ProcessData(void* data, _dword length)

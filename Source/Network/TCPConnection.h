@@ -42,7 +42,6 @@ public:
 
 private:
     _bool OnPacket(Packet* packet, void* buffer) override;
-    NetworkOperation* NewOperation(NetworkOperation* operation);
 
     SocketRecord* mTCPSocket;
     PacketStreamSplitter mSplitter;

@@ -90,15 +90,7 @@ void UDPConnection::Close()
 
 _bool UDPConnection::PostReceive()
 {
-    if (mPhase == INetworkSession::_PHASE_CLOSED || mUDPSocket == _null)
-        return _false;
-    NetworkOperation* operation = NameOperation(mBufferManager.AllocReceiveOperation());
-    if (operation == _null)
-        return _false;
-    if (mContext.GetSocketIO().Receive(*mUDPSocket, operation))
-        return _true;
-    mBufferManager.ReleaseOperation(operation);
-    return _false;
+    return PostReceiveOn(mUDPSocket);
 }
 
 _bool UDPConnection::ProcessPacket(Packet* packet)

@@ -86,8 +86,6 @@ public:
     static _bool IsReliable(const Packet& packet, _bool ordered);
 
 private:
-    // Sending (UDPConnectionSend.cpp).
-    NetworkOperation* NameOperation(NetworkOperation* operation);
     void StampAcknowledgement(Packet& packet);
     _bool Post(NetworkOperation* operation);
     _bool PostCopy(const Packet& packet);

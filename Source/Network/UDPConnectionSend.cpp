@@ -35,17 +35,6 @@ _bool MayGoUnreliably(const Packet& packet)
 
 }
 
-// Names this connection in the record, so that its completion finds it.
-NetworkOperation* UDPConnection::NameOperation(NetworkOperation* operation)
-{
-    if (operation != _null)
-    {
-        operation->mSessionID = mLocalSessionID;
-        operation->mConnectionID = mLocalConnectionID;
-    }
-    return operation;
-}
-
 _bool UDPConnection::Send(NetworkOperation* operation)
 {
     Packet* packet = static_cast<Packet*>(operation->mData);

@@ -4,6 +4,7 @@
 #include "Common/Trace.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -66,20 +67,22 @@ TEST_F(DebugConfigTest, KeysAndValuesAreLowerCasedAndLaterLinesOverride)
 
 TEST_F(DebugConfigTest, KnownLanguagesReplaceTheAllowedList)
 {
-    Load("language xx_yy\r\nlanguage DE_DE\r\nlanguage fr_fr\r\nlanguage zz\r\n");
-    const Tessik::Array<int>& allowed = mContext.mLaunchSettings.mAllowedLanguages;
-    ASSERT_EQ(2u, allowed.Number());
-    EXPECT_EQ(5, allowed[0]);
-    EXPECT_EQ(6, allowed[1]);
-}
-
-TEST_F(DebugConfigTest, UnknownLanguagesKeepTheBuiltInList)
-{
-    Load("language xx_yy\r\n");
-    const Tessik::Array<int>& allowed = mContext.mLaunchSettings.mAllowedLanguages;
-    ASSERT_EQ(2u, allowed.Number());
-    EXPECT_EQ(1, allowed[0]);
-    EXPECT_EQ(8, allowed[1]);
+    struct Case { const char* mText; std::vector<int> mAllowed; } cases[] = {
+        { "language xx_yy\r\nlanguage DE_DE\r\nlanguage fr_fr\r\nlanguage zz\r\n", { 5, 6 } },
+        { "language xx_yy\r\n", { 1, 8 } },
+    };
+    for (const Case& c : cases)
+    {
+        mContext.mLaunchSettings.mAllowedLanguages.RemoveAll();
+        mContext.mLaunchSettings.mAllowedLanguages.Append(1);
+        mContext.mLaunchSettings.mAllowedLanguages.Append(8);
+        Load(c.mText);
+        const Tessik::Array<int>& allowed = mContext.mLaunchSettings.mAllowedLanguages;
+        std::vector<int> found;
+        for (_dword i = 0; i < allowed.Number(); i++)
+            found.push_back(allowed[i]);
+        EXPECT_EQ(c.mAllowed, found) << c.mText;
+    }
 }
 
 TEST_F(DebugConfigTest, AMissingFileChangesNothing)
