@@ -1,15 +1,19 @@
 // Throughput and message rate of one engine TCP connection between two
-// processes on loopback, beside raw blocking Winsock between the same two
-// kinds of process, and the design's own limit for a connection: the posted
-// sends a socket may have (256 at the default transfer mode) times the packet
-// size, per network-thread pass at the 1 ms and the 20 ms cadence.
+// processes on loopback, beside two references between the same two kinds
+// of process: raw blocking Winsock, and the engine's own I/O pattern without
+// the engine (send buffer 0, up to 256 posted sends of one packet, one
+// receive of one packet at a time, completions polled once per pass of the
+// cadence); and the design's own limit for a connection: the posted sends a
+// socket may have (256 at the default transfer mode) times the packet size,
+// per network-thread pass at the 1 ms and the 20 ms cadence.
 //
-// The program is its own peer: "TCPBench peer engine|deferred|raw PORTFILE"
-// hosts on a loopback port, writes the port into PORTFILE and counts what
-// arrives. Each run starts with a start record {'T', expected bytes}; the
-// engine peer acknowledges every 256 KiB (so the sender keeps a bounded
-// window in flight) and answers 'D' once everything arrived; the raw peer
-// answers one byte.
+// The program is its own peer: "TCPBench peer engine|deferred|raw|patternN
+// PORTFILE" hosts on a loopback port, writes the port into PORTFILE and
+// counts what arrives (patternN receives at a cadence of N ms). Each run
+// starts with a start record {'T', expected bytes}; the engine peer
+// acknowledges every 256 KiB (so the sender keeps a bounded window in
+// flight) and answers 'D' once everything arrived; the raw peers answer one
+// byte.
 #include "Common/Memory.h"
 #include "Network/INetworkManager.h"
 #include "Network/INetworkSession.h"
@@ -20,6 +24,7 @@
 #include <winsock2.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 namespace
@@ -37,6 +42,7 @@ const _dword _SMALL_MESSAGES = 60000;
 const DWORD _PATIENCE = 120000;                  // bound of every wait
 const int _SEND_LIMIT = 256;                     // posted sends at transfer mode 2
 const int _CADENCES[] = { 1, 20 };               // network-thread ms per pass
+const int _RECEIVE_BUFFER = 81920;               // the engine's TCP receive buffer
 
 #pragma pack(push, 1)
 struct StartRecord
@@ -143,9 +149,7 @@ bool ReadAll(SOCKET socket, void* data, int length)
     return true;
 }
 
-// One run per accepted connection: the expected byte count, the bytes, one
-// byte back.
-int RunRawPeer(const char* portfile)
+SOCKET OpenRawListener(const char* portfile)
 {
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
@@ -156,23 +160,77 @@ int RunRawPeer(const char* portfile)
     int length = sizeof(local);
     if (bind(listener, (sockaddr*) &local, sizeof(local)) != 0 || listen(listener, 4) != 0 ||
         getsockname(listener, (sockaddr*) &local, &length) != 0 || !WritePort(portfile, ntohs(local.sin_port)))
+    {
+        closesocket(listener);
+        return INVALID_SOCKET;
+    }
+    return listener;
+}
+
+bool ReceiveBlocking(SOCKET peer, _qword expected)
+{
+    static char buffer[65536];
+    for (_qword received = 0; received < expected;)
+    {
+        const int got = recv(peer, buffer, sizeof(buffer), 0);
+        if (got <= 0)
+            return false;
+        received += (_qword) got;
+    }
+    return true;
+}
+
+// Receives the way the engine's connections do: one overlapped receive of
+// one packet's size at a time, completions polled without waiting once per
+// pass of cadence milliseconds, each one re-posted at once.
+bool ReceiveAsEngine(SOCKET peer, _qword expected, DWORD cadence)
+{
+    const int receivebuffer = _RECEIVE_BUFFER;
+    setsockopt(peer, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receivebuffer), sizeof(receivebuffer));
+    HANDLE port = CreateIoCompletionPort(reinterpret_cast<HANDLE>(peer), _null, 1, 0);
+    static char buffer[_PACKET];
+    OVERLAPPED operation = {};
+    DWORD flags = 0;
+    bool ok = port != _null;
+    for (_qword received = 0; ok && received < expected;)
+    {
+        memset(&operation, 0, sizeof(operation));
+        WSABUF piece = { _PACKET, buffer };
+        DWORD bytes = 0;
+        flags = 0;
+        if (WSARecv(peer, &piece, 1, &bytes, &flags, &operation, _null) != 0 && WSAGetLastError() != WSA_IO_PENDING)
+            break;
+        OVERLAPPED* done = _null;
+        ULONG_PTR key = 0;
+        while (!GetQueuedCompletionStatus(port, &bytes, &key, &done, 0) && done == _null)
+            SleepEx(cadence, TRUE);
+        ok = done == &operation && bytes > 0;
+        received += bytes;
+    }
+    if (port != _null)
+        CloseHandle(port);
+    return ok;
+}
+
+// One run per accepted connection: the expected byte count, the bytes, one
+// byte back; a cadence of 0 receives with plain blocking calls, any other
+// as the engine does at that cadence.
+int RunRawPeer(const char* portfile, DWORD cadence, int runs)
+{
+    SOCKET listener = OpenRawListener(portfile);
+    if (listener == INVALID_SOCKET)
         return 1;
-    for (int run = 0; run < 2; run++)
+    for (int run = 0; run < runs; run++)
     {
         SOCKET peer = accept(listener, _null, _null);
         _qword expected = 0;
-        static char buffer[65536];
-        if (!ReadAll(peer, &expected, sizeof(expected)))
-            return 1;
-        for (_qword received = 0; received < expected;)
-        {
-            const int got = recv(peer, buffer, sizeof(buffer), 0);
-            if (got <= 0)
-                return 1;
-            received += (_qword) got;
-        }
-        send(peer, "D", 1, 0);
+        const bool received = ReadAll(peer, &expected, sizeof(expected)) &&
+                              (cadence == 0 ? ReceiveBlocking(peer, expected) : ReceiveAsEngine(peer, expected, cadence));
+        if (received)
+            send(peer, "D", 1, 0);
         closesocket(peer);
+        if (!received)
+            break;
     }
     closesocket(listener);
     WSACleanup();
@@ -356,9 +414,80 @@ double RawRun(_word port, _dword size, _qword count)
     return done ? seconds : -1.0;
 }
 
+// One run of the engine's sending pattern without the engine: an overlapped
+// socket with the engine's send-buffer size of 0, up to _SEND_LIMIT sends of
+// one packet posted at once, completions polled without waiting once per
+// pass of cadence milliseconds and each one replaced at once. Seconds until
+// the peer had count packets, negative on failure.
+double RawPatternRun(_word port, DWORD cadence, _qword count)
+{
+    SOCKET link = RawConnect(port);
+    if (link == INVALID_SOCKET)
+        return -1.0;
+    const int sendbuffer = 0;
+    setsockopt(link, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendbuffer), sizeof(sendbuffer));
+    HANDLE completion = CreateIoCompletionPort(reinterpret_cast<HANDLE>(link), _null, 1, 0);
+    const _qword expected = count * _PACKET;
+    send(link, reinterpret_cast<const char*>(&expected), sizeof(expected), 0);
+    static char payload[_PACKET];
+    memset(payload, 0x5A, sizeof(payload));
+    static OVERLAPPED operations[_SEND_LIMIT];
+    OVERLAPPED* idle[_SEND_LIMIT];
+    int idlecount = 0;
+    for (int i = 0; i < _SEND_LIMIT; i++)
+        idle[idlecount++] = &operations[i];
+    const double began = Bench::Seconds();
+    bool ok = completion != _null;
+    for (_qword posted = 0, completed = 0; ok && completed < count;)
+    {
+        for (; ok && idlecount > 0 && posted < count; posted++)
+        {
+            OVERLAPPED* operation = idle[--idlecount];
+            memset(operation, 0, sizeof(*operation));
+            WSABUF piece = { _PACKET, payload };
+            DWORD bytes = 0;
+            ok = WSASend(link, &piece, 1, &bytes, 0, operation, _null) == 0 || WSAGetLastError() == WSA_IO_PENDING;
+        }
+        DWORD bytes = 0;
+        ULONG_PTR key = 0;
+        OVERLAPPED* done = _null;
+        if (GetQueuedCompletionStatus(completion, &bytes, &key, &done, 0))
+        {
+            ok = bytes == _PACKET;
+            idle[idlecount++] = done;
+            completed++;
+        }
+        else if (done != _null)
+            ok = false;
+        else
+            SleepEx(cadence, TRUE);
+    }
+    char answer = 0;
+    const bool done = ok && recv(link, &answer, 1, 0) == 1;
+    const double seconds = Bench::Seconds() - began;
+    closesocket(link);
+    if (completion != _null)
+        CloseHandle(completion);
+    return done ? seconds : -1.0;
+}
+
 double MegabytesPerSecond(_qword bytes, double seconds)
 {
     return seconds > 0.0 ? (double) bytes / seconds / 1e6 : 0.0;
+}
+
+// The engine's I/O pattern at one cadence on both sides, without the engine:
+// bulk MB/s.
+double PatternRate(int cadence)
+{
+    char kind[16];
+    _snprintf(kind, sizeof(kind), "pattern%d", cadence);
+    Peer peer;
+    double seconds = -1.0;
+    if (peer.Start(kind))
+        seconds = RawPatternRun(peer.GetPort(), (DWORD) cadence, _BULK_BYTES / _PACKET);
+    peer.Finish();
+    return MegabytesPerSecond(_BULK_BYTES, seconds);
 }
 
 int RunDriver()
@@ -379,6 +508,7 @@ int RunDriver()
     raw.Finish();
     const double rawbulkrate = MegabytesPerSecond(_BULK_BYTES, rawbulk);
     const double rawsmallrate = rawsmall > 0.0 ? _SMALL_MESSAGES / rawsmall : 0.0;
+    const double pattern[2] = { PatternRate(_CADENCES[0]), PatternRate(_CADENCES[1]) };
 
     // The engine at the 1 ms cadence, then with deferred sessions (20 ms).
     const double bulk1 =
@@ -391,6 +521,8 @@ int RunDriver()
     const double limits[2] = { _SEND_LIMIT * _PACKET / (_CADENCES[0] / 1000.0) / 1e6,
                                _SEND_LIMIT * _PACKET / (_CADENCES[1] / 1000.0) / 1e6 };
     printf("figure: tcp_raw_bulk %.1f MB/s\n", rawbulkrate);
+    printf("figure: tcp_raw_pattern_bulk_1ms %.1f MB/s\n", pattern[0]);
+    printf("figure: tcp_raw_pattern_bulk_20ms %.1f MB/s\n", pattern[1]);
     printf("figure: tcp_engine_bulk_1ms %.1f MB/s\n", bulk1);
     printf("figure: tcp_engine_bulk_20ms %.1f MB/s\n", bulk20);
     printf("figure: tcp_design_limit_1ms %.1f MB/s\n", limits[0]);
@@ -400,6 +532,10 @@ int RunDriver()
     printf("figure: tcp_engine_small64_sendnow %.0f msg/s\n", smallnow > 0.0 ? smallnow : 0.0);
     printf("ratio: tcp_bulk_of_design_limit_1ms %.3f goal>=0.9\n", bulk1 / limits[0]);
     printf("ratio: tcp_bulk_of_design_limit_20ms %.3f goal>=0.9\n", bulk20 / limits[1]);
+    printf("ratio: tcp_raw_pattern_of_design_limit_1ms %.3f goal>=0\n", pattern[0] / limits[0]);
+    printf("ratio: tcp_raw_pattern_of_design_limit_20ms %.3f goal>=0\n", pattern[1] / limits[1]);
+    printf("ratio: tcp_bulk_vs_raw_pattern_1ms %.3f goal>=0\n", pattern[0] > 0.0 ? bulk1 / pattern[0] : 0.0);
+    printf("ratio: tcp_bulk_vs_raw_pattern_20ms %.3f goal>=0\n", pattern[1] > 0.0 ? bulk20 / pattern[1] : 0.0);
     printf("ratio: tcp_bulk_vs_raw %.3f goal>=0\n", rawbulkrate > 0.0 ? bulk1 / rawbulkrate : 0.0);
     printf("ratio: tcp_small64_vs_raw %.3f goal>=0\n", rawsmallrate > 0.0 ? smalldeferred / rawsmallrate : 0.0);
     gManager->DeleteSingleton(1);
@@ -413,7 +549,9 @@ int main(int argc, char** argv)
     if (argc == 4 && strcmp(argv[1], "peer") == 0)
     {
         if (strcmp(argv[2], "raw") == 0)
-            return RunRawPeer(argv[3]);
+            return RunRawPeer(argv[3], 0, 2);
+        if (strncmp(argv[2], "pattern", 7) == 0)
+            return RunRawPeer(argv[3], (DWORD) atoi(argv[2] + 7), 1);
         return RunEnginePeer(argv[3], strcmp(argv[2], "deferred") == 0);
     }
     return RunDriver();

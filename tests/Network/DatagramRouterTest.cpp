@@ -2,6 +2,8 @@
 // socket and sender all match; connect requests open, reach or are refused.
 #include "SessionFixture.h"
 
+#include "Network/PacketBuilder.h"
+
 using namespace SessionTest;
 using Tessik::Address;
 using Tessik::INetworkSession;
@@ -22,6 +24,12 @@ protected:
     Tessik::NetworkSession* mServer = nullptr;
     Address mAddress = {};
 };
+
+template <typename Record>
+Bytes BytesOf(const Record& record)
+{
+    return Bytes(reinterpret_cast<const char*>(&record), sizeof(record));
+}
 
 _word WordAt(const Bytes& bytes, size_t offset)
 {
@@ -80,7 +88,7 @@ TEST_F(Datagrams, ForgedPacketsNeitherReachNorCloseAConnection)
     forged.mSessionID = 1;
     forged.mConnectionID = (_word) servercid;
     forged.mPacketSize = 30;
-    const Bytes packet = Bytes(reinterpret_cast<const char*>(&forged), sizeof(forged)) + "forged";
+    const Bytes packet = BytesOf(forged) + "forged";
     RawPeer stranger(SOCK_DGRAM);
     for (int i = 0; i < 3; i++)
         ASSERT_TRUE(stranger.SendTo(mAddress, packet));
@@ -137,4 +145,43 @@ TEST_F(Datagrams, ATimedOutRequestRetriesATCPAlternate)
     EXPECT_TRUE(Log().mFailed.empty());
     Tessik::ScopedLock lock(Lock());
     EXPECT_EQ((_dword) Tessik::Connection::_PROTOCOL_TCP, client->GetConnection(cid)->GetProtocol());
+}
+
+// A packet from the connection's own peer that carries another connection's
+// code is dropped; the link stays and the next good packet arrives.
+TEST_F(Datagrams, APacketWithAnotherCodeFromTheRightSenderIsDropped)
+{
+    const _word code = 0x4444;
+    RawPeer peer(SOCK_DGRAM);
+    ASSERT_TRUE(peer.SendTo(mAddress, ConnectRequest(code, 1, 9, 3)));
+    const Bytes answer = peer.Receive();
+    ASSERT_EQ(0x63, (unsigned char) answer[1]);
+    const _word servercid = WordAt(answer, 26);
+    const _word serversequence = WordAt(answer, 20);
+    auto addressed = [&](Tessik::Packet& header, _word sequence, _word withcode) {
+        header.mSecretCode = withcode;
+        header.mSessionID = 1;
+        header.mConnectionID = servercid;
+        header.mSequence = sequence;
+        header.mAcknowledge = (_word) (serversequence + 1);
+        header.mAckFlag = 1;
+    };
+    Tessik::AcceptPacket accept;
+    Tessik::PacketBuilder::BuildAccept(accept, 9, 3, 0, 0, 0, 0);
+    addressed(accept.mHeader, 1, code);
+    ASSERT_TRUE(peer.SendTo(mAddress, BytesOf(accept)));
+    ASSERT_TRUE(Wait([&] { return mServer->GetConnectionPhase(servercid) == INetworkSession::_PHASE_CONNECTED; }));
+
+    auto data = [&](_word sequence, _word withcode, const Bytes& payload) {
+        Tessik::Packet header;
+        Tessik::PacketBuilder::InitDataHeader(header, Tessik::Packet::_FRAME_SINGLE,
+                                              (_word) (sizeof(header) + payload.size()));
+        addressed(header, sequence, withcode);
+        return BytesOf(header) + payload;
+    };
+    ASSERT_TRUE(peer.SendTo(mAddress, data(2, code ^ 0x0101, "forged")));
+    ASSERT_TRUE(peer.SendTo(mAddress, data(2, code, "real")));
+    ASSERT_TRUE(Wait([&] { return !Log().mPackets[Link(1, servercid)].empty(); }));
+    EXPECT_EQ(std::vector<Bytes>{ "real" }, Packets(1, servercid));
+    EXPECT_EQ((_dword) INetworkSession::_PHASE_CONNECTED, mServer->GetConnectionPhase(servercid));
 }
