@@ -10,13 +10,15 @@
 // The program is its own peer: "TCPBench peer engine|deferred|raw|patternN
 // PORTFILE" hosts on a loopback port, writes the port into PORTFILE and
 // counts what arrives (patternN receives at a cadence of N ms). Each run
-// starts with a start record {'T', expected bytes}; the engine peer
-// acknowledges every 256 KiB (so the sender keeps a bounded window in
-// flight) and answers 'D' once everything arrived; the raw peers answer one
-// byte.
+// starts with a start record {'T', expected bytes, reply interval}; the
+// engine peer answers 'D' once everything arrived and, in the runs with
+// replies, 'A' every 256 KiB; the raw peers answer one byte. The driver
+// keeps at most 2 MiB in flight, counted by the peer's answers or by the
+// connection's completed sends.
 #include "Common/Memory.h"
 #include "Network/INetworkManager.h"
 #include "Network/INetworkSession.h"
+#include "Network/Packet.h"
 #include "Network/SocketRecord.h"
 
 #include "BenchClock.h"
@@ -35,8 +37,8 @@ const _dword _DRIVER_SESSION = 2;
 const _dword _PACKET = 1280;
 const _dword _BULK_PAYLOAD = _PACKET - 24;       // one whole packet per send
 const _dword _SMALL_PAYLOAD = 64;
-const _dword _ACK_EVERY = 256 * 1024;
-const _qword _WINDOW = 2 * 1024 * 1024;
+const _dword _REPLY_EVERY = 256 * 1024;         // the peer's answers in the runs with replies
+const _qword _WINDOW = 2 * 1024 * 1024;          // bytes the driver keeps in flight
 const _qword _BULK_BYTES = 48ull * 1024 * 1024;
 const _dword _SMALL_MESSAGES = 60000;
 const DWORD _PATIENCE = 120000;                  // bound of every wait
@@ -47,8 +49,9 @@ const int _RECEIVE_BUFFER = 81920;               // the engine's TCP receive buf
 #pragma pack(push, 1)
 struct StartRecord
 {
-    char mTag;        // 'T'
-    _qword mExpected; // payload bytes that follow
+    char mTag;           // 'T'
+    _qword mExpected;    // payload bytes that follow
+    _dword mReplyEvery;  // the peer answers 'A' after this many bytes; 0 never
 };
 struct AckRecord
 {
@@ -64,6 +67,7 @@ struct PeerCount
     _qword mExpected;
     _qword mReceived;
     _qword mAcknowledged;
+    _dword mReplyEvery;
     volatile LONG mClosed;
 };
 
@@ -81,6 +85,7 @@ void PeerOnPacket(_dword session, _dword connection, void* data, _dword length)
     if (length == sizeof(StartRecord) && static_cast<const char*>(data)[0] == 'T')
     {
         gPeer.mExpected = static_cast<const StartRecord*>(data)->mExpected;
+        gPeer.mReplyEvery = static_cast<const StartRecord*>(data)->mReplyEvery;
         gPeer.mReceived = 0;
         gPeer.mAcknowledged = 0;
         return;
@@ -88,7 +93,7 @@ void PeerOnPacket(_dword session, _dword connection, void* data, _dword length)
     gPeer.mReceived += length;
     if (gPeer.mReceived >= gPeer.mExpected)
         SendAck(session, connection, 'D');
-    else if (gPeer.mReceived - gPeer.mAcknowledged >= _ACK_EVERY)
+    else if (gPeer.mReplyEvery != 0 && gPeer.mReceived - gPeer.mAcknowledged >= gPeer.mReplyEvery)
     {
         gPeer.mAcknowledged = gPeer.mReceived;
         SendAck(session, connection, 'A');
@@ -331,10 +336,23 @@ bool WaitFor(volatile LONG& flag)
     return flag != 0;
 }
 
+// Bytes of a run still in flight: by the peer's answers when it gives them,
+// else by what the connection's sends completed against the packets posted
+// (each SendNow is one packet: the payload behind a header).
+_qword InFlight(Tessik::INetworkSession& session, _dword cid, _dword replyevery, _qword payload, _qword wire,
+                _dword wirebase)
+{
+    if (replyevery != 0)
+        return payload - gDriver.mAcknowledged;
+    const _qword completed = (_dword) (session.GetTotalBytesSent(cid) - wirebase);
+    return wire > completed ? wire - completed : 0;
+}
+
 // One engine run: connects to a new peer, sends count payloads of size
-// bytes (deferred through the list buffer or each at once) and returns the
-// seconds until the peer had them all; negative on failure.
-double EngineRun(bool deferredsession, bool deferredsend, _dword size, _qword count)
+// bytes (deferred through the list buffer or each at once; deferred sends
+// need the peer's answers) and returns the seconds until the peer had them
+// all; negative on failure.
+double EngineRun(bool deferredsession, bool deferredsend, _dword size, _qword count, _dword replyevery)
 {
     Peer peer;
     if (!peer.Start(deferredsession ? "deferred" : "engine"))
@@ -348,15 +366,16 @@ double EngineRun(bool deferredsession, bool deferredsend, _dword size, _qword co
     double seconds = -1.0;
     if (WaitFor(gDriver.mConnected))
     {
-        const StartRecord start = { 'T', count * size };
+        const StartRecord start = { 'T', count * size, replyevery };
+        const _dword wirebase = session->GetTotalBytesSent(cid);
         session->SendNow(cid, &start, sizeof(start));
         _byte* payload = static_cast<_byte*>(Tessik::Memory::Allocate(size));
         memset(payload, 0x5A, size);
         const double began = Bench::Seconds();
-        _qword sent = 0;
+        _qword sent = 0, wire = sizeof(start) + sizeof(Tessik::Packet);
         for (_qword i = 0; i < count; i++)
         {
-            while (sent - gDriver.mAcknowledged > _WINDOW)
+            while (InFlight(*session, cid, replyevery, sent, wire, wirebase) > _WINDOW)
             {
                 gManager->ProcessCallbacks(0);
                 Sleep(0);
@@ -365,6 +384,7 @@ double EngineRun(bool deferredsession, bool deferredsend, _dword size, _qword co
             if (!ok)
                 break;
             sent += size;
+            wire += size + sizeof(Tessik::Packet);
         }
         session->Flush(cid);
         if (WaitFor(gDriver.mDone))
@@ -511,12 +531,14 @@ int RunDriver()
     const double pattern[2] = { PatternRate(_CADENCES[0]), PatternRate(_CADENCES[1]) };
 
     // The engine at the 1 ms cadence, then with deferred sessions (20 ms).
-    const double bulk1 =
-        MegabytesPerSecond(bulkcount * _BULK_PAYLOAD, EngineRun(false, false, _BULK_PAYLOAD, bulkcount));
-    const double smalldeferred = _SMALL_MESSAGES / EngineRun(false, true, _SMALL_PAYLOAD, _SMALL_MESSAGES);
-    const double smallnow = _SMALL_MESSAGES / EngineRun(false, false, _SMALL_PAYLOAD, _SMALL_MESSAGES);
-    const double bulk20 =
-        MegabytesPerSecond(bulkcount * _BULK_PAYLOAD, EngineRun(true, false, _BULK_PAYLOAD, bulkcount));
+    const _qword bulkbytes = bulkcount * _BULK_PAYLOAD;
+    const double bulk1 = MegabytesPerSecond(bulkbytes, EngineRun(false, false, _BULK_PAYLOAD, bulkcount, 0));
+    const double bulkreplies =
+        MegabytesPerSecond(bulkbytes, EngineRun(false, false, _BULK_PAYLOAD, bulkcount, _REPLY_EVERY));
+    const double smalldeferred =
+        _SMALL_MESSAGES / EngineRun(false, true, _SMALL_PAYLOAD, _SMALL_MESSAGES, _REPLY_EVERY);
+    const double smallnow = _SMALL_MESSAGES / EngineRun(false, false, _SMALL_PAYLOAD, _SMALL_MESSAGES, _REPLY_EVERY);
+    const double bulk20 = MegabytesPerSecond(bulkbytes, EngineRun(true, false, _BULK_PAYLOAD, bulkcount, 0));
 
     const double limits[2] = { _SEND_LIMIT * _PACKET / (_CADENCES[0] / 1000.0) / 1e6,
                                _SEND_LIMIT * _PACKET / (_CADENCES[1] / 1000.0) / 1e6 };
@@ -524,6 +546,7 @@ int RunDriver()
     printf("figure: tcp_raw_pattern_bulk_1ms %.1f MB/s\n", pattern[0]);
     printf("figure: tcp_raw_pattern_bulk_20ms %.1f MB/s\n", pattern[1]);
     printf("figure: tcp_engine_bulk_1ms %.1f MB/s\n", bulk1);
+    printf("figure: tcp_engine_bulk_1ms_with_replies %.1f MB/s\n", bulkreplies);
     printf("figure: tcp_engine_bulk_20ms %.1f MB/s\n", bulk20);
     printf("figure: tcp_design_limit_1ms %.1f MB/s\n", limits[0]);
     printf("figure: tcp_design_limit_20ms %.1f MB/s\n", limits[1]);
@@ -536,6 +559,7 @@ int RunDriver()
     printf("ratio: tcp_raw_pattern_of_design_limit_20ms %.3f goal>=0\n", pattern[1] / limits[1]);
     printf("ratio: tcp_bulk_vs_raw_pattern_1ms %.3f goal>=0\n", pattern[0] > 0.0 ? bulk1 / pattern[0] : 0.0);
     printf("ratio: tcp_bulk_vs_raw_pattern_20ms %.3f goal>=0\n", pattern[1] > 0.0 ? bulk20 / pattern[1] : 0.0);
+    printf("ratio: tcp_bulk_with_replies_vs_one_way_1ms %.3f goal>=0\n", bulk1 > 0.0 ? bulkreplies / bulk1 : 0.0);
     printf("ratio: tcp_bulk_vs_raw %.3f goal>=0\n", rawbulkrate > 0.0 ? bulk1 / rawbulkrate : 0.0);
     printf("ratio: tcp_small64_vs_raw %.3f goal>=0\n", rawsmallrate > 0.0 ? smalldeferred / rawsmallrate : 0.0);
     gManager->DeleteSingleton(1);
