@@ -87,3 +87,11 @@ bool DebugOutputCapture::Contains(const std::wstring& text) const
             return true;
     return false;
 }
+
+bool DebugOutputCapture::ContainsPart(const std::wstring& part) const
+{
+    for (const std::wstring& each : Texts())
+        if (each.find(part) != std::wstring::npos)
+            return true;
+    return false;
+}

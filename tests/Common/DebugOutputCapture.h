@@ -18,4 +18,6 @@ public:
     std::vector<std::wstring> Texts() const;
     // 1 when one of the texts equals text.
     bool Contains(const std::wstring& text) const;
+    // 1 when one of the texts holds part.
+    bool ContainsPart(const std::wstring& part) const;
 };
