@@ -7,9 +7,13 @@ set -euo pipefail
 build_dir=$(realpath -m "$1")
 version=8.39
 prefix="$build_dir/pcre-$version"
-[ -f "$prefix/lib/libpcre.a" ] && exit 0
-
 work="$build_dir/pcre-fetch"
+# The library's debug information names its sources relative to the source
+# folder, so that the launcher carries no path of this machine. The flags are
+# part of the cache: a library built with other flags is built again.
+cflags="-g -O2 -ffile-prefix-map=$work/src=pcre-$version"
+[ -f "$prefix/lib/libpcre.a" ] && [ "$(cat "$prefix/cflags" 2>/dev/null)" = "$cflags" ] && exit 0
+
 rm -rf "$work"
 mkdir -p "$work/lists/partial" "$work/sources"
 
@@ -34,7 +38,8 @@ apt-get "${apt_opts[@]}" update -qq
 (cd "$work/src" && touch aclocal.m4 && sleep 1 && touch configure Makefile.in config.h.in)
 (cd "$work/src" &&
     ./configure --host=i686-w64-mingw32 CC=i686-w64-mingw32-gcc-posix --disable-shared --enable-static \
-        --disable-cpp --enable-utf8 --enable-unicode-properties --prefix="$prefix" >/dev/null &&
+        --disable-cpp --enable-utf8 --enable-unicode-properties --prefix="$prefix" CFLAGS="$cflags" >/dev/null &&
     make -j"$(nproc)" >/dev/null && make install >/dev/null)
+echo "$cflags" > "$prefix/cflags"
 rm -rf "$work"
 echo "built PCRE $version into $prefix"

@@ -66,6 +66,14 @@ public:
 #define TESSIK_WIDEN2(x) L##x
 #define TESSIK_WIDEN(x) TESSIK_WIDEN2(x)
 
-// The engine assertion: reports the expression text, file and line and continues.
+// The engine assertion. Callers rely on three things:
+// - the expression is evaluated exactly once in every build, so it may carry
+//   work the program needs (start-up creates the managers inside it);
+// - a false expression is reported through Trace::Assert with its text as the
+//   preprocessor quotes it (as written, outer white space dropped, inner runs
+//   of it as one space); that text is part of the component's log output, so
+//   changing an assertion's expression changes what the component logs;
+// - execution continues after the report: the caller handles the failure.
+// The file is named relative to the repository ("Source/Network/SocketIO.cpp").
 #define TESSIK_ASSERT(expression) \
     ((expression) ? (void) 0 : Tessik::Trace::Assert(TESSIK_WIDEN(#expression), TESSIK_WIDEN(__FILE__), __LINE__))

@@ -1,4 +1,5 @@
 // The launcher executable as a process and as a module that exports services.
+#include "LauncherPath.h"
 #include "VKShellDialog.h"
 #include "Support/ForeignModule.h"
 #include "Support/TestProcess.h"
@@ -13,24 +14,11 @@ namespace
 
 const _dword _START_TIMEOUT = 30000;
 
-Tessik::String ExePath()
-{
-    _char path[MAX_PATH];
-    ::MultiByteToWideChar(CP_ACP, 0, VKSHELL_EXE_PATH, -1, path, MAX_PATH);
-    // CMake hands a Unix path; Wine maps / to the root drive.
-    Tessik::String text(L"Z:");
-    text += path;
-    for (_dword i = 0; i < text.Length(); i++)
-        if (text[i] == L'/')
-            const_cast<_char*>((const _char*) text)[i] = L'\\';
-    return text;
-}
-
 // A folder with its own copy of the launcher, started in that folder.
 class LauncherFolder
 {
 public:
-    LauncherFolder() { mFolder.CopyIn(ExePath(), L"VKShell_NDX_XJ.exe"); }
+    LauncherFolder() { mFolder.CopyIn(VKShellTest::LauncherExePath(), L"VKShell_NDX_XJ.exe"); }
 
     _bool Start(ChildProcess& process, const _char* arguments = L"")
     {
@@ -166,7 +154,7 @@ TEST(VKShellExports, TheExecutableExportsThePatternApiToForeignModules)
     typedef void* (*Compile)(const char*, int, const char**, int*, const unsigned char*);
     typedef int (*Execute)(const void*, const void*, const char*, int, int, int, int*, int);
     typedef void (*Free)(void*);
-    HMODULE module = TestSupport::LoadExecutableAsModule(ExePath());
+    HMODULE module = TestSupport::LoadExecutableAsModule(VKShellTest::LauncherExePath());
     ASSERT_NE(_null, module);
     Compile compile = TestSupport::GetExport<Compile>(module, "pcre_compile");
     Execute execute = TestSupport::GetExport<Execute>(module, "pcre_exec");

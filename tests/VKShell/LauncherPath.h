@@ -1,0 +1,12 @@
+// The built launcher as the test programs find it.
+#pragma once
+
+#include "Common/String.h"
+
+namespace VKShellTest
+{
+
+// The launcher executable of this build as a Windows path ("Z:\...").
+Tessik::String LauncherExePath();
+
+}
