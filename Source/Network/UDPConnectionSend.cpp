@@ -67,17 +67,16 @@ _bool UDPConnection::Send(NetworkOperation* operation)
 }
 
 // A reliable packet goes out at once only behind packets already sent and
-// within the window; otherwise it waits in the queue, marked never sent.
+// within the window; otherwise it waits in the queue, not marked sent.
 _bool UDPConnection::SendQueued(NetworkOperation* operation, Packet& packet, _dword now)
 {
     packet.mSequence = mNextSequence++;
     if (mSendQueue.Number() == 0)
         mRetransmitTimer.Restart(now);
-    const _bool inorder = mSendQueue.AllTransmitted();
-    mSendQueue.Append(operation->mData, now);
-    if (!inorder || !mSendQueue.HasRoom(packet.mPacketSize))
+    const _bool leaves = mSendQueue.AllTransmitted() && mSendQueue.HasRoom(packet.mPacketSize);
+    mSendQueue.Append(operation->mData, now, leaves);
+    if (!leaves)
     {
-        packet.mVersion = UDPSendQueue::_NEVER_SENT;
         mBufferManager.ReleaseOperation(operation);
         return _true;
     }

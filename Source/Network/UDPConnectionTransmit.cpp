@@ -46,11 +46,8 @@ void UDPConnection::Transmit(int count)
 _bool UDPConnection::TransmitQueued(_dword position, _dword now)
 {
     Packet* packet = mSendQueue.At(position);
-    if (packet->mVersion == UDPSendQueue::_NEVER_SENT)
-    {
-        packet->mVersion = Packet::_PACKET_VERSION;
+    if (!mSendQueue.IsSent(position))
         mSendQueue.StampFirstSend(position, now);
-    }
     else
         CountResend(*packet);
     const _bool mergeable = CanMerge(*packet);

@@ -16,10 +16,10 @@ UDPSendQueue::~UDPSendQueue()
     Reset();
 }
 
-void UDPSendQueue::Append(void* data, _dword now)
+void UDPSendQueue::Append(void* data, _dword now, _bool sent)
 {
     mBufferManager.AddRefBuffer(data);
-    const Entry entry = { data, now };
+    const Entry entry = { data, now, sent };
     mQueue.Enqueue(entry);
 }
 
@@ -39,10 +39,18 @@ void UDPSendQueue::CountTransmitted(_dword size)
     mBytesInFlight += size;
 }
 
+_bool UDPSendQueue::IsSent(_dword position)
+{
+    return position < mQueue.Number() && EntryAt(position).mSent;
+}
+
 void UDPSendQueue::StampFirstSend(_dword position, _dword now)
 {
-    if (position < mQueue.Number())
-        EntryAt(position).mTime = now;
+    if (position >= mQueue.Number())
+        return;
+    Entry& entry = EntryAt(position);
+    entry.mTime = now;
+    entry.mSent = _true;
 }
 
 void UDPSendQueue::OpenForAcknowledgement()
@@ -88,7 +96,7 @@ UDPSendQueue::AckResult UDPSendQueue::ProcessAcknowledgement(_word ack, _bool ac
 _dword UDPSendQueue::CountTransmittedFront(_dword limit)
 {
     _dword count = 0;
-    while (count < limit && At(count)->mVersion != _NEVER_SENT)
+    while (count < limit && IsSent(count))
         count++;
     return count;
 }

@@ -1,8 +1,9 @@
 // Tessik::UDPSendQueue: the sending half of reliable UDP. It keeps the
 // reliable packets that the peer has not acknowledged yet, in sequence order,
 // each with the time it was queued and one reference on its pooled buffer; it
-// counts how many of them are on their way (the sent index and the bytes in
-// flight) and runs the congestion window: slow start below the threshold,
+// remembers whether each has left at least once (a packet's header is never
+// queue state); counts how many of them are on their way (the sent index and
+// the bytes in flight) and runs the congestion window: slow start below the threshold,
 // about one packet per round trip above it, a halved threshold on loss, fast
 // retransmit on the third duplicate acknowledgement. Runs under the network
 // lock.
@@ -28,8 +29,6 @@ public:
         _DUPLICATE_LIMIT = 3,
         _QUEUE_INITIAL = 128,
         _QUEUE_GROW = 64,
-        // A queued packet whose version byte reads this was never transmitted.
-        _NEVER_SENT = 0xFF,
         // Transfer modes above this keep the window when packets are lost.
         _MODE_SHRINKS = 2,
     };
@@ -50,8 +49,9 @@ public:
     UDPSendQueue& operator=(const UDPSendQueue&) = delete;
 
     // Queues the packet at data (a pooled buffer's data, which gains a
-    // reference) as sent now.
-    void Append(void* data, _dword now);
+    // reference) at now; sent tells whether it leaves now or waits for the
+    // window.
+    void Append(void* data, _dword now, _bool sent);
     _dword Number() const { return mQueue.Number(); }
     // The packet at position (0 = the front, the oldest unacknowledged).
     Packet* At(_dword position);
@@ -62,8 +62,11 @@ public:
     _bool AllTransmitted() const { return mSentIndex >= mQueue.Number(); }
     // One more packet of size bytes is on its way.
     void CountTransmitted(_dword size);
-    // The packet at position leaves for the first time now: its latency
-    // sample counts from here, not from the time it waited for the window.
+    // 1 when the packet at position has left at least once.
+    _bool IsSent(_dword position);
+    // The packet at position leaves for the first time now: it is marked sent
+    // and its latency sample counts from here, not from the time it waited for
+    // the window.
     void StampFirstSend(_dword position, _dword now);
     // Opens the window by one packet, so that a due acknowledgement can ride
     // on a data packet although the window is full.
@@ -96,7 +99,8 @@ private:
     struct Entry
     {
         void* mData;
-        _dword mTime;
+        _dword mTime;   // queued, or the first send when it waited
+        _bool mSent;    // left at least once
     };
 
     Entry& EntryAt(_dword position);

@@ -23,19 +23,16 @@ protected:
     SendQueueTest() : mStatistic(), mBuffers(mStatistic), mQueue(mBuffers) {}
 
     // number data packets of size bytes from sequence first, queued at time;
-    // the first transmitted of them count as sent, the rest are marked never
-    // sent.
+    // the first transmitted of them count as sent, the rest wait unsent.
     void Queue(_dword number, _dword size, _word first, _dword transmitted, _dword time = 1000)
     {
         for (_dword i = 0; i < number; i++)
         {
             void* buffer = ToBuffer(mBuffers, MakePacket(0xAD, (_word) (first + i), 0, Bytes(size - 24, 'x')));
-            mQueue.Append(buffer, time);
+            mQueue.Append(buffer, time, i < transmitted);
             mBuffers.ReleaseBuffer(buffer);
             if (i < transmitted)
                 mQueue.CountTransmitted(size);
-            else
-                static_cast<Tessik::Packet*>(buffer)->mVersion = UDPSendQueue::_NEVER_SENT;
         }
     }
 
@@ -194,6 +191,27 @@ TEST_F(SendQueueTest, NoAcknowledgementFreesMorePacketsThanWereSent)
     EXPECT_EQ(0u, mQueue.GetSentIndex());
     EXPECT_EQ(0u, mQueue.GetBytesInFlight());
     EXPECT_EQ(0, mQueue.At(0)->mSequence);
+}
+
+TEST_F(SendQueueTest, AWaitingPacketKeepsItsWireHeaderAndItsFirstSendMarksItSent)
+{
+    Queue(3, 200, 0, 1, 1000);
+    for (_dword position = 0; position < 3; position++)
+        EXPECT_EQ(Tessik::Packet::_PACKET_VERSION, mQueue.At(position)->mVersion) << position;
+    EXPECT_TRUE(mQueue.IsSent(0));
+    EXPECT_FALSE(mQueue.IsSent(1));
+    EXPECT_FALSE(mQueue.IsSent(3)) << "beyond the queue";
+    mQueue.StampFirstSend(1, 1200);
+    mQueue.CountTransmitted(200);
+    EXPECT_TRUE(mQueue.IsSent(1));
+    EXPECT_FALSE(mQueue.IsSent(2));
+    EXPECT_EQ(1u, Ack(1, _false).mReleased);
+    // The sample of the packet that waited counts from its first send.
+    const UDPSendQueue::AckResult result = Ack(2, _false, 1400);
+    EXPECT_EQ(1u, result.mReleased);
+    EXPECT_EQ(100u, result.mSample);
+    EXPECT_EQ(0u, Ack(3, _false).mReleased) << "the packet that never left stays";
+    EXPECT_EQ(Tessik::Packet::_PACKET_VERSION, mQueue.At(0)->mVersion);
 }
 
 TEST_F(SendQueueTest, TheFirstReleasedPacketGivesHalfItsAgeAsLatencySample)
