@@ -2,6 +2,7 @@
 
 #include "Common/StringFormatter.h"
 #include "Common/Trace.h"
+#include "Network/AddressText.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -166,15 +167,13 @@ _dword AddressParser::GetLocalIPv4(int n)
 
 StringPtr AddressParser::Format(_char* buffer, _dword size, const Address& address)
 {
-    return StringFormatter::FormatBuffer(buffer, size, L"%s://%d.%d.%d.%d:%d", SchemeOf(address),
-                                         address.mIP >> 24, (address.mIP >> 16) & 0xFF, (address.mIP >> 8) & 0xFF,
-                                         address.mIP & 0xFF, address.mPort);
+    return StringFormatter::FormatBuffer(buffer, size, L"%s://%s", SchemeOf(address), AddressText(address).Get());
 }
 
 void AddressParser::TraceLine(const _char* format, const Address& address)
 {
-    Trace::Print(format, address.mType == Address::_TYPE_TCP ? L"tcp://" : L"udp://", address.mIP >> 24,
-                 (address.mIP >> 16) & 0xFF, (address.mIP >> 8) & 0xFF, address.mIP & 0xFF, address.mPort);
+    _char text[_TEXT_SIZE];
+    Trace::Print(format, (const _char*) Format(text, _TEXT_SIZE, address));
 }
 
 }

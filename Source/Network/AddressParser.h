@@ -37,10 +37,11 @@ public:
     // the lookup fails or has fewer entries.
     static _dword GetLocalIPv4(int n);
 
-    // "%s://%d.%d.%d.%d:%d" with "tcp" or "udp" into buffer of size characters.
+    // "tcp://" or "udp://" and the AddressText of address into buffer of size
+    // characters.
     static StringPtr Format(_char* buffer, _dword size, const Address& address);
-    // Writes a network trace line whose format ends in "%s%d.%d.%d.%d:%d", with
-    // the prefix "tcp://" or "udp://", the four bytes and the port of address.
+    // Writes a network trace line whose format has one "%s", which receives the
+    // Format text of address ("udp://127.0.0.1:5").
     static void TraceLine(const _char* format, const Address& address);
 };
 

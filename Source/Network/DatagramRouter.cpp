@@ -2,6 +2,8 @@
 
 #include "Common/Clock.h"
 #include "Common/Trace.h"
+#include "Network/AddressText.h"
+#include "Network/NATHelperPackets.h"
 #include "Network/NetworkManager.h"
 #include "Network/NetworkSession.h"
 #include "Network/NewAddressNotice.h"
@@ -11,22 +13,6 @@
 
 namespace Tessik
 {
-
-namespace
-{
-
-void PrintAddressLine(const _char* format, const Address& address)
-{
-    Trace::Print(format, address.mIP >> 24, (address.mIP >> 16) & 0xFF, (address.mIP >> 8) & 0xFF,
-                 address.mIP & 0xFF, address.mPort);
-}
-
-_bool IsHelperType(_dword type)
-{
-    return type >= Packet::_TYPE_NAT_KEEPALIVE && type <= Packet::_TYPE_NAT_INTRODUCED;
-}
-
-}
 
 // Nothing of the datagram is read before it holds a whole header and the
 // body of its type.
@@ -38,7 +24,7 @@ void DatagramRouter::Route(NetworkManager& manager, SocketRecord& socket, const 
         return;
     const Packet& packet = *static_cast<const Packet*>(data);
     const Address sender = SocketSystem::FromSocketAddress(operation.mAddress, Address::_TYPE_UDP);
-    if (IsHelperType(packet.mMagicCode))
+    if (NATHelperPackets::IsHelperType(packet.mMagicCode))
     {
         manager.GetNATHelper().ProcessDatagram(socket, sender, data, bytes);
         return;
@@ -122,7 +108,7 @@ void DatagramRouter::ConnectRequest(NetworkManager& manager, NetworkSession& ses
         hosted ? session.CreateConnection(&socket, sockets.GetLocalAddress(socket), sender) : _null;
     if (connection == _null)
     {
-        PrintAddressLine(L"[NK] Create connection failed: %d.%d.%d.%d:%d\r\n", sender);
+        Trace::Print(L"[NK] Create connection failed: %s\r\n", AddressText(sender).Get());
         Refuse(manager, socket, sender, request);
         return;
     }

@@ -6,6 +6,8 @@
 #include "Common/Clock.h"
 #include "Common/Trace.h"
 #include "Network/AddressParser.h"
+#include "Network/AddressText.h"
+#include "Network/AddressText.h"
 #include "Network/PacketBuilder.h"
 
 namespace Tessik
@@ -94,9 +96,7 @@ _bool Connection::Establish(const AcceptPacket& packet)
     mLatency = (int) ((now - mStartTime + 1) / 2);
     mContext.OnLatency(*this, _false);
     if (IsInitiator() && packet.mTickcount != 0)
-        Trace::PrintError(L"[NK] Bad connection tickcount mode : %d.%d.%d.%d:%d (%d)\r\n",
-                          mRemoteAddress.mIP >> 24, (mRemoteAddress.mIP >> 16) & 0xFF,
-                          (mRemoteAddress.mIP >> 8) & 0xFF, mRemoteAddress.mIP & 0xFF, mRemoteAddress.mPort,
+        Trace::PrintError(L"[NK] Bad connection tickcount mode : %s (%d)\r\n", AddressText(mRemoteAddress).Get(),
                           packet.mTickcount);
     if (IsCompressed() && !(mCompressor.Start() && mInflater.Start()))
         return _false;

@@ -2,6 +2,7 @@
 
 #include "Common/Trace.h"
 #include "Network/AddressParser.h"
+#include "Network/AddressText.h"
 
 namespace Tessik
 {
@@ -11,14 +12,12 @@ namespace
 
 void PrintAddress(const _char* format, const Address& address)
 {
-    Trace::Print(format, address.mIP >> 24, (address.mIP >> 16) & 0xFF, (address.mIP >> 8) & 0xFF,
-                 address.mIP & 0xFF, address.mPort);
+    Trace::Print(format, AddressText(address).Get());
 }
 
 void PrintDropped(const _char* format, const Address& sender)
 {
-    Trace::PrintError(format, sender.mIP >> 24, (sender.mIP >> 16) & 0xFF, (sender.mIP >> 8) & 0xFF,
-                      sender.mIP & 0xFF, sender.mPort);
+    Trace::PrintError(format, AddressText(sender).Get());
 }
 
 }
@@ -37,14 +36,14 @@ void NATHelper::SetNATHelper(const Address& address)
     if (address.mType != Address::_TYPE_UDP)
         return;
     mRecords[_NAT_HELPER].mHelper = address;
-    PrintAddress(L"[NK] Using NAT Helper %d.%d.%d.%d:%d\r\n", address);
+    PrintAddress(L"[NK] Using NAT Helper %s\r\n", address);
 }
 
 void NATHelper::SetAgentHelper(const Address& address)
 {
     TESSIK_ASSERT( address.mType == Address::_TYPE_UDP );
     mRecords[_AGENT_HELPER].mHelper = address;
-    PrintAddress(L"[NK] Using Agent Helper %d.%d.%d.%d:%d\r\n", address);
+    PrintAddress(L"[NK] Using Agent Helper %s\r\n", address);
 }
 
 _bool NATHelper::Open(Which which, const Address& address)
@@ -149,7 +148,7 @@ void NATHelper::ProcessDatagram(SocketRecord& socket, const Address& sender, con
     const Packet* header = static_cast<const Packet*>(data);
     if (length < sizeof(Packet) || length < NATHelperPackets::GetSize(header->mMagicCode))
     {
-        PrintDropped(L"[NK] Short helper packet dropped from %d.%d.%d.%d:%d\r\n", sender);
+        PrintDropped(L"[NK] Short helper packet dropped from %s\r\n", sender);
         return;
     }
     if (header->mMagicCode == Packet::_TYPE_NAT_INTRODUCE)
@@ -164,7 +163,7 @@ void NATHelper::Introduce(SocketRecord& socket, const Address& sender, const Int
 {
     if (socket.mIndex != mRecords[_NAT_HELPER].mOpenSocket || !IsUsable(request.mTarget))
     {
-        PrintDropped(L"[NK] Introduction request outside the helper role dropped from %d.%d.%d.%d:%d\r\n",
+        PrintDropped(L"[NK] Introduction request outside the helper role dropped from %s\r\n",
                      sender);
         return;
     }
@@ -180,7 +179,7 @@ void NATHelper::AnswerIntroduction(SocketRecord& socket, const Address& sender,
 {
     if (!IsUsable(mRecords[_NAT_HELPER].mHelper) || sender != mRecords[_NAT_HELPER].mHelper)
     {
-        PrintDropped(L"[NK] Introduction from a party other than the NAT helper dropped: %d.%d.%d.%d:%d\r\n",
+        PrintDropped(L"[NK] Introduction from a party other than the NAT helper dropped: %s\r\n",
                      sender);
         return;
     }

@@ -5,20 +5,35 @@
 namespace Tessik
 {
 
+namespace
+{
+
+struct HelperType
+{
+    _dword mType;
+    _dword mSize;
+};
+
+// Every packet type the helper code handles, with the bytes it must hold.
+const HelperType sHelperTypes[] = {
+    { Packet::_TYPE_NAT_KEEPALIVE, sizeof(Packet) },
+    { Packet::_TYPE_NAT_INTRODUCE, sizeof(IntroduceMePacket) },
+    { Packet::_TYPE_NAT_INTRODUCED, sizeof(IntroductionPacket) },
+};
+
+}
+
 _bool NATHelperPackets::IsHelperType(_dword type)
 {
-    return type >= Packet::_TYPE_NAT_KEEPALIVE && type <= Packet::_TYPE_NAT_INTRODUCED;
+    return GetSize(type) != 0;
 }
 
 _dword NATHelperPackets::GetSize(_dword type)
 {
-    switch (type)
-    {
-    case Packet::_TYPE_NAT_KEEPALIVE:  return sizeof(Packet);
-    case Packet::_TYPE_NAT_INTRODUCE:  return sizeof(IntroduceMePacket);
-    case Packet::_TYPE_NAT_INTRODUCED: return sizeof(IntroductionPacket);
-    default:                           return 0;
-    }
+    for (const HelperType& entry : sHelperTypes)
+        if (entry.mType == type)
+            return entry.mSize;
+    return 0;
 }
 
 void NATHelperPackets::BuildKeepAlive(Packet& packet)

@@ -47,6 +47,8 @@ public:
     // 1 for the types the helper code handles (0xE1 to 0xE3).
     static _bool IsHelperType(_dword type);
     // The bytes a received helper packet of type must hold; 0 for another type.
+    // The one table of helper types and sizes: the datagram check and the
+    // router ask here.
     static _dword GetSize(_dword type);
 
     static void BuildKeepAlive(Packet& packet);

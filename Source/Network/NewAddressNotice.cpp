@@ -1,6 +1,7 @@
 #include "Network/NewAddressNotice.h"
 
 #include "Common/Trace.h"
+#include "Network/AddressText.h"
 #include "Network/NetworkSession.h"
 #include "Network/Packet.h"
 #include "Network/SocketRecord.h"
@@ -31,10 +32,8 @@ void NewAddressNotice::Route(NetworkSession& session, SocketRecord& socket, cons
     if (bytes < sizeof(NewAddressPacket))
         return;
     const Address target = static_cast<const NewAddressPacket*>(data)->mAddress;
-    Trace::Print(L"[NK] Some one you want to join give you an new address %d.%d.%d.%d:%d => %d.%d.%d.%d:%d\r\n",
-                 sender.mIP >> 24, (sender.mIP >> 16) & 0xFF, (sender.mIP >> 8) & 0xFF, sender.mIP & 0xFF,
-                 sender.mPort, target.mIP >> 24, (target.mIP >> 16) & 0xFF, (target.mIP >> 8) & 0xFF,
-                 target.mIP & 0xFF, target.mPort);
+    Trace::Print(L"[NK] Some one you want to join give you an new address %s => %s\r\n", AddressText(sender).Get(),
+                 AddressText(target).Get());
     Connection* connection = FindRequesting(session, socket, target);
     if (connection == _null || connection->mPhase != INetworkSession::_PHASE_REQUESTED || target == sender)
         return;

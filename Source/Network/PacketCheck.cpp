@@ -1,5 +1,7 @@
 #include "Network/PacketCheck.h"
 
+#include "Network/NATHelperPackets.h"
+
 namespace Tessik
 {
 
@@ -13,13 +15,10 @@ _dword PacketCheck::GetMinimumSize(_dword type)
     case Packet::_TYPE_CLOSE:          return sizeof(Packet);
     case Packet::_TYPE_TIMEOUTS:       return offsetof(TimeoutsPacket, mZero);
     case Packet::_TYPE_DATA:           return sizeof(Packet);
-    case Packet::_TYPE_NAT_KEEPALIVE:  return sizeof(Packet);
-    case Packet::_TYPE_NAT_INTRODUCE:  return sizeof(Packet) + 2 * sizeof(Address);
-    case Packet::_TYPE_NAT_INTRODUCED: return sizeof(Packet) + 3 * sizeof(Address);
     case Packet::_TYPE_PING:           return offsetof(PingPacket, mLatency);
     case Packet::_TYPE_PONG:           return offsetof(PongPacket, mZero);
     case Packet::_TYPE_ACK_ONLY:       return sizeof(Packet);
-    default:                           return 0;
+    default:                           return NATHelperPackets::GetSize(type);
     }
 }
 

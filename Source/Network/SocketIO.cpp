@@ -189,7 +189,7 @@ _bool SocketIO::Hold(SocketRecord& socket, NetworkOperation* operation)
 {
     if (operation->mLength > _MAX_WAITING_BYTES - socket.mWaitingBytes)
     {
-        AddressParser::TraceLine(L"[NK] Send Queue Full %s%d.%d.%d.%d:%d\r\n", mSockets.GetLocalAddress(socket));
+        AddressParser::TraceLine(L"[NK] Send Queue Full %s\r\n", mSockets.GetLocalAddress(socket));
         return _false;
     }
     socket.mWaitingSends.Enqueue(operation);

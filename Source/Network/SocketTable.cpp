@@ -51,12 +51,12 @@ SocketRecord* SocketTable::OpenSocket(const Address& address, int usage)
         return _null;
     if (!SocketSystem::Bind(socket->mHandle, address))
     {
-        AddressParser::TraceLine(L"[NK] Bind Socket Failed %s%d.%d.%d.%d:%d\r\n", address);
+        AddressParser::TraceLine(L"[NK] Bind Socket Failed %s\r\n", address);
         socket->mLocalAddress = address; // what the release line names
         CloseRecord(socket);
         return _null;
     }
-    AddressParser::TraceLine(L"[NK] Create Socket %s%d.%d.%d.%d:%d\r\n", GetLocalAddress(*socket));
+    AddressParser::TraceLine(L"[NK] Create Socket %s\r\n", GetLocalAddress(*socket));
     return socket;
 }
 
@@ -81,7 +81,7 @@ SocketRecord* SocketTable::FindSocket(const Address& address, _bool unconnected,
         SocketRecord* socket = *it;
         if (socket == _null || !MatchesSearch(*socket, address, unconnected, usage))
             continue;
-        AddressParser::TraceLine(L"[NK] Using Socket %s%d.%d.%d.%d:%d\r\n", GetLocalAddress(*socket));
+        AddressParser::TraceLine(L"[NK] Using Socket %s\r\n", GetLocalAddress(*socket));
         return socket;
     }
     return _null;
@@ -118,7 +118,7 @@ void SocketTable::CloseAll()
 
 void SocketTable::CloseRecord(SocketRecord* socket)
 {
-    AddressParser::TraceLine(L"[NK] Release Socket %s%d.%d.%d.%d:%d\r\n", socket->mLocalAddress);
+    AddressParser::TraceLine(L"[NK] Release Socket %s\r\n", socket->mLocalAddress);
     mSockets.Remove(socket->mIndex);
     while (socket->mWaitingSends.Number() > 0)
     {

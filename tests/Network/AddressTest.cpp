@@ -5,6 +5,7 @@
 #include <winsock2.h>
 
 #include "Common/DebugOutputCapture.h"
+#include "Network/AddressText.h"
 #include "Network/SocketSystem.h"
 
 #include <gtest/gtest.h>
@@ -113,8 +114,16 @@ TEST_F(AddressTest, PrintedFormNamesSchemeBytesAndPort)
                                                             Make(0x01020304, Address::_TYPE_TCP, 80)));
     EXPECT_STREQ(L"udp://255.255.255.255:65535",
                  AddressParser::Format(buffer, AddressParser::_TEXT_SIZE, Make(0xFFFFFFFF, Address::_TYPE_UDP, 65535)));
+    const struct { Address mAddress; const wchar_t* mText; } cases[] = {
+        { Make(0, 0, 0), L"0.0.0.0:0" },
+        { Make(0x7F000001, Address::_TYPE_TCP, 5), L"127.0.0.1:5" },
+        { Make(0x0A00FF01, Address::_TYPE_UDP, 8080), L"10.0.255.1:8080" },
+        { Make(0xFFFFFFFF, Address::_TYPE_UDP, 65535), L"255.255.255.255:65535" },
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(c.mText, Tessik::AddressText(c.mAddress).Get());
     DebugOutputCapture capture;
-    AddressParser::TraceLine(L"[NK] Using Socket %s%d.%d.%d.%d:%d\r\n", Make(0x7F000001, Address::_TYPE_UDP, 5));
+    AddressParser::TraceLine(L"[NK] Using Socket %s\r\n", Make(0x7F000001, Address::_TYPE_UDP, 5));
     EXPECT_TRUE(capture.Contains(L"[NK] Using Socket udp://127.0.0.1:5\r\n"));
 }
 

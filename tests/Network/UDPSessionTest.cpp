@@ -64,6 +64,13 @@ bool ContainsText(const DebugOutputCapture& capture, const std::wstring& part)
     return false;
 }
 
+// A loopback address as the network trace lines show it.
+std::wstring LoopbackText(const Address& address)
+{
+    EXPECT_EQ(0x7F000001u, address.mIP);
+    return L"127.0.0.1:" + std::to_wstring(address.mPort);
+}
+
 class UDPSessionTest : public SessionFixture
 {
 protected:
@@ -155,7 +162,9 @@ TEST_F(UDPSessionTest, TwoPeersMeetThroughTheHelperAndConnectWhereTheTargetAnswe
     const _dword cid = requester->GetLastConnectionID();
     ASSERT_TRUE(Wait([&] { return Log().mCreated.size() == 1; }));
     ASSERT_TRUE(NetworkTest::WaitUntil([&] { return other.mCreated == 1; }, targetside.get()));
-    EXPECT_TRUE(ContainsText(capture, L"[NK] Some one you want to join give you an new address"));
+    EXPECT_TRUE(ContainsText(capture, L"[NK] Some one you want to join give you an new address " +
+                                          LoopbackText(targetaddress) + L" => " + LoopbackText(routeraddress) +
+                                          L"\r\n"));
     Address remote;
     requester->GetRemoteAddress(cid, remote);
     EXPECT_EQ(routeraddress, remote);
@@ -253,6 +262,8 @@ TEST_F(UDPSessionTest, HelperPacketsFromTheWrongPartyAreIgnored)
     ASSERT_TRUE(stranger.SendTo(hosted, Bytes(reinterpret_cast<const char*>(&request), sizeof(request))));
     ASSERT_TRUE(NetworkTest::WaitUntil(
         [&] { return ContainsText(capture, L"[NK] Introduction request outside the helper role dropped"); }));
+    EXPECT_TRUE(ContainsText(capture, L"[NK] Introduction request outside the helper role dropped from " +
+                                          LoopbackText(stranger.GetAddress()) + L"\r\n"));
     EXPECT_TRUE(NothingSent());
     // An introduction that does not come from the NAT helper is not answered.
     mManager->SetNATHelper(helper.GetAddress());

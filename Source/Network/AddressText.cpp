@@ -1,0 +1,14 @@
+#include "Network/AddressText.h"
+
+#include "Common/StringFormatter.h"
+
+namespace Tessik
+{
+
+AddressText::AddressText(const Address& address)
+{
+    StringFormatter::FormatBuffer(mText, _SIZE, L"%d.%d.%d.%d:%d", address.mIP >> 24, (address.mIP >> 16) & 0xFF,
+                                  (address.mIP >> 8) & 0xFF, address.mIP & 0xFF, address.mPort);
+}
+
+}
