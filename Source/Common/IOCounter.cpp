@@ -1,29 +1,25 @@
 #include "Common/IOCounter.h"
-#include "Common/Singletons.h"
-
-// Only the interface: the foundation calls the resource manager when one has
-// been published, and links nothing of resource storage.
-#include "Storage/IResourceManager.h"
+#include "Common/StorageHook.h"
 
 namespace Tessik
 {
 
 void IOCounter::CountOpen()
 {
-    if (IResourceManager* manager = GetResourceManagerSingleton())
-        manager->AddIOOpen();
+    if (IStorageHook* hook = StorageHook::Get())
+        hook->CountOpen();
 }
 
 void IOCounter::CountRead(_dword bytes)
 {
-    if (IResourceManager* manager = GetResourceManagerSingleton())
-        manager->AddIORead(bytes);
+    if (IStorageHook* hook = StorageHook::Get())
+        hook->CountRead(bytes);
 }
 
 void IOCounter::CountWrite(_dword bytes)
 {
-    if (IResourceManager* manager = GetResourceManagerSingleton())
-        manager->AddIOWrite(bytes);
+    if (IStorageHook* hook = StorageHook::Get())
+        hook->CountWrite(bytes);
 }
 
 }

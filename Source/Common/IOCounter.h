@@ -1,6 +1,6 @@
 // The I/O statistics of the foundation's file functions. Every open, read and
-// write is counted by the published resource manager; without one, nothing is
-// counted.
+// write goes to the storage hook (Common/StorageHook.h), which counts it with
+// the published resource manager; without a hook, nothing is counted.
 #pragma once
 
 #include "Common/TessikTypes.h"

@@ -2,11 +2,7 @@
 #include "Common/Registry.h"
 #include "Common/StringFormatter.h"
 #include "Common/TraceObject.h"
-#include "Common/Singletons.h"
-
-// Only the interface: the foundation calls the resource manager when one has
-// been published, and links nothing of resource storage.
-#include "Storage/IResourceManager.h"
+#include "Common/StorageHook.h"
 
 namespace Tessik
 {
@@ -63,14 +59,14 @@ void TraceRegistry::SetErrorHookAddress(_dword address)
 
 void TraceRegistry::LoadAllLibraryDebugFile()
 {
-    if (IResourceManager* manager = GetResourceManagerSingleton())
-        manager->LoadAllLibraryDebugFile();
+    if (IStorageHook* hook = StorageHook::Get())
+        hook->LoadAllLibraryDebugFile();
 }
 
 void TraceRegistry::FreeAllLibraryDebugFile()
 {
-    if (IResourceManager* manager = GetResourceManagerSingleton())
-        manager->FreeAllLibraryDebugFile();
+    if (IStorageHook* hook = StorageHook::Get())
+        hook->FreeAllLibraryDebugFile();
 }
 
 }

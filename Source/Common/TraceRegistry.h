@@ -1,7 +1,7 @@
 // Where the trace finds what it shares with the other modules of the process:
 // the published trace object, the published debug help table, the error hook
-// variable and the published resource manager's debug files. Each link to the
-// process-wide registry and to resource storage is one function here.
+// variable and the debug files of resource storage. Each link to the
+// process-wide registry and to the storage hook is one function here.
 #pragma once
 
 #include "Common/TessikTypes.h"
@@ -35,10 +35,10 @@ public:
     // Writes address into the "TessikException" variable as "%.8x".
     static void SetErrorHookAddress(_dword address);
 
-    // When a resource manager is published, asks it to put the debug files of
+    // When storage has registered its hook, asks it to put the debug files of
     // every library it loaded in place, so that their frames get names.
     static void LoadAllLibraryDebugFile();
-    // When a resource manager is published, asks it to remove those files again.
+    // When storage has registered its hook, asks it to remove those files again.
     static void FreeAllLibraryDebugFile();
 };
 

@@ -4,6 +4,7 @@
 #include "Storage/AsyncIOManager.h"
 #include "Storage/FileArchive.h"
 #include "Storage/ResourceManagerFactory.h"
+#include "Storage/ResourceManagerHook.h"
 
 namespace Tessik
 {
@@ -17,6 +18,9 @@ const _char* const _REGISTRY_NAME = L"TessikResourceManager";
 
 IResourceManager* CreateResourceManager()
 {
+    // Another module may have published the manager: this module's foundation
+    // counts through it all the same.
+    RegisterResourceManagerHook();
     if (IResourceManager* published = GetResourceManagerSingleton())
         return published;
     ResourceManager* manager = new ResourceManager();

@@ -8,7 +8,9 @@ namespace Tessik
 
 // The published resource manager (GetResourceManagerSingleton); when there is
 // none, a new one, published under "TessikResourceManager" for every module of
-// the process and released by ReleaseAllSingletons. Main thread, at start-up.
+// the process and released by ReleaseAllSingletons. Either way this module's
+// foundation counts its file I/O through it from then on. Main thread, at
+// start-up.
 IResourceManager* CreateResourceManager();
 
 }

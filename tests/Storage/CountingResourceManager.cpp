@@ -2,6 +2,7 @@
 
 #include "Common/Registry.h"
 #include "Common/Singletons.h"
+#include "Storage/ResourceManagerHook.h"
 
 namespace StorageTest
 {
@@ -11,6 +12,7 @@ CountingResourceManager::CountingResourceManager()
     // The getter makes this module's proxy, which publishing needs.
     Tessik::GetResourceManagerSingleton();
     Tessik::SingletonProxy::SetSingleton(this, L"TessikResourceManager");
+    Tessik::RegisterResourceManagerHook();
 }
 
 CountingResourceManager::~CountingResourceManager()

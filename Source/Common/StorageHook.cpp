@@ -1,0 +1,23 @@
+#include "Common/StorageHook.h"
+
+namespace Tessik
+{
+
+namespace
+{
+
+IStorageHook* sHook = _null;
+
+}
+
+void StorageHook::Register(IStorageHook* hook)
+{
+    sHook = hook;
+}
+
+IStorageHook* StorageHook::Get()
+{
+    return sHook;
+}
+
+}
