@@ -17,7 +17,7 @@ _bool VersionBelow(const _dword& a, const _dword& b)
 
 _bool LocalVersionNewer(const LocalVersionEntry& a, const LocalVersionEntry& b)
 {
-    return a.mObject1 > b.mObject1;
+    return VersionOf(a) > VersionOf(b);
 }
 
 }

@@ -22,6 +22,12 @@ class GameMain;
 // A version present on disk: {packed version, manifest file name, manifest MD5 text}.
 typedef Tessik::Triple<_dword, Tessik::String, Tessik::String> LocalVersionEntry;
 
+// The packed version of an entry.
+inline _dword VersionOf(const LocalVersionEntry& entry)
+{
+    return entry.mObject1;
+}
+
 class VKShellContext : public Tessik::Singleton<VKShellContext>
 {
 public:

@@ -29,19 +29,19 @@ struct TypedValue
     }
 };
 
-_bool ApplyRED(const VariableOperationSet::Operation& operation, Variable& root)
+_bool ApplyRED(const String& name, const String& value, Variable& root)
 {
-    root.Reset(operation.mObject2.Text(), Variable::ParseTypeName(operation.mObject3.Text()));
+    root.Reset(name.Text(), Variable::ParseTypeName(value.Text()));
     return _true;
 }
 
-_bool ApplyDEF(const VariableOperationSet::Operation& operation, Variable& root)
+_bool ApplyDEF(const String& name, const String& value, Variable& root)
 {
-    const TypedValue typed(operation.mObject3);
+    const TypedValue typed(value);
     const _dword type = Variable::ParseTypeName(typed.mTypeName.Text());
     if (root.GetType() == Variable::_TYPE_NONE)
         root.Reset(StringPtr(), Variable::_TYPE_STT);
-    Variable& created = root.Create(operation.mObject2.Text(), type);
+    Variable& created = root.Create(name.Text(), type);
     if (created.GetType() == Variable::_TYPE_NONE)
         return _false;
     if (typed.mValue.Length() > 0)
@@ -49,35 +49,35 @@ _bool ApplyDEF(const VariableOperationSet::Operation& operation, Variable& root)
     return _true;
 }
 
-_bool ApplyAPD(const VariableOperationSet::Operation& operation, Variable& root)
+_bool ApplyAPD(const String& name, const String& value, Variable& root)
 {
-    const _dword count = (_dword) StringFormatter::StringToLong(operation.mObject3.Text());
+    const _dword count = (_dword) StringFormatter::StringToLong(value.Text());
     if (count == 0)
         return _true;
-    const Variable& array = root.Find(operation.mObject2.Text());
+    const Variable& array = root.Find(name.Text());
     if (count > VariableOperationSet::_MAX_ELEMENTS ||
         array.GetChildNumber() + count > VariableOperationSet::_MAX_ELEMENTS)
     {
         Trace::PrintError(L"[Variable] APD|%s|%s exceeds the limit of %d elements\r\n",
-                          operation.mObject2.Text(), operation.mObject3.Text(), VariableOperationSet::_MAX_ELEMENTS);
+                          name.Text(), value.Text(), VariableOperationSet::_MAX_ELEMENTS);
         return _false;
     }
-    return root.AddElements(count, operation.mObject2.Text()).GetType() != Variable::_TYPE_NONE;
+    return root.AddElements(count, name.Text()).GetType() != Variable::_TYPE_NONE;
 }
 
-_bool ApplyDEL(const VariableOperationSet::Operation& operation, Variable& root)
+_bool ApplyDEL(const String& name, const String& value, Variable& root)
 {
-    const _dword index = (_dword) StringFormatter::StringToLong(operation.mObject3.Text());
-    return index == (_dword) -1 || root.RemoveElement(index, operation.mObject2.Text());
+    const _dword index = (_dword) StringFormatter::StringToLong(value.Text());
+    return index == (_dword) -1 || root.RemoveElement(index, name.Text());
 }
 
-_bool ApplyUPD(const VariableOperationSet::Operation& operation, Variable& root)
+_bool ApplyUPD(const String& name, const String& value, Variable& root)
 {
-    const TypedValue typed(operation.mObject3);
+    const TypedValue typed(value);
     const _dword type = Variable::ParseTypeName(typed.mTypeName.Text());
     if (!typed.mHasSeparator || type == Variable::_TYPE_NONE)
         return _false;
-    Variable& target = root.Find(operation.mObject2.Text());
+    Variable& target = root.Find(name.Text());
     if (target.GetType() == Variable::_TYPE_NONE)
         return _false;
     // A value of another type than the node's is passed over, not an error.
@@ -87,13 +87,15 @@ _bool ApplyUPD(const VariableOperationSet::Operation& operation, Variable& root)
 
 _bool ApplyOperation(const VariableOperationSet::Operation& operation, Variable& root)
 {
-    switch (operation.mObject1)
+    const String& name = VariableOperationSet::NameOf(operation);
+    const String& value = VariableOperationSet::ValueOf(operation);
+    switch (VariableOperationSet::CodeOf(operation))
     {
-    case VariableOperationSet::_OPERATION_RED: return ApplyRED(operation, root);
-    case VariableOperationSet::_OPERATION_DEF: return ApplyDEF(operation, root);
-    case VariableOperationSet::_OPERATION_APD: return ApplyAPD(operation, root);
-    case VariableOperationSet::_OPERATION_DEL: return ApplyDEL(operation, root);
-    case VariableOperationSet::_OPERATION_UPD: return ApplyUPD(operation, root);
+    case VariableOperationSet::_OPERATION_RED: return ApplyRED(name, value, root);
+    case VariableOperationSet::_OPERATION_DEF: return ApplyDEF(name, value, root);
+    case VariableOperationSet::_OPERATION_APD: return ApplyAPD(name, value, root);
+    case VariableOperationSet::_OPERATION_DEL: return ApplyDEL(name, value, root);
+    case VariableOperationSet::_OPERATION_UPD: return ApplyUPD(name, value, root);
     default: return _true;
     }
 }
@@ -107,8 +109,8 @@ _bool VariableOperationSet::Apply(Variable& root) const
         const Operation& operation = mOperations[i];
         if (!ApplyOperation(operation, root))
         {
-            Trace::PrintError(L"[Variable] Cannot apply %s|%s|%s\r\n", GetOperationName(operation.mObject1).Text(),
-                              operation.mObject2.Text(), operation.mObject3.Text());
+            Trace::PrintError(L"[Variable] Cannot apply %s|%s|%s\r\n", GetOperationName(CodeOf(operation)).Text(),
+                              NameOf(operation).Text(), ValueOf(operation).Text());
             return _false;
         }
     }

@@ -56,7 +56,7 @@ void VariableOperationSet::AddAPD(StringPtr name, _dword count)
     const _dword existing = FindInBlock(name, blockStart, mCounts[_OPERATION_APD - 1]);
     if (existing != (_dword) -1)
     {
-        mOperations[existing].mObject3 = value;
+        ValueOf(mOperations[existing]) = value;
         return;
     }
     mOperations.Insert(Operation(_OPERATION_APD, String(name), String(value)), APDInsertionIndex(name));
@@ -70,7 +70,7 @@ _dword VariableOperationSet::APDInsertionIndex(StringPtr name) const
     const _dword blockStart = mCounts[_OPERATION_RED - 1] + mCounts[_OPERATION_DEF - 1];
     const _dword blockEnd = blockStart + mCounts[_OPERATION_APD - 1];
     for (_dword index = blockEnd; index > blockStart; index--)
-        if (StartsWith(name, mOperations[index - 1].mObject2.Text()))
+        if (StartsWith(name, NameOf(mOperations[index - 1]).Text()))
             return index - 1;
     return blockEnd;
 }
@@ -79,9 +79,9 @@ void VariableOperationSet::AddUpdate(StringPtr name, StringPtr value)
 {
     const _dword definitions = mCounts[_OPERATION_DEF - 1];
     const _dword lastDefinition = mCounts[_OPERATION_RED - 1] + definitions - 1;
-    if (definitions > 0 && mOperations[lastDefinition].mObject2 == name)
+    if (definitions > 0 && NameOf(mOperations[lastDefinition]) == name)
     {
-        mOperations[lastDefinition].mObject3 = value;
+        ValueOf(mOperations[lastDefinition]) = value;
         return;
     }
     mOperations.Append(Operation(_OPERATION_UPD, String(name), String(value)));
@@ -195,7 +195,7 @@ void VariableOperationSet::AddFormattedUpdate(StringPtr name, const _char* forma
 _dword VariableOperationSet::FindInBlock(StringPtr name, _dword start, _dword number) const
 {
     for (_dword index = start; index < start + number; index++)
-        if (mOperations[index].mObject2 == name)
+        if (NameOf(mOperations[index]) == name)
             return index;
     return (_dword) -1;
 }
@@ -206,7 +206,7 @@ void VariableOperationSet::AddToBlock(_dword code, StringPtr name, StringPtr val
     const _dword existing = FindInBlock(name, blockStart, number);
     if (existing != (_dword) -1)
     {
-        mOperations[existing].mObject3 = value;
+        ValueOf(mOperations[existing]) = value;
         return;
     }
     mOperations.Insert(Operation(code, String(name), String(value)), blockStart + number);

@@ -40,6 +40,11 @@ public:
 
     // {operation code, name, value}
     typedef Triple<_dword, String, String> Operation;
+    // The fields of an operation by what they hold.
+    static _dword CodeOf(const Operation& operation) { return operation.mObject1; }
+    static const String& NameOf(const Operation& operation) { return operation.mObject2; }
+    static const String& ValueOf(const Operation& operation) { return operation.mObject3; }
+    static String& ValueOf(Operation& operation) { return operation.mObject3; }
 
     // An empty set: all header words 0, no operations.
     VariableOperationSet();

@@ -54,13 +54,14 @@ void AddPairLine(TextSink& sink, const _char* name, const _dword pair[2])
 
 void AddOperationLine(TextSink& sink, const VariableOperationSet::Operation& operation)
 {
-    sink.Add(VariableOperationSet::GetOperationName(operation.mObject1));
+    const _dword code = VariableOperationSet::CodeOf(operation);
+    sink.Add(VariableOperationSet::GetOperationName(code));
     sink.AddUnit(L'|');
-    sink.Add(operation.mObject2.Text());
-    if (operation.mObject1 != VariableOperationSet::_OPERATION_QUE)
+    sink.Add(VariableOperationSet::NameOf(operation).Text());
+    if (code != VariableOperationSet::_OPERATION_QUE)
     {
         sink.AddUnit(L'|');
-        sink.Add(operation.mObject3.Text());
+        sink.Add(VariableOperationSet::ValueOf(operation).Text());
     }
     sink.Add(L"\r\n");
 }

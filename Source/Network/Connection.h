@@ -49,13 +49,15 @@ public:
         _FLAG_LAN          = 0x02,
         _FLAG_COMPRESSED   = 0x04,
         _FLAG_ORDERED      = 0x08,
+        // The session's option 10 (SetOption10), carried into each connection
+        // for modules that set it; nothing in the transport reads it.
         _FLAG_OPTION10     = 0x10,
         _FLAG_MERGE        = 0x40,
         _FLAG_UNRELIABLE   = 0x80,
         _FLAG_ASK_COMPRESS = 0x100,
     };
 
-    // A new connection (phase 0) on the socket, with the socket's netmask
+    // A new connection (_PHASE_NEW) on the socket, with the socket's netmask
     // (host order, -1 unknown) and both Addresses; all times start now.
     Connection(ConnectionContext& context, _dword socket, _dword netmask, const Address& local, const Address& remote);
 
@@ -65,7 +67,7 @@ public:
     virtual _dword GetProtocol() = 0;
     // Starts connecting to the current remote Address; 0 when it cannot start.
     virtual _bool Connect() = 0;
-    // Ends the link (phase 8).
+    // Ends the link (_PHASE_CLOSED).
     virtual void Close() = 0;
     // Sends one operation record holding a whole packet; the code and the
     // peer's ids are written into its header. 0 when the send failed (the

@@ -147,6 +147,8 @@ public:
     virtual void FlushBroadcast(_dword exceptgroup, _dword exceptcid) = 0;
     // 72 to 76: options for connections created later, and the time-outs
     // packet of a connected connection.
+    // Sets or clears option flag 0x10; kept for callers, nothing in the
+    // transport depends on it.
     virtual void SetOption10(_bool flag) = 0;
     virtual void SetCompression(_bool flag) = 0;
     virtual void SetPacketMerging(_bool flag) = 0;

@@ -194,11 +194,11 @@ public:
     void TrackAccepted(SocketRecord& socket);
 
 private:
-    // {most recently joined member, member count, user data}.
+    // One group with members.
     struct Group
     {
-        Connection* mFirst;
-        _dword mObject2;
+        Connection* mFirst;     // the most recently joined member
+        _dword mMemberCount;
         void* mUserData;
     };
 

@@ -41,7 +41,7 @@ void NetworkSession::JoinGroup(Connection& connection)
     Group& group = mGroupArray[index];
     connection.mNextInGroup = group.mFirst;
     group.mFirst = &connection;
-    group.mObject2++;
+    group.mMemberCount++;
 }
 
 void NetworkSession::LeaveGroup(Connection& connection)
@@ -57,7 +57,7 @@ void NetworkSession::LeaveGroup(Connection& connection)
         return;
     *link = connection.mNextInGroup;
     connection.mNextInGroup = _null;
-    if (--group.mObject2 == 0)
+    if (--group.mMemberCount == 0)
         mGroupArray.Remove(index);
 }
 
@@ -85,7 +85,7 @@ _dword NetworkSession::GetGroupConnectionNumber(_dword group)
 {
     ScopedLock lock(Lock());
     const _dword index = FindGroup(group);
-    return index != Array<Group>::_INDEX_NONE ? mGroupArray[index].mObject2 : 0;
+    return index != Array<Group>::_INDEX_NONE ? mGroupArray[index].mMemberCount : 0;
 }
 
 _dword NetworkSession::GetGroupFirstConnection(_dword group)

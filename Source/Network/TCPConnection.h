@@ -25,10 +25,10 @@ public:
     ~TCPConnection() override;
 
     _dword GetProtocol() override { return _PROTOCOL_TCP; }
-    // Posts the overlapped connect (phase 1); the connect request follows
+    // Posts the overlapped connect (_PHASE_CONNECTING); the connect request follows
     // when it completes.
     _bool Connect() override;
-    // Flushes a connected link's defer buffer, then phase 8.
+    // Flushes a connected link's defer buffer, then _PHASE_CLOSED.
     void Close() override;
     _bool Send(NetworkOperation* operation) override;
     _bool PostReceive() override;

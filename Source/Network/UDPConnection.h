@@ -40,12 +40,12 @@ public:
     ~UDPConnection() override;
 
     _dword GetProtocol() override { return _PROTOCOL_UDP; }
-    // Phase 3 at once: the connect request goes out as a reliable packet (so
-    // it is repeated until answered) and the NAT helper is asked to introduce
-    // this side. 0 in phase 8.
+    // _PHASE_REQUESTED at once: the connect request goes out as a reliable
+    // packet (so it is repeated until answered) and the NAT helper is asked to
+    // introduce this side. 0 in _PHASE_CLOSED.
     _bool Connect() override;
     // A connected link flushes its defer buffer and sends the close packet;
-    // then phase 8.
+    // then _PHASE_CLOSED.
     void Close() override;
     // Numbers, queues and sends one packet: a reliable one waits in the send
     // queue when the window is full, an unreliable one is then dropped. 0 when

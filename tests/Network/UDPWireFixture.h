@@ -48,7 +48,7 @@ protected:
     // A new connection (session 1, id 1, code 0x5A17) to the peer socket,
     // introduced through helper when one is given.
     void MakeConnection(Tessik::NATHelper* helper = nullptr);
-    // Connect, the peer's accept, and the connection's final accept: phase 5.
+    // Connect, the peer's accept, and the connection's final accept: _PHASE_CONNECTED.
     void Handshake(_dword delay = 0);
 
     // A packet from the peer: code, the connection's session and id, the

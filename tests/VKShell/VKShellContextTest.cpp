@@ -42,7 +42,7 @@ TEST(VKShellContext, LocalVersionsSortNewestFirst)
         context.mLocalVersions.Append(LocalVersionEntry(version, L"m", L"d"));
     context.SortLocalVersions();
     for (_dword i = 1; i < context.mLocalVersions.Number(); i++)
-        EXPECT_GT(context.mLocalVersions[i - 1].mObject1, context.mLocalVersions[i].mObject1);
+        EXPECT_GT(VersionOf(context.mLocalVersions[i - 1]), VersionOf(context.mLocalVersions[i]));
 }
 
 TEST(VKShellContext, AFreshContextHasTheDefaults)
