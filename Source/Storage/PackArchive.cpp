@@ -14,7 +14,7 @@ namespace Tessik
 _dword PackArchive::sMappingLimit = 0xFFFFFFFF;
 
 PackArchive::PackArchive(CriticalSection& storageLock, AsyncIOManager* async)
-    : mStorageLock(storageLock), mAsync(async), mReadOnly(_false), mStartOffset(0), mEndOffset(0),
+    : mStorageLock(storageLock), mAsync(async), mReadOnly(_false), mOpened(_false), mStartOffset(0), mEndOffset(0),
       mDictionaryOffset(-1), mAppendOffset(PackFormat::_HEADER_SIZE), mSizeLimit(0xFFFFFFFF), mQueuedWrites(0)
 {
 }
@@ -47,14 +47,26 @@ _bool PackArchive::CreateArchive(StringPtr path, StringPtr logicName)
     if (!mFile.Write(header, sizeof(header)))
         return _false;
     mAppendOffset = PackFormat::_HEADER_SIZE;
+    mOpened = _true;
     return _true;
 }
 
 _bool PackArchive::OpenArchive(StringPtr path, StringPtr logicName, _dword startOffset, _dword endOffset)
 {
+    return OpenWithFiles(path, logicName, startOffset, endOffset, _false);
+}
+
+_bool PackArchive::OpenArchiveReadOnly(StringPtr path, StringPtr logicName)
+{
+    return OpenWithFiles(path, logicName, 0, 0, _true);
+}
+
+_bool PackArchive::OpenWithFiles(StringPtr path, StringPtr logicName, _dword startOffset, _dword endOffset,
+                                 _bool readOnly)
+{
     SetNames(path, logicName);
     mDirectory.SetLogicName(mLogicName);
-    if (!OpenFiles(path))
+    if (!(readOnly ? OpenReadOnlyFile(path) : OpenFiles(path)))
         return _false;
     mStartOffset = startOffset;
     mEndOffset = endOffset;
@@ -63,7 +75,13 @@ _bool PackArchive::OpenArchive(StringPtr path, StringPtr logicName, _dword start
     if (!mFile.Seek(startOffset) || !mFile.Read(header, sizeof(header), &read) || read < 8 ||
         !PackFormat::IsHeader(header))
         return _false;
-    return LoadDirectory(path);
+    // Loading may cut a pack without a complete record to its header: from
+    // here on the file is known to be a pack.
+    mOpened = _true;
+    if (LoadDirectory(path))
+        return _true;
+    mOpened = _false;
+    return _false;
 }
 
 _dword PackArchive::GetType()

@@ -35,8 +35,13 @@ public:
     _bool CreateArchive(StringPtr path, StringPtr logicName);
     // Opens an existing pack in [startOffset, endOffset) of path (0, 0: the
     // whole file), read-write or else read-only (logged), and loads the
-    // directory from the dictionary or by scanning the records.
+    // directory from the dictionary or by scanning the records. A file that
+    // is refused (no pack header, an extent outside it) is never written,
+    // not even when the archive is destroyed.
     _bool OpenArchive(StringPtr path, StringPtr logicName, _dword startOffset, _dword endOffset);
+    // The same on the whole file for reading only: nothing is ever written,
+    // so a pack that holds no record is not cut either.
+    _bool OpenArchiveReadOnly(StringPtr path, StringPtr logicName);
 
     // The largest file that loading maps whole (default: no bound); larger
     // packs are read with plain reads. Tests pass 0 to force the reads.
@@ -80,7 +85,9 @@ private:
     };
 
     // Loading (PackArchiveLoad.cpp).
+    _bool OpenWithFiles(StringPtr path, StringPtr logicName, _dword startOffset, _dword endOffset, _bool readOnly);
     _bool OpenFiles(StringPtr path);
+    _bool OpenReadOnlyFile(StringPtr path);
     _bool LoadDirectory(StringPtr path);
     void LoadFrom(PackSource& source, _qword packSize);
     _bool ReadDictionary(PackSource& source, _qword packSize);
@@ -122,6 +129,9 @@ private:
     File mFile;
     File mWriteFile;
     _bool mReadOnly;
+    // Set once the header was accepted: an archive that never opened (or
+    // was never created) writes nothing, not at close either.
+    _bool mOpened;
     _dword mStartOffset;
     _dword mEndOffset;
     // -1: no dictionary read and nothing changed; > 0: the dictionary record

@@ -90,11 +90,16 @@ _bool PackArchive::OpenFiles(StringPtr path)
     // Opening for writing makes the attributes normal first.
     if (mFile.Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING))
         return mWriteFile.Open(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-    if (!mFile.Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING))
+    if (!OpenReadOnlyFile(path))
         return _false;
     Trace::Print(L"[RM] Open pack archive with read only mode : %s\r\n", (const _char*) path);
-    mReadOnly = _true;
     return _true;
+}
+
+_bool PackArchive::OpenReadOnlyFile(StringPtr path)
+{
+    mReadOnly = _true;
+    return mFile.Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
 }
 
 _bool PackArchive::LoadDirectory(StringPtr path)

@@ -56,7 +56,7 @@ _bool PackArchive::DeleteResource(const _char* name)
 
 _bool PackArchive::IsWritable() const
 {
-    return !mReadOnly && mStartOffset == 0 && mEndOffset == 0;
+    return mOpened && !mReadOnly && mStartOffset == 0 && mEndOffset == 0;
 }
 
 _bool PackArchive::MarkChanged()

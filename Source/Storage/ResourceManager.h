@@ -53,6 +53,10 @@ public:
     _bool CreateMemArchive(const _char* name, const _char* logicName) override;
     _bool OpenFileArchive(const _char* path, const _char* logicName) override;
     _bool OpenPackArchive(const _char* path, const _char* logicName, _dword startOffset, _dword endOffset) override;
+    // Opens the whole pack file for reading only and mounts it; the file is
+    // never written (tools that list or check a pack use it). Logged like
+    // OpenPackArchive.
+    _bool OpenPackArchiveReadOnly(const _char* path, const _char* logicName);
     _bool OpenHashArchive(const _char* path, const _char* logicName) override;
     _bool OpenPEResArchive(const _char* name, const _char* logicName, void* module) override;
     _bool OpenMemArchive(const _char* name, const _char* logicName, const void* image, _dword size) override;

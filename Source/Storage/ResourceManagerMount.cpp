@@ -94,6 +94,13 @@ _bool ResourceManager::OpenPackArchive(const _char* path, const _char* logicName
                  logicName);
 }
 
+_bool ResourceManager::OpenPackArchiveReadOnly(const _char* path, const _char* logicName)
+{
+    ScopedLock lock(mLock);
+    PackArchive* archive = new PackArchive(mLock, mAsyncIO);
+    return Mount(archive, archive->OpenArchiveReadOnly(path, logicName), L"pack", _false, path, logicName);
+}
+
 _bool ResourceManager::OpenHashArchive(const _char* path, const _char* logicName)
 {
     ScopedLock lock(mLock);

@@ -3,7 +3,7 @@
 #include "ResourceManagerFixture.h"
 
 #include "PackBytes.h"
-#include "Support/TestProcess.h"
+#include "PackToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,6 @@
 
 namespace
 {
-
-const std::wstring sToolPath = StorageTest::FullPathOf(TESSIK_WIDEN(PACK_TOOL_PATH));
 
 class PackToolTest : public StorageTest::StorageFixtureBase, public ::testing::Test
 {
@@ -31,15 +29,7 @@ protected:
     }
 
     // The tool's exit code, or -1 when it did not run to its end.
-    int Run(const std::wstring& arguments)
-    {
-        TestSupport::ChildProcess tool;
-        const std::wstring line = L"\"" + sToolPath + L"\" " + arguments;
-        _dword code = 0;
-        if (!tool.Start(line.c_str(), mScratch.Path()) || !tool.WaitForExit(60000, code))
-            return -1;
-        return (int) code;
-    }
+    int Run(const std::wstring& arguments) { return StorageTest::RunPackTool(arguments, mScratch.Path()); }
 
     const std::string mNoise = StorageTest::NoiseText(3000, 7);
 };

@@ -4,9 +4,8 @@
 
 #include "Common/ByteBuffer.h"
 #include "Common/MD5.h"
-#include "Common/Singletons.h"
 #include "Common/TextReader.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Storage/ResourceManager.h"
 #include "Storage/ResourceName.h"
 
 namespace PackTool
@@ -49,10 +48,10 @@ _bool LoadManifestFile(Tessik::IResourceManager& manager, Tessik::StringPtr mani
     return reader.LoadFile(manifest) && manager.LoadTextManifest(reader, 0);
 }
 
-int CheckWith(Tessik::IResourceManager& manager, Tessik::StringPtr pack, Tessik::StringPtr package,
+int CheckWith(Tessik::ResourceManager& manager, Tessik::StringPtr pack, Tessik::StringPtr package,
               Tessik::StringPtr manifest)
 {
-    if (!manager.OpenPackArchive(pack, package, 0, 0) || !LoadManifestFile(manager, manifest))
+    if (!manager.OpenPackArchiveReadOnly(pack, package) || !LoadManifestFile(manager, manifest))
     {
         Print(L"cannot open %s or %s\n", (const _char*) pack, (const _char*) manifest);
         return 1;
@@ -65,11 +64,11 @@ int CheckWith(Tessik::IResourceManager& manager, Tessik::StringPtr pack, Tessik:
 
 }
 
+// Checking only reads: the pack is opened read-only on a manager of its own.
 int Check(Tessik::StringPtr pack, Tessik::StringPtr package, Tessik::StringPtr manifest)
 {
-    const int code = CheckWith(*Tessik::CreateResourceManager(), pack, package, manifest);
-    Tessik::ReleaseAllSingletons();
-    return code;
+    Tessik::ResourceManager manager;
+    return CheckWith(manager, pack, package, manifest);
 }
 
 }

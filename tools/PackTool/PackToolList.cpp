@@ -2,10 +2,9 @@
 #include "PackTool.h"
 
 #include "Common/MD5.h"
-#include "Common/Singletons.h"
 #include "Storage/IDataArchive.h"
 #include "Storage/IDataStream.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Storage/ResourceManager.h"
 
 namespace PackTool
 {
@@ -27,9 +26,9 @@ _bool PrintResource(const _char* name, _dword, void* user1, void*)
     return _true;
 }
 
-int ListWith(Tessik::IResourceManager& manager, Tessik::StringPtr pack)
+int ListWith(Tessik::ResourceManager& manager, Tessik::StringPtr pack)
 {
-    if (!manager.OpenPackArchive(pack, L"pack", 0, 0))
+    if (!manager.OpenPackArchiveReadOnly(pack, L"pack"))
     {
         Print(L"cannot open %s\n", (const _char*) pack);
         return 1;
@@ -42,11 +41,11 @@ int ListWith(Tessik::IResourceManager& manager, Tessik::StringPtr pack)
 
 }
 
+// Listing only reads: the pack is opened read-only on a manager of its own.
 int List(Tessik::StringPtr pack)
 {
-    const int code = ListWith(*Tessik::CreateResourceManager(), pack);
-    Tessik::ReleaseAllSingletons();
-    return code;
+    Tessik::ResourceManager manager;
+    return ListWith(manager, pack);
 }
 
 }
