@@ -17,12 +17,6 @@ namespace
 
 const _dword _ALL = (_dword) -1;
 
-_dword ClampedLength(const _char* text, _dword number)
-{
-    const _dword length = StringQuery::Length(text);
-    return (number == _ALL || number > length) ? length : number;
-}
-
 // Characters inside one buffer may overlap when they move.
 void MoveCharacters(_char* destination, const _char* source, _dword number)
 {
@@ -60,7 +54,7 @@ String::String(const _char* text) : String()
 
 String::String(const _char* text, _dword number) : String()
 {
-    Assign(text, ClampedLength(text, number));
+    Assign(text, StringQuery::LengthWithin(text, number));
 }
 
 String::String(const String& other) : String()
@@ -89,7 +83,7 @@ String& String::operator=(const String& other)
 
 void String::Copy(const _char* text, _dword number)
 {
-    Assign(text, ClampedLength(text, number));
+    Assign(text, StringQuery::LengthWithin(text, number));
 }
 
 String& String::operator+=(const _char* text)

@@ -20,6 +20,9 @@ public:
     static const _char* EmptyText();
 
     static _dword Length(const _char* text);
+    // The length of text, reading at most limit units: limit when none of
+    // them is the terminator (-1: no limit). Nothing past them is read.
+    static _dword LengthWithin(const _char* text, _dword limit);
     static _bool Equals(const _char* a, const _char* b);
     static _bool EqualsNoCase(const _char* a, const _char* b);
     // Code-unit order: negative, zero or positive.
@@ -91,14 +94,17 @@ class String : public StringQueries<String>
 public:
     String();
     String(const _char* text);
-    // The first number characters of text; -1 takes the text up to its terminator.
+    // The first number characters of text (fewer when its terminator comes
+    // first); nothing beyond them is read, so text need not be terminated.
+    // -1 takes the text up to its terminator.
     String(const _char* text, _dword number);
     String(const String& other);
     ~String();
 
     String& operator=(const _char* text);
     String& operator=(const String& other);
-    // Assigns the first number characters (-1 = all).
+    // Assigns the first number characters (-1 = all), reading nothing beyond
+    // them, as the constructor of the same arguments.
     void Copy(const _char* text, _dword number);
 
     String& operator+=(const _char* text);

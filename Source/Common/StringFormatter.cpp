@@ -156,11 +156,8 @@ _dword StringFormatter::CopyString(const _char* source, _dword count, _char* des
 {
     if (destination == _null || size == 0)
         return 0;
-    _dword length = StringQuery::Length(source);
-    if (count != _ALL && count < length)
-        length = count;
-    if (length > size - 1)
-        length = size - 1;
+    // Only the units that may be copied are read.
+    const _dword length = StringQuery::LengthWithin(source, count < size - 1 ? count : size - 1);
     if (length > 0)
         Memory::MemCpy(destination, source, length * sizeof(_char));
     destination[length] = 0;

@@ -40,7 +40,8 @@ public:
     static StringPtr FormatTimeToBuffer(_char* buffer, _dword milliseconds);
 
     // Copies count characters of source (-1: the whole text) into destination of
-    // size characters, always terminated; returns the characters copied.
+    // size characters, always terminated; returns the characters copied. No
+    // unit of source past those copied is read.
     static _dword CopyString(const _char* source, _dword count, _char* destination, _dword size);
     // Splits text at any character of division; each piece is trimmed of the
     // characters of trim (none when null) and appended when not empty.

@@ -65,6 +65,16 @@ _dword StringQuery::Length(const _char* text)
     return length;
 }
 
+_dword StringQuery::LengthWithin(const _char* text, _dword limit)
+{
+    if (text == _null)
+        return 0;
+    _dword length = 0;
+    while (length < limit && text[length] != 0)
+        length++;
+    return length;
+}
+
 int StringQuery::Compare(const _char* a, const _char* b)
 {
     if (a == _null)
