@@ -40,13 +40,19 @@ _bool ReadLine(TextReader& reader, Line& line)
     return _true;
 }
 
-// The leading decimal digits of a size field.
+// The leading decimal digits of a size field. Sizes are written unsigned;
+// older writers printed them signed, so a size of 2 GiB or more may come
+// with a minus sign: it reads as the unsigned 32-bit value it stood for.
 _dword ParseSize(StringPtr field)
 {
+    const _char* digit = field;
+    const _bool negative = *digit == L'-';
+    if (negative)
+        digit++;
     _dword size = 0;
-    for (const _char* digit = field; *digit >= L'0' && *digit <= L'9'; digit++)
+    for (; *digit >= L'0' && *digit <= L'9'; digit++)
         size = size * 10 + (_dword) (*digit - L'0');
-    return size;
+    return negative ? 0u - size : size;
 }
 
 _dword ParseFlagCode(StringPtr field)
@@ -100,6 +106,8 @@ _bool SaveEntry(const ManifestEntry& entry, String& previousFolder, ManifestSink
     const String package = Manifest::PackageOf(entry);
     const _char* flag = entry.mFlagCode == 2 ? L"*" : (entry.mFlagCode == 1 ? L"#" : L"");
     const _char* needed = entry.mNeeded != 0 ? L"|needed" : L"";
+    // Sizes are printed unsigned, so that 2 GiB and more read back whole;
+    // below that the text is the same as a signed print.
     if (entry.mContentChecksum != MD5Code())
         text.Format(L"%s|%s|@%s|%u%s|%s%s\r\n", (const _char*) file, (const _char*) entry.mChecksum.ToString(),
                     (const _char*) entry.mContentChecksum.ToString(), entry.mSize, flag, (const _char*) package,

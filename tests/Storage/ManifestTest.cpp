@@ -136,6 +136,38 @@ TEST_F(ManifestTest, SizesAboveTwoGigabytesPrintUnsigned)
     EXPECT_NE(std::string::npos, Get(L"saved.txt").find("|3000000000|"));
 }
 
+// Older files printed sizes signed: a negative size field stands for the
+// unsigned 32-bit value of the same bits, and is saved back unsigned.
+TEST_F(ManifestTest, ANegativeSizeFromAnOlderFileReadsAsItsUnsignedValue)
+{
+    struct SizeCase
+    {
+        const char* mField;
+        const wchar_t* mSize;
+        const wchar_t* mCode;
+        const char* mSaved;
+    };
+    const SizeCase cases[] = {
+        { "-1294967296", L"3000000000", L"0", "|3000000000|" },
+        { "-2147483648", L"2147483648", L"0", "|2147483648|" },
+        { "-1*", L"4294967295", L"2", "|4294967295*|" },
+        { "2147483647#", L"2147483647", L"1", "|2147483647#|" },
+        { "-", L"0", L"0", "|0|" },
+    };
+    for (const SizeCase& c : cases)
+    {
+        SCOPED_TRACE(c.mField);
+        LoadText(std::string("big.bin|") + _SUM + "|" + c.mField + "|*\r\n");
+        const std::vector<std::wstring> entries = Entries();
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_EQ(std::wstring(L"big.bin|big.bin|") + c.mSize + L"|" + c.mCode + L"|0|" + _SUM_TEXT +
+                      L"|00000000000000000000000000000000",
+                  entries[0]);
+        ASSERT_TRUE(mManager->SaveManifest(PathOf(L"saved.txt").c_str(), 0));
+        EXPECT_NE(std::string::npos, Get(L"saved.txt").find(c.mSaved));
+    }
+}
+
 TEST_F(ManifestTest, ACutBinaryManifestKeepsTheEntriesBeforeTheCut)
 {
     LoadText(Sample());
