@@ -92,9 +92,16 @@ _bool BigPacketAssembler::Unpack(_dword maximum)
 }
 
 // The content goes out in parts: the first with the big header, the others
-// with the next piece each, all through the packet sender.
+// with the next piece each, all through the packet sender. Content above the
+// session's limit is refused here, as the receiving side would refuse it.
 _bool Connection::SendBigPacket(const _byte* content, _dword length, _dword divisions)
 {
+    const _dword limit = mContext.GetMaxContentSize();
+    if (length > limit)
+    {
+        Trace::PrintError(L"[NK] Big packet of %u bytes not sent (limit %u)\r\n", length, limit);
+        return _false;
+    }
     const BigPacketHeader big = { length, divisions };
     const _dword maximum = mBufferManager.GetMaxPacketSize();
     const _dword first = length + BigPacketAssembler::_FIRST_PART_OVERHEAD < maximum

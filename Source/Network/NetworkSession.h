@@ -185,7 +185,8 @@ public:
     void* GetUserData() const { return mUserData; }
     void SetUserData(void* data) { mUserData = data; }
     // The largest big packet or compressed container a peer may send (1 MiB
-    // unless set); a larger one closes its connection as invalid.
+    // unless set); a larger one closes its connection as invalid. The same
+    // limit holds for sending: a larger payload is refused (0, logged).
     void SetMaxContentSize(_dword bytes) { mMaxContentSize = bytes; }
     // 1 when the session hosts on the socket.
     _bool HasHostingEntry(_dword socket) const;

@@ -88,6 +88,70 @@ TEST_F(Sessions, ABigPacketAboveTheSessionsLimitClosesItsConnection)
     EXPECT_EQ(L"INVALID PACKET", Log().mReasons[Link(1, mServerCid)]);
 }
 
+// The content limit holds on both sides: a sender refuses a payload above its
+// own limit (0, logged, the connection stays), and a receiver closes the
+// connection of a peer whose limit let a larger one through.
+TEST_F(Sessions, TheContentLimitHoldsOnBothSides)
+{
+    const _dword mebibyte = 1024 * 1024;
+    struct LimitCase
+    {
+        _dword mSenderLimit;
+        _dword mReceiverLimit;
+        _dword mSize;
+        bool mSent;
+        bool mDelivered;
+    };
+    const LimitCase cases[] = {
+        { 4096, 4096, 4095, true, true },
+        { 4096, 4096, 4096, true, true },
+        { 4096, 4096, 4097, false, false },
+        { 8192, 4096, 4097, true, false },
+        { 0, 0, mebibyte, true, true },
+        { 0, 0, mebibyte + 1, false, false },
+        { 0, 0, 2000000, false, false },
+    };
+    _dword id = 10;
+    for (const LimitCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mSenderLimit) + "/" + std::to_string(c.mReceiverLimit) + ": " +
+                     std::to_string(c.mSize));
+        NetworkSession* server = Create(id++);
+        NetworkSession* client = Create(id++);
+        // 0 keeps the default limit.
+        if (c.mReceiverLimit != 0)
+            server->SetMaxContentSize(c.mReceiverLimit);
+        if (c.mSenderLimit != 0)
+            client->SetMaxContentSize(c.mSenderLimit);
+        _dword servercid = 0;
+        const _dword clientcid = ConnectAndWait(*client, *server, Host(*server), servercid);
+        ASSERT_NE(0u, servercid);
+        const Link received(server->GetSessionID(), servercid);
+        DebugOutputCapture capture;
+        const Bytes payload = Noise(c.mSize);
+        EXPECT_EQ(c.mSent, client->SendNow(clientcid, payload.data(), (_dword) payload.size()) != 0);
+        const _dword senderLimit = c.mSenderLimit != 0 ? c.mSenderLimit : mebibyte;
+        const std::wstring refused = L"[NK] Big packet of " + std::to_wstring(c.mSize) + L" bytes not sent (limit " +
+                                     std::to_wstring(senderLimit) + L")\r\n";
+        EXPECT_EQ(!c.mSent, capture.Contains(refused));
+        if (c.mSent && !c.mDelivered)
+        {
+            ASSERT_TRUE(Wait([&] { return Log().Has(Log().mDeleted, received); }));
+            Tessik::ScopedLock lock(Lock());
+            EXPECT_EQ(L"INVALID PACKET", Log().mReasons[received]);
+            EXPECT_TRUE(Log().mPackets[received].empty());
+            continue;
+        }
+        // A packet behind it shows what arrived and that the connection holds.
+        const Bytes marker = "after";
+        ASSERT_TRUE(client->SendNow(clientcid, marker.data(), (_dword) marker.size()));
+        ASSERT_TRUE(Wait([&] { return !Log().mPackets[received].empty() && Log().mPackets[received].back() == marker; }));
+        const std::vector<Bytes> expected =
+            c.mDelivered ? std::vector<Bytes>{ payload, marker } : std::vector<Bytes>{ marker };
+        EXPECT_EQ(expected, Packets(received.first, received.second));
+    }
+}
+
 TEST_F(Sessions, ACompressedConnectionDeliversInOrder)
 {
     mClient->SetCompression(_true);
