@@ -58,7 +58,9 @@ _bool Connection::ProcessPong(const PongPacket& packet)
 }
 
 // Only the side that initiated the connection takes the peer's time-outs,
-// and only a time-out that keeps the link watched and a defined mode.
+// and only a time-out that keeps the link watched and a defined mode. A
+// time-out of -1 ("never") is ignored like 0 (it is above 0x7FFFFFFF): a peer
+// may not switch off our time-out; the connection keeps its own.
 _bool Connection::ProcessTimeouts(const TimeoutsPacket& packet)
 {
     const _dword timeout = packet.mConnectedTimeout;
