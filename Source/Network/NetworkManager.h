@@ -12,6 +12,7 @@
 #include "Network/BufferManager.h"
 #include "Network/INetworkManager.h"
 #include "Network/NATHelper.h"
+#include "Network/OversizedDatagramReport.h"
 #include "Network/SessionEvents.h"
 #include "Network/SessionPool.h"
 #include "Network/SocketIO.h"
@@ -111,6 +112,8 @@ public:
     _dword GetDelayedNumber() const { return mDelayed.Number(); }
     // 1 once any session was made deferred.
     _dword GetDeferredInUse() const { return mDeferredInUse; }
+    // Datagrams dropped because they did not fit a receive buffer.
+    const OversizedDatagramReport& GetOversizedDatagrams() const { return mOversizedDatagrams; }
 
 private:
     // A UDP receive held back by the simulated latency.
@@ -171,6 +174,7 @@ private:
     Thread mThread;
     SessionEvents mEvents;
     Array<DelayedCompletion> mDelayed;
+    OversizedDatagramReport mOversizedDatagrams;
     Array<_dword> mUpdateIDs;
     _dword mLastUpdateTime;
     volatile _dword mLatency;

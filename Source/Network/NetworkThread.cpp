@@ -1,5 +1,6 @@
 #include "Network/NetworkManager.h"
 #include "Network/SessionCompletion.h"
+#include "Network/SocketSystem.h"
 
 #include "Common/Clock.h"
 #include "Common/Math.h"
@@ -100,6 +101,10 @@ void NetworkManager::HandleCompletion(NetworkOperation* operation, _dword key, _
         else
             ProcessOperation(operation, key, bytes);
     }
+    else if (socket != _null && type == NetworkOperation::_TYPE_UDP_RECEIVE &&
+             OversizedDatagramReport::IsOversized(error))
+        mOversizedDatagrams.Count(SocketSystem::FromSocketAddress(operation->mAddress, Address::_TYPE_UDP),
+                                  Clock::GetTickCount());
     else if (socket != _null && type != NetworkOperation::_TYPE_UDP_SEND && type != NetworkOperation::_TYPE_UDP_RECEIVE)
         ProcessFailure(operation, key, error);
     const NetworkOperation finished = *operation;

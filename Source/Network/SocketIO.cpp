@@ -34,6 +34,23 @@ SocketIO::SocketIO(CriticalSection& lock, SocketTable& sockets, BufferManager& b
 {
 }
 
+SocketIO::PostResult SocketIO::ClassifyPost(const NetworkOperation& operation, _bool succeeded)
+{
+    if (succeeded)
+        return _POSTED;
+    const int error = ::WSAGetLastError();
+    if (error == WSA_IO_PENDING)
+        return _POSTED;
+    if (error == WSAEWOULDBLOCK)
+        return _WOULD_BLOCK;
+    // A datagram larger than the buffer fails the receive-from at once, yet
+    // the system still queues its completion (with the same error) to the
+    // port, as it does when the receive was pending: the record is the port's.
+    if (error == WSAEMSGSIZE && operation.mType == NetworkOperation::_TYPE_UDP_RECEIVE)
+        return _POSTED;
+    return _FAILED;
+}
+
 template <typename Post>
 SocketIO::PostResult SocketIO::Retrying(Post post, _dword milliseconds)
 {
@@ -58,11 +75,9 @@ _bool SocketIO::Accept(SocketRecord& listening, SocketRecord& accepting, Network
 SocketIO::PostResult SocketIO::PostAccept(SocketRecord& listening, SocketRecord& accepting, NetworkOperation* operation)
 {
     DWORD bytes = 0;
-    if (::AcceptEx(listening.mHandle, accepting.mHandle, operation->mData, 0, _ACCEPT_ADDRESS_BYTES,
-                   _ACCEPT_ADDRESS_BYTES, &bytes, OverlappedOf(operation)))
-        return _POSTED;
-    const int error = ::WSAGetLastError();
-    return error == ERROR_IO_PENDING ? _POSTED : error == WSAEWOULDBLOCK ? _WOULD_BLOCK : _FAILED;
+    const BOOL accepted = ::AcceptEx(listening.mHandle, accepting.mHandle, operation->mData, 0, _ACCEPT_ADDRESS_BYTES,
+                                     _ACCEPT_ADDRESS_BYTES, &bytes, OverlappedOf(operation));
+    return ClassifyPost(*operation, accepted != FALSE);
 }
 
 void* SocketIO::GetConnectEx(SocketRecord& socket)
@@ -93,10 +108,9 @@ _bool SocketIO::Connect(SocketRecord& socket, NetworkOperation* operation, const
 SocketIO::PostResult SocketIO::PostConnectEx(void* connectex, SocketRecord& socket, NetworkOperation* operation)
 {
     const LPFN_CONNECTEX call = reinterpret_cast<LPFN_CONNECTEX>(connectex);
-    if (call(socket.mHandle, SocketAddressOf(operation), sizeof(sockaddr_in), _null, 0, _null, OverlappedOf(operation)))
-        return _POSTED;
-    const int error = ::WSAGetLastError();
-    return error == ERROR_IO_PENDING ? _POSTED : error == WSAEWOULDBLOCK ? _WOULD_BLOCK : _FAILED;
+    const BOOL connected =
+        call(socket.mHandle, SocketAddressOf(operation), sizeof(sockaddr_in), _null, 0, _null, OverlappedOf(operation));
+    return ClassifyPost(*operation, connected != FALSE);
 }
 
 _bool SocketIO::ConnectWithEvent(SocketRecord& socket, NetworkOperation* operation)
@@ -205,13 +219,10 @@ SocketIO::PostResult SocketIO::PostSend(SocketRecord& socket, NetworkOperation* 
                            ? ::WSASendTo(socket.mHandle, &buffer, 1, &sent, 0, SocketAddressOf(operation),
                                          sizeof(sockaddr_in), OverlappedOf(operation), _null)
                            : ::WSASend(socket.mHandle, &buffer, 1, &sent, 0, OverlappedOf(operation), _null);
-    const int error = result == 0 ? 0 : ::WSAGetLastError();
-    if (result == 0 || error == WSA_IO_PENDING)
-    {
+    const PostResult posted = ClassifyPost(*operation, result == 0);
+    if (posted == _POSTED)
         socket.mPendingSends++;
-        return _POSTED;
-    }
-    return error == WSAEWOULDBLOCK ? _WOULD_BLOCK : _FAILED;
+    return posted;
 }
 
 void SocketIO::ReissueWaitingSends(SocketRecord& socket)
@@ -250,13 +261,10 @@ SocketIO::PostResult SocketIO::PostReceive(SocketRecord& socket, NetworkOperatio
                            ? ::WSARecvFrom(socket.mHandle, &buffer, 1, &received, flags, SocketAddressOf(operation),
                                            &operation->mAddressLength, OverlappedOf(operation), _null)
                            : ::WSARecv(socket.mHandle, &buffer, 1, &received, flags, OverlappedOf(operation), _null);
-    const int error = result == 0 ? 0 : ::WSAGetLastError();
-    if (result == 0 || error == WSA_IO_PENDING)
-    {
+    const PostResult posted = ClassifyPost(*operation, result == 0);
+    if (posted == _POSTED)
         socket.mPendingReceives++;
-        return _POSTED;
-    }
-    return error == WSAEWOULDBLOCK ? _WOULD_BLOCK : _FAILED;
+    return posted;
 }
 
 }

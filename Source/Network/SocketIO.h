@@ -82,6 +82,12 @@ private:
         _FAILED,
     };
 
+    // What a post's answer means for its record, the one place that reads
+    // it: posted when a completion will still reach the port (the call
+    // succeeded, is pending, or found a datagram too large for a receive-
+    // from's buffer), so the record belongs to the port until then; would-
+    // block for a retry; failed otherwise, the record staying the caller's.
+    static PostResult ClassifyPost(const NetworkOperation& operation, _bool succeeded);
     // Runs post until it answers something other than would-block, sleeping
     // alertably for milliseconds between attempts (at most _MAX_RETRIES).
     template <typename Post>
