@@ -55,15 +55,12 @@ private:
     size_t mSize = 0;
 };
 
+// The UTF-16 little-endian bytes of text (wchar_t is one such unit here),
+// behind the byte-order mark when asked.
 std::string Utf16(const std::wstring& text, bool mark)
 {
-    std::string bytes = mark ? std::string("\xff\xfe", 2) : std::string();
-    for (wchar_t unit : text)
-    {
-        bytes += (char) (unit & 0xFF);
-        bytes += (char) (unit >> 8);
-    }
-    return bytes;
+    const std::string units(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    return (mark ? std::string("\xff\xfe", 2) : std::string()) + units;
 }
 
 // Texts without a terminator, each ending in the middle of a field.
