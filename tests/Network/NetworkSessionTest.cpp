@@ -145,7 +145,10 @@ TEST_F(Sessions, TheContentLimitHoldsOnBothSides)
         // A packet behind it shows what arrived and that the connection holds.
         const Bytes marker = "after";
         ASSERT_TRUE(client->SendNow(clientcid, marker.data(), (_dword) marker.size()));
-        ASSERT_TRUE(Wait([&] { return !Log().mPackets[received].empty() && Log().mPackets[received].back() == marker; }));
+        ASSERT_TRUE(Wait([&] {
+            const std::vector<Bytes>& packets = Log().mPackets[received];
+            return !packets.empty() && packets.back() == marker;
+        }));
         const std::vector<Bytes> expected =
             c.mDelivered ? std::vector<Bytes>{ payload, marker } : std::vector<Bytes>{ marker };
         EXPECT_EQ(expected, Packets(received.first, received.second));
