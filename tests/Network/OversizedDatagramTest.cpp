@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ namespace
 
 const _dword _SERVER = 1;
 const _dword _CLIENT = 2;
+// How far the clock moves on while a wait polls once.
+const _dword _CLOCK_STEP_MS = 10;
 
 bool AnyTextContains(const DebugOutputCapture& capture, const std::wstring& part)
 {
@@ -63,12 +66,23 @@ protected:
         ASSERT_TRUE(Wait([&] { return Log().mCreated.size() == 2; }));
     }
 
+    // Waits for condition while moving the engine clock on, so that what the
+    // connections hold for their next update (acknowledgements) goes out
+    // whether the clock runs or stands still.
+    bool WaitMovingClock(const std::function<bool()>& condition)
+    {
+        return Wait([&] {
+            Tessik::Clock::AdvanceTestClock(_CLOCK_STEP_MS);
+            return condition();
+        });
+    }
+
     // Sends payload from the client and waits for its echo.
     void Exchange(const Bytes& payload)
     {
         const size_t before = Packets(_CLIENT, mClientCid).size();
         ASSERT_TRUE(mClient->SendNow(mClientCid, payload.data(), (_dword) payload.size()));
-        ASSERT_TRUE(Wait([&] { return Log().mPackets[Link(_CLIENT, mClientCid)].size() > before; }));
+        ASSERT_TRUE(WaitMovingClock([&] { return Log().mPackets[Link(_CLIENT, mClientCid)].size() > before; }));
     }
 
     Tessik::NetworkSession* mServer = nullptr;
@@ -103,13 +117,13 @@ TEST_F(OversizedDatagramTest, AHostileBurstLeavesTheGoodClientAndTheMemoryAlone)
         sent.push_back(Noise(1 + (i * 37) % 1200, (unsigned) i));
         ASSERT_TRUE(mClient->SendNow(mClientCid, sent.back().data(), (_dword) sent.back().size()));
     }
-    ASSERT_TRUE(Wait([&] { return mManager->GetOversizedDatagrams().GetDroppedNumber() == burst; }));
-    ASSERT_TRUE(Wait([&] { return Log().mPackets[Link(_CLIENT, mClientCid)].size() == sent.size() + 1; }));
+    ASSERT_TRUE(WaitMovingClock([&] { return mManager->GetOversizedDatagrams().GetDroppedNumber() == burst; }));
+    ASSERT_TRUE(WaitMovingClock([&] { return Log().mPackets[Link(_CLIENT, mClientCid)].size() == sent.size() + 1; }));
     std::vector<Bytes> echoed = Packets(_CLIENT, mClientCid);
     echoed.erase(echoed.begin());
     EXPECT_TRUE(sent == echoed);
     // Once the last acknowledgements are in, nothing more is held than before.
-    EXPECT_TRUE(Wait([&] {
+    EXPECT_TRUE(WaitMovingClock([&] {
         return mManager->GetBufferManager().GetTotalBufferNumber() <= buffers &&
                mManager->GetBufferManager().GetTotalOperationNumber() <= operations;
     }));
