@@ -1,0 +1,31 @@
+// Tessik::GameMainManifestInfo: one version of a product's game manifest as a
+// tracker announces it: the package (archive) names, version text, manifest
+// file name, date text, checksum and size. A size of 0 means that no record
+// is held.
+#pragma once
+
+#include "Common/Array.h"
+#include "Common/String.h"
+#include "Common/TessikTypes.h"
+
+namespace Tessik
+{
+
+struct GameMainManifestInfo
+{
+    enum
+    {
+        _HASH_SIZE = 16,
+    };
+
+    Array<String> mPackages;
+    String mVersion;
+    String mFile;
+    String mDate;
+    _byte mHash[_HASH_SIZE];
+    _dword mSize;
+
+    GameMainManifestInfo() : mPackages(20, 10), mHash(), mSize(0) {}
+};
+
+}
