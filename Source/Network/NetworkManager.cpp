@@ -4,6 +4,7 @@
 #include "Common/Registry.h"
 #include "Common/Trace.h"
 #include "Network/AddressParser.h"
+#include "Network/BT/BTSession.h"
 #include "Network/SocketSystem.h"
 
 #include <windows.h>
@@ -169,18 +170,23 @@ Address* NetworkManager::GetLocalAddress(Address* result, _word type, _word port
     return result;
 }
 
-IBTSession* NetworkManager::CreateBTSession(_dword, _dword)
+IBTSession* NetworkManager::CreateBTSession(_dword session, _dword maxconnections)
 {
-    return _null;
+    return BTSession::Create(*this, session, maxconnections);
 }
 
-IBTSession* NetworkManager::GetBTSession(_dword)
+IBTSession* NetworkManager::GetBTSession(_dword session)
 {
-    return _null;
+    ScopedLock lock(mLock);
+    return BTSession::Find(*this, session);
 }
 
-void NetworkManager::ReleaseBTSession(IBTSession**)
+void NetworkManager::ReleaseBTSession(IBTSession** session)
 {
+    if (session == _null || *session == _null)
+        return;
+    ReleaseSessionByID(static_cast<BTSession*>(*session)->GetSessionID());
+    *session = _null;
 }
 
 IFileDownloader* NetworkManager::CreateBTDownloader(_dword, _dword)

@@ -77,10 +77,12 @@ public:
     void* GetSessionUserData(_dword session) override;
     INetworkSession* SetSessionDeferred(_dword session, _dword flag) override;
     _dword GetSessionDeferred(_dword session) override;
-    // Peer-to-peer sessions and downloaders of the next layers: absent (null).
+    // Peer-to-peer sessions share the pool and the ids of the others; a BT
+    // session is found only as what it is (null for another kind of session).
     IBTSession* CreateBTSession(_dword session, _dword maxconnections) override;
     IBTSession* GetBTSession(_dword session) override;
     void ReleaseBTSession(IBTSession** session) override;
+    // The file downloaders of the next layers: absent (null).
     IFileDownloader* CreateBTDownloader(_dword session, _dword maxconnections) override;
     IFileDownloader* CreateHTTPDownloader() override;
     // NAT and agent helpers (NATHelper).

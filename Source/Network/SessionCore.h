@@ -11,6 +11,7 @@
 namespace Tessik
 {
 
+class IBTSession;
 class INetworkSession;
 class SessionEvents;
 
@@ -31,6 +32,8 @@ public:
     // The face the manager's session slots hand out; null when the session
     // has none.
     virtual INetworkSession* GetInterface() = 0;
+    // The peer-to-peer face of a BT session; null for every other session.
+    virtual IBTSession* GetBTInterface() { return _null; }
     // The session's own update, once per manager update (network thread).
     virtual void Update(_dword now) = 0;
     // 1 while connection is live, so that its packets are still delivered.

@@ -96,7 +96,11 @@ TEST_F(ManagerTest, SlotsAnswerThroughAPlainTableOfFunctionPointers)
     EXPECT_EQ(static_cast<void*>(manager->GetNetworkStatistic()), reinterpret_cast<GetPointerSlot>(slots[47])(manager));
     EXPECT_NE(0u, reinterpret_cast<GetFreeSessionIDSlot>(slots[24])(manager));
     EXPECT_EQ(0u, reinterpret_cast<GetSessionDeferredSlot>(slots[31])(manager, 5));
-    // The peer-to-peer layer is not there yet: its slots answer "absent".
+    // A BT session by slot, found again by its id; a used id gives none. The
+    // downloaders are not there yet: their slot answers "absent".
+    void* session = reinterpret_cast<CreateBTSessionSlot>(slots[32])(manager, 5, 10);
+    EXPECT_NE(nullptr, session);
+    EXPECT_EQ(session, static_cast<void*>(manager->GetBTSession(5)));
     EXPECT_EQ(nullptr, reinterpret_cast<CreateBTSessionSlot>(slots[32])(manager, 5, 10));
     EXPECT_EQ(nullptr, reinterpret_cast<GetPointerSlot>(slots[36])(manager));
     reinterpret_cast<ProcessCallbacksSlot>(slots[1])(manager, 100);

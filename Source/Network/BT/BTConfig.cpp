@@ -1,0 +1,52 @@
+#include "Network/BT/BTConfig.h"
+
+#include "Common/FileSystem.h"
+#include "Common/Trace.h"
+#include "Common/Variable.h"
+
+namespace Tessik
+{
+
+namespace
+{
+
+const _char* const sCandidates[] = { L"QLBTConfig.cfg", L"..\\QLBTConfig.cfg" };
+
+String FindFile()
+{
+    for (const _char* candidate : sCandidates)
+    {
+        _dword size = 0;
+        if (FileSystem::GetFileSize(candidate, size) && !FileSystem::IsFolder(candidate))
+            return String(candidate);
+    }
+    return String();
+}
+
+// A budget of the tree: the key's value when it is LNG or DWD, else -1.
+int ReadBudget(Variable& root, const _char* key, StringPtr path)
+{
+    const Variable& node = root.Find(key);
+    if (node.GetType() == Variable::_TYPE_LNG || node.GetType() == Variable::_TYPE_DWD)
+        return (int) node.GetDword();
+    Trace::PrintError(L"[BT] %s has no %s, unlimited\r\n", path.Text(), key);
+    return -1;
+}
+
+}
+
+void BTConfig::Read(String& path, int& maxdownload, int& maxupload)
+{
+    maxdownload = -1;
+    maxupload = -1;
+    path = FindFile();
+    if (path.Length() == 0)
+        return;
+    Variable root;
+    if (!Variable::LoadFile(path, root))
+        return;
+    maxdownload = ReadBudget(root, L"MaxDownloadSpeed", path);
+    maxupload = ReadBudget(root, L"MaxUploadSpeed", path);
+}
+
+}

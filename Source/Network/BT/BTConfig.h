@@ -1,0 +1,23 @@
+// The budgets file of the BT sessions: "QLBTConfig.cfg", a typed-variable file
+// with the download and upload budgets in bytes per second.
+#pragma once
+
+#include "Common/String.h"
+#include "Common/TessikTypes.h"
+
+namespace Tessik
+{
+
+namespace BTConfig
+{
+
+// Looks for the file in the working directory, then in its parent (each only
+// as a file, not a folder). path becomes the one found, or empty. When it
+// loads, each budget is its key's value (LNG or DWD); a missing key or one of
+// another type leaves that budget unlimited (-1), with a log line. Without a
+// file, or when it does not load, both stay -1.
+void Read(String& path, int& maxdownload, int& maxupload);
+
+}
+
+}

@@ -1,0 +1,306 @@
+// Tessik::BTSession: one peer-to-peer session: a network session whose
+// connections are BT links, grouped by their kind, plus what the peer-to-peer
+// distribution keeps per session: the user callbacks, the budgets read from
+// "QLBTConfig.cfg", the tasks, the file data held back by the download budget,
+// the statistics and this client's entry as its tracker announced it. Its five
+// session events run inside the network manager's lock; the IBTSession slots
+// take the same lock. The tracker role's handlers, the peer base, the peer
+// exchange, the share table and the upload manager are the members through
+// which the other roles join.
+#pragma once
+
+#include "Common/Queue.h"
+#include "Common/String.h"
+#include "Network/BT/BTMessage.h"
+#include "Network/BT/BTStatistics.h"
+#include "Network/BT/BTTaskManager.h"
+#include "Network/BT/BTUserCallbacks.h"
+#include "Network/BT/GameMainManifestInfo.h"
+#include "Network/BT/IBTSession.h"
+#include "Network/NetworkSession.h"
+
+namespace Tessik
+{
+
+class CriticalSection;
+class NetworkManager;
+struct BTPeerLink;
+
+namespace BTMessageParser
+{
+struct FileDataAck;
+}
+
+class BTSession final : public IBTSession, public NetworkSession
+{
+public:
+    // Link kinds: the connection group of each link.
+    enum
+    {
+        _LINK_TRACKER_CLIENT = 1,  // a client at this session's tracker role
+        _LINK_TRACKER = 2,         // this client's tracker link (at most one)
+        _LINK_PEER_OUT = 3,        // an outgoing peer link
+        _LINK_PEER_IN = 4,         // an incoming peer link
+    };
+    // The role, as the peer base keeps it.
+    enum
+    {
+        _MODE_INIT = 0,
+        _MODE_CLIENT = 1,
+        _MODE_SERVER = 2,
+    };
+    enum
+    {
+        _DEFAULT_PROTOCOL_ID = 0x42540701,
+        _SEND_BUFFER_SIZE = 524305,
+        _REPORT_INTERVAL = 60000,
+        _SECOND = 1000,
+        _SLOW_DISPATCH_MS = 500,
+        _BUDGET_UNLIMITED = -1,
+        _DEFAULT_PEER_UPLOAD = 102400,
+        _LINK_TIMER_ALL_RECEIVED = 60000,
+        _LINK_TIMER_PARTLY = 30000,
+        _PEER_CONNECTING_TIMEOUT = 40000,
+        _PEER_LINK_TIMER = 60000,
+        _MORE_REQUESTS_BELOW = 0x30000,
+    };
+
+    // A session of id for up to maxconnections links on the manager's
+    // sockets, buffers and events; reads the configuration file.
+    BTSession(NetworkManager& manager, _dword id, _dword maxconnections);
+    // Releases the held data, prints the statistics, then closes the links.
+    ~BTSession() override;
+
+    // Creates BT session id in the manager's pool; null when the id is taken
+    // or maxconnections is 0. Under the manager's lock.
+    static IBTSession* Create(NetworkManager& manager, _dword id, _dword maxconnections);
+    // The BT session of id in the manager's pool, or null (also for a session
+    // of another kind).
+    static BTSession* Find(NetworkManager& manager, _dword id);
+
+    // SessionCore: the BT face of this session.
+    IBTSession* GetBTInterface() override { return this; }
+
+    // The session id that this client's peer entries name (10 unless a test
+    // runs several sessions in one process).
+    void SetOwnRemoteSession(_dword session) { mOwnRemoteSession = session; }
+    // This client's entry: public address from the login answer, private
+    // address, remote session id; all zero until the answer.
+    const PeerEntry& GetOwnEntry() const { return mOwnEntry; }
+    // The path of the configuration file read at construction, empty when
+    // none; the budgets in bytes per second (-1 unlimited, 0 none).
+    const String& GetConfigPath() const { return mConfigPath; }
+    int GetMaxDownloadSpeed() const { return mMaxDownloadSpeed; }
+    int GetMaxUploadSpeed() const { return mMaxUploadSpeed; }
+    // Held file data pieces waiting for the download budget.
+    _dword GetHeldDataNumber() const { return mHeldData.Number(); }
+    // The task manager.
+    BTTaskManager& GetTaskManager() { return mTaskManager; }
+
+    // Connects an outgoing peer link to remote with a new link record; 1 when
+    // the connect started.
+    _bool ConnectPeer(const Address& remote, _dword remotesession);
+    // The record of a peer link, or null when the link has none.
+    BTPeerLink* GetPeerLink(_dword connection);
+
+    // Hands one received data piece of length bytes at offset to task id;
+    // the link of connection must have a peer link record.
+    void DeliverFileData(_dword length, _dword task, _dword offset, const _byte* data, _dword connection);
+    // Statistics bookkeeping of file data from or to the link of connection.
+    void RecordDownload(_dword connection, _dword bytes);
+    void RecordUpload(_dword connection, _dword bytes);
+    // Asks the tracker for a task's file with value (the request kind); 1
+    // when nothing had to be sent, else the send result.
+    _bool SendTrackerRequest(BTTask& task, _dword value);
+    // The file key of name: mount prefix, colon and name unless the prefix is
+    // empty or the name has a colon.
+    String MakeFileKey(StringPtr name) const;
+
+    // IBTSession.
+    void SetTrackerConnectedCallback(BTTrackerConnectedCallback function) override;
+    void SetTrackerLostCallback(BTTrackerLostCallback function) override;
+    void SetTrackerConnectFailedCallback(BTTrackerConnectFailedCallback function) override;
+    void SetServerMessageCallback(BTServerMessageCallback function) override;
+    void SetClientLoginCallback(BTClientLoginCallback function) override;
+    void SetClientLogoutCallback(BTClientLogoutCallback function) override;
+    void SetShareFileCallback(BTShareFileCallback function) override;
+    void SetFileUnsharedCallback(BTFileUnsharedCallback function) override;
+    void SetFileSameCallback(BTFileSameCallback function) override;
+    void SetFileNotSameCallback(BTFileNotSameCallback function) override;
+    void SetTaskActivatedCallback(BTTaskActivatedCallback function) override;
+    void SetFileReadyCallback(BTFileReadyCallback function) override;
+    void SetSpareCallback(BTSpareCallback function) override;
+    void SetPeerRequestCallback(BTPeerRequestCallback function) override;
+    void SetReceiveMessageCallback(BTReceiveMessageCallback function) override;
+    void SetOptions(_dword holdforcheck, _dword verifydownloads, _dword verifyuploads) override;
+    _bool IsTrackerHosting() override;
+    _bool HostTracker(_dword protocolid, const Address* address) override;
+    void StopTracker() override;
+    void UnhostTracker(const Address* address) override;
+    _bool IsPeerHosting() override;
+    _bool Login(_dword protocolid, _dword mode, const Address* address) override;
+    _bool LoginAtTrackerAddress(_dword protocolid, _dword mode) override;
+    void Logout() override;
+    _bool IsTrackerConnected() override;
+    _bool ConnectTrackerFrom(const Address* local, const Address* remote, _dword remotesession) override;
+    _bool ConnectTracker(const Address* remote, _dword remotesession) override;
+    void DisconnectTracker() override;
+    _bool AddSeeder(const Address* address, _dword connection) override;
+    _bool RemoveSeeder(const Address* address) override;
+    _bool SetUserName(const _char* name) override;
+    _bool SearchFile(const _char* name) override;
+    _dword ShareGameMainManifests(const _char* archive, const _char* product) override;
+    _bool ShareMountedFile(const _char* product, const _char* file) override;
+    _bool ShareFile(const _char* product, const _char* name, const MD5Code* hash, _dword size) override;
+    _bool ShareResource(const _char* product, const _char* name) override;
+    _bool ShareAllResources(const _char* product, const _char* archive, _dword count) override;
+    _bool UnshareFile(const _char* name, const MD5Code* hash, _dword allowotherseeder) override;
+    _bool UnshareResource(const _char* name, _dword allowotherseeder) override;
+    _bool UnshareAllResources(const _char* archive, _dword allowotherseeder) override;
+    _dword Reserved40(_dword, _dword) override { return 0; }
+    _dword StartCheckFile(const _char* name, const MD5Code* hash, _dword size, float** progress) override;
+    _dword StartCheckResource(const _char* name, float** progress) override;
+    _dword DownloadFile(const _char* name, const MD5Code* hash, _dword size, _dword mode, float** progress) override;
+    _dword DownloadResource(const _char* name, _dword mode, float** progress) override;
+    _bool SetTaskName(_dword task, const _char* folder) override;
+    _bool ReleaseTask(_dword task) override;
+    _bool PauseTask(_dword task) override;
+    _bool ResumeTask(_dword task) override;
+    void SetMaxDownloadSpeed(int bytes) override;
+    void SetMaxUploadSpeed(int bytes) override;
+    void DownloadFinish() override;
+    void LockTaskActivation() override;
+    _dword UnlockTaskActivation() override;
+    _dword GetFirstClient() override;
+    _dword GetNextClient(_dword connection) override;
+    _bool GetClientInfo(_dword connection, ClientInfo* info) override;
+    _dword GetSharedFileNumber() override;
+    _dword GetSharerNumber(const MD5Code* hash) override;
+    _dword GetClientNumber() override;
+    _dword GetSharer(const MD5Code* hash, _dword index) override;
+    _dword GetTaskNumber() override;
+    _dword GetOutgoingPeerNumber() override;
+    _bool GetTaskInfo(_dword task, TaskInfo* info) override;
+    _dword GetTaskPeer(_dword, _dword, _dword) override { return 0; }
+    _dword GetUploadStreamNumber() override;
+    _dword GetIncomingPeerNumber() override;
+    _dword Reserved67(_dword, _dword) override { return 0; }
+    _dword Reserved68(_dword, _dword, _dword) override { return 0; }
+    BTStatistics* GetStatistics() override { return &mStatistics; }
+    void PrintStatistics() override;
+    void ResetStatistics(_dword keeptotals) override;
+    void ToggleMonitorWindow() override;
+    void RefreshMonitorWindow() override;
+    void SetMountPrefix(const _char* prefix) override;
+    const String* GetMountPrefix() override;
+    _dword RequestGameMainManifest(const _char* product, const _char* selector) override;
+    _bool TakeGameMainManifestAck(GameMainManifestInfo* info, _dword take) override;
+    _bool RegisterGameMainManifest(const _char* product, const _char* file) override;
+    _bool EnableClientInfoLog(_bool on) override;
+
+private:
+    // A file data piece held back by the download budget: it points into a
+    // network buffer that holds one reference for it.
+    struct HeldData
+    {
+        _dword mConnection;
+        const _byte* mPacket;
+        _dword mLength;
+        void* mBuffer;
+    };
+
+    // The session events.
+    static void OnCreateConnectionCallback(_dword session, _dword connection);
+    static void OnDeleteConnectionCallback(_dword session, _dword connection);
+    static void OnReceivePacketCallback(_dword session, _dword connection, void* data, _dword length);
+    static void OnConnectFailedCallback(_dword session, _dword connection);
+    static void OnUpdateCallback(_dword session);
+    static BTSession* FromEvent(_dword session);
+
+    // Connection events by link kind.
+    void OnConnectionCreated(_dword connection);
+    void OnTrackerConnected(_dword connection);
+    void OnPeerConnected(_dword connection, _dword kind);
+    void OnConnectionDeleted(_dword connection);
+    void OnConnectFailed(_dword connection);
+    void FreePeerLink(_dword connection);
+
+    // Receiving.
+    void OnPacket(_dword connection, const void* data, _dword length);
+    void Dispatch(_dword kind, _dword connection, _dword id, const void* data, _dword length);
+    void DispatchTrackerLink(_dword connection, _dword id, const void* data, _dword length);
+    void DispatchPeerLink(_dword connection, _dword id, const void* data, _dword length);
+    void DropMalformed(_dword connection, _dword id, _dword length);
+    void OnServerMessage(_dword connection, const void* data, _dword length);
+    void OnServerInfo(_dword connection, const void* data, _dword length);
+    void OnShareFile(_dword connection, const void* data, _dword length);
+    void OnPeerListMessage(_dword connection, const void* data, _dword length);
+    void OnCheckFileAckMessage(_dword connection, const void* data, _dword length);
+    void OnManifestAck(_dword connection, const void* data, _dword length);
+    void OnFileDataAck(_dword connection, const void* data, _dword length);
+    void OnResourceCheckReq(_dword connection, const void* data, _dword length);
+    void OnResourceCheckAck(_dword connection, const void* data, _dword length);
+    void OnPeerList(const BTPeerListMessage& message, BTTask& task);
+    void OnCheckFileAck(const MD5Code& hash, BTTask& task, _dword size, _bool same);
+    _bool AskPeersForFile(BTTask& task);
+
+    // The download budget.
+    void HoldFileData(_dword connection, const _byte* packet, _dword length);
+    void DeliverHeldData();
+    void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);
+
+    // Where the tracker role, the peer exchange, the upload manager and the
+    // task scheduling join (they do nothing until they are in place).
+    void DispatchTrackerRole(_dword connection, _dword id, const void* data, _dword length);
+    void OnFileDataReq(_dword connection, const void* data, _dword length);
+    void OnPeerExchange(_dword connection, _dword id, const void* data, _dword length);
+    void OnPeersResponse(_dword connection, const void* data, _dword length);
+    void SendPeersRequest(_bool force);
+    void CompleteEmptyTask(BTTask& task);
+    void AcceptChunkData(BTTask& task, const _byte* data, _dword offset, _dword length);
+    void RequestChunks(_dword connection);
+    void StartTask(BTTask& task);
+
+    // The per-update tick.
+    void Tick();
+    void SecondStep(_dword now);
+    void SendClientReport(_dword now);
+
+    // Sending to the tracker link; 0 without one.
+    _bool SendToTracker(const void* message, _dword length);
+    _bool HostPeerLinks(const Address& address, _dword mode);
+    CriticalSection& ManagerLock();
+    Address LocalAddressWithHostIP(_dword connection);
+    void NotifyTaskActivated(const BTTask& task);
+    void ReportSlowDispatch(_dword connection, _dword id, double start);
+
+    NetworkManager& mNetworkManager;
+    BTUserCallbacks mUserCallbacks;
+    String mConfigPath;
+    int mMaxDownloadSpeed;
+    int mMaxUploadSpeed;
+    _dword mHoldForCheck;
+    _dword mVerifyDownloads;
+    _dword mVerifyUploads;
+    _dword mDownloadFinished;
+    _dword mLastTick;
+    _dword mProtocolID;
+    _dword mSeederConnection;
+    _dword mLoginMode;
+    String mUserName;
+    BTTaskManager mTaskManager;
+    Queue<HeldData> mHeldData;
+    _byte* mSendBuffer;
+    BTStatistics mStatistics;
+    String mMountPrefix;
+    _dword mPeerMode;
+    GameMainManifestInfo mManifestAck;
+    _bool mClientInfoLog;
+    PeerEntry mOwnEntry;
+    _dword mRefusedBytes;
+    _dword mOwnRemoteSession;
+    _bool mReportSent;
+    _dword mLastReport;
+};
+
+}

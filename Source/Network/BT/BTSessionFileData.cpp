@@ -1,0 +1,115 @@
+// Received file data: the download budget that holds pieces back, their
+// delivery to the tasks, and the traffic bookkeeping of both directions.
+#include "Network/BT/BTSession.h"
+
+#include "Common/Trace.h"
+#include "Network/BT/BTMessageParser.h"
+#include "Network/BT/BTPeerLink.h"
+#include "Network/NetworkManager.h"
+
+#include <string.h>
+
+namespace Tessik
+{
+
+void BTSession::OnFileDataAck(_dword connection, const void* data, _dword length)
+{
+    BTMessageParser::FileDataAck message;
+    if (!BTMessageParser::ParseFileDataAck(data, length, message))
+        return DropMalformed(connection, BTMessage::_ID_FILE_DATA_ACK, length);
+    if (message.mFixed.mTaskID == 0 || mMaxDownloadSpeed == 0)
+        return;
+    const _bool held = mMaxDownloadSpeed != _BUDGET_UNLIMITED &&
+                       (mHeldData.Number() > 0 || mStatistics.mDownSamples[0] >= (_dword) mMaxDownloadSpeed);
+    if (held)
+        HoldFileData(connection, static_cast<const _byte*>(data), length);
+    else
+        DeliverPiece(connection, message);
+}
+
+// The piece stays in the network buffer it arrived in, which keeps one
+// reference for it; data that came without a pooled buffer is copied into
+// one.
+void BTSession::HoldFileData(_dword connection, const _byte* packet, _dword length)
+{
+    BufferManager& buffers = GetBufferManager();
+    void* buffer = mNetworkManager.GetSessionEvents().GetBufferInDelivery();
+    if (buffer != _null)
+        buffers.AddRefBuffer(buffer);
+    else
+    {
+        buffer = buffers.AllocBuffer(length);
+        if (buffer == _null)
+            return;
+        memcpy(buffer, packet, length);
+        packet = static_cast<const _byte*>(buffer);
+    }
+    const HeldData held = { connection, packet, length, buffer };
+    mHeldData.Enqueue(held);
+}
+
+void BTSession::DeliverHeldData()
+{
+    while (mHeldData.Number() > 0 && (mMaxDownloadSpeed == _BUDGET_UNLIMITED ||
+                                      mStatistics.mDownSamples[0] <= (_dword) mMaxDownloadSpeed))
+    {
+        const HeldData held = mHeldData.Front();
+        mHeldData.Dequeue();
+        BTMessageParser::FileDataAck message;
+        if (GetConnectionPhase(held.mConnection) == INetworkSession::_PHASE_CONNECTED &&
+            BTMessageParser::ParseFileDataAck(held.mPacket, held.mLength, message))
+            DeliverPiece(held.mConnection, message);
+        GetBufferManager().ReleaseBuffer(held.mBuffer);
+    }
+}
+
+// A piece on a link without a peer link record was never asked for: it is
+// dropped.
+void BTSession::DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message)
+{
+    if (GetPeerLink(connection) == _null)
+    {
+        Trace::PrintError(L"[BT] File data from cid(%d) without a peer record dropped\r\n", connection);
+        return;
+    }
+    DeliverFileData(message.mFixed.mLength, message.mFixed.mTaskID, message.mFixed.mOffset, message.mPiece,
+                    connection);
+}
+
+void BTSession::DeliverFileData(_dword length, _dword task, _dword offset, const _byte* data, _dword connection)
+{
+    BTPeerLink* link = GetPeerLink(connection);
+    if (link == _null)
+        return;
+    const _dword requested = link->mRequestedBytes;
+    const _dword bytes = length < requested ? length : requested;
+    link->mRequestedBytes -= bytes;
+    SetConnectionTimer(connection, bytes == requested ? _LINK_TIMER_ALL_RECEIVED : _LINK_TIMER_PARTLY);
+    RecordDownload(connection, bytes);
+    BTTask* target = mTaskManager.GetTask(task);
+    if (bytes > 0 && target != _null && target->mSize != BTTask::_SIZE_UNKNOWN && !target->Finished())
+        AcceptChunkData(*target, data, offset, bytes);
+    if (link->mRequestedBytes <= _MORE_REQUESTS_BELOW)
+        RequestChunks(connection);
+}
+
+void BTSession::RecordDownload(_dword connection, _dword bytes)
+{
+    Address remote;
+    GetRemoteAddress(connection, remote);
+    mStatistics.mDataDown += bytes;
+    mStatistics.mDownSamples[0] += bytes;
+    mStatistics.AddPeerBytes(remote, bytes, 0);
+}
+
+void BTSession::RecordUpload(_dword connection, _dword bytes)
+{
+    Address remote;
+    GetRemoteAddress(connection, remote);
+    mStatistics.mDataUp += bytes;
+    mStatistics.mUpSamples[0] += bytes;
+    mStatistics.mRequestsUp++;
+    mStatistics.AddPeerBytes(remote, 0, bytes);
+}
+
+}

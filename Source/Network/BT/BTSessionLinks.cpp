@@ -1,0 +1,134 @@
+// The link events of a BT session: a link came up, went away, or could not
+// be made, by link kind. Kind 1 belongs to the tracker role.
+#include "Network/BT/BTSession.h"
+
+#include "Common/Trace.h"
+#include "Network/AddressParser.h"
+#include "Network/BT/BTMessageBuilder.h"
+#include "Network/BT/BTPeerLink.h"
+#include "Network/BT/BTTraceAddress.h"
+
+namespace Tessik
+{
+
+void BTSession::OnConnectionCreated(_dword connection)
+{
+    switch (GetConnectionGroup(connection))
+    {
+    case _LINK_TRACKER:
+        OnTrackerConnected(connection);
+        break;
+    case _LINK_PEER_OUT:
+    case _LINK_PEER_IN:
+        OnPeerConnected(connection, GetConnectionGroup(connection));
+        break;
+    }
+}
+
+// A second tracker link is closed at once, without notification.
+void BTSession::OnTrackerConnected(_dword connection)
+{
+    if (GetGroupConnectionNumber(_LINK_TRACKER) > 1)
+    {
+        Close(connection, _false);
+        return;
+    }
+    Address local, remote;
+    GetLocalAddress(connection, local);
+    GetRemoteAddress(connection, remote);
+    Trace::PrintTime();
+    Trace::Print(L"[BT] Tracker server connected %s://%d.%d.%d.%d:%d Latency %d(ms)\r\n", TESSIK_BT_ADDRESS(remote),
+                 GetConnectionLatency(connection));
+    if (mUserName.Length() > 0)
+    {
+        const _dword size = BTMessageBuilder::BuildUserName(mSendBuffer, _SEND_BUFFER_SIZE, mUserName);
+        Send(connection, mSendBuffer, size);
+    }
+    if (mUserCallbacks.mTrackerConnected != _null)
+        mUserCallbacks.mTrackerConnected(GetSessionID(), &local, &remote);
+    if (mDownloadFinished != 0)
+    {
+        const _dword size = BTMessageBuilder::BuildDownloadFinish(mSendBuffer, _SEND_BUFFER_SIZE);
+        Send(connection, mSendBuffer, size);
+    }
+}
+
+void BTSession::OnPeerConnected(_dword connection, _dword kind)
+{
+    if (kind == _LINK_PEER_IN)
+    {
+        if (mLoginMode == 0)
+        {
+            Close(connection, _false);
+            return;
+        }
+        if (mLoginMode > 1)
+            SetTransferMode(connection, 1);
+        return;
+    }
+    Address remote;
+    GetRemoteAddress(connection, remote);
+    SetConnectingTimeout(connection, _PEER_CONNECTING_TIMEOUT);
+    Trace::Print(L"[BT] Peer connected %s://%d.%d.%d.%d:%d ID(%d) Latency %d(ms)\r\n", TESSIK_BT_ADDRESS(remote),
+                 connection, GetConnectionLatency(connection));
+    SetConnectionTimer(connection, _PEER_LINK_TIMER);
+}
+
+void BTSession::OnConnectionDeleted(_dword connection)
+{
+    const _dword kind = GetConnectionGroup(connection);
+    Address local, remote;
+    GetLocalAddress(connection, local);
+    GetRemoteAddress(connection, remote);
+    if (kind == _LINK_TRACKER)
+    {
+        Trace::Print(L"[BT] Tracker server lost %s://%d.%d.%d.%d:%d Reason %s\r\n", TESSIK_BT_ADDRESS(remote),
+                     GetCloseReasonText(connection));
+        if (mUserCallbacks.mTrackerLost != _null)
+            mUserCallbacks.mTrackerLost(GetSessionID(), &local, &remote);
+        return;
+    }
+    if (kind != _LINK_PEER_OUT && kind != _LINK_PEER_IN)
+        return;
+    if (kind == _LINK_PEER_OUT)
+        Trace::Print(L"[BT] Peer lost %s://%d.%d.%d.%d:%d ID(%d) Reason %s\r\n", TESSIK_BT_ADDRESS(remote), connection,
+                     GetCloseReasonText(connection));
+    FreePeerLink(connection);
+    if (kind == _LINK_PEER_OUT)
+        Trace::Print(L"[BT] Leave OnDeleteConnectionCallback()\r\n");
+}
+
+void BTSession::OnConnectFailed(_dword connection)
+{
+    const _dword kind = GetConnectionGroup(connection);
+    Address remote;
+    GetRemoteAddress(connection, remote);
+    if (kind == _LINK_TRACKER && mUserCallbacks.mTrackerConnectFailed != _null)
+        mUserCallbacks.mTrackerConnectFailed(GetSessionID(), &remote);
+    if (kind != _LINK_PEER_OUT)
+        return;
+    FreePeerLink(connection);
+    Trace::Print(L"[BT] Connect to peer failed : %s://%d.%d.%d.%d:%d\r\n", TESSIK_BT_ADDRESS(remote));
+}
+
+void BTSession::FreePeerLink(_dword connection)
+{
+    delete reinterpret_cast<BTPeerLink*>(GetConnectionUserData(connection));
+    SetConnectionUserData(connection, 0);
+}
+
+_bool BTSession::ConnectPeer(const Address& remote, _dword remotesession)
+{
+    BTPeerLink* link = new BTPeerLink();
+    if (Connect(remote, _LINK_PEER_OUT, reinterpret_cast<_dword>(link), remotesession))
+        return _true;
+    delete link;
+    return _false;
+}
+
+BTPeerLink* BTSession::GetPeerLink(_dword connection)
+{
+    return reinterpret_cast<BTPeerLink*>(GetConnectionUserData(connection));
+}
+
+}

@@ -1,0 +1,87 @@
+// What a client does with the file checks between peers: asking its peer
+// links whether they hold a task's file, answering that question, and taking
+// the answer.
+#include "Network/BT/BTSession.h"
+
+#include "Common/Memory.h"
+#include "Common/Singletons.h"
+#include "Network/BT/BTFileKey.h"
+#include "Network/BT/BTMessageBuilder.h"
+#include "Network/BT/BTMessageParser.h"
+#include "Network/BT/BTPeerLink.h"
+#include "Storage/IResourceManager.h"
+
+namespace Tessik
+{
+
+namespace
+{
+
+const _dword _MAX_MISSES = 9;
+
+}
+
+// Returns 1 when at least one peer link exists.
+_bool BTSession::AskPeersForFile(BTTask& task)
+{
+    const _dword size = BTMessageBuilder::BuildResourceCheckReq(
+        mSendBuffer, _SEND_BUFFER_SIZE, task.mID, reinterpret_cast<const _byte*>(&task.mHash), task.mFullKey);
+    _bool found = _false;
+    const _dword kinds[] = { _LINK_PEER_OUT, _LINK_PEER_IN };
+    for (_dword kind : kinds)
+    {
+        for (_dword cid = GetGroupFirstConnection(kind); cid != 0; cid = GetGroupNextConnection(cid))
+        {
+            found = _true;
+            if (task.HasSharer(cid))
+                continue;
+            const BTPeerLink* link = GetPeerLink(cid);
+            if (size != 0 && (link == _null || link->mMissCount < _MAX_MISSES || IsLANConnection(cid)))
+                Send(cid, mSendBuffer, size);
+        }
+    }
+    return found;
+}
+
+// The peer holds the file when the resource manager finds the path with the
+// same checksum.
+void BTSession::OnResourceCheckReq(_dword connection, const void* data, _dword length)
+{
+    BTMessageParser::WithText<BTFileKeyRequestMessage> message;
+    if (!BTMessageParser::ParseFileKeyRequest(data, length, message))
+        return DropMalformed(connection, BTMessage::_ID_RESOURCE_CHECK_REQ, length);
+    IResourceManager* resources = GetResourceManagerSingleton();
+    String product, path;
+    BTFileKey::ResolveFileKey(message.mText, resources, product, path);
+    _dword size = 0;
+    MD5Code found;
+    const _bool has = resources != _null && resources->SearchResource(path, &size, &found) &&
+                      Memory::MemCmp(&found, message.mFixed.mHash, sizeof(found));
+    _byte answer[sizeof(BTResourceCheckAckMessage)];
+    const _dword answersize = BTMessageBuilder::BuildResourceCheckAck(answer, sizeof(answer), message.mFixed.mTaskID,
+                                                                      has ? 1 : 0);
+    Send(connection, answer, answersize);
+}
+
+void BTSession::OnResourceCheckAck(_dword connection, const void* data, _dword length)
+{
+    BTResourceCheckAckMessage message;
+    if (!BTMessageParser::ParseFixed(data, length, message))
+        return DropMalformed(connection, BTMessage::_ID_RESOURCE_CHECK_ACK, length);
+    if (message.mHas != 1)
+    {
+        if (BTPeerLink* link = GetPeerLink(connection))
+            link->mMissCount++;
+        return;
+    }
+    BTTask* task = mTaskManager.GetTask(message.mTaskID);
+    if (task == _null || task->mType == BTTask::_TYPE_DONE)
+        return;
+    task->mTrackerRequested = 0;
+    if (task->mChunks.Number() == 0)
+        task->ResetChunks();
+    if (!task->HasSharer(connection))
+        task->mSharers.Append(connection);
+}
+
+}

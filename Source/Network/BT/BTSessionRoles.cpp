@@ -1,0 +1,175 @@
+// Where the other roles of a BT session join it: the tracker role answers
+// its clients, the peer exchange and the connection manager keep the peers,
+// the share table and the upload manager serve files, and the task manager
+// schedules and stores downloads. Until each is in place its entry does
+// nothing and its queries answer 0.
+#include "Network/BT/BTSession.h"
+
+namespace Tessik
+{
+
+void BTSession::DispatchTrackerRole(_dword, _dword, const void*, _dword)
+{
+}
+
+void BTSession::OnFileDataReq(_dword, const void*, _dword)
+{
+}
+
+void BTSession::OnPeerExchange(_dword, _dword, const void*, _dword)
+{
+}
+
+void BTSession::OnPeersResponse(_dword, const void*, _dword)
+{
+}
+
+void BTSession::SendPeersRequest(_bool)
+{
+}
+
+void BTSession::CompleteEmptyTask(BTTask&)
+{
+}
+
+void BTSession::AcceptChunkData(BTTask&, const _byte*, _dword, _dword)
+{
+}
+
+void BTSession::RequestChunks(_dword)
+{
+}
+
+void BTSession::StartTask(BTTask&)
+{
+}
+
+_bool BTSession::AddSeeder(const Address*, _dword)
+{
+    return _false;
+}
+
+_bool BTSession::RemoveSeeder(const Address*)
+{
+    return _false;
+}
+
+_dword BTSession::ShareGameMainManifests(const _char*, const _char*)
+{
+    return 0;
+}
+
+_bool BTSession::ShareMountedFile(const _char*, const _char*)
+{
+    return _false;
+}
+
+_bool BTSession::ShareFile(const _char*, const _char*, const MD5Code*, _dword)
+{
+    return _false;
+}
+
+_bool BTSession::ShareResource(const _char*, const _char*)
+{
+    return _false;
+}
+
+_bool BTSession::ShareAllResources(const _char*, const _char*, _dword)
+{
+    return _false;
+}
+
+_bool BTSession::UnshareFile(const _char*, const MD5Code*, _dword)
+{
+    return _false;
+}
+
+_bool BTSession::UnshareResource(const _char*, _dword)
+{
+    return _false;
+}
+
+_bool BTSession::UnshareAllResources(const _char*, _dword)
+{
+    return _false;
+}
+
+_dword BTSession::DownloadFile(const _char*, const MD5Code*, _dword, _dword, float**)
+{
+    return 0;
+}
+
+_dword BTSession::DownloadResource(const _char*, _dword, float**)
+{
+    return 0;
+}
+
+_bool BTSession::SetTaskName(_dword, const _char*)
+{
+    return _false;
+}
+
+_bool BTSession::PauseTask(_dword)
+{
+    return _false;
+}
+
+_bool BTSession::ResumeTask(_dword)
+{
+    return _false;
+}
+
+void BTSession::LockTaskActivation()
+{
+}
+
+_dword BTSession::UnlockTaskActivation()
+{
+    return 0;
+}
+
+_bool BTSession::GetClientInfo(_dword, ClientInfo*)
+{
+    return _false;
+}
+
+_dword BTSession::GetSharedFileNumber()
+{
+    return 0;
+}
+
+_dword BTSession::GetSharerNumber(const MD5Code*)
+{
+    return 0;
+}
+
+_dword BTSession::GetSharer(const MD5Code*, _dword)
+{
+    return 0;
+}
+
+_dword BTSession::GetUploadStreamNumber()
+{
+    return 0;
+}
+
+void BTSession::ToggleMonitorWindow()
+{
+}
+
+void BTSession::RefreshMonitorWindow()
+{
+}
+
+_bool BTSession::RegisterGameMainManifest(const _char*, const _char*)
+{
+    return _false;
+}
+
+_bool BTSession::EnableClientInfoLog(_bool on)
+{
+    mClientInfoLog = on;
+    return on;
+}
+
+}

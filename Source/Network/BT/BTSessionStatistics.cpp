@@ -1,0 +1,40 @@
+// The statistics slots of a BT session: the printed summary and the reset.
+#include "Network/BT/BTSession.h"
+
+#include "Common/Lock.h"
+#include "Common/StringFormatter.h"
+#include "Common/Trace.h"
+
+namespace Tessik
+{
+
+void BTSession::PrintStatistics()
+{
+    ScopedLock lock(ManagerLock());
+    Trace::PrintTime();
+    Trace::Print(L"[BT] BT Session Statistic\r\n");
+    Trace::Print(L"  Total File Downloaded : %u\r\n", mStatistics.mFiles);
+    Trace::Print(L"  Total Bytes Downloaded : %u(%s)\r\n", mStatistics.mDataDown,
+                 StringFormatter::FormatBytes(mStatistics.mDataDown).Text());
+    Trace::Print(L"  Total Bytes Uploaded : %u(%s)\r\n", mStatistics.mDataUp,
+                 StringFormatter::FormatBytes(mStatistics.mDataUp).Text());
+    Trace::Print(L"  Useful Data Rate %3.1f%%\r\n", (double) mStatistics.mDataDown / mStatistics.mReceived * 100.0);
+    Trace::Print(L"  Total Peer Number : %u\r\n", mStatistics.mPeersTotal.Number());
+    for (_dword i = 0; i < mStatistics.mPeersTotal.Number(); i++)
+    {
+        const BTPeerTraffic& peer = mStatistics.mPeersTotal[i];
+        const Address& a = peer.mPeer;
+        Trace::Print(L"  - Peer %d.%d.%d.%d:%d, Bytes Downloaded %s, Bytes Uploaded %s\r\n", (int) (a.mIP >> 24),
+                     (int) ((a.mIP >> 16) & 0xFF), (int) ((a.mIP >> 8) & 0xFF), (int) (a.mIP & 0xFF), (int) a.mPort,
+                     StringFormatter::FormatBytes(peer.mBytesDown).Text(),
+                     StringFormatter::FormatBytes(peer.mBytesUp).Text());
+    }
+}
+
+void BTSession::ResetStatistics(_dword keeptotals)
+{
+    ScopedLock lock(ManagerLock());
+    mStatistics.Reset(keeptotals);
+}
+
+}

@@ -1,0 +1,125 @@
+// The IBTSession slots of tasks: checking files against the tracker, asking
+// it for a game manifest and taking the answer, releasing and describing
+// tasks.
+#include "Network/BT/BTSession.h"
+
+#include "Common/Lock.h"
+#include "Common/Singletons.h"
+#include "Common/Trace.h"
+#include "Network/BT/BTMessageBuilder.h"
+#include "Storage/IResourceManager.h"
+
+namespace Tessik
+{
+
+void BTSession::NotifyTaskActivated(const BTTask& task)
+{
+    if (mUserCallbacks.mTaskActivated != _null)
+        mUserCallbacks.mTaskActivated(GetSessionID(), task.mRealName, &task.mHash, task.mSize, task.mMode, task.mID);
+}
+
+_dword BTSession::StartCheckFile(const _char* name, const MD5Code* hash, _dword size, float** progress)
+{
+    ScopedLock lock(ManagerLock());
+    if (BTTask* known = mTaskManager.GetTask(mTaskManager.FindTask(mMountPrefix, name)))
+    {
+        known->mRefCount++;
+        if (progress != _null)
+            *progress = &known->mProgress;
+        return known->mID;
+    }
+    BTTask* task = mTaskManager.CreateTask(BTTask::_TYPE_CHECK, BTTask::_MODE_NORMAL, mMountPrefix, name, size, hash);
+    if (task == _null)
+        return 0;
+    if (progress != _null)
+        *progress = &task->mProgress;
+    NotifyTaskActivated(*task);
+    if (GetGroupConnectionNumber(_LINK_TRACKER) > 0)
+    {
+        const _dword bytes = BTMessageBuilder::BuildCheckFileReq(
+            mSendBuffer, _SEND_BUFFER_SIZE, task->mID, reinterpret_cast<const _byte*>(&task->mHash), task->mFullKey);
+        SendGroup(_LINK_TRACKER, 0, mSendBuffer, bytes);
+        Trace::Print(L"[BT] Start check file %s\r\n", name);
+    }
+    return task->mID;
+}
+
+_dword BTSession::StartCheckResource(const _char* name, float** progress)
+{
+    ScopedLock lock(ManagerLock());
+    IResourceManager* resources = GetResourceManagerSingleton();
+    _dword size = 0;
+    MD5Code hash;
+    if (resources == _null || !resources->SearchResource(name, &size, &hash))
+    {
+        hash = MD5Code();
+        size = BTTask::_SIZE_UNKNOWN;
+    }
+    return StartCheckFile(name, &hash, size, progress);
+}
+
+_dword BTSession::RequestGameMainManifest(const _char* product, const _char* selector)
+{
+    ScopedLock lock(ManagerLock());
+    if (GetResourceManagerSingleton() == _null)
+        return 0;
+    BTTask* task =
+        mTaskManager.CreateTask(BTTask::_TYPE_MANIFEST, BTTask::_MODE_NORMAL, product, selector, BTTask::_SIZE_UNKNOWN,
+                                _null);
+    if (task == _null)
+        return 0;
+    if (GetGroupConnectionNumber(_LINK_TRACKER) > 0)
+    {
+        const _dword bytes =
+            BTMessageBuilder::BuildGameMainManifestReq(mSendBuffer, _SEND_BUFFER_SIZE, task->mID, product, selector);
+        SendGroup(_LINK_TRACKER, 0, mSendBuffer, bytes);
+        Trace::Print(L"[BT] Request game manifest information for %s:%s\r\n", product, selector);
+    }
+    StartTask(*task);
+    return task->mID;
+}
+
+// Taken under the lock: the network thread replaces the record when an
+// answer arrives.
+_bool BTSession::TakeGameMainManifestAck(GameMainManifestInfo* info, _dword take)
+{
+    ScopedLock lock(ManagerLock());
+    if (info == _null || mManifestAck.mSize == 0)
+        return _false;
+    *info = mManifestAck;
+    if (take == 1)
+        mManifestAck.mSize = 0;
+    return _true;
+}
+
+_bool BTSession::ReleaseTask(_dword task)
+{
+    ScopedLock lock(ManagerLock());
+    return mTaskManager.ReleaseTask(task);
+}
+
+_dword BTSession::GetTaskNumber()
+{
+    ScopedLock lock(ManagerLock());
+    return mTaskManager.GetTaskNumber();
+}
+
+_bool BTSession::GetTaskInfo(_dword task, TaskInfo* info)
+{
+    ScopedLock lock(ManagerLock());
+    const BTTask* found = mTaskManager.GetTask(task);
+    if (found == _null || info == _null)
+        return _false;
+    info->mHash = found->mHash;
+    info->mName = found->mRealName;
+    info->mSize = found->mSize;
+    info->mSpeed = 0.0f;
+    info->mProgress = found->mType == BTTask::_TYPE_DONE ? 1.0f
+                      : found->mChunks.Number() > 0      ? found->mProgress
+                                                         : 0.0f;
+    info->mReserved[0] = 0;
+    info->mReserved[1] = 0;
+    return _true;
+}
+
+}

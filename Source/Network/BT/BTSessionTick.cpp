@@ -1,0 +1,55 @@
+// The per-update tick of a BT session: held file data, and once a second the
+// duration, the task counts, the periodic report to the tracker and the step
+// of the traffic samples.
+#include "Network/BT/BTSession.h"
+
+#include "Common/Clock.h"
+#include "Network/BT/BTMessageBuilder.h"
+
+namespace Tessik
+{
+
+void BTSession::Tick()
+{
+    const _dword now = Clock::GetTickCount();
+    SendPeersRequest(_false);
+    DeliverHeldData();
+    if (now - mLastTick >= _SECOND)
+        SecondStep(now);
+}
+
+void BTSession::SecondStep(_dword now)
+{
+    mStatistics.mDuration += now - mLastTick;
+    SendClientReport(now);
+    mStatistics.ShiftSamples();
+    mLastTick = now;
+}
+
+// The report goes out once the login answer gave this client its public
+// address: at the first one-second step, then when more than a minute passed.
+void BTSession::SendClientReport(_dword now)
+{
+    const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
+    if (tracker == 0 || mOwnEntry.mPublic.mType == 0 || (mReportSent && now - mLastReport <= _REPORT_INTERVAL))
+        return;
+    mReportSent = _true;
+    mLastReport = now;
+    BTClientInfoMessage report = {};
+    report.mDLPeerNumber = GetGroupConnectionNumber(_LINK_PEER_OUT);
+    report.mULPeerNumber = GetGroupConnectionNumber(_LINK_PEER_IN);
+    report.mDLSpeed = BTStatistics::SumSamples(mStatistics.mDownSamples) / 10240.0f;
+    report.mULSpeed = BTStatistics::SumSamples(mStatistics.mUpSamples) / 10240.0f;
+    report.mDataRate = (float) mStatistics.mDataDown / (float) mStatistics.mReceived;
+    mTaskManager.CountDownloads(report.mNormalTaskNumber, report.mBackgroundTaskNumber);
+    report.mDLFileNumber = mStatistics.mFiles;
+    report.mULFileNumber = mStatistics.mRequestsUp;
+    report.mId = mOwnEntry.mPublic;
+    const _dword size = BTMessageBuilder::BuildClientInfo(mSendBuffer, _SEND_BUFFER_SIZE, report);
+    SetUnreliable(_true);
+    SendGroup(_LINK_TRACKER, 0, mSendBuffer, size);
+    SetUnreliable(_false);
+    mStatistics.mRequestsUp = 0;
+}
+
+}

@@ -1,0 +1,181 @@
+// The messages that reach a client on its tracker link: the server's text,
+// the login answer, shared files, peer lists, check answers and game
+// manifest answers.
+#include "Network/BT/BTSession.h"
+
+#include "Common/Clock.h"
+#include "Common/Singletons.h"
+#include "Common/Trace.h"
+#include "Network/AddressParser.h"
+#include "Network/BT/BTFileKey.h"
+#include "Network/BT/BTMessageBuilder.h"
+#include "Network/BT/BTMessageParser.h"
+
+#include <string.h>
+
+namespace Tessik
+{
+
+namespace
+{
+
+MD5Code ToMD5(const _byte* hash)
+{
+    MD5Code code;
+    memcpy(&code, hash, sizeof(code));
+    return code;
+}
+
+}
+
+void BTSession::OnServerMessage(_dword connection, const void* data, _dword length)
+{
+    String text;
+    if (!BTMessageParser::ParseText(data, length, text))
+        return DropMalformed(connection, BTMessage::_ID_MESSAGE, length);
+    if (mUserCallbacks.mServerMessage != _null)
+        mUserCallbacks.mServerMessage(GetSessionID(), text);
+}
+
+// The answer to the login: this client's own entry, then the peer exchange
+// starts.
+void BTSession::OnServerInfo(_dword connection, const void* data, _dword length)
+{
+    BTServerInfoMessage message;
+    if (!BTMessageParser::ParseFixed(data, length, message))
+        return DropMalformed(connection, BTMessage::_ID_SERVER_INFO, length);
+    if (message.mConnectionID == 0)
+        return;
+    SetConnectionUserData(connection, message.mConnectionID);
+    mOwnEntry.mPublic = message.mAddress;
+    mOwnEntry.mPrivate = LocalAddressWithHostIP(connection);
+    mOwnEntry.mRemoteSession = mOwnRemoteSession;
+    SendPeersRequest(_true);
+}
+
+void BTSession::OnShareFile(_dword connection, const void* data, _dword length)
+{
+    BTMessageParser::WithStringPair<BTShareFileMessage> message;
+    if (!BTMessageParser::ParseShareFile(data, length, message))
+        return DropMalformed(connection, BTMessage::_ID_SHARE_FILE, length);
+    String path;
+    BTFileKey::ResolveStringPair(message.mFile, message.mProduct, message.mHasProduct, GetResourceManagerSingleton(),
+                                 path);
+    const MD5Code hash = ToMD5(message.mFixed.mHash);
+    if (mUserCallbacks.mShareFile != _null)
+        mUserCallbacks.mShareFile(GetSessionID(), path, &hash, message.mFixed.mSize);
+}
+
+void BTSession::OnPeerListMessage(_dword connection, const void* data, _dword length)
+{
+    BTMessageParser::PeerList message;
+    if (!BTMessageParser::ParsePeerList(data, length, message))
+        return DropMalformed(connection, BTMessage::_ID_PEER_LIST, length);
+    BTTask* task = message.mFixed.mTaskID != 0 ? mTaskManager.GetTask(message.mFixed.mTaskID) : _null;
+    if (task != _null)
+        OnPeerList(message.mFixed, *task);
+}
+
+void BTSession::OnCheckFileAckMessage(_dword connection, const void* data, _dword length)
+{
+    BTMessageParser::WithText<BTCheckFileAckMessage> message;
+    if (!BTMessageParser::ParseCheckFileAck(data, length, message))
+        return DropMalformed(connection, BTMessage::_ID_CHECK_FILE_ACK, length);
+    const _bool same = message.mFixed.mSame == 1;
+    const MD5Code hash = ToMD5(message.mFixed.mHash);
+    Trace::Print(same ? L"[BT] Local file is same as tracker : %s\r\n" : L"[BT] Local file is not same as tracker : %s\r\n",
+                 message.mText.Text());
+    BTFileSameCallback callback = same ? mUserCallbacks.mFileSame : mUserCallbacks.mFileNotSame;
+    if (callback != _null)
+        callback(GetSessionID(), message.mText, &hash, message.mFixed.mSize);
+    if (BTTask* task = mTaskManager.GetTask(message.mFixed.mTaskID))
+        OnCheckFileAck(hash, *task, message.mFixed.mSize, same);
+}
+
+void BTSession::OnManifestAck(_dword connection, const void* data, _dword length)
+{
+    BTMessageParser::ManifestAck message;
+    if (!BTMessageParser::ParseManifestAck(data, length, message))
+        return DropMalformed(connection, BTMessage::_ID_MANIFEST_ACK, length);
+    Trace::Print(L"[BT]: Got BTGameMainManifestAck\r\n");
+    mTaskManager.FinishTaskById(message.mTaskID);
+    mManifestAck = message.mInfo;
+    if (mManifestAck.mSize == 0)
+        Trace::PrintError(L"[BT]: BTGamemainManifestAck is unvalid\r\n");
+    mTaskManager.ReleaseTask(message.mTaskID);
+}
+
+// A tracker that does not know the file ("unknown" size or hash) does not
+// take away what the task already knows.
+void BTSession::OnPeerList(const BTPeerListMessage& message, BTTask& task)
+{
+    if (task.Finished() && task.mChunks.Number() > 0)
+        return;
+    if (message.mCount == 0)
+        Trace::PrintError(L"[BT] Error, no peer sharing %s\r\n", task.mRealName.Text());
+    task.mTrackerRequested = 0;
+    const _bool emptyfile = message.mCount == 0 && task.mMode == BTTask::_MODE_BACKGROUND && task.mRefCount == 1;
+    if (message.mCount == 0 && !emptyfile)
+        return;
+    const _bool sizeunknown = message.mSize == BTMessage::_UNKNOWN_SIZE;
+    const MD5Code hash = ToMD5(message.mHash);
+    const _bool hashunknown = hash.mA == 0 && hash.mB == 0 && hash.mC == 0 && hash.mD == 0;
+    if ((sizeunknown && task.mSize != BTTask::_SIZE_UNKNOWN) || (hashunknown && !task.HashUnknown()))
+        Trace::PrintError(L"[BT] Peer list for %s does not know the file, keeping size %u\r\n", task.mRealName.Text(),
+                          task.mSize);
+    if (!sizeunknown || emptyfile)
+        task.mSize = emptyfile ? 0 : message.mSize;
+    if (!hashunknown)
+        task.mHash = hash;
+    task.mProgress = 0.0f;
+    if (task.mChunks.Number() == 0)
+    {
+        task.ResetChunks();
+        if (task.mSize == 0)
+            return CompleteEmptyTask(task);
+    }
+    AskPeersForFile(task);
+}
+
+void BTSession::OnCheckFileAck(const MD5Code& hash, BTTask& task, _dword size, _bool same)
+{
+    const _bool unknown = hash.mA == 0 && hash.mB == 0 && hash.mC == 0 && hash.mD == 0 && size == 0;
+    task.mSize = unknown ? BTTask::_SIZE_UNKNOWN : size;
+    task.mHash = hash;
+    task.mType = BTTask::_TYPE_DOWNLOAD;
+    if (!same)
+    {
+        SendTrackerRequest(task, 2);
+        return;
+    }
+    mTaskManager.FinishTask(task);
+    ShareFile(task.mProduct, task.mRealName, &task.mHash, task.mSize);
+    if (mUserCallbacks.mFileReady != _null)
+        mUserCallbacks.mFileReady(GetSessionID(), task.mRealName, &task.mHash, task.mSize, task.mMode, task.mID);
+}
+
+_bool BTSession::SendTrackerRequest(BTTask& task, _dword value)
+{
+    if ((task.Finished() && task.mChunks.Number() > 0) || task.mTrackerRequested != 0)
+        return _true;
+    task.mTrackerRequests++;
+    task.mLastTrackerTime = Clock::GetTickCount();
+    task.mTrackerRequested = 1;
+    if (task.mSize != BTTask::_SIZE_UNKNOWN && AskPeersForFile(task))
+        return _true;
+    const _dword size = BTMessageBuilder::BuildDownloadFile(mSendBuffer, _SEND_BUFFER_SIZE, task.mID, value,
+                                                            reinterpret_cast<const _byte*>(&task.mHash),
+                                                            task.mSearchKey);
+    return SendToTracker(mSendBuffer, size);
+}
+
+Address BTSession::LocalAddressWithHostIP(_dword connection)
+{
+    Address local;
+    GetLocalAddress(connection, local);
+    if (local.mIP == 0)
+        local.mIP = AddressParser::GetLocalIPv4(0);
+    return local;
+}
+
+}

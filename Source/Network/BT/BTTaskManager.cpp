@@ -1,0 +1,94 @@
+#include "Network/BT/BTTaskManager.h"
+
+namespace Tessik
+{
+
+BTTaskManager::BTTaskManager() : mTasks(_POOL_SIZE)
+{
+    mTasks.Insert(_null, 0);
+}
+
+BTTaskManager::~BTTaskManager()
+{
+    for (Pool<BTTask*>::Iterator it = mTasks.GetHead(); it.Valid(); ++it)
+        delete *it;
+}
+
+BTTask* BTTaskManager::CreateTask(_dword type, _dword mode, StringPtr product, StringPtr file, _dword size,
+                                  const MD5Code* hash)
+{
+    BTTask* task = new BTTask(type, mode, product, file, size, hash);
+    const _dword id = mTasks.Add(task);
+    if (id == (_dword) -1)
+    {
+        delete task;
+        return _null;
+    }
+    task->mID = id;
+    return task;
+}
+
+_dword BTTaskManager::FindTask(StringPtr product, StringPtr file) const
+{
+    for (Pool<BTTask*>::Iterator it = mTasks.GetHead(); it.Valid(); ++it)
+    {
+        const BTTask* task = *it;
+        if (task != _null && task->mProduct.EqualsNoCase(product) && task->mFileName.EqualsNoCase(file))
+            return task->mID;
+    }
+    return 0;
+}
+
+BTTask* BTTaskManager::GetTask(_dword id)
+{
+    return id != 0 && mTasks.Contains(id) ? mTasks[id] : _null;
+}
+
+void BTTaskManager::FinishTask(BTTask& task)
+{
+    task.mProgress = 1.0f;
+    task.mType = BTTask::_TYPE_DONE;
+    task.mReceived = task.mSize;
+}
+
+_bool BTTaskManager::FinishTaskById(_dword id)
+{
+    BTTask* task = GetTask(id);
+    if (task != _null)
+        FinishTask(*task);
+    return task != _null;
+}
+
+_bool BTTaskManager::ReleaseTask(_dword id)
+{
+    BTTask* task = GetTask(id);
+    if (task == _null)
+        return _false;
+    if (task->mRefCount > 1)
+    {
+        task->mRefCount--;
+        return _true;
+    }
+    FinishTask(*task);
+    mTasks.Remove(id);
+    delete task;
+    return _true;
+}
+
+void BTTaskManager::CountDownloads(_dword& normal, _dword& background) const
+{
+    normal = 0;
+    background = 0;
+    for (Pool<BTTask*>::Iterator it = mTasks.GetHead(); it.Valid(); ++it)
+    {
+        const BTTask* task = *it;
+        if (task == _null || task->mType != BTTask::_TYPE_DOWNLOAD)
+            continue;
+        if (task->mMode == BTTask::_MODE_BACKGROUND)
+            background++;
+        else
+            normal++;
+    }
+}
+
+}
