@@ -172,6 +172,17 @@ bool BTSessionFixture::Wait(BTSession& client, const std::function<bool()>& cond
         mManager);
 }
 
+void BTSessionFixture::StartFreshSecond(BTSession& session)
+{
+    _dword duration = 0;
+    {
+        Tessik::ScopedLock lock(Lock());
+        duration = session.GetStatistics()->mDuration;
+    }
+    Tessik::Clock::AdvanceTestClock(BTSession::_SECOND);
+    ASSERT_TRUE(Wait(session, [&] { return session.GetStatistics()->mDuration != duration; }));
+}
+
 bool BTSessionFixture::WaitForUpdates(_dword updates)
 {
     _dword start = 0;

@@ -336,6 +336,7 @@ TEST_F(BTTrackerLinkTest, TheClientReportsEveryMinute)
     }
     Clock::AdvanceTestClock(30000);
     ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetStatistics()->mDuration >= duration + 30000; }));
+    // The step that counted the half minute sent nothing.
     {
         ScopedLock lock(Lock());
         EXPECT_EQ(1u, Log().Received(BTMessage::_ID_CLIENT_INFO).size());

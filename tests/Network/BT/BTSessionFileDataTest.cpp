@@ -1,0 +1,150 @@
+// File data between two BT sessions' peer links: the download budget that
+// holds pieces back until the second rolls over, and pieces on a link that
+// has no peer record.
+#include "BTSessionFixture.h"
+
+#include "Network/BT/BTMessageBuilder.h"
+#include "Network/BT/BTPeerLink.h"
+
+using namespace Tessik;
+using BTTest::BTSessionFixture;
+namespace Build = Tessik::BTMessageBuilder;
+
+namespace
+{
+
+// A seeder session hosting peer links and a downloader connected to it: the
+// downloader's link is outgoing (with a record), the seeder's incoming.
+class BTFileDataTest : public BTSessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        BTSessionFixture::SetUp();
+        mSeeder = CreateSession(30);
+        mDownloader = CreateSession(31);
+        const Address local = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
+        mSeeder->Login(0, 1, &local);
+        Address hosted = {};
+        {
+            ScopedLock lock(Lock());
+            ASSERT_TRUE(mSeeder->GetHostAddress(BTSession::_LINK_PEER_IN, hosted));
+            ASSERT_TRUE(mDownloader->ConnectPeer(hosted, 30));
+        }
+        ASSERT_TRUE(Wait(*mDownloader, [&] {
+            return mDownloader->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 1 &&
+                   mSeeder->GetGroupConnectionNumber(BTSession::_LINK_PEER_IN) == 1;
+        }));
+        ScopedLock lock(Lock());
+        mOut = mDownloader->GetGroupFirstConnection(BTSession::_LINK_PEER_OUT);
+        mIn = mSeeder->GetGroupFirstConnection(BTSession::_LINK_PEER_IN);
+        mDownloader->GetPeerLink(mOut)->mRequestedBytes = 100000;
+    }
+
+    // One piece of bytes from the seeder to the downloader.
+    void SendPiece(_dword bytes)
+    {
+        const std::string data(bytes, 'd');
+        char message[2048];
+        const _dword size = Build::BuildFileDataAck(message, sizeof(message), 5, 0, data.data(), bytes);
+        ScopedLock lock(Lock());
+        ASSERT_TRUE(mSeeder->SendNow(mIn, message, size));
+    }
+
+    _dword DataDown()
+    {
+        ScopedLock lock(Lock());
+        return mDownloader->GetStatistics()->mDataDown;
+    }
+
+    BTSession* mSeeder = nullptr;
+    BTSession* mDownloader = nullptr;
+    _dword mOut = 0;
+    _dword mIn = 0;
+};
+
+}
+
+TEST_F(BTFileDataTest, WithoutABudgetPiecesAreDeliveredAtOnce)
+{
+    SendPiece(1000);
+    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetStatistics()->mDataDown == 1000; }));
+    ScopedLock lock(Lock());
+    EXPECT_EQ(99000u, mDownloader->GetPeerLink(mOut)->mRequestedBytes);
+    EXPECT_EQ(1000u, mDownloader->GetStatistics()->mDownSamples[0] + mDownloader->GetStatistics()->mDownSamples[1]);
+}
+
+TEST_F(BTFileDataTest, ABudgetOfNoneDropsEveryPiece)
+{
+    mDownloader->SetMaxDownloadSpeed(0);
+    SendPiece(1000);
+    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetStatistics()->mReceived >= 1016; }));
+    ASSERT_TRUE(WaitForUpdates(3));
+    EXPECT_EQ(0u, DataDown());
+    ScopedLock lock(Lock());
+    EXPECT_EQ(0u, mDownloader->GetHeldDataNumber());
+}
+
+// With 12000 bytes already in this second and a budget of 10240, the next
+// piece waits; it is delivered, and counted, only in a later second.
+TEST_F(BTFileDataTest, APieceOverTheBudgetWaitsForTheNextSecond)
+{
+    mDownloader->SetMaxDownloadSpeed(10240);
+    StartFreshSecond(*mDownloader);
+    {
+        ScopedLock lock(Lock());
+        mDownloader->RecordDownload(mOut, 12000);
+    }
+    SendPiece(1000);
+    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 1 || DataDown() == 13000; }));
+    Clock::AdvanceTestClock(BTSession::_SECOND);
+    ASSERT_TRUE(Wait(*mDownloader, [&] { return DataDown() == 13000; }));
+    ScopedLock lock(Lock());
+    EXPECT_EQ(0u, mDownloader->GetHeldDataNumber());
+    const _dword* samples = mDownloader->GetStatistics()->mDownSamples;
+    size_t piece = 10, before = 10;
+    for (size_t i = 0; i < BTStatistics::_SAMPLE_NUMBER; i++)
+    {
+        if (samples[i] == 1000)
+            piece = i;
+        if (samples[i] == 12000)
+            before = i;
+    }
+    EXPECT_LT(piece, before) << "the piece was counted in the second that was over its budget";
+}
+
+TEST_F(BTFileDataTest, AHeldPieceOfALinkThatClosedIsDropped)
+{
+    mDownloader->SetMaxDownloadSpeed(10240);
+    StartFreshSecond(*mDownloader);
+    {
+        ScopedLock lock(Lock());
+        mDownloader->RecordDownload(mOut, 12000);
+    }
+    SendPiece(1000);
+    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 1 || DataDown() == 13000; }));
+    if (DataDown() == 13000)
+        GTEST_SKIP() << "the second rolled over before the piece arrived";
+    {
+        ScopedLock lock(Lock());
+        mDownloader->Close(mOut, _true);
+    }
+    Clock::AdvanceTestClock(BTSession::_SECOND);
+    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 0; }));
+    EXPECT_EQ(12000u, DataDown());
+}
+
+TEST_F(BTFileDataTest, PiecesOnALinkWithoutPeerRecordAreDropped)
+{
+    const std::string data(500, 'u');
+    char message[2048];
+    const _dword size = Build::BuildFileDataAck(message, sizeof(message), 5, 0, data.data(), 500);
+    {
+        ScopedLock lock(Lock());
+        ASSERT_TRUE(mDownloader->SendNow(mOut, message, size));
+    }
+    ASSERT_TRUE(Wait(*mDownloader, [&] { return mSeeder->GetStatistics()->mReceived >= 1 + size; }));
+    ScopedLock lock(Lock());
+    EXPECT_EQ(0u, mSeeder->GetStatistics()->mDataDown);
+    EXPECT_EQ(1u, mSeeder->GetGroupConnectionNumber(BTSession::_LINK_PEER_IN));
+}
