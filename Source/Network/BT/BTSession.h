@@ -272,6 +272,9 @@ private:
     CriticalSection& ManagerLock();
     Address LocalAddressWithHostIP(_dword connection);
     void NotifyTaskActivated(const BTTask& task);
+    void SendCheckFileReq(const BTTask& task);
+    void SendManifestReq(const BTTask& task);
+    void RepeatTrackerRequests();
     void ReportSlowDispatch(_dword connection, _dword id, double start);
 
     NetworkManager& mNetworkManager;

@@ -33,6 +33,7 @@ void BTSession::OnTrackerConnected(_dword connection)
         Close(connection, _false);
         return;
     }
+    RepeatTrackerRequests();
     Address local, remote;
     GetLocalAddress(connection, local);
     GetRemoteAddress(connection, remote);

@@ -18,6 +18,45 @@ void BTSession::NotifyTaskActivated(const BTTask& task)
         mUserCallbacks.mTaskActivated(GetSessionID(), task.mRealName, &task.mHash, task.mSize, task.mMode, task.mID);
 }
 
+void BTSession::SendCheckFileReq(const BTTask& task)
+{
+    const _dword size = BTMessageBuilder::BuildCheckFileReq(
+        mSendBuffer, _SEND_BUFFER_SIZE, task.mID, reinterpret_cast<const _byte*>(&task.mHash), task.mFullKey);
+    SendGroup(_LINK_TRACKER, 0, mSendBuffer, size);
+}
+
+void BTSession::SendManifestReq(const BTTask& task)
+{
+    const _dword size = BTMessageBuilder::BuildGameMainManifestReq(mSendBuffer, _SEND_BUFFER_SIZE, task.mID,
+                                                                   task.mProduct, task.mFileName);
+    SendGroup(_LINK_TRACKER, 0, mSendBuffer, size);
+    Trace::Print(L"[BT] Request game manifest information for %s:%s\r\n", task.mProduct.Text(),
+                 task.mFileName.Text());
+}
+
+// A new tracker link hears again what every task still waits for.
+void BTSession::RepeatTrackerRequests()
+{
+    Array<BTTask*> tasks(20, 10);
+    mTaskManager.CollectTasks(tasks);
+    for (_dword i = 0; i < tasks.Number(); i++)
+    {
+        BTTask& task = *tasks[i];
+        task.mTrackerRequested = 0;
+        if (task.mType == BTTask::_TYPE_CHECK)
+            SendCheckFileReq(task);
+        else if (task.mType == BTTask::_TYPE_MANIFEST)
+            SendManifestReq(task);
+        else if (task.mType == BTTask::_TYPE_DONE)
+            ShareResource(task.mProduct, task.mRealName);
+        else if (task.mSize != 0)
+        {
+            task.mProgress = 0.0f;
+            SendTrackerRequest(task, 2);
+        }
+    }
+}
+
 _dword BTSession::StartCheckFile(const _char* name, const MD5Code* hash, _dword size, float** progress)
 {
     ScopedLock lock(ManagerLock());
@@ -36,9 +75,7 @@ _dword BTSession::StartCheckFile(const _char* name, const MD5Code* hash, _dword 
     NotifyTaskActivated(*task);
     if (GetGroupConnectionNumber(_LINK_TRACKER) > 0)
     {
-        const _dword bytes = BTMessageBuilder::BuildCheckFileReq(
-            mSendBuffer, _SEND_BUFFER_SIZE, task->mID, reinterpret_cast<const _byte*>(&task->mHash), task->mFullKey);
-        SendGroup(_LINK_TRACKER, 0, mSendBuffer, bytes);
+        SendCheckFileReq(*task);
         Trace::Print(L"[BT] Start check file %s\r\n", name);
     }
     return task->mID;
@@ -69,12 +106,7 @@ _dword BTSession::RequestGameMainManifest(const _char* product, const _char* sel
     if (task == _null)
         return 0;
     if (GetGroupConnectionNumber(_LINK_TRACKER) > 0)
-    {
-        const _dword bytes =
-            BTMessageBuilder::BuildGameMainManifestReq(mSendBuffer, _SEND_BUFFER_SIZE, task->mID, product, selector);
-        SendGroup(_LINK_TRACKER, 0, mSendBuffer, bytes);
-        Trace::Print(L"[BT] Request game manifest information for %s:%s\r\n", product, selector);
-    }
+        SendManifestReq(*task);
     StartTask(*task);
     return task->mID;
 }

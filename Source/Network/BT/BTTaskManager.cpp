@@ -75,6 +75,13 @@ _bool BTTaskManager::ReleaseTask(_dword id)
     return _true;
 }
 
+void BTTaskManager::CollectTasks(Array<BTTask*>& tasks) const
+{
+    for (Pool<BTTask*>::Iterator it = mTasks.GetHead(); it.Valid(); ++it)
+        if (*it != _null)
+            tasks.Append(*it);
+}
+
 void BTTaskManager::CountDownloads(_dword& normal, _dword& background) const
 {
     normal = 0;

@@ -5,6 +5,7 @@
 // added with the downloads. Used under the network manager's lock.
 #pragma once
 
+#include "Common/Array.h"
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
 #include "Network/BT/BTTask.h"
@@ -41,6 +42,8 @@ public:
     // Drops one reference of the task of id, destroying it with the last one;
     // 0 when there is no such task.
     _bool ReleaseTask(_dword id);
+    // Appends every task held, in the order of their creation.
+    void CollectTasks(Array<BTTask*>& tasks) const;
     // Tasks held.
     _dword GetTaskNumber() const { return mTasks.Number() - 1; }
     // The downloads that are not done, counted by mode (background is mode

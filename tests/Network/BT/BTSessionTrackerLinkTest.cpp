@@ -344,3 +344,22 @@ TEST_F(BTTrackerLinkTest, TheClientReportsEveryMinute)
     Clock::AdvanceTestClock(30001);
     ASSERT_TRUE(WaitForTracker(BTMessage::_ID_CLIENT_INFO, 2));
 }
+
+TEST_F(BTTrackerLinkTest, TasksMadeBeforeTheTrackerLinkAreAskedWhenItComesUp)
+{
+    const MD5Code hash = Hash(3);
+    float* progress = nullptr;
+    const _dword check = mClient->StartCheckFile(L"c.pak", &hash, 10, &progress);
+    const _dword manifest = mClient->RequestGameMainManifest(L"vkob", L"1203");
+    ASSERT_NE(0u, check);
+    ASSERT_NE(0u, manifest);
+    ConnectToTracker(*mClient, *mTracker, mTrackerAddress);
+    ASSERT_TRUE(WaitForTracker(BTMessage::_ID_CHECK_FILE_REQ));
+    ASSERT_TRUE(WaitForTracker(BTMessage::_ID_MANIFEST_REQ));
+    ScopedLock lock(Lock());
+    const Bytes request = Log().Received(BTMessage::_ID_MANIFEST_REQ)[0];
+    Parse::ManifestReq message;
+    ASSERT_TRUE(Parse::ParseManifestReq(request.data(), (_dword) request.size(), message));
+    EXPECT_EQ(manifest, message.mTaskID);
+    EXPECT_EQ(L"1203", TestSupport::Text(message.mSelector));
+}
