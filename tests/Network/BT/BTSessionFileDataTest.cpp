@@ -3,6 +3,8 @@
 // has no peer record.
 #include "BTSessionFixture.h"
 
+#include "Common/DebugOutputCapture.h"
+
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/BTPeerLink.h"
 
@@ -147,4 +149,31 @@ TEST_F(BTFileDataTest, PiecesOnALinkWithoutPeerRecordAreDropped)
     ScopedLock lock(Lock());
     EXPECT_EQ(0u, mSeeder->GetStatistics()->mDataDown);
     EXPECT_EQ(1u, mSeeder->GetGroupConnectionNumber(BTSession::_LINK_PEER_IN));
+}
+
+// A session that never logged in takes no peer links: an incoming one is
+// closed at once, and the peer sees its link lost.
+TEST_F(BTFileDataTest, AnIncomingPeerLinkOfASessionThatDidNotLogInIsClosed)
+{
+    DebugOutputCapture capture;
+    BTSession* idle = CreateSession(32);
+    Address hosted = {};
+    _dword link = 0;
+    {
+        ScopedLock lock(Lock());
+        ASSERT_TRUE(idle->Host(NetworkTest::Loopback(Address::_TYPE_TCP), BTSession::_LINK_PEER_IN));
+        ASSERT_TRUE(idle->GetHostAddress(BTSession::_LINK_PEER_IN, hosted));
+        ASSERT_TRUE(mDownloader->ConnectPeer(hosted, 32));
+        link = mDownloader->GetLastConnectionID();
+    }
+    const std::wstring lost = L"ID(" + std::to_wstring(link) + L") Reason";
+    ASSERT_TRUE(Wait(*mDownloader, [&] {
+        for (const std::wstring& text : capture.Texts())
+            if (text.find(L"[BT] Peer lost") == 0 && text.find(lost) != std::wstring::npos)
+                return true;
+        return false;
+    }));
+    ScopedLock lock(Lock());
+    EXPECT_EQ(0u, idle->GetGroupConnectionNumber(BTSession::_LINK_PEER_IN));
+    EXPECT_EQ(1u, mDownloader->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT));
 }
