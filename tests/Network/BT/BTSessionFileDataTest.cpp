@@ -53,6 +53,20 @@ protected:
         ASSERT_TRUE(mSeeder->SendNow(mIn, message, size));
     }
 
+    // A budget of 10240 with 12000 bytes in the current second, then a piece
+    // of 1000 that waits (unless the second rolled over before it arrived).
+    void HoldOnePiece()
+    {
+        mDownloader->SetMaxDownloadSpeed(10240);
+        StartFreshSecond(*mDownloader);
+        {
+            ScopedLock lock(Lock());
+            mDownloader->RecordDownload(mOut, 12000);
+        }
+        SendPiece(1000);
+        ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 1 || DataDown() == 13000; }));
+    }
+
     _dword DataDown()
     {
         ScopedLock lock(Lock());
@@ -91,14 +105,7 @@ TEST_F(BTFileDataTest, ABudgetOfNoneDropsEveryPiece)
 // piece waits; it is delivered, and counted, only in a later second.
 TEST_F(BTFileDataTest, APieceOverTheBudgetWaitsForTheNextSecond)
 {
-    mDownloader->SetMaxDownloadSpeed(10240);
-    StartFreshSecond(*mDownloader);
-    {
-        ScopedLock lock(Lock());
-        mDownloader->RecordDownload(mOut, 12000);
-    }
-    SendPiece(1000);
-    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 1 || DataDown() == 13000; }));
+    HoldOnePiece();
     Clock::AdvanceTestClock(BTSession::_SECOND);
     ASSERT_TRUE(Wait(*mDownloader, [&] { return DataDown() == 13000; }));
     ScopedLock lock(Lock());
@@ -117,14 +124,7 @@ TEST_F(BTFileDataTest, APieceOverTheBudgetWaitsForTheNextSecond)
 
 TEST_F(BTFileDataTest, AHeldPieceOfALinkThatClosedIsDropped)
 {
-    mDownloader->SetMaxDownloadSpeed(10240);
-    StartFreshSecond(*mDownloader);
-    {
-        ScopedLock lock(Lock());
-        mDownloader->RecordDownload(mOut, 12000);
-    }
-    SendPiece(1000);
-    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 1 || DataDown() == 13000; }));
+    HoldOnePiece();
     if (DataDown() == 13000)
         GTEST_SKIP() << "the second rolled over before the piece arrived";
     {
