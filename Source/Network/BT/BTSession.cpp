@@ -48,9 +48,9 @@ BTSession::~BTSession()
         GetBufferManager().ReleaseBuffer(mHeldData.Front().mBuffer);
         mHeldData.Dequeue();
     }
-    const _dword kinds[] = { _LINK_PEER_OUT, _LINK_PEER_IN };
-    for (_dword kind : kinds)
-        for (_dword cid = GetGroupFirstConnection(kind); cid != 0; cid = GetGroupNextConnection(cid))
+    // Links still connecting are no group members yet: every link is looked at.
+    for (_dword cid = GetFirstConnection(); cid != 0; cid = GetNextConnection(cid))
+        if (GetConnectionGroup(cid) == _LINK_PEER_OUT || GetConnectionGroup(cid) == _LINK_PEER_IN)
             FreePeerLink(cid);
     delete[] mSendBuffer;
     mSendBuffer = _null;
