@@ -3,6 +3,7 @@
 // and what it does with every answer.
 #include "BTSessionFixture.h"
 
+#include "Common/DebugOutputCapture.h"
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/BTMessageParser.h"
 #include "Storage/ResourceManagerFactory.h"
@@ -362,4 +363,42 @@ TEST_F(BTTrackerLinkTest, TasksMadeBeforeTheTrackerLinkAreAskedWhenItComesUp)
     ASSERT_TRUE(Parse::ParseManifestReq(request.data(), (_dword) request.size(), message));
     EXPECT_EQ(manifest, message.mTaskID);
     EXPECT_EQ(L"1203", TestSupport::Text(message.mSelector));
+}
+
+namespace
+{
+
+std::vector<std::pair<_dword, _dword>>* sMessages = nullptr;
+
+void OnReceiveMessage(_dword id, _dword length)
+{
+    sMessages->push_back(std::make_pair(id, length));
+}
+
+}
+
+// Every message of category 1 is counted and reported with its id and
+// length; one cut short of its layout is dropped with a line, and the link
+// stays.
+TEST_F(BTTrackerLinkTest, MessagesAreCountedAndAShortOneIsDroppedWithALine)
+{
+    std::vector<std::pair<_dword, _dword>> messages;
+    sMessages = &messages;
+    mClient->SetReceiveMessageCallback(OnReceiveMessage);
+    DebugOutputCapture capture;
+    ConnectToTracker(*mClient, *mTracker, mTrackerAddress);
+    SendFromTracker(*mTracker, [&](void* b, _dword c) { return Build::BuildServerInfo(b, c, 1, 77, mPublic) - 60; });
+    SendFromTracker(*mTracker, [](void* b, _dword c) { return Build::BuildMessage(b, c, L"after"); });
+    ASSERT_TRUE(WaitForEvent(L"message after"));
+    ScopedLock lock(Lock());
+    const std::vector<std::pair<_dword, _dword>> expected = { { 4, 16 }, { 1, 16 } };
+    EXPECT_EQ(expected, messages);
+    EXPECT_EQ(1u + 16 + 16, mClient->GetStatistics()->mReceived);
+    EXPECT_EQ(0u, mClient->GetOwnEntry().mPublic.mType);
+    bool logged = false;
+    for (const std::wstring& text : capture.Texts())
+        logged = logged || text.find(L"[BT] Dropped malformed BTServerInfo") == 0;
+    EXPECT_TRUE(logged);
+    mClient->SetReceiveMessageCallback(nullptr);
+    sMessages = nullptr;
 }
