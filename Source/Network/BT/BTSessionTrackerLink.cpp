@@ -19,6 +19,11 @@ namespace Tessik
 namespace
 {
 
+_bool IsZero(const MD5Code& hash)
+{
+    return hash.mA == 0 && hash.mB == 0 && hash.mC == 0 && hash.mD == 0;
+}
+
 MD5Code ToMD5(const _byte* hash)
 {
     MD5Code code;
@@ -119,7 +124,7 @@ void BTSession::OnPeerList(const BTPeerListMessage& message, BTTask& task)
         return;
     const _bool sizeunknown = message.mSize == BTMessage::_UNKNOWN_SIZE;
     const MD5Code hash = ToMD5(message.mHash);
-    const _bool hashunknown = hash.mA == 0 && hash.mB == 0 && hash.mC == 0 && hash.mD == 0;
+    const _bool hashunknown = IsZero(hash);
     if ((sizeunknown && task.mSize != BTTask::_SIZE_UNKNOWN) || (hashunknown && !task.HashUnknown()))
         Trace::PrintError(L"[BT] Peer list for %s does not know the file, keeping size %u\r\n", task.mRealName.Text(),
                           task.mSize);
@@ -139,7 +144,7 @@ void BTSession::OnPeerList(const BTPeerListMessage& message, BTTask& task)
 
 void BTSession::OnCheckFileAck(const MD5Code& hash, BTTask& task, _dword size, _bool same)
 {
-    const _bool unknown = hash.mA == 0 && hash.mB == 0 && hash.mC == 0 && hash.mD == 0 && size == 0;
+    const _bool unknown = IsZero(hash) && size == 0;
     task.mSize = unknown ? BTTask::_SIZE_UNKNOWN : size;
     task.mHash = hash;
     task.mType = BTTask::_TYPE_DOWNLOAD;
