@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace ShellTest
 {
@@ -28,6 +27,7 @@ _bool MakeGameVersion(const Tessik::String& folder)
 std::vector<std::vector<std::string>> ReadGameRuns(const Tessik::String& folder)
 {
     std::vector<std::vector<std::string>> runs;
+    std::vector<std::string> current;
     std::ifstream file(std::wstring((const _char*) (folder + L"\\GameRun.txt")).c_str(), std::ios::binary);
     std::string line;
     while (std::getline(file, line))
@@ -35,9 +35,11 @@ std::vector<std::vector<std::string>> ReadGameRuns(const Tessik::String& folder)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line == "run")
-            runs.emplace_back();
-        else if (line != "end" && !runs.empty())
-            runs.back().push_back(line);
+            current.clear();
+        else if (line == "end")
+            runs.push_back(current);
+        else
+            current.push_back(line);
     }
     return runs;
 }

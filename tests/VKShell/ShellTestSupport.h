@@ -16,8 +16,8 @@ namespace ShellTest
 // made by the pack tool. 1 on success.
 _bool MakeGameVersion(const Tessik::String& folder);
 
-// The runs of the sample game recorded in folder's GameRun.txt, each as its
-// lines "name=value" between "run" and "end".
+// The complete runs of the sample game recorded in folder's GameRun.txt, each
+// as its lines "name=value" between "run" and "end".
 std::vector<std::vector<std::string>> ReadGameRuns(const Tessik::String& folder);
 // The value of name in one run's lines; "<missing>" without it.
 std::string ValueOf(const std::vector<std::string>& run, const std::string& name);
