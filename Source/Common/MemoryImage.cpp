@@ -10,25 +10,15 @@ MemoryImage* MemoryImage::Load(const void* image, _dword size)
     if (image == _null || !headers.Check(file))
         return _null;
     MemoryImage* mapped = new MemoryImage();
-    if (!mapped->Map(file, headers))
+    if (mapped->Map(file, headers) && mapped->Relocate() && mapped->BindImports())
     {
-        delete mapped;
-        return _null;
+        mapped->Protect();
+        if (mapped->CallEntry(DLL_PROCESS_ATTACH))
+            return mapped;
     }
-    if (!mapped->Relocate() || !mapped->BindImports())
-    {
-        mapped->Release();
-        delete mapped;
-        return _null;
-    }
-    mapped->Protect();
-    if (!mapped->CallEntry(DLL_PROCESS_ATTACH))
-    {
-        mapped->Release();
-        delete mapped;
-        return _null;
-    }
-    return mapped;
+    mapped->Release();
+    delete mapped;
+    return _null;
 }
 
 void MemoryImage::Free(MemoryImage* image)
