@@ -5,10 +5,12 @@
 #include "Common/StringFormatter.h"
 #include "Common/System.h"
 #include "Common/Trace.h"
+#include "Network/BT/AddressKey.h"
 
 #include <windows.h>
 
 #include <stddef.h>
+#include <string.h>
 #include <time.h>
 
 namespace Tessik
@@ -31,8 +33,11 @@ struct RecordField
     const _char* mAssertion;
 };
 
-#define TESSIK_COUNT_FIELD(name) \
-    {offsetof(ClientInfoLogRecord, mCounts) + offsetof(ClientInfoCounts, name), 4, L"written == sizeof(info." #name ")"}
+// A count of the report at its place in the record.
+#define TESSIK_COUNT_FIELD(name)                                                                                  \
+    {offsetof(ClientInfoLogRecord, mCounts) + offsetof(BTClientInfoMessage, name) -                               \
+         offsetof(BTClientInfoMessage, mDLPeerNumber),                                                            \
+     sizeof(BTClientInfoMessage::name), L"written == sizeof(info." #name ")"}
 
 const RecordField _RECORD_FIELDS[] = {
     {offsetof(ClientInfoLogRecord, mTime), 4, L"written == sizeof(time)"},
@@ -51,22 +56,17 @@ const RecordField _RECORD_FIELDS[] = {
 
 #undef TESSIK_COUNT_FIELD
 
-_qword AddressKey(const Address& address)
-{
-    return ((_qword) address.mIP << 32) | ((_qword) address.mType << 16) | address.mPort;
-}
-
 String ProgramName()
 {
     return StringFormatter::GetFileName(System::GetProcessFileName(), _true, _false);
 }
 
-ClientInfoLogRecord RecordOf(const ClientInfoReport& report, const Address& link)
+ClientInfoLogRecord RecordOf(const BTClientInfoMessage& report, const Address& link)
 {
     ClientInfoLogRecord record;
     record.mTime = (_dword) ::time(_null);
     record.mId = report.mId;
-    record.mCounts = report.mCounts;
+    memcpy(record.mCounts, &report.mDLPeerNumber, sizeof(record.mCounts));
     record.mLink = link;
     return record;
 }
@@ -98,7 +98,7 @@ _bool ClientInfoLog::IsEnabled()
     return mEnabled;
 }
 
-void ClientInfoLog::Write(const ClientInfoReport& report, const Address& link)
+void ClientInfoLog::Write(const BTClientInfoMessage& report, const Address& link)
 {
     if (!mEnabled || !TakeClientTurn(link, Clock::GetTickCount()))
         return;

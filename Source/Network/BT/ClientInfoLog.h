@@ -16,7 +16,7 @@ public:
 
     _bool Enable(_bool on) override;
     _bool IsEnabled() override;
-    void Write(const ClientInfoReport& report, const Address& link) override;
+    void Write(const BTClientInfoMessage& report, const Address& link) override;
     void SetFolder(StringPtr folder) override;
     StringPtr GetFileName() override;
     void SetRollOverSize(_dword bytes) override;

@@ -11,44 +11,31 @@
 #include "Common/String.h"
 #include "Common/TessikTypes.h"
 #include "Network/Address.h"
+#include "Network/BT/BTMessage.h"
+
+#include <stddef.h>
 
 namespace Tessik
 {
 
-// The counts and speeds of a client's periodic report, in the order of the
-// report message (little-endian, packed).
+// One record of the log file (little-endian, packed).
 #pragma pack(push, 1)
-struct ClientInfoCounts
-{
-    _dword mDLPeerNumber;
-    _dword mULPeerNumber;
-    float mDLSpeed;
-    float mULSpeed;
-    float mDataRate;
-    _dword mNormalTaskNumber;
-    _dword mBackgroundTaskNumber;
-    _dword mDLFileNumber;
-    _dword mULFileNumber;
-};
-
-// A report as it travels: the counts, then the client's public address.
-struct ClientInfoReport
-{
-    ClientInfoCounts mCounts;
-    Address mId;
-};
-
-// One record of the log file.
 struct ClientInfoLogRecord
 {
+    enum
+    {
+        // The report's counts and speeds, as in its message from the first
+        // count up to its id.
+        _COUNTS_SIZE = offsetof(BTClientInfoMessage, mId) - offsetof(BTClientInfoMessage, mDLPeerNumber),
+    };
+
     _dword mTime;  // calendar seconds when written (low 32 bits)
-    Address mId;
-    ClientInfoCounts mCounts;
+    Address mId;   // the client's public address as in the report
+    _byte mCounts[_COUNTS_SIZE];
     Address mLink;  // the client's link as the tracker sees it
 };
 #pragma pack(pop)
 
-static_assert(sizeof(ClientInfoReport) == 44, "the report runs from +4 to +48 of its message");
 static_assert(sizeof(ClientInfoLogRecord) == 56, "a log record is 56 bytes");
 
 class IClientInfoLog
@@ -71,7 +58,7 @@ public:
     // enabled and the client has no record in the last 30 s; opens or rolls
     // over the file first as needed. Without an open file the record is
     // dropped.
-    virtual void Write(const ClientInfoReport& report, const Address& link) = 0;
+    virtual void Write(const BTClientInfoMessage& report, const Address& link) = 0;
     // The folder of the files (default: "Log" beside the executable); takes
     // effect at the next opening.
     virtual void SetFolder(StringPtr folder) = 0;

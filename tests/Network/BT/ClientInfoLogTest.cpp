@@ -19,8 +19,6 @@
 #include <vector>
 
 using Tessik::Address;
-using Tessik::ClientInfoLogRecord;
-using Tessik::ClientInfoReport;
 using Tessik::IClientInfoLog;
 
 namespace
@@ -32,10 +30,18 @@ Address Link(_word port)
     return address;
 }
 
-ClientInfoReport Report(_dword seed)
+Tessik::BTClientInfoMessage Report(_dword seed)
 {
-    ClientInfoReport report;
-    report.mCounts = { seed + 1, seed + 2, 80.5f, 40.25f, 0.5f, seed + 3, seed + 4, seed + 5, seed + 6 };
+    Tessik::BTClientInfoMessage report = {};
+    report.mDLPeerNumber = seed + 1;
+    report.mULPeerNumber = seed + 2;
+    report.mDLSpeed = 80.5f;
+    report.mULSpeed = 40.25f;
+    report.mDataRate = 0.5f;
+    report.mNormalTaskNumber = seed + 3;
+    report.mBackgroundTaskNumber = seed + 4;
+    report.mDLFileNumber = seed + 5;
+    report.mULFileNumber = seed + 6;
     report.mId = Link((_word) (9000 + seed));
     report.mId.mIP = 0x0A000001;
     return report;
@@ -93,14 +99,14 @@ TEST_F(ClientInfoLogTest, AFreshFileHoldsTheHeaderAndEachReportAddsOneRecord)
 
     // The second record: time, public address, the counts as reported, link.
     const _byte* second = bytes.data() + 8 + 56;
-    const ClientInfoReport report = Report(1);
+    const Tessik::BTClientInfoMessage report = Report(1);
     const Address link = Link(1001);
     EXPECT_EQ(0, memcmp(second + 4, &report.mId, 8));
-    EXPECT_EQ(0, memcmp(second + 12, &report.mCounts, 36));
+    EXPECT_EQ(0, memcmp(second + 12, &report.mDLPeerNumber, 36));
     EXPECT_EQ(0, memcmp(second + 48, &link, 8));
-    ClientInfoLogRecord record;
-    memcpy(&record, second, sizeof(record));
-    EXPECT_NE(0u, record.mTime);
+    _dword time = 0;
+    memcpy(&time, second, sizeof(time));
+    EXPECT_NE(0u, time);
 }
 
 TEST_F(ClientInfoLogTest, AClientGetsOneRecordIn30Seconds)
@@ -186,9 +192,6 @@ TEST_F(ClientInfoLogTest, NoFileBeyondTheLimitAndNoneInAMissingFolder)
     DebugOutputCapture capture;
     elsewhere->Enable(1);
     EXPECT_TRUE(((std::wstring) (const _char*) elsewhere->GetFileName()).empty());
-    bool reported = false;
-    for (const std::wstring& text : capture.Texts())
-        reported = reported || (text.find(L"[BT] Open client info log " + missing) == 0 &&
-                                text.find(L" failed\r\n") != std::wstring::npos);
-    EXPECT_TRUE(reported);
+    EXPECT_TRUE(capture.ContainsPart(L"[BT] Open client info log " + missing + L"\\"));
+    EXPECT_TRUE(capture.ContainsPart(L".info failed\r\n"));
 }

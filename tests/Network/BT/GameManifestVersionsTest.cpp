@@ -246,8 +246,5 @@ TEST_F(GameManifestRegistration, AMissingManifestRegistersNothing)
     DebugOutputCapture capture;
     EXPECT_FALSE(mTable->Register(*mManager, L"vk", L"absent.qlmf"));
     EXPECT_EQ(nullptr, mTable->FindProductVersions(L"vk", 0));
-    bool reported = false;
-    for (const std::wstring& text : capture.Texts())
-        reported = reported || text.find(L"resmgr->LoadManifest( mountpath )") != std::wstring::npos;
-    EXPECT_TRUE(reported);
+    EXPECT_TRUE(capture.ContainsPart(L"resmgr->LoadManifest( mountpath )"));
 }
