@@ -8,10 +8,6 @@
 namespace Tessik
 {
 
-void BTSession::DispatchTrackerRole(_dword, _dword, const void*, _dword)
-{
-}
-
 void BTSession::OnFileDataReq(_dword, const void*, _dword)
 {
 }
@@ -42,16 +38,6 @@ void BTSession::RequestChunks(_dword)
 
 void BTSession::StartTask(BTTask&)
 {
-}
-
-_bool BTSession::AddSeeder(const Address*, _dword)
-{
-    return _false;
-}
-
-_bool BTSession::RemoveSeeder(const Address*)
-{
-    return _false;
 }
 
 _dword BTSession::ShareGameMainManifests(const _char*, const _char*)
@@ -128,11 +114,6 @@ _dword BTSession::UnlockTaskActivation()
     return 0;
 }
 
-_bool BTSession::GetClientInfo(_dword, ClientInfo*)
-{
-    return _false;
-}
-
 _dword BTSession::GetSharedFileNumber()
 {
     return 0;
@@ -159,17 +140,6 @@ void BTSession::ToggleMonitorWindow()
 
 void BTSession::RefreshMonitorWindow()
 {
-}
-
-_bool BTSession::RegisterGameMainManifest(const _char*, const _char*)
-{
-    return _false;
-}
-
-_bool BTSession::EnableClientInfoLog(_bool on)
-{
-    mClientInfoLog = on;
-    return on;
 }
 
 }

@@ -8,6 +8,7 @@
 #include "Network/AddressParser.h"
 #include "Network/BT/BTFileKey.h"
 #include "Network/BT/BTMessageBuilder.h"
+#include "Network/BT/ITrackerRole.h"
 #include "Network/NetworkManager.h"
 
 namespace Tessik
@@ -44,6 +45,7 @@ void BTSession::StopTracker()
     ScopedLock lock(ManagerLock());
     StopHost(_LINK_TRACKER_CLIENT);
     mSeederConnection = 0;
+    GetTrackerRole().Stop();
 }
 
 void BTSession::UnhostTracker(const Address* address)

@@ -46,19 +46,6 @@ _dword GameManifestVersionNumber(StringPtr version)
     return (_dword) (long long) (value * 1000.0f + 0.5f);
 }
 
-void AssignGameMainManifestInfo(GameMainManifestInfo& record, _dword size, const _byte* hash, StringPtr version,
-                                StringPtr file, StringPtr date, const Array<String>& packages)
-{
-    record.mSize = size;
-    ::memcpy(record.mHash, hash, sizeof(record.mHash));
-    record.mVersion = version;
-    record.mFile = file;
-    record.mDate = date;
-    record.mPackages.RemoveAll();
-    for (_dword index = 0; index < packages.Number(); index++)
-        record.mPackages.Append(packages[index]);
-}
-
 GameManifestVersionArray* GameManifestVersions::FindProductVersions(StringPtr product, _bool create)
 {
     const String key = Lowercased(product);

@@ -70,9 +70,4 @@ IGameManifestVersions* CreateGameManifestVersions();
 // "1.9996" 2000). A text that is not a finite number from 0 to 4294967 gives 0.
 _dword GameManifestVersionNumber(StringPtr version);
 
-// Replaces record with the parts of a manifest acknowledgement; the package
-// list is emptied before the new names go in. hash: 16 bytes.
-void AssignGameMainManifestInfo(GameMainManifestInfo& record, _dword size, const _byte* hash, StringPtr version,
-                                StringPtr file, StringPtr date, const Array<String>& packages);
-
 }

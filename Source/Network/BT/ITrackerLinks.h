@@ -25,8 +25,12 @@ public:
     virtual void CloseLink(_dword connection, _bool notify) = 0;
     // The link's local and remote address; 0 when there is no such link.
     virtual _bool GetLinkAddresses(_dword connection, Address& local, Address& remote) = 0;
-    // Client links now up.
+    // Client links now up, and walking them (0 ends the walk).
     virtual _dword GetClientLinkNumber() = 0;
+    virtual _dword GetFirstClientLink() = 0;
+    virtual _dword GetNextClientLink(_dword connection) = 0;
+    // The protocol id that logins must carry.
+    virtual _dword GetProtocolId() = 0;
     // The link's record (null when it has none) and setting it.
     virtual SharingClient* GetSharingClient(_dword connection) = 0;
     virtual void SetSharingClient(_dword connection, SharingClient* client) = 0;
@@ -36,9 +40,9 @@ public:
     // The hash of a file the session shares under product and path with
     // that hash (16 bytes; its size into size), or null when it holds none.
     virtual const _byte* FindSharedFile(const _byte* hash, StringPtr product, StringPtr path, _dword& size) = 0;
-    // Hands a peer exchange request (48, 52, 54) of a logged-in client to the
-    // session's peer exchange.
-    virtual void AnswerPeerExchange(_dword connection, const void* data, _dword length) = 0;
+    // Hands a peer exchange request (message id 48, 52 or 54) of a logged-in
+    // client to the session's peer exchange.
+    virtual void AnswerPeerExchange(_dword connection, _dword id, const void* data, _dword length) = 0;
 
     // The owner's callbacks.
     virtual void OnClientLogin(_dword connection) = 0;

@@ -23,8 +23,6 @@ class ITrackerRole
 public:
     virtual ~ITrackerRole() {}
 
-    // The protocol id that logins must carry.
-    virtual void SetProtocolId(_dword protocolid) = 0;
     // A client link came up: it gets its record.
     virtual void OnLinkCreated(_dword connection) = 0;
     // A client link is gone: the logout callback for a logged-in client, the
@@ -43,7 +41,8 @@ public:
     virtual IClientInfoLog& GetClientInfoLog() = 0;
 };
 
-// The tracker role over links, owned by the caller (delete it before links).
+// The tracker role over links, owned by the caller (delete it before links;
+// that destroys the record of every client link still up).
 ITrackerRole* CreateTrackerRole(ITrackerLinks& links);
 
 }

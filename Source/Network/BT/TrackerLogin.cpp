@@ -33,7 +33,7 @@ void TrackerRole::OnLogin(_dword connection, const void* data, _dword length)
 
 _bool TrackerRole::AdmitLogin(_dword connection, const BTLoginMessage& login, const Address& remote)
 {
-    _bool admitted = login.mProtocolID == mProtocolId;
+    _bool admitted = login.mProtocolID == mLinks.GetProtocolId();
     if (admitted && login.mMode == SharingClient::_MODE_SEEDER)
     {
         admitted = mSeederConnection == 0 && mAdmission.Allows(remote);

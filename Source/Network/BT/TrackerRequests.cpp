@@ -106,12 +106,12 @@ void TrackerRole::OnManifestRequest(_dword connection, const void* data, _dword 
     Send(connection, BTMessageBuilder::BuildGameMainManifestAck(mBuffer, sizeof(mBuffer), request.mTaskID, *info));
 }
 
-void TrackerRole::OnPeerExchange(_dword connection, const void* data, _dword length, _bool latest)
+void TrackerRole::OnPeerExchange(_dword connection, _dword id, const void* data, _dword length, _bool latest)
 {
     const SharingClient* client = mLinks.GetSharingClient(connection);
     if (client == _null || !client->mLoggedIn || (latest && client->mLatest == 0))
         return;
-    mLinks.AnswerPeerExchange(connection, data, length);
+    mLinks.AnswerPeerExchange(connection, id, data, length);
 }
 
 }

@@ -21,14 +21,19 @@ const _dword _CLIENT_GROUP = 1;
 }
 
 TrackerRole::TrackerRole(ITrackerLinks& links)
-    : mLinks(links), mProtocolId(0), mSeederConnection(0), mSeederAddress(),
-      mVersions(CreateGameManifestVersions()), mClientInfoLog(CreateClientInfoLog())
+    : mLinks(links), mSeederConnection(0), mSeederAddress(), mVersions(CreateGameManifestVersions()),
+      mClientInfoLog(CreateClientInfoLog())
 {
 }
 
-void TrackerRole::SetProtocolId(_dword protocolid)
+TrackerRole::~TrackerRole()
 {
-    mProtocolId = protocolid;
+    for (_dword connection = mLinks.GetFirstClientLink(); connection != 0;
+         connection = mLinks.GetNextClientLink(connection))
+    {
+        delete mLinks.GetSharingClient(connection);
+        mLinks.SetSharingClient(connection, _null);
+    }
 }
 
 void TrackerRole::OnLinkCreated(_dword connection)
@@ -71,8 +76,8 @@ void TrackerRole::OnMessage(_dword connection, const void* data, _dword length)
     case BTMessage::_ID_DOWNLOAD_FILE: OnDownloadFile(connection, data, length); break;
     case BTMessage::_ID_MANIFEST_REQ: OnManifestRequest(connection, data, length); break;
     case BTMessage::_ID_PRODUCT_PEERS_REQ:
-    case BTMessage::_ID_PEERS_REQUEST: OnPeerExchange(connection, data, length, _true); break;
-    case BTMessage::_ID_PEERS_REQUEST2: OnPeerExchange(connection, data, length, _false); break;
+    case BTMessage::_ID_PEERS_REQUEST: OnPeerExchange(connection, header.mID, data, length, _true); break;
+    case BTMessage::_ID_PEERS_REQUEST2: OnPeerExchange(connection, header.mID, data, length, _false); break;
     default: break; // no handler on a client link
     }
 }

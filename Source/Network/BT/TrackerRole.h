@@ -21,8 +21,8 @@ class TrackerRole : public ITrackerRole
 {
 public:
     explicit TrackerRole(ITrackerLinks& links);
+    ~TrackerRole() override;
 
-    void SetProtocolId(_dword protocolid) override;
     void OnLinkCreated(_dword connection) override;
     void OnLinkDeleted(_dword connection) override;
     void OnMessage(_dword connection, const void* data, _dword length) override;
@@ -61,7 +61,7 @@ private:
     void OnManifestRequest(_dword connection, const void* data, _dword length);
     // Passes a peer exchange request on for a logged-in client; latest: it
     // must also have asked for the latest game manifest.
-    void OnPeerExchange(_dword connection, const void* data, _dword length, _bool latest);
+    void OnPeerExchange(_dword connection, _dword id, const void* data, _dword length, _bool latest);
 
     // The link's record; null with the error line naming message when none.
     SharingClient* ClientOf(_dword connection, const _char* message);
@@ -70,7 +70,6 @@ private:
     _bool RemoteOf(_dword connection, Address& remote);
 
     ITrackerLinks& mLinks;
-    _dword mProtocolId;
     _dword mSeederConnection;
     Address mSeederAddress;
     SeederList mSeeders;

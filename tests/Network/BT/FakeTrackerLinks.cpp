@@ -51,6 +51,17 @@ _dword FakeTrackerLinks::GetClientLinkNumber()
     return (_dword) mLinks.size();
 }
 
+_dword FakeTrackerLinks::GetFirstClientLink()
+{
+    return mLinks.empty() ? 0 : mLinks.begin()->first;
+}
+
+_dword FakeTrackerLinks::GetNextClientLink(_dword connection)
+{
+    const auto next = mLinks.upper_bound(connection);
+    return next == mLinks.end() ? 0 : next->first;
+}
+
 Tessik::SharingClient* FakeTrackerLinks::GetSharingClient(_dword connection)
 {
     const auto found = mLinks.find(connection);
@@ -79,7 +90,7 @@ const _byte* FakeTrackerLinks::FindSharedFile(const _byte* hash, Tessik::StringP
     return mSharedHash.data();
 }
 
-void FakeTrackerLinks::AnswerPeerExchange(_dword connection, const void* data, _dword length)
+void FakeTrackerLinks::AnswerPeerExchange(_dword connection, _dword, const void* data, _dword length)
 {
     const _byte* bytes = static_cast<const _byte*>(data);
     mPeerExchange.push_back(SentMessage{ connection, std::vector<_byte>(bytes, bytes + length) });

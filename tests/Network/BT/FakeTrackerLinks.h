@@ -31,16 +31,20 @@ public:
     void CloseLink(_dword connection, _bool notify) override;
     _bool GetLinkAddresses(_dword connection, Tessik::Address& local, Tessik::Address& remote) override;
     _dword GetClientLinkNumber() override;
+    _dword GetFirstClientLink() override;
+    _dword GetNextClientLink(_dword connection) override;
+    _dword GetProtocolId() override { return mProtocolId; }
     Tessik::SharingClient* GetSharingClient(_dword connection) override;
     void SetSharingClient(_dword connection, Tessik::SharingClient* client) override;
     Tessik::IResourceManager* GetResources() override;
     const _byte* FindSharedFile(const _byte* hash, Tessik::StringPtr product, Tessik::StringPtr path,
                                 _dword& size) override;
-    void AnswerPeerExchange(_dword connection, const void* data, _dword length) override;
+    void AnswerPeerExchange(_dword connection, _dword id, const void* data, _dword length) override;
     void OnClientLogin(_dword connection) override;
     void OnClientLogout(_dword connection) override;
     void OnPeerRequest(_dword connection, Tessik::StringPtr path, const _byte* hash, _dword entries) override;
 
+    _dword mProtocolId = 0;
     std::vector<SentMessage> mSent;
     std::vector<std::pair<_dword, _bool>> mClosed;
     std::vector<SentMessage> mPeerExchange;

@@ -140,24 +140,6 @@ TEST(GameManifestVersions, PackageNamesStayUniqueAndInNameOrder)
     EXPECT_EQ(std::wstring(L"2026-12-19"), (const _char*) found->mDate);
 }
 
-TEST(GameManifestVersions, AnAcknowledgementReplacesTheWholeRecord)
-{
-    GameMainManifestInfo record;
-    Tessik::Array<Tessik::String> first, second;
-    first.Append(L"old_a");
-    first.Append(L"old_b");
-    second.Append(L"new_a");
-    const MD5Code one = HashOf(1), two = HashOf(2);
-    Tessik::AssignGameMainManifestInfo(record, 10, (const _byte*) &one, L"1.0", L"m1.qlmf", L"d1", first);
-    Tessik::AssignGameMainManifestInfo(record, 20, (const _byte*) &two, L"2.0", L"m2.qlmf", L"d2", second);
-    EXPECT_EQ((std::vector<std::wstring>{ L"new_a" }), PackagesOf(record));
-    EXPECT_EQ(20u, record.mSize);
-    EXPECT_EQ(HashOf(2), HashOf(record));
-    EXPECT_EQ(std::wstring(L"2.0"), (const _char*) record.mVersion);
-    EXPECT_EQ(std::wstring(L"m2.qlmf"), (const _char*) record.mFile);
-    EXPECT_EQ(std::wstring(L"d2"), (const _char*) record.mDate);
-}
-
 namespace
 {
 

@@ -51,15 +51,8 @@ class TrackerRoleTest : public ::testing::Test
 protected:
     TrackerRoleTest() : mRole(Tessik::CreateTrackerRole(mLinks))
     {
-        mRole->SetProtocolId(_PROTOCOL);
+        mLinks.mProtocolId = _PROTOCOL;
         mRole->GetAdmission().AllowLoopback(1);
-    }
-
-    ~TrackerRoleTest() override
-    {
-        for (_dword connection = 1; connection < 64; connection++)
-            if (mLinks.GetSharingClient(connection) != nullptr)
-                mRole->OnLinkDeleted(connection);
     }
 
     // A client link from remote ip (port 40000 + connection) to the tracker
