@@ -2,11 +2,11 @@
 // "latest", package names and registration from manifests through the
 // resource manager.
 #include "Common/ScopedCurrentDir.h"
-#include "Common/TextReader.h"
 #include "Network/BT/IGameManifestVersions.h"
 #include "Storage/ResourceManager.h"
 
 #include "Common/DebugOutputCapture.h"
+#include "ManifestWriter.h"
 #include "Support/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -160,18 +160,10 @@ protected:
         return std::wstring((const _char*) mScratch.Path()) + L"\\" + name;
     }
 
-    // Writes a binary manifest of version with one entry per package into
-    // the product folder; leaves the manager without a manifest.
+    // Writes a binary manifest of version into the product folder.
     void WriteManifest(const wchar_t* file, const char* version, const std::vector<const char*>& packages)
     {
-        std::string text = std::string("name|$\r\nv") + version + "|#\r\n";
-        for (const char* package : packages)
-            text += std::string("f_") + package + ".dat|0123456789abcdef0123456789abcdef|4|" + package + "\r\n";
-        Tessik::TextReader reader;
-        reader.Refer(text.data(), (_dword) text.size());
-        ASSERT_TRUE(mManager->LoadTextManifest(reader, 0));
-        ASSERT_TRUE(mManager->SaveManifest(PathOf(std::wstring(L"vk\\") + file).c_str(), 1));
-        mManager->ClearManifest();
+        ASSERT_TRUE(BTTest::WriteManifest(*mManager, PathOf(std::wstring(L"vk\\") + file), version, packages));
     }
 
     TestSupport::ScratchFolder mScratch;
