@@ -1,12 +1,13 @@
 // The game versions of the tracker: every sub-folder of the versions folder
-// is a product, mounted under its own name, and every manifest in it is
-// registered.
+// whose name is a plain name component is a product, mounted under its own
+// name, and every manifest in it is registered.
 #include "Tracker.h"
 
 #include "Common/Console.h"
 #include "Common/FileFinder.h"
 #include "Network/BT/IBTSession.h"
 #include "Storage/IResourceManager.h"
+#include "Storage/ResourceName.h"
 
 namespace TrackerTool
 {
@@ -45,7 +46,8 @@ _dword RegisterVersions(Tessik::IBTSession& session, Tessik::IResourceManager& r
     _dword registered = 0;
     for (_bool found = finder.FindFirst(pattern, info); found; found = finder.FindNext(info))
     {
-        if (!info.IsFolder() || info.IsDotEntry() || info.IsLink())
+        if (!info.IsFolder() || info.IsDotEntry() || info.IsLink() ||
+            !Tessik::ResourceName::IsSafeComponent(info.mName))
             continue;
         Tessik::String path;
         path.Format(L"%s\\%s", (const _char*) folder, (const _char*) info.mName);
