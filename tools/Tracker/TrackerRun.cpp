@@ -96,6 +96,8 @@ int RunSession(Tessik::INetworkManager& network, Tessik::IResourceManager& resou
         Tessik::Console::Print(L"cannot create the tracker session\r\n");
         return 1;
     }
+    // Nothing reaches the session before it hosts, so its role is set up
+    // without the network lock.
     Tessik::ITrackerRole& role = session->GetTrackerRole();
     if (!AdmitSeeders(role.GetAdmission(), options))
         return 2;

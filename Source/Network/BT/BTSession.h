@@ -101,7 +101,8 @@ public:
     // The task manager.
     BTTaskManager& GetTaskManager() { return mTaskManager; }
 
-    // The tracker role of this session (made on first use).
+    // The tracker role of this session (made on first use, under the lock;
+    // use it under the network manager's lock).
     ITrackerRole& GetTrackerRole();
     // Hosts client links at exactly address (its IPv4 address and type) for
     // logins with protocolid (0: the built-in one); 1 on success.

@@ -19,6 +19,7 @@ namespace Tessik
 
 ITrackerRole& BTSession::GetTrackerRole()
 {
+    ScopedLock lock(ManagerLock());
     if (mTrackerRole == _null)
     {
         mTrackerLinks.reset(new BTTrackerLinks(*this));
