@@ -1,6 +1,6 @@
 // The tracker program as a child process: a client session of this process
-// logs in to it over loopback and gets its version answer; wrong command
-// lines end with the usage line's exit code.
+// logs in to it over loopback, gets its version answer and has its report
+// logged; wrong command lines end with the usage line's exit code.
 #include "BTSessionFixture.h"
 #include "ManifestWriter.h"
 
@@ -76,6 +76,19 @@ protected:
         return false;
     }
 
+    // The size of the one log file in folder; 0 while there is none.
+    static _dword LogBytes(const std::wstring& folder)
+    {
+        WIN32_FIND_DATAW found;
+        HANDLE search = ::FindFirstFileW((folder + L"\\*.info").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return 0;
+        ::FindClose(search);
+        WIN32_FILE_ATTRIBUTE_DATA attributes;
+        const std::wstring name = folder + L"\\" + found.cFileName;
+        return ::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &attributes) ? attributes.nFileSizeLow : 0;
+    }
+
     IResourceManager* mResources = nullptr;
     TestSupport::ScratchFolder mFolder;
     TestSupport::ChildProcess mTracker;
@@ -85,12 +98,14 @@ protected:
 
 }
 
-TEST_F(TrackerProgramTest, AClientLogsInAndGetsTheVersionOfTheFolder)
+TEST_F(TrackerProgramTest, AClientLogsInGetsTheVersionOfTheFolderAndItsReportIsLogged)
 {
     const _word port = FreeLoopbackPort();
     ASSERT_NE(0, port);
+    const std::wstring logs = std::wstring(mFolder.Path().Text()) + L"\\logs";
+    ::CreateDirectoryW(logs.c_str(), nullptr);
     const std::wstring command = std::wstring(_PROGRAM) + L" --host tcp://127.0.0.1:" + std::to_wstring(port) +
-                                 L" --versions \"" + mVersions + L"\"";
+                                 L" --versions \"" + mVersions + L"\" --client-log \"" + logs + L"\"";
     ASSERT_TRUE(mTracker.Start(command.c_str(), mFolder.Path().Text()));
 
     BTSession* client = CreateSession(11);
@@ -116,6 +131,9 @@ TEST_F(TrackerProgramTest, AClientLogsInAndGetsTheVersionOfTheFolder)
     ASSERT_NE(0u, client->RequestGameMainManifest(L"vk", L"2.0"));
     ASSERT_TRUE(Wait(*client, [&] { return client->GetTaskNumber() == 0; }));
     EXPECT_FALSE(client->TakeGameMainManifestAck(&info, 1));
+
+    // The client's first report follows its login answer: one record after the header.
+    EXPECT_TRUE(Wait(*client, [&] { return LogBytes(logs) == 8 + 56; }));
 }
 
 TEST_F(TrackerProgramTest, AWrongCommandLineEndsWithTheUsageCode)
