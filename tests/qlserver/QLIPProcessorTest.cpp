@@ -28,13 +28,6 @@ void CountTimer(_dword, _dword user)
     (*reinterpret_cast<int*>(user))++;
 }
 
-Bytes WrapperFrame(_byte type, const Bytes& payload)
-{
-    QLFC::Utils::PacketBuffer buffer;
-    const _dword length = BuildWrapperReq(buffer, type, 1, payload.data(), (_dword) payload.size());
-    return Bytes(reinterpret_cast<const char*>(buffer.GetData()), length);
-}
-
 }
 
 TEST_F(QLIPProcessorTest, SlotsAnswerThroughAPlainTableOfFunctionPointers)
@@ -139,7 +132,7 @@ TEST_F(QLIPProcessorTest, ALaterProcessorOfATypeReplacesTheEarlierOne)
     ASSERT_TRUE(processor->ConnectWithCallback(Server().GetAddress(), RecordConnectResult, (_dword) &results,
                                                QLIP_CONNECT_WITHOUT_QLUID, nullptr));
     ASSERT_TRUE(Pump([&] { return !results.empty(); }));
-    ASSERT_TRUE(Server().Send(WrapperFrame(7, "seven")));
+    ASSERT_TRUE(Server().Send(WrapperFrame(7, 1, "seven")));
     ASSERT_TRUE(Pump([&] { return !second.mPackets.empty(); }));
     EXPECT_TRUE(first.mPackets.empty());
     EXPECT_EQ("seven", second.mPackets[0].mPayload);

@@ -2,6 +2,7 @@
 
 #include "Common/Lock.h"
 #include "Common/Singletons.h"
+#include "Protocol/QLIPFrames.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -112,4 +113,38 @@ Tessik::Address QLIPProcessorTest::FreeLoopbackAddress()
     ::getsockname(probe, (sockaddr*) &local, &size);
     ::closesocket(probe);
     return Tessik::Address{ 0x7F000001, Tessik::Address::_TYPE_TCP, ntohs(local.sin_port) };
+}
+
+namespace
+{
+
+Bytes BufferBytes(const QLFC::Utils::PacketBuffer& buffer, _dword length)
+{
+    return Bytes(reinterpret_cast<const char*>(buffer.GetData()), length);
+}
+
+}
+
+Bytes WrapperFrame(_byte type, _dword version, const Bytes& payload)
+{
+    QLFC::Utils::PacketBuffer buffer;
+    return BufferBytes(buffer, BuildWrapperReq(buffer, type, version, payload.data(), (_dword) payload.size()));
+}
+
+Bytes ProxyWrapperFrame(_byte type, const QLUID& source, const QLUID& destination, const Bytes& payload)
+{
+    QLFC::Utils::PacketBuffer buffer;
+    return BufferBytes(buffer, BuildProxyWrapperReq(buffer, type, 1, source, destination, payload.data(),
+                                                    (_dword) payload.size()));
+}
+
+Bytes SyncProxyFrame(_dword changeType, const std::vector<QLUID>& servers)
+{
+    QLFC::Utils::PacketBuffer buffer;
+    return BufferBytes(buffer, BuildSyncProxyReq(buffer, changeType, servers.data(), (_dword) servers.size()));
+}
+
+Bytes ConnectReqFrame(_dword cookie, _byte connectType, const QLUID& requester)
+{
+    return FrameBytes(MakeConnectReq(cookie, connectType, requester, 0x7F000001, 1));
 }

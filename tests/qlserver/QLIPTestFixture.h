@@ -90,3 +90,9 @@ protected:
     std::vector<QLFC::QLIP::IQLIP*> mProcessors;
     std::unique_ptr<ScriptedLobbyServer> mServer;
 };
+
+// Frames as a peer sends them.
+Bytes WrapperFrame(_byte type, _dword version, const Bytes& payload);
+Bytes ProxyWrapperFrame(_byte type, const QLFC::QLUID& source, const QLFC::QLUID& destination, const Bytes& payload);
+Bytes SyncProxyFrame(_dword changeType, const std::vector<QLFC::QLUID>& servers);
+Bytes ConnectReqFrame(_dword cookie, _byte connectType, const QLFC::QLUID& requester);
