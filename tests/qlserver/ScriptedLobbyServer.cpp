@@ -116,8 +116,14 @@ void ScriptedLobbyServer::Script(const Bytes& frame)
 bool ScriptedLobbyServer::Send(const Bytes& frame)
 {
     Tessik::ScopedLock lock(*mManager.GetLock());
-    return !mConnections.empty() &&
-           mSession->SendNow(mConnections.back(), frame.data(), (_dword) frame.size());
+    return !mConnections.empty() && SendOn(mConnections.size() - 1, frame);
+}
+
+bool ScriptedLobbyServer::SendOn(size_t index, const Bytes& frame)
+{
+    Tessik::ScopedLock lock(*mManager.GetLock());
+    return index < mConnections.size() &&
+           mSession->SendNow(mConnections[index], frame.data(), (_dword) frame.size());
 }
 
 void ScriptedLobbyServer::CloseLast()

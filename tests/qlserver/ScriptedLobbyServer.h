@@ -52,8 +52,10 @@ public:
     // Connects out to a lobby party listening at address in session
     // remoteSession; the connection counts once it is made.
     bool Connect(const Tessik::Address& address, _dword remoteSession);
-    // Sends frame at once on the connection made last; 1 when sent.
+    // Sends frame at once on the connection made last, or on the index-th
+    // (from 0); 1 when sent.
     bool Send(const Bytes& frame);
+    bool SendOn(size_t index, const Bytes& frame);
     // Closes the connection made last, with notification.
     void CloseLast();
 
