@@ -22,6 +22,17 @@ enum
     QLIP_TAG_DROPPED = 0x12000000,
 };
 
+// The wrapper when the frame holds its fixed fields and its total is the
+// frame's length; else null.
+template <typename Frame>
+const Frame* ReadOlderWrapper(const _byte* frame, _dword length)
+{
+    if (length < sizeof(Frame))
+        return _null;
+    const Frame* wrapper = reinterpret_cast<const Frame*>(frame);
+    return wrapper->m_Total == length ? wrapper : _null;
+}
+
 }
 
 void QLIPProcessor::ProcessOlderFrame(_dword session, _dword connection, const _byte* frame, _dword length)
@@ -80,13 +91,10 @@ void QLIPProcessor::ProcessDT1ConnectReq(_dword session, _dword connection, cons
 
 void QLIPProcessor::ProcessDT1WrapperReq(_dword session, _dword connection, const _byte* frame, _dword length)
 {
-    if (length < QLIP_DT1_WRAPPER_OVERHEAD)
-        return;
-    const DT1WrapperReq* wrapper = reinterpret_cast<const DT1WrapperReq*>(frame);
-    if (wrapper->m_Total != length)
-        return;
-    DeliverOlderWrapper(session, connection, L"ProcessQLIPWrapperReqDT1", wrapper->m_ProcessorType,
-                        wrapper->Payload(), length - QLIP_DT1_WRAPPER_OVERHEAD, wrapper->m_Version);
+    const DT1WrapperReq* wrapper = ReadOlderWrapper<DT1WrapperReq>(frame, length);
+    if (wrapper != _null)
+        DeliverOlderWrapper(session, connection, L"ProcessQLIPWrapperReqDT1", wrapper->m_ProcessorType,
+                            wrapper->Payload(), length - sizeof(*wrapper), wrapper->m_Version);
 }
 
 _dword QLIPProcessor::AcceptDT2ConnectReq(_dword session, _dword connection, const DT2ConnectReq& request,
@@ -147,13 +155,10 @@ void QLIPProcessor::ProcessDT2ConnectReq(_dword session, _dword connection, cons
 
 void QLIPProcessor::ProcessDT2WrapperReq(_dword session, _dword connection, const _byte* frame, _dword length)
 {
-    if (length < QLIP_DT2_WRAPPER_OVERHEAD)
-        return;
-    const DT2WrapperReq* wrapper = reinterpret_cast<const DT2WrapperReq*>(frame);
-    if (wrapper->m_Total != length)
-        return;
-    DeliverOlderWrapper(session, connection, L"ProcessQLIPWrapperReqDT2", wrapper->m_ProcessorType,
-                        wrapper->Payload(), length - QLIP_DT2_WRAPPER_OVERHEAD, wrapper->m_Version);
+    const DT2WrapperReq* wrapper = ReadOlderWrapper<DT2WrapperReq>(frame, length);
+    if (wrapper != _null)
+        DeliverOlderWrapper(session, connection, L"ProcessQLIPWrapperReqDT2", wrapper->m_ProcessorType,
+                            wrapper->Payload(), length - sizeof(*wrapper), wrapper->m_Version);
 }
 
 // An older service packet goes to the processor of exactly its type, by the
@@ -181,21 +186,21 @@ _bool QLIPProcessor::SendDT1WrapperReq(const ConnectionRecord& record, const voi
                                        _byte type, _dword version)
 {
     Utils::PacketBuffer buffer;
-    const _dword total = BuildDT1WrapperReq(buffer, (_word) m_LocalQLUID.m_Field2, record.m_ConnectionID, type,
-                                            version, payload, length);
-    if (total == 0)
-    {
-        Log().LogTagged(QLIP_TAG_ERROR, L"[Error]QLIP-Over Max Size");
-        return _false;
-    }
-    return SendFrameNow(record.m_ConnectionID, buffer.GetData(), total);
+    return SendOlderFrame(record, buffer,
+                          BuildDT1WrapperReq(buffer, (_word) m_LocalQLUID.m_Field2, record.m_ConnectionID, type,
+                                             version, payload, length));
 }
 
 _bool QLIPProcessor::SendDT2WrapperReq(const ConnectionRecord& record, const void* payload, _dword length,
                                        _byte type, _dword version)
 {
     Utils::PacketBuffer buffer;
-    const _dword total = BuildDT2WrapperReq(buffer, m_LocalQLUID, type, version, payload, length);
+    return SendOlderFrame(record, buffer, BuildDT2WrapperReq(buffer, m_LocalQLUID, type, version, payload, length));
+}
+
+// A frame that could not be built (total 0) was too large.
+_bool QLIPProcessor::SendOlderFrame(const ConnectionRecord& record, const Utils::PacketBuffer& buffer, _dword total)
+{
     if (total == 0)
     {
         Log().LogTagged(QLIP_TAG_ERROR, L"[Error]QLIP-Over Max Size");

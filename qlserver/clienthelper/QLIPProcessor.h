@@ -118,6 +118,18 @@ private:
     // A copy of the record of handle or QLUID; 0 when unknown or uninitialised.
     _bool RecordOfHandle(_dword handle, ConnectionRecord& record);
     _bool RecordOfQLUID(const QLUID& qluid, ConnectionRecord& record);
+    // The address field of the record of handle or QLUID into result (all
+    // zero when unknown); returns result.
+    Tessik::Address* AddressOfHandle(Tessik::Address* result, _dword handle, Tessik::Address ConnectionRecord::*field);
+    Tessik::Address* AddressOfQLUID(Tessik::Address* result, const QLUID& qluid,
+                                    Tessik::Address ConnectionRecord::*field);
+    // The record of a handle that must name a connection; else the error
+    // line zeroLine (handle 0) or unknownFormat (with the handle) and 0.
+    _bool RecordOfHandleOrLog(_dword handle, const _char* zeroLine, const _char* unknownFormat,
+                              ConnectionRecord& record);
+    // The record of the connection a frame came from; else the error format
+    // (with session and connection) and 0.
+    _bool SourceRecord(_dword session, _dword connection, const _char* format, ConnectionRecord& record);
     // Takes the published network manager, or makes one it will release.
     _bool AttachNetworkManager();
     void ChooseSession(_dword initType, _dword sessionID);
@@ -182,6 +194,7 @@ private:
                             _dword version);
     _bool SendDT2WrapperReq(const ConnectionRecord& record, const void* payload, _dword length, _byte type,
                             _dword version);
+    _bool SendOlderFrame(const ConnectionRecord& record, const Utils::PacketBuffer& buffer, _dword total);
     void CloseQuietly(_dword connection);
 
     IQLIP_MapManager* m_pMap;

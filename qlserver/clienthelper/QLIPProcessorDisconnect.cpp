@@ -20,14 +20,8 @@ void QLIPProcessor::Disconnect(_dword handle)
     if (!RequireInitialized(L"Disconnect"))
         return;
     ConnectionRecord record;
-    if (handle == 0 || !m_pMap->FindByHandle(handle, record))
-    {
-        if (handle == 0)
-            Log().LogError(L"Disconnect, Handle: 0");
-        else
-            Log().LogError(L"Disconnect, Handle:%d doesn't exist", handle);
+    if (!RecordOfHandleOrLog(handle, L"Disconnect, Handle: 0", L"Disconnect, Handle:%d doesn't exist", record))
         return;
-    }
     Log().LogInfo(L"Disconnect, DisConnect: Handle:%d", handle);
     m_pMap->Remove(record.m_SessionID, record.m_ConnectionID, record);
     CloseQuietly(record.m_ConnectionID);

@@ -8,19 +8,6 @@ namespace QLFC
 namespace QLIP
 {
 
-namespace
-{
-
-typedef Tessik::Address ConnectionRecord::*AddressField;
-
-Tessik::Address* CopyAddress(Tessik::Address* result, _bool found, const ConnectionRecord& record, AddressField field)
-{
-    *result = found ? record.*field : Tessik::Address();
-    return result;
-}
-
-}
-
 _bool QLIPProcessor::RecordOfHandle(_dword handle, ConnectionRecord& record)
 {
     return IsInitialized() && m_pMap->FindByHandle(handle, record);
@@ -29,6 +16,42 @@ _bool QLIPProcessor::RecordOfHandle(_dword handle, ConnectionRecord& record)
 _bool QLIPProcessor::RecordOfQLUID(const QLUID& qluid, ConnectionRecord& record)
 {
     return IsInitialized() && m_pMap->FindByQLUID(qluid, record);
+}
+
+Tessik::Address* QLIPProcessor::AddressOfHandle(Tessik::Address* result, _dword handle,
+                                                Tessik::Address ConnectionRecord::*field)
+{
+    ConnectionRecord record;
+    *result = RecordOfHandle(handle, record) ? record.*field : Tessik::Address();
+    return result;
+}
+
+Tessik::Address* QLIPProcessor::AddressOfQLUID(Tessik::Address* result, const QLUID& qluid,
+                                               Tessik::Address ConnectionRecord::*field)
+{
+    ConnectionRecord record;
+    *result = RecordOfQLUID(qluid, record) ? record.*field : Tessik::Address();
+    return result;
+}
+
+_bool QLIPProcessor::RecordOfHandleOrLog(_dword handle, const _char* zeroLine, const _char* unknownFormat,
+                                         ConnectionRecord& record)
+{
+    if (handle == 0)
+        Log().LogError(zeroLine);
+    else if (!m_pMap->FindByHandle(handle, record))
+        Log().LogError(unknownFormat, handle);
+    else
+        return _true;
+    return _false;
+}
+
+_bool QLIPProcessor::SourceRecord(_dword session, _dword connection, const _char* format, ConnectionRecord& record)
+{
+    if (m_pMap->Get(session, connection, record))
+        return _true;
+    Log().LogError(format, session, connection);
+    return _false;
 }
 
 Tessik::Address* QLIPProcessor::ResolveAddress(Tessik::Address* result, const _char* host, _dword port, _dword kind)
@@ -42,38 +65,32 @@ Tessik::Address* QLIPProcessor::ResolveAddress(Tessik::Address* result, const _c
 
 Tessik::Address* QLIPProcessor::GetAnnouncedAddress(Tessik::Address* result, _dword handle)
 {
-    ConnectionRecord record;
-    return CopyAddress(result, RecordOfHandle(handle, record), record, &ConnectionRecord::m_AnnouncedAddress);
+    return AddressOfHandle(result, handle, &ConnectionRecord::m_AnnouncedAddress);
 }
 
 Tessik::Address* QLIPProcessor::GetAnnouncedAddressOf(Tessik::Address* result, const QLUID& qluid)
 {
-    ConnectionRecord record;
-    return CopyAddress(result, RecordOfQLUID(qluid, record), record, &ConnectionRecord::m_AnnouncedAddress);
+    return AddressOfQLUID(result, qluid, &ConnectionRecord::m_AnnouncedAddress);
 }
 
 Tessik::Address* QLIPProcessor::GetRemoteAddress(Tessik::Address* result, _dword handle)
 {
-    ConnectionRecord record;
-    return CopyAddress(result, RecordOfHandle(handle, record), record, &ConnectionRecord::m_RemoteAddress);
+    return AddressOfHandle(result, handle, &ConnectionRecord::m_RemoteAddress);
 }
 
 Tessik::Address* QLIPProcessor::GetRemoteAddressOf(Tessik::Address* result, const QLUID& qluid)
 {
-    ConnectionRecord record;
-    return CopyAddress(result, RecordOfQLUID(qluid, record), record, &ConnectionRecord::m_RemoteAddress);
+    return AddressOfQLUID(result, qluid, &ConnectionRecord::m_RemoteAddress);
 }
 
 Tessik::Address* QLIPProcessor::GetLocalAddress(Tessik::Address* result, _dword handle)
 {
-    ConnectionRecord record;
-    return CopyAddress(result, RecordOfHandle(handle, record), record, &ConnectionRecord::m_LocalAddress);
+    return AddressOfHandle(result, handle, &ConnectionRecord::m_LocalAddress);
 }
 
 Tessik::Address* QLIPProcessor::GetLocalAddressOf(Tessik::Address* result, const QLUID& qluid)
 {
-    ConnectionRecord record;
-    return CopyAddress(result, RecordOfQLUID(qluid, record), record, &ConnectionRecord::m_LocalAddress);
+    return AddressOfQLUID(result, qluid, &ConnectionRecord::m_LocalAddress);
 }
 
 int QLIPProcessor::GetLatency(_dword handle)

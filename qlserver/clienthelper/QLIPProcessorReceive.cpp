@@ -40,12 +40,8 @@ void QLIPProcessor::ProcessQLIPWrapperReq(_dword session, _dword connection, con
     if (wrapper == _null)
         return;
     ConnectionRecord record;
-    if (!m_pMap->Get(session, connection, record))
-    {
-        Log().LogError(L"ProcessQLIPWrapperReq, source is not exsit. SessionID:%d, ConnectionID:%d", session,
-                       connection);
+    if (!SourceRecord(session, connection, L"ProcessQLIPWrapperReq, source is not exsit. SessionID:%d, ConnectionID:%d", record))
         return;
-    }
     IProcessor* processor = ProcessorOf(wrapper->m_ProcessorType, _true);
     if (processor == _null)
     {
@@ -76,12 +72,8 @@ void QLIPProcessor::ProcessQLIPProxyWrapperReq(_dword session, _dword connection
     if (wrapper == _null)
         return;
     ConnectionRecord record;
-    if (!m_pMap->Get(session, connection, record))
-    {
-        Log().LogError(L"ProcessQLIPProxyWrapperReq, source is not exsit. SessionID:%d, ConnectID:%d", session,
-                       connection);
+    if (!SourceRecord(session, connection, L"ProcessQLIPProxyWrapperReq, source is not exsit. SessionID:%d, ConnectID:%d", record))
         return;
-    }
     const _bool forUs = IsSameQLUID(wrapper->m_Destination, m_LocalQLUID);
     if (forUs && !MayDeliverProxied(connection, record))
         Log().LogError(L"ProcessQLIPProxyWrapperReq, source may not proxy. SessionID:%d, ConnectID:%d", session,
@@ -136,10 +128,15 @@ void QLIPProcessor::ProcessQLIPSyncProxyReq(_dword session, _dword connection, c
     const QLIPSyncProxyReq* sync = ReadSyncProxyReq(frame, length, Log());
     if (sync == _null)
         return;
+    // The sender's QLUID is the proxy: a sender without one announces nothing.
     ConnectionRecord record;
-    if (!m_pMap->Get(session, connection, record) || record.m_QLUIDSet == 0)
+    if (!SourceRecord(session, connection, L"ProcessQLIPSyncProxyReq, source is not exsit. SessionID:%d, "
+                                           L"ConnectionID:%d",
+                      record))
+        return;
+    if (record.m_QLUIDSet == 0)
     {
-        Log().LogError(L"ProcessQLIPSyncProxyReq, source is not exsit. SessionID:%d, ConnectionID:%d", session,
+        Log().LogError(L"ProcessQLIPSyncProxyReq, source has no QLUID. SessionID:%d, ConnectionID:%d", session,
                        connection);
         return;
     }

@@ -17,14 +17,8 @@ _bool QLIPProcessor::SendData(_dword handle, const void* payload, _dword length,
     if (!RequireInitialized(L"SendData"))
         return _false;
     ConnectionRecord record;
-    if (handle == 0 || !m_pMap->FindByHandle(handle, record))
-    {
-        if (handle == 0)
-            Log().LogError(L"SendData, Handle: 0");
-        else
-            Log().LogError(L"SendData, Handle:%d  NotExist", handle);
+    if (!RecordOfHandleOrLog(handle, L"SendData, Handle: 0", L"SendData, Handle:%d  NotExist", record))
         return _false;
-    }
     if (record.m_Framing == QLIP_FRAMING_DT1)
         return SendDT1WrapperReq(record, payload, length, (_byte) type, version);
     if (record.m_Framing == QLIP_FRAMING_DT2)

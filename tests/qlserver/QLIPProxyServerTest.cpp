@@ -80,7 +80,7 @@ TEST_F(QLIPProxyServerTest, APeerWithoutQLUIDMayNeitherProxyNorAnnounce)
     EXPECT_EQ(1u, mLog.Count(L'E', L"ProcessQLIPProxyWrapperReq, source may not proxy. SessionID:7, ConnectID:"));
     SendThenMark(anonymous, SyncProxyFrame(QLIP_SYNC_ADD, { mFar }));
     EXPECT_FALSE(mProxy->HasProxy(mFar));
-    EXPECT_EQ(1u, mLog.Count(L'E', L"ProcessQLIPSyncProxyReq, source is not exsit. SessionID:7, ConnectionID:"));
+    EXPECT_EQ(1u, mLog.Count(L'E', L"ProcessQLIPSyncProxyReq, source has no QLUID. SessionID:7, ConnectionID:"));
     // Its own packets arrive by handle.
     EXPECT_NE(0u, mProcessor.mPackets.back().mHandle);
     EXPECT_TRUE(QLFC::IsQLUIDEmpty(mProcessor.mPackets.back().mSource));

@@ -75,6 +75,8 @@ TEST_F(QLIPRoutingTest, SendsByQLUIDAtOnceOrBufferedAndByHandle)
     EXPECT_TRUE(mClient->SendDataTo(mServer, "now", 3, _TYPE, 4, 0));
     EXPECT_TRUE(mClient->SendDataTo(mServer, "later", 5, _TYPE, 4, 1));
     EXPECT_TRUE(mClient->SendData(mHandle, "handle", 6, 2, 3));
+    // Past the session's flush interval, whatever else flushes the buffer.
+    Tessik::Clock::AdvanceTestClock(1000);
     ASSERT_TRUE(Pump([&] { return Sent().size() == 3; }));
     const std::vector<Bytes> frames = Sent();
     EXPECT_EQ(WrapperFrame(_TYPE, 4, "now"), frames[0]);
