@@ -225,6 +225,7 @@ private:
     }
 
     void SetOption(_dword option, _bool flag);
+    _bool Queued(_dword code, _dword first, _dword second, const void* data, _dword length);
     CriticalSection& Lock();
     _dword TakeSlot(Connection* connection);
     void CollectConnections(Array<_dword>& ids);
