@@ -137,4 +137,24 @@ _bool NetworkSession::SendTimeouts(_dword cid)
            connection->SendTimeouts();
 }
 
+// The tick header words of the next payloads, for a group's or every
+// connected connection.
+void NetworkSession::SetGroupTickHeader(_dword group, _dword exceptcid, _dword holdkey, _dword deliverytick,
+                                        _dword timedkey)
+{
+    ScopedLock lock(Lock());
+    ForGroup(group, exceptcid, [&](Connection& connection) {
+        SetTickHeader(connection.mLocalConnectionID, holdkey, deliverytick, timedkey);
+    });
+}
+
+void NetworkSession::SetBroadcastTickHeader(_dword exceptgroup, _dword exceptcid, _dword holdkey, _dword deliverytick,
+                                            _dword timedkey)
+{
+    ScopedLock lock(Lock());
+    ForBroadcast(exceptgroup, exceptcid, [&](Connection& connection) {
+        SetTickHeader(connection.mLocalConnectionID, holdkey, deliverytick, timedkey);
+    });
+}
+
 }
