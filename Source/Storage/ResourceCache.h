@@ -113,6 +113,7 @@ private:
     void Forget(ObjectTable::Iterator& node);
     _bool ReleaseByCallback(ObjectTable::Iterator& node, _bool force);
     void RemoveEmptied();
+    _bool CacheData(const _char* name, const ByteBuffer* given);
     _bool RenewCached(const String& key);
     _bool StoreData(const String& name, const ByteBuffer& bytes);
     void FreeData(DataTable::Iterator& node);

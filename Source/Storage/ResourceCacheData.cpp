@@ -40,7 +40,9 @@ _bool ResourceCache::StoreData(const String& name, const ByteBuffer& bytes)
     return _true;
 }
 
-_bool ResourceCache::PreloadData(const _char* name)
+// The bytes of name (given, or loaded as stored) join the data cache unless
+// it holds them already.
+_bool ResourceCache::CacheData(const _char* name, const ByteBuffer* given)
 {
     if (StringPtr(name).Length() == 0)
         return _false;
@@ -48,19 +50,20 @@ _bool ResourceCache::PreloadData(const _char* name)
     const String key = ResolveCacheName(name);
     if (RenewCached(key))
         return _true;
+    if (given != _null)
+        return StoreData(key, *given);
     ByteBuffer loaded;
     return mManager.LoadResource(name, loaded, _false) && StoreData(key, loaded);
 }
 
+_bool ResourceCache::PreloadData(const _char* name)
+{
+    return CacheData(name, _null);
+}
+
 _bool ResourceCache::AddData(const _char* name, const ByteBuffer& buffer)
 {
-    if (StringPtr(name).Length() == 0)
-        return _false;
-    ScopedLock lock(mLock);
-    const String key = ResolveCacheName(name);
-    if (RenewCached(key))
-        return _true;
-    return StoreData(key, buffer);
+    return CacheData(name, &buffer);
 }
 
 _bool ResourceCache::TakeData(const _char* name, ByteBuffer& buffer)

@@ -316,3 +316,25 @@ TEST(ResourceCacheFactoryTest, TheFactoryPublishesOneCacheOverThePublishedManage
     EXPECT_EQ(nullptr, Tessik::GetResourceCacheSingleton());
     EXPECT_EQ(nullptr, Tessik::GetOwnStorageLock());
 }
+
+TEST_F(ResourceCacheTest, SlotsSitWhereTheContractPutsThem)
+{
+    typedef _dword(__thiscall * NoArgumentSlot)(void* self);
+    typedef void(__thiscall * OneArgumentSlot)(void* self, _dword argument);
+    typedef void(__thiscall * AddSlot)(void* self, const _char* name, void* user, IResourceCache::ReleaseCallback,
+                                       _dword size);
+    typedef void*(__thiscall * QuerySlot)(void* self, const _char* name, IResourceCache::ReleaseCallback filter);
+    void* object = static_cast<IResourceCache*>(&mCache);
+    void** table = *static_cast<void***>(object);
+    reinterpret_cast<AddSlot>(table[3])(object, L"slot.png", &mA, &Recording, 9);
+    EXPECT_EQ(&mA, reinterpret_cast<QuerySlot>(table[2])(object, L"slot.png", nullptr));
+    reinterpret_cast<OneArgumentSlot>(table[20])(object, 1234);
+    EXPECT_EQ(1234u, reinterpret_cast<NoArgumentSlot>(table[21])(object));
+    EXPECT_EQ(0u, reinterpret_cast<NoArgumentSlot>(table[22])(object));
+    EXPECT_EQ(60000u, reinterpret_cast<NoArgumentSlot>(table[25])(object));
+    EXPECT_EQ(1u, reinterpret_cast<NoArgumentSlot>(table[26])(object));
+    EXPECT_EQ(9u, reinterpret_cast<NoArgumentSlot>(table[27])(object));
+    reinterpret_cast<OneArgumentSlot>(table[34])(object, 1);
+    EXPECT_EQ(1u, reinterpret_cast<NoArgumentSlot>(table[35])(object));
+    EXPECT_EQ(1u, reinterpret_cast<NoArgumentSlot>(table[33])(object));
+}
