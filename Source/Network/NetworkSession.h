@@ -200,6 +200,10 @@ public:
     void SetMaxContentSize(_dword bytes) { mMaxContentSize = bytes; }
     // 1 when the session hosts on the socket.
     _bool HasHostingEntry(_dword socket) const;
+    // The command queue's gate for an operation of this session (code and ids
+    // as queued): 1 when the call was queued for the network thread instead
+    // of running here.
+    _bool Queued(_dword code, _dword first, _dword second, const void* data, _dword length);
     // The most held packets and bytes each connection keeps (the peer
     // chooses delivery ticks); beyond them the oldest are dropped.
     void SetHeldPacketLimits(_dword number, _dword bytes);
@@ -238,7 +242,6 @@ private:
     }
 
     void SetOption(_dword option, _bool flag);
-    _bool Queued(_dword code, _dword first, _dword second, const void* data, _dword length);
     CriticalSection& Lock();
     _dword TakeSlot(Connection* connection);
     void CollectConnections(Array<_dword>& ids);

@@ -35,8 +35,6 @@ void NetworkSession::ForBroadcast(_dword exceptgroup, _dword exceptcid, Operatio
     }
 }
 
-// The command queue's gate: 1 when the call was queued for the network
-// thread instead of running here.
 _bool NetworkSession::Queued(_dword code, _dword first, _dword second, const void* data, _dword length)
 {
     return mManager.GetCommandQueue().Gate(code, GetSessionID(), first, second, data, length);

@@ -5,6 +5,7 @@
 #include "SessionFixture.h"
 
 #include "Network/AsyncNetworkManager.h"
+#include "Network/BT/IBTSession.h"
 
 #include <functional>
 
@@ -120,4 +121,18 @@ TEST_F(CommandQueue, CommandsOfAMissingSessionAreSkippedAndFreed)
     EXPECT_TRUE(Wait([&] { return Packets(1, mServerCid) == std::vector<Bytes>{ "kept" }; }));
     EXPECT_EQ(0u, Queue().GetQueuedNumber());
     Queue().SetOwnerThread(0);
+}
+
+TEST_F(CommandQueue, TaskCallsOfABTSessionFromAForeignThreadAreQueuedForTheNetworkThread)
+{
+    Tessik::IBTSession* bt = Manager().CreateBTSession(9, 4);
+    ASSERT_NE(nullptr, bt);
+    EXPECT_FALSE(bt->ReleaseTask(77)) << "run here: there is no such task";
+    Queue().SetOwnerThread(Manager().GetThread()->GetThreadID());
+    EXPECT_TRUE(bt->ReleaseTask(77));
+    EXPECT_TRUE(bt->PauseTask(77));
+    EXPECT_TRUE(bt->ResumeTask(77));
+    EXPECT_TRUE(Wait([&] { return Queue().GetQueuedNumber() == 0; }));
+    Queue().SetOwnerThread(0);
+    Manager().ReleaseBTSession(&bt);
 }
