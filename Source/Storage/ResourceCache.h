@@ -112,7 +112,8 @@ private:
     static void Call(const ObjectNode& node, _dword a, _dword b);
     void Forget(ObjectTable::Iterator& node);
     _bool ReleaseByCallback(ObjectTable::Iterator& node, _bool force);
-    void RemoveEmptied();
+    // Removes the nodes left without a user object (logged with log).
+    void RemoveEmptied(_bool log);
     _bool CacheData(const _char* name, const ByteBuffer* given);
     _bool RenewCached(const String& key);
     _bool StoreData(const String& name, const ByteBuffer& bytes);

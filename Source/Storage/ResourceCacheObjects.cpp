@@ -111,13 +111,17 @@ _bool ResourceCache::ReleaseObject(const _char* name, void* user)
     return _true;
 }
 
+// Callbacks may release other objects meanwhile: as during ClearCache those
+// are only emptied, and removed once the walk is over.
 void ResourceCache::ExpireObjects(_dword elapsed)
 {
+    const _bool clearing = mClearing;
+    mClearing = _true;
     for (ObjectTable::Iterator it = mObjects.GetHead(); it.Valid();)
     {
         ObjectTable::Iterator node = it;
         ++it;
-        if (node->mKeepTime == _KEEP_PINNED)
+        if (node->mKeepTime == _KEEP_PINNED && node->mUser != _null)
             continue;
         if (node->mUser != _null && (int) elapsed < node->mKeepTime)
         {
@@ -127,6 +131,8 @@ void ResourceCache::ExpireObjects(_dword elapsed)
         Call(*node, 1, 1);
         Forget(node);
     }
+    mClearing = clearing;
+    RemoveEmptied(_false);
 }
 
 // A node whose callback agrees (or that has none) is released and removed;
@@ -140,7 +146,7 @@ _bool ResourceCache::ReleaseByCallback(ObjectTable::Iterator& node, _bool force)
     return _true;
 }
 
-void ResourceCache::RemoveEmptied()
+void ResourceCache::RemoveEmptied(_bool log)
 {
     for (ObjectTable::Iterator it = mObjects.GetHead(); it.Valid();)
     {
@@ -148,7 +154,8 @@ void ResourceCache::RemoveEmptied()
         ++it;
         if (node->mUser != _null)
             continue;
-        Trace::Print(L"[RM] Released %s\r\n", node.Key().Text());
+        if (log)
+            Trace::Print(L"[RM] Released %s\r\n", node.Key().Text());
         Forget(node);
     }
 }
@@ -171,7 +178,7 @@ void ResourceCache::ClearCache(_dword group, _bool force)
     mClearing = _false;
     if (!force)
     {
-        RemoveEmptied();
+        RemoveEmptied(_true);
         return;
     }
     mObjectBytes = 0;

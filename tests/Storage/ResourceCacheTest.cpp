@@ -190,6 +190,35 @@ TEST_F(ResourceCacheTest, AnObjectReleasedByItsOwnCallbackDuringClearCacheLeaves
     EXPECT_EQ(10u, mCache.GetObjectSize());
 }
 
+TEST_F(ResourceCacheTest, ACallbackThatReleasesAnotherObjectDuringUpdateLeavesTheTableWhole)
+{
+    static ResourceCache* cache;
+    cache = &mCache;
+    struct Releasing
+    {
+        static int Callback(void* user, _dword a, _dword b)
+        {
+            gCalls.push_back(ReleaseCall(user, a, b));
+            if (a == 1)
+                cache->ReleaseObject(L"next.png", nullptr);
+            return 1;
+        }
+    };
+    mCache.SetObjectKeepTime(1000);
+    mCache.AddObject(L"expiring.png", &mA, &Releasing::Callback, 10);
+    Add(L"next.png", &mB);
+    Add(L"later.png", &mC);
+    mCache.ReleaseObject(L"expiring.png", nullptr);
+    mCache.SetObjectKeepTime(0);
+    gCalls.clear();
+    UpdateTimes(1);
+    const std::vector<ReleaseCall> released = { ReleaseCall(&mA, 1, 1), ReleaseCall(&mB, 0, 1) };
+    EXPECT_EQ(released, gCalls);
+    EXPECT_EQ(1u, mCache.GetObjectNumber());
+    EXPECT_EQ(&mC, mCache.QueryObject(L"later.png", nullptr));
+    EXPECT_EQ(10u, mCache.GetObjectSize());
+}
+
 TEST_F(ResourceCacheTest, NamesResolveToLowerCaseRealNamesWithTheirVariantAndSearchPaths)
 {
     mManager->AddPathMap(L"texture.png", L"ui\\texture.png");
