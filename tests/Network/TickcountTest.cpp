@@ -254,3 +254,26 @@ TEST_F(Tickcount, TheInitiatorTakesTheAcceptorsTickcountAtTheHandshakeAndWithEac
     EXPECT_TRUE(Wait([&] { return Near(mReceiver->GetTickcount(), mSender->GetTickcount()); }))
         << mReceiver->GetTickcount() << " " << mSender->GetTickcount();
 }
+
+TEST_F(Tickcount, ADeferredSessionGetsItsReleasedPacketsOnTheThreadThatProcessesCallbacks)
+{
+    Manager().SetSessionDeferred(1, 1);
+    const _dword base = mReceiver->GetTickcount();
+    Send("later", 4, base + 30000);
+    Send("first", 5, base + 30000);
+    Send("now", 5, 0);
+    const DWORD self = ::GetCurrentThreadId();
+    DWORD deliveredOn = 0;
+    Log().mOnPacket = [&](Link, const Bytes&) { deliveredOn = ::GetCurrentThreadId(); };
+    EXPECT_TRUE(Wait([&] {
+        Manager().ProcessCallbacks(0);
+        return Delivered() == std::vector<Bytes>{ "first", "now" };
+    }));
+    Clock::AdvanceTestClock(31000);
+    EXPECT_TRUE(Wait([&] {
+        Manager().ProcessCallbacks(0);
+        return Delivered() == std::vector<Bytes>{ "first", "now", "later" };
+    }));
+    EXPECT_EQ(self, deliveredOn);
+    Log().mOnPacket = nullptr;
+}
