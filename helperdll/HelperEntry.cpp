@@ -12,6 +12,19 @@ namespace
 
 HMODULE sModule = _null;
 
+// Reads the line, splits it with split, puts the source in the place of the
+// destination and, with start, starts the destination with the arguments
+// found. A failed replacement starts nothing.
+__attribute__((noreturn)) void ReplaceAndEnd(LPSTR line, void (*split)(TessikHelper::Command&), _bool start)
+{
+    TessikHelper::Command command;
+    TessikHelper::ReadCommandLine(line, command);
+    split(command);
+    if (TessikHelper::Replace(command.mSource, command.mDestination, TessikHelper::StandardRetry()) && start)
+        TessikHelper::StartProgram(command.mDestination, command.mArguments);
+    TessikHelper::EndHelper(sModule);
+}
+
 }
 
 extern "C" BOOL WINAPI HelperEntry(HINSTANCE instance, DWORD reason, LPVOID)
@@ -33,33 +46,18 @@ extern "C" void WINAPI HelperDelete(HWND, HINSTANCE, LPSTR line, int)
 // "src|dst": puts src in the place of dst.
 extern "C" void WINAPI HelperMove(HWND, HINSTANCE, LPSTR line, int)
 {
-    TessikHelper::Command command;
-    TessikHelper::ReadCommandLine(line, command);
-    TessikHelper::SplitSourceDestination(command);
-    TessikHelper::Replace(command.mSource, command.mDestination, TessikHelper::StandardRetry());
-    TessikHelper::EndHelper(sModule);
+    ReplaceAndEnd(line, TessikHelper::SplitSourceDestination, _false);
 }
 
-// "src|dst": puts src in the place of dst and starts it. A failed replacement
-// starts nothing.
+// "src|dst": puts src in the place of dst and starts it.
 extern "C" void WINAPI HelperMoveAndRun(HWND, HINSTANCE, LPSTR line, int)
 {
-    TessikHelper::Command command;
-    TessikHelper::ReadCommandLine(line, command);
-    TessikHelper::SplitSourceDestination(command);
-    if (TessikHelper::Replace(command.mSource, command.mDestination, TessikHelper::StandardRetry()))
-        TessikHelper::StartProgram(command.mDestination, _null);
-    TessikHelper::EndHelper(sModule);
+    ReplaceAndEnd(line, TessikHelper::SplitSourceDestination, _true);
 }
 
 // "src|dst|arguments": puts src in the place of dst and starts it with the
-// arguments. A failed replacement starts nothing.
+// arguments.
 extern "C" void WINAPI HelperMoveAndRunCommand(HWND, HINSTANCE, LPSTR line, int)
 {
-    TessikHelper::Command command;
-    TessikHelper::ReadCommandLine(line, command);
-    TessikHelper::SplitWithArguments(command);
-    if (TessikHelper::Replace(command.mSource, command.mDestination, TessikHelper::StandardRetry()))
-        TessikHelper::StartProgram(command.mDestination, command.mArguments);
-    TessikHelper::EndHelper(sModule);
+    ReplaceAndEnd(line, TessikHelper::SplitWithArguments, _true);
 }

@@ -22,6 +22,21 @@ struct SplitCase
     const wchar_t* mArguments;
 };
 
+// Reads and splits each case's line with split and compares the parts.
+template <size_t N>
+void ExpectSplits(const SplitCase (&cases)[N], void (*split)(TessikHelper::Command&))
+{
+    for (const SplitCase& one : cases)
+    {
+        TessikHelper::Command command;
+        TessikHelper::ReadCommandLine(one.mLine, command);
+        split(command);
+        EXPECT_EQ(one.mSource, Part(command.mSource)) << one.mLine;
+        EXPECT_EQ(one.mDestination, Part(command.mDestination)) << one.mLine;
+        EXPECT_EQ(one.mArguments, Part(command.mArguments)) << one.mLine;
+    }
+}
+
 }
 
 TEST(HelperCommand, SourceAndDestinationAreTheTextsBeforeTheFirstAndAfterTheLastBar)
@@ -35,15 +50,7 @@ TEST(HelperCommand, SourceAndDestinationAreTheTextsBeforeTheFirstAndAfterTheLast
         { "|b", L"", L"b", L"<none>" },
         { "a|", L"a", L"", L"<none>" },
     };
-    for (const SplitCase& split : cases)
-    {
-        TessikHelper::Command command;
-        TessikHelper::ReadCommandLine(split.mLine, command);
-        TessikHelper::SplitSourceDestination(command);
-        EXPECT_EQ(split.mSource, Part(command.mSource)) << split.mLine;
-        EXPECT_EQ(split.mDestination, Part(command.mDestination)) << split.mLine;
-        EXPECT_EQ(split.mArguments, Part(command.mArguments)) << split.mLine;
-    }
+    ExpectSplits(cases, TessikHelper::SplitSourceDestination);
 }
 
 TEST(HelperCommand, WithArgumentsTheDestinationLiesBetweenTheFirstTwoBars)
@@ -55,15 +62,7 @@ TEST(HelperCommand, WithArgumentsTheDestinationLiesBetweenTheFirstTwoBars)
         { "a|b|", L"a", L"b", L"" },
         { "no bar at all", L"<none>", L"<none>", L"<none>" },
     };
-    for (const SplitCase& split : cases)
-    {
-        TessikHelper::Command command;
-        TessikHelper::ReadCommandLine(split.mLine, command);
-        TessikHelper::SplitWithArguments(command);
-        EXPECT_EQ(split.mSource, Part(command.mSource)) << split.mLine;
-        EXPECT_EQ(split.mDestination, Part(command.mDestination)) << split.mLine;
-        EXPECT_EQ(split.mArguments, Part(command.mArguments)) << split.mLine;
-    }
+    ExpectSplits(cases, TessikHelper::SplitWithArguments);
 }
 
 TEST(HelperCommand, ALineLongerThanTheBufferIsCutAndTerminated)

@@ -21,6 +21,8 @@
 
 using ShellTest::ReadGameRuns;
 using ShellTest::ValueOf;
+using ShellTest::WaitForProcessEnd;
+using ShellTest::WaitForRuns;
 
 namespace
 {
@@ -37,17 +39,6 @@ std::string ReadBytes(const Tessik::String& path)
     return std::string((const char*) bytes.GetData(), bytes.GetSize());
 }
 
-std::vector<std::vector<std::string>> WaitForRun(const Tessik::String& folder)
-{
-    std::vector<std::vector<std::string>> runs = ReadGameRuns(folder);
-    for (DWORD waited = 0; runs.empty() && waited < _PROCESS_WAIT; waited += 50)
-    {
-        ::Sleep(50);
-        runs = ReadGameRuns(folder);
-    }
-    return runs;
-}
-
 // 1 once the file has gone (within the bound).
 _bool WaitUntilGone(const Tessik::String& path)
 {
@@ -58,16 +49,6 @@ _bool WaitUntilGone(const Tessik::String& path)
         ::Sleep(50);
     }
     return _false;
-}
-
-_bool WaitForProcessEnd(const std::string& id)
-{
-    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, (DWORD) std::stoul(id));
-    if (process == nullptr)
-        return _true;
-    const DWORD waited = ::WaitForSingleObject(process, _PROCESS_WAIT);
-    ::CloseHandle(process);
-    return waited == WAIT_OBJECT_0;
 }
 
 }
@@ -90,7 +71,7 @@ TEST(VKShellSelfUpdateEndToEnd, TheLauncherReplacesItselfThroughTheHelperAndTheN
     _dword code = 1;
     ASSERT_TRUE(first.WaitForExit(_PROCESS_WAIT, code));
     EXPECT_EQ(0u, code);
-    const std::vector<std::vector<std::string>> runs = WaitForRun(folder.Path());
+    const std::vector<std::vector<std::string>> runs = WaitForRuns(folder.Path(), 1);
     ASSERT_EQ(1u, runs.size()) << "the new launcher did not run the game";
     ASSERT_TRUE(WaitForProcessEnd(ValueOf(runs[0], "process")));
 
