@@ -99,10 +99,11 @@ _bool WriteUpdateFiles(const VKShellContext& context, const UpdateFiles& files, 
                        const LauncherEntry& entry)
 {
     Tessik::FileSystem::SetCurrentDir(context.mStartFolder);
-    if (!Tessik::FileSystem::Save(bytes.GetSize(), bytes.GetData(), files.mPatch) ||
-        !Tessik::FileSystem::ExtractResource(_HELPER_RESOURCE, files.mHelper))
-        return _false;
-    return AreUpdateFilesIntact(files, entry);
+    if (Tessik::FileSystem::Save(bytes.GetSize(), bytes.GetData(), files.mPatch) &&
+        Tessik::FileSystem::ExtractResource(_HELPER_RESOURCE, files.mHelper))
+        return AreUpdateFilesIntact(files, entry);
+    Tessik::Trace::PrintError(L"[SHELL] The self update files cannot be written\r\n");
+    return _false;
 }
 
 void RemoveUpdateFiles(const UpdateFiles& files)

@@ -1,8 +1,9 @@
 // The self-update decision in the launcher's process: the helper command and
 // the paths it refuses, and every case in which no update starts (keepoldfile,
 // no launcher in the manifest, the running executable already equal, a new
-// launcher whose bytes do not carry the manifest's checksum). None of them
-// writes a patch file or the helper.
+// launcher whose bytes do not carry the manifest's checksum, a helper that
+// cannot be written). None of them leaves a patch file or the helper, and none
+// releases anything.
 #include "VKShellContext.h"
 #include "VKShellSelfUpdate.h"
 
@@ -153,6 +154,8 @@ TEST_F(SelfUpdateDecision, NoUpdateStartsWithoutANewLauncherThatMatchesTheManife
         { "running one listed", false, &running, &running, nullptr },
         { "bytes not the listed ones", false, &changed, &listed,
           L"[SHELL] The new launcher does not match its manifest checksum\r\n" },
+        // This test program carries no helper: the patch written is removed again.
+        { "no helper to write", false, &changed, &changed, L"[SHELL] The self update files cannot be written\r\n" },
     };
     for (const Case& one : cases)
     {
