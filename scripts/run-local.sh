@@ -15,13 +15,13 @@ wine VKShell_NDX_XJ.exe -u &
 launcher=$!
 for _ in $(seq 1 60); do
     sleep 0.5
-    xwininfo -root -tree 2>/dev/null | grep -q '"Velkor"' && break
+    xwininfo -root -tree 2>/dev/null | grep -q '"VELKOR"' && break
 done
 sleep 1
 import -window root "$site/launcher.png" 2>/dev/null || true
-window=$(xwininfo -root -tree 2>/dev/null | grep '"Velkor"' | awk '{print $1}' | head -1)
+window=$(xwininfo -root -tree 2>/dev/null | grep '"VELKOR"' | awk '{print $1}' | head -1)
 if [ -n "$window" ]; then
-    echo "the launcher showed its window \"Velkor\"; picture: $site/launcher.png"
+    echo "the launcher showed its window \"VELKOR\"; picture: $site/launcher.png"
     # Alt+F4 reaches the window as the system close command.
     xdotool windowfocus "$window" 2>/dev/null || true
     xdotool key --clearmodifiers alt+F4

@@ -12,6 +12,13 @@ namespace
 
 const _char* const _BLANKS = L" \t";
 
+// A bad line goes to the trace output and to the error output.
+void Report(const String& text)
+{
+    Trace::Print(L"%s", text.Text());
+    Trace::PrintError(L"%s", text.Text());
+}
+
 _bool IsComment(const String& line)
 {
     return StringQuery::IndexOfText(line, L"//") == 0 || StringQuery::IndexOfText(line, L"--") == 0;
@@ -54,11 +61,12 @@ void StringTable::LoadLine(const String& line)
 {
     if (IsComment(line))
         return;
+    String report;
     const _dword equals = line.IndexOf(L'=');
     if (equals == (_dword) -1)
     {
-        Trace::Print(L"[StringTable] Invalid line(%s)\r\n", line.Text());
-        Trace::PrintError(L"[StringTable] Invalid line(%s)\r\n", line.Text());
+        report.Format(L"[StringTable] Invalid line(%s)\r\n", line.Text());
+        Report(report);
         return;
     }
     String key = line.SubString(0, equals);
@@ -66,14 +74,14 @@ void StringTable::LoadLine(const String& line)
     key.TrimRight(_BLANKS);
     if (equals + 1 == line.Length())
     {
-        Trace::Print(L"[StringTable] Invalid value in line(%s)\r\n", line.Text());
-        Trace::PrintError(L"[StringTable] Invalid value in line(%s)\r\n", line.Text());
+        report.Format(L"[StringTable] Invalid value in line(%s)\r\n", line.Text());
+        Report(report);
         return;
     }
     if (!Insert(key, ValueOf(line, equals)))
     {
-        Trace::Print(L"[StringTable] Redundancy key(%s) in line(%s)\r\n", key.Text(), line.Text());
-        Trace::PrintError(L"[StringTable] Redundancy key(%s) in line(%s)\r\n", key.Text(), line.Text());
+        report.Format(L"[StringTable] Redundancy key(%s) in line(%s)\r\n", key.Text(), line.Text());
+        Report(report);
     }
 }
 
