@@ -5,6 +5,9 @@
 #include "VKShellRichText.h"
 #include "VKShellWindow.h"
 
+#include "Common/Lock.h"
+#include "Network/INetworkManager.h"
+
 #include "../Common/DebugOutputCapture.h"
 #include "Support/WideText.h"
 
@@ -337,4 +340,21 @@ TEST(VKShellRichText, ALineSplitsIntoItsColouredRuns)
             found.emplace_back(Text(runs[i].mText), runs[i].mColour);
         EXPECT_EQ(each.mRuns, found) << each.mText;
     }
+}
+
+TEST(VKShellWindowMonitor, TheMonitorButtonNeverWaitsForTheNetworkLock)
+{
+    ShellWindowRun run;
+    Tessik::INetworkManager* network = Tessik::CreateNetworkManager();
+    ASSERT_NE(nullptr, network);
+    ASSERT_TRUE(run.Open());
+    // The shell thread may hold the lock while it waits for the window thread.
+    network->GetLock()->Lock();
+    DWORD_PTR answer = 0;
+    EXPECT_NE(0, ::SendMessageTimeoutW(run.Window(), WM_COMMAND, MAKEWPARAM(_MONITOR_BUTTON, BN_CLICKED),
+                                       (LPARAM) run.Control(_MONITOR_BUTTON), SMTO_NORMAL, _WAIT, &answer));
+    EXPECT_NE(0, ::SendMessageTimeoutW(run.Window(), WM_SETTEXT, 0, (LPARAM) L"VELKOR", SMTO_NORMAL, _WAIT, &answer))
+        << "the window thread still answers";
+    network->GetLock()->Unlock();
+    EXPECT_NE(0, ::SendMessageTimeoutW(run.Window(), WM_NULL, 0, 0, SMTO_NORMAL, _WAIT, &answer));
 }
