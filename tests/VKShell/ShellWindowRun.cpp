@@ -12,6 +12,9 @@ namespace
 const DWORD _WAIT = 20000;
 
 HANDLE sShellStarted = nullptr;
+// The probe that the window thread's hook answers, and its answer.
+const UINT sProbe = ::RegisterWindowMessageW(L"ShellWindowRunNewsTimerProbe");
+bool sTimerFound = false;
 
 }
 
@@ -41,11 +44,34 @@ int ShellWindowRun::ShellStandIn(_dword, _dword)
     return 0;
 }
 
+// On the window thread: a timer can only be asked for by the thread that owns
+// the window. Killing it says whether it existed; it is then set again.
+LRESULT CALLBACK ShellWindowRun::ProbeHook(int code, WPARAM wparam, LPARAM lparam)
+{
+    const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    if (code == HC_ACTION && message->message == sProbe)
+    {
+        sTimerFound = ::KillTimer(message->hwnd, VKShellWindow::_NEWS_TIMER) != 0;
+        if (sTimerFound)
+            ::SetTimer(message->hwnd, VKShellWindow::_NEWS_TIMER, VKShellWindow::_NEWS_TIMER_INTERVAL, nullptr);
+    }
+    return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+bool ShellWindowRun::HasNewsTimer() const
+{
+    sTimerFound = false;
+    ::SendMessageW(mWindow, sProbe, 0, 0);
+    return sTimerFound;
+}
+
 DWORD WINAPI ShellWindowRun::WindowThread(void* self)
 {
     ShellWindowRun* run = static_cast<ShellWindowRun*>(self);
+    HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, ProbeHook, nullptr, ::GetCurrentThreadId());
     run->mResult = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), nullptr,
                                      VKShellDialog::DialogProc, 0);
+    ::UnhookWindowsHookEx(hook);
     return 0;
 }
 

@@ -48,6 +48,9 @@ public:
     void Click(int id) const;
     void Type(int id, const std::wstring& text) const;
     void Choose(int list, int index) const;
+    // 1 when the window holds its news timer, asked on the window thread
+    // (the timer is put back as it was).
+    bool HasNewsTimer() const;
     // A message of the shell thread, handled by the window thread before this
     // returns (the window handles it as it does the posted one).
     void SendFromShell(UINT message) const;
@@ -61,6 +64,7 @@ public:
 private:
     static DWORD WINAPI WindowThread(void* self);
     static int ShellStandIn(_dword window, _dword unused);
+    static LRESULT CALLBACK ProbeHook(int code, WPARAM wparam, LPARAM lparam);
 
     HWND mWindow;
     HANDLE mThread;

@@ -232,6 +232,12 @@ TEST(VKShellWindowNews, TheNewsPageHasItsPlaceOnlyWithoutTheSwitch)
         EXPECT_TRUE(run.Placement(_NEWS_HOST) == fromTemplate);
         EXPECT_TRUE(run.IsShown(_NEWS_HOST));
         EXPECT_EQ(L"", run.TextOf(_NEWS_HOST));
+        EXPECT_FALSE(run.HasNewsTimer());
+    }
+    {
+        ShellWindowRun run;
+        ASSERT_TRUE(run.Open());
+        EXPECT_TRUE(run.HasNewsTimer() || run.IsShown(_NEWS_HOST)) << "the timer runs until the page is shown";
     }
     ShellWindowRun run;
     ASSERT_TRUE(run.Open());
