@@ -110,9 +110,10 @@ private:
     void Restart(ResourceDownloadTask& task, _bool pollNow);
 
     // Polling (GetDownloadTaskState).
-    void DriveTask(ResourceDownloadTask& task, _bool runCompletion);
+    // Each returns 1 when it handed the task to the worker.
+    _bool DriveTask(ResourceDownloadTask& task, _bool runCompletion);
+    _bool StartCompletion(ResourceDownloadTask& task);
     _bool MeasureFiles(ResourceDownloadTask& task, float& progress);
-    void StartCompletion(ResourceDownloadTask& task);
     void RunDeferredCallbacks(ResourceDownloadTask& task, double pollStart);
 
     // The worker.

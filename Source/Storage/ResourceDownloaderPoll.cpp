@@ -16,53 +16,58 @@ _bool ResourceDownloader::GetDownloadTaskState(_dword index, DownloadTaskState* 
         return _false;
     }
     ResourceDownloadTask& task = *mTasks[index];
-    DriveTask(task, runCompletion);
+    const _bool handedToWorker = DriveTask(task, runCompletion);
     ScopedLock lock(mTaskLock);
     report.mID = task.mID;
     report.mName = task.mName;
     report.mState = task.mState == _STATE_IDLE ? (_dword) _STATE_DOWNLOADING : task.mState;
     report.mFileNumber = task.mFiles.Number();
     report.mProgress = task.mState == _STATE_DONE ? 1.0f : task.mProgress;
+    // The worker may be past the state this poll left the task in already.
+    if (handedToWorker)
+    {
+        report.mState = _STATE_QUEUED;
+        report.mProgress = 0.0f;
+    }
     if (state != _null)
         *state = report;
     return _true;
 }
 
-void ResourceDownloader::DriveTask(ResourceDownloadTask& task, _bool runCompletion)
+_bool ResourceDownloader::DriveTask(ResourceDownloadTask& task, _bool runCompletion)
 {
     const double pollStart = Clock::GetPreciseMilliseconds();
     const _dword now = Clock::GetTickCount();
     if (now - task.mLastPoll <= (_dword) _POLL_INTERVAL)
-        return;
+        return _false;
     task.mLastPoll = now;
     _dword state;
     {
         ScopedLock lock(mTaskLock);
         if (mAllPaused != 0 || task.IsPaused() || (task.mFlags & ResourceDownloadTask::_FLAG_WORKER) != 0)
-            return;
+            return _false;
         state = task.mState;
     }
     if (state == _STATE_DEFERRED)
     {
         RunDeferredCallbacks(task, pollStart);
-        return;
+        return _false;
     }
     if (state < _STATE_DOWNLOADING || state > _STATE_PRELOADING)
-        return;
+        return _false;
     float progress = 1.0f;
     if (task.mFiles.Number() > 0 && !MeasureFiles(task, progress))
-        return;
+        return _false;
     {
         ScopedLock lock(mTaskLock);
         // The reported progress never falls while the task runs.
         if (progress > task.mProgress)
             task.mProgress = progress;
         if (progress < 1.0f)
-            return;
+            return _false;
         task.mState = _STATE_DONE;
     }
-    if (runCompletion && task.HasCompletion())
-        StartCompletion(task);
+    return runCompletion && task.HasCompletion() && StartCompletion(task);
 }
 
 _bool ResourceDownloader::MeasureFiles(ResourceDownloadTask& task, float& progress)
@@ -77,15 +82,15 @@ _bool ResourceDownloader::MeasureFiles(ResourceDownloadTask& task, float& progre
     return _true;
 }
 
-void ResourceDownloader::StartCompletion(ResourceDownloadTask& task)
+_bool ResourceDownloader::StartCompletion(ResourceDownloadTask& task)
 {
     if (!task.NeedsWorker())
     {
         SetState(task, _STATE_DEFERRED, 0.0f);
-        return;
+        return _false;
     }
     if (mWorker.GetThreadHandle() == _null && !mWorker.Create(_WORKER_INTERVAL))
-        return;
+        return _false;
     {
         ScopedLock lock(mTaskLock);
         task.mFlags |= ResourceDownloadTask::_FLAG_WORKER;
@@ -94,6 +99,7 @@ void ResourceDownloader::StartCompletion(ResourceDownloadTask& task)
         task.mState = _STATE_QUEUED;
     }
     mWorker.AddUpdateFunc(&ResourceDownloader::WorkerTask, (_dword) this, task.mID);
+    return _true;
 }
 
 void ResourceDownloader::RunDeferredCallbacks(ResourceDownloadTask& task, double pollStart)
@@ -104,7 +110,8 @@ void ResourceDownloader::RunDeferredCallbacks(ResourceDownloadTask& task, double
         if (callback.mDeferred == 0 || callback.mFunction == _null)
             continue;
         callback.mFunction(callback.mUser, callback.mArgument);
-        if (Clock::GetPreciseMilliseconds() - pollStart > (double) _DEFERRED_SLICE)
+        if (task.mCallbackCursor < task.mCallbacks.Number() &&
+            Clock::GetPreciseMilliseconds() - pollStart > (double) _DEFERRED_SLICE)
             return;
     }
     SetState(task, _STATE_DONE, 1.0f);
