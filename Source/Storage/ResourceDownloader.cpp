@@ -1,6 +1,7 @@
 #include "Storage/ResourceDownloader.h"
 #include "Common/Registry.h"
 #include "Common/Singletons.h"
+#include "Common/Trace.h"
 #include "Network/IFileDownloader.h"
 #include "Network/INetworkManager.h"
 #include "Storage/ResourceDownloaderFactory.h"
@@ -21,6 +22,7 @@ IResourceDownloader* CreateResourceDownloader(IFileDownloader* fileDownloader)
         return published;
     ResourceDownloader* downloader = new ResourceDownloader(fileDownloader);
     SingletonProxy::SetSingleton(static_cast<IResourceDownloader*>(downloader), _REGISTRY_NAME);
+    Trace::Print(L"[KL] ResourceDownloader Created\r\n");
     return downloader;
 }
 

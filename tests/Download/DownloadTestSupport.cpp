@@ -33,6 +33,15 @@ Tessik::MD5Code NamedChecksum(const wchar_t* name, const std::string& body)
     return code;
 }
 
+std::string HexOf(const Tessik::MD5Code& code)
+{
+    const Tessik::String text = code.ToString();
+    std::string hex;
+    for (const _char* c = text.Text(); *c != 0; c++)
+        hex += (char) *c;
+    return hex;
+}
+
 std::string FileAnswer(const std::string& type, const std::string& body, long length)
 {
     std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\n";

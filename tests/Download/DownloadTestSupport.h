@@ -24,6 +24,9 @@ bool WaitUntil(const std::function<bool()>& condition);
 // The named checksum of body stored as name (lower-cased, "\" separators).
 Tessik::MD5Code NamedChecksum(const wchar_t* name, const std::string& body);
 
+// The text form of code, as a manifest line carries it.
+std::string HexOf(const Tessik::MD5Code& code);
+
 // A raw HTTP answer: status 200 of the given type, with a Content-Length of
 // length (none when negative) and body.
 std::string FileAnswer(const std::string& type, const std::string& body, long length);

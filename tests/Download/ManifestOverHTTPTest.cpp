@@ -15,6 +15,7 @@
 #include <string>
 
 using DownloadTest::FileAnswer;
+using DownloadTest::HexOf;
 using DownloadTest::NamedChecksum;
 using DownloadTest::WaitUntil;
 using Tessik::IResourceDownloader;
@@ -29,15 +30,6 @@ struct GameFile
     const char* mPath;
     std::string mBody;
 };
-
-std::string HexOf(const Tessik::MD5Code& code)
-{
-    const Tessik::String text = code.ToString();
-    std::string hex;
-    for (const _char* c = text.Text(); *c != 0; c++)
-        hex += (char) *c;
-    return hex;
-}
 
 std::string Narrow(const std::wstring& text)
 {

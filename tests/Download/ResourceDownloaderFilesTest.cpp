@@ -90,10 +90,7 @@ TEST_F(ResourceDownloaderFilesTest, AStaleLocalCopyIsDeletedFirst)
 TEST_F(ResourceDownloaderFilesTest, ManifestFilesAreTheNeededEntriesWithoutTheExcludedText)
 {
     const MD5Code sum = NamedChecksum(L"pack\\data\\a.dat", "a");
-    const Tessik::String sumText = sum.ToString();
-    std::string hex;
-    for (const _char* c = sumText.Text(); *c != 0; c++)
-        hex += (char) *c;
+    const std::string hex = DownloadTest::HexOf(sum);
     LoadManifest("data\\a.dat|" + hex + "|1|pack|needed\r\n" + "data\\b.dat|" + hex + "|2|pack\r\n" +
                  "game.pdb|" + hex + "|3|*|needed\r\n" + "c.txt|" + hex + "|4|*|needed\r\n");
     const _dword id = mDownloader->CreateDownloadTask(L"VKGameMain", 1, IResourceDownloader::_FLAG_INSERTION_ORDER);
