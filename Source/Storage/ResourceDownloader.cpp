@@ -28,7 +28,8 @@ IResourceDownloader* CreateResourceDownloader(IFileDownloader* fileDownloader)
 
 ResourceDownloader::ResourceDownloader(IFileDownloader* fileDownloader)
     : mFileDownloader(fileDownloader), mNextID(1), mAutoBytes(0), mAutoFiles(0), mAllPaused(0), mAutoDownload(0),
-      mTasks(20, 10), mTags(20, 10), mUpdate(0), mTaskLock(_true), mOwnNetworkLock(_true)
+      mTasks(20, 10), mTags(20, 10), mUpdate(0), mTaskLock(_true), mOwnNetworkLock(_true),
+      mStopping(_false)
 {
     if (mFileDownloader == _null)
         return;
@@ -38,6 +39,7 @@ ResourceDownloader::ResourceDownloader(IFileDownloader* fileDownloader)
 
 ResourceDownloader::~ResourceDownloader()
 {
+    mStopping = _true;
     mWorker.Close();
     if (mFileDownloader != _null)
         mFileDownloader->Release();

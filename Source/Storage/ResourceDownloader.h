@@ -151,6 +151,8 @@ private:
     CriticalSection mTaskLock;
     CriticalSection mOwnNetworkLock;
     String mAutoCursor;
+    // Set while the downloader is destroyed: the worker stops waiting.
+    volatile _bool mStopping;
 };
 
 }

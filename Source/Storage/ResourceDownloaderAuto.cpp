@@ -56,6 +56,9 @@ void ResourceDownloader::FileDownloaded(_dword size, _dword task)
 {
     if (mFileDownloader == _null)
         return;
+    // The transport calls under the network lock; taken again (it is
+    // recursive) for a caller that does not.
+    ScopedLock lock(NetworkLock());
     mFileDownloader->ReleaseTask(task);
     // Counted signed and never below 0, so that a late or doubled report
     // cannot stop the download for good.

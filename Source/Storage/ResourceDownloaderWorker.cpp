@@ -89,7 +89,7 @@ void ResourceDownloader::FinishWorker(ResourceDownloadTask& task, _bool deferred
 {
     if (!deferred)
     {
-        while (Clock::GetTickCount() - start < task.mMinimumTime)
+        while (!mStopping && Clock::GetTickCount() - start < task.mMinimumTime)
             ::SleepEx(1, TRUE);
     }
     _bool freeTask;

@@ -152,3 +152,25 @@ TEST_F(ResourceDownloaderCompletionTest, ReleasingAllWithAQueuedWorkerCallReturn
     ASSERT_TRUE(WaitUntil([&] { return after.mCalls == 1; }));
     EXPECT_EQ(0, queued.mCalls);
 }
+
+TEST_F(ResourceDownloaderCompletionTest, DestroyingTheDownloaderEndsAWorkerWaitingForTheMinimumTime)
+{
+    CallRecord held;
+    const _dword id = TaskWithCalls(held, 0, 1);
+    mDownloader->SetMinimumTime(id, 60000);
+    PollLater(mDownloader->GetDownloadTaskIndex(id));
+    ASSERT_TRUE(WaitForState(id, IResourceDownloader::_STATE_PRELOADING));
+
+    std::atomic<bool> returned{ false };
+    std::thread destroying([&] {
+        mDownloader->DeleteSingleton(1);
+        returned = true;
+    });
+    const bool done = WaitUntil([&] { return returned.load(); });
+    if (!done)
+        destroying.detach();
+    else
+        destroying.join();
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(mFiles.mDestroyed);
+}
