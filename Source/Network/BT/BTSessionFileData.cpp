@@ -88,7 +88,7 @@ void BTSession::DeliverFileData(_dword length, _dword task, _dword offset, const
     RecordDownload(connection, bytes);
     BTTask* target = mTaskManager.GetTask(task);
     if (bytes > 0 && target != _null && target->mSize != BTTask::_SIZE_UNKNOWN && !target->Finished())
-        AcceptChunkData(*target, data, offset, bytes);
+        AcceptChunkData(*target, data, offset, bytes, connection);
     if (link->mRequestedBytes <= _MORE_REQUESTS_BELOW)
         RequestChunks(connection);
 }
@@ -97,6 +97,8 @@ void BTSession::RecordDownload(_dword connection, _dword bytes)
 {
     Address remote;
     GetRemoteAddress(connection, remote);
+    if (const BTPeerLink* link = GetPeerLink(connection))
+        mPeerBase.AddDownload(bytes, link->mAddress);
     mStatistics.mDataDown += bytes;
     mStatistics.mDownSamples[0] += bytes;
     mStatistics.AddPeerBytes(remote, bytes, 0);
@@ -106,6 +108,8 @@ void BTSession::RecordUpload(_dword connection, _dword bytes)
 {
     Address remote;
     GetRemoteAddress(connection, remote);
+    if (const BTPeerLink* link = GetPeerLink(connection))
+        mPeerBase.AddUpload(bytes, link->mAddress);
     mStatistics.mDataUp += bytes;
     mStatistics.mUpSamples[0] += bytes;
     mStatistics.mRequestsUp++;

@@ -36,11 +36,28 @@ _bool BTSession::AskPeersForFile(BTTask& task)
             if (task.HasSharer(cid))
                 continue;
             const BTPeerLink* link = GetPeerLink(cid);
-            if (size != 0 && (link == _null || link->mMissCount < _MAX_MISSES || IsLANConnection(cid)))
+            if (size != 0 && (link == _null || link->mMissCount < _MAX_MISSES || IsLANLink(cid)))
                 Send(cid, mSendBuffer, size);
         }
     }
     return found;
+}
+
+// A new peer link is asked for the file of every running task whose
+// checksum is known.
+void BTSession::AskNewPeer(_dword connection)
+{
+    Array<BTTask*> tasks(20, 10);
+    mTaskManager.CollectActiveTasks(tasks);
+    for (_dword i = 0; i < tasks.Number(); i++)
+    {
+        if (tasks[i]->HashUnknown())
+            continue;
+        const _dword size = BTMessageBuilder::BuildResourceCheckReq(mSendBuffer, _SEND_BUFFER_SIZE, tasks[i]->mID,
+                                                                    reinterpret_cast<const _byte*>(&tasks[i]->mHash),
+                                                                    tasks[i]->mFullKey);
+        Send(connection, mSendBuffer, size);
+    }
 }
 
 // The peer holds the file when the resource manager finds the path with the
@@ -71,7 +88,11 @@ void BTSession::OnResourceCheckAck(_dword connection, const void* data, _dword l
     if (message.mHas != 1)
     {
         if (BTPeerLink* link = GetPeerLink(connection))
+        {
             link->mMissCount++;
+            if (mPeerBase.GetMode() == BTPeerBase::_MODE_CLIENT)
+                mPeerBase.CountMiss(link->mAddress);
+        }
         return;
     }
     BTTask* task = mTaskManager.GetTask(message.mTaskID);
@@ -80,8 +101,8 @@ void BTSession::OnResourceCheckAck(_dword connection, const void* data, _dword l
     task->mTrackerRequested = 0;
     if (task->mChunks.Number() == 0)
         task->ResetChunks();
-    if (!task->HasSharer(connection))
-        task->mSharers.Append(connection);
+    task->AddSharer(connection, IsLANLink(connection), IsSeederLink(connection));
+    RequestChunks(connection);
 }
 
 }

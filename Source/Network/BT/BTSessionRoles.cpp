@@ -28,19 +28,8 @@ void BTSession::SendPeersRequest(_bool)
 {
 }
 
-void BTSession::CompleteEmptyTask(BTTask&)
-{
-}
-
-void BTSession::AcceptChunkData(BTTask&, const _byte*, _dword, _dword)
-{
-}
-
-void BTSession::RequestChunks(_dword)
-{
-}
-
-void BTSession::StartTask(BTTask&)
+// Verification and storing of a finished download join here.
+void BTSession::OnDownloadComplete(BTTask&)
 {
 }
 

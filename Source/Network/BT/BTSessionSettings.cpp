@@ -118,7 +118,10 @@ void BTSession::SetMountPrefix(const _char* prefix)
     mMountPrefix = prefix;
     mMountPrefix.Lowercase();
     if (mPeerMode == _MODE_INIT)
+    {
         mPeerMode = _MODE_CLIENT;
+        mPeerBase.SetClientProduct(mMountPrefix);
+    }
     SendPeersRequest(_false);
 }
 
