@@ -18,8 +18,7 @@ _dword BTPeerBase::IndexOf(const Array<BTPeerRecord>& records, const Address& ad
 void BTPeerBase::SetServerMode()
 {
     ScopedLock lock(mLock);
-    if (mMode == _MODE_INIT)
-        mMode = _MODE_SERVER;
+    mMode = _MODE_SERVER;
 }
 
 void BTPeerBase::SetClientProduct(StringPtr product)

@@ -48,7 +48,7 @@ public:
 
     CriticalSection& GetLock() { return mLock; }
     _dword GetMode() const { return mMode; }
-    // A tracker or seeder: from the first mode only.
+    // A tracker or seeder.
     void SetServerMode();
     // A client of product: the one product the client functions use; asserts
     // "mMode == MODE_INIT" and does nothing in another mode.

@@ -8,6 +8,8 @@
 #include "Network/BT/BTConfig.h"
 #include "Network/BT/BTPeerLink.h"
 #include "Network/BT/BTSessionRegistry.h"
+#include "Network/BT/BTTrackerLinks.h"
+#include "Network/BT/ITrackerRole.h"
 #include "Network/NetworkManager.h"
 
 #include <string.h>
@@ -20,7 +22,7 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
       mMaxDownloadSpeed(_BUDGET_UNLIMITED), mMaxUploadSpeed(_BUDGET_UNLIMITED), mHoldForCheck(0),
       mVerifyDownloads(1), mVerifyUploads(1), mDownloadFinished(0), mLastTick(Clock::GetTickCount()),
       mProtocolID(_DEFAULT_PROTOCOL_ID), mSeederConnection(0), mLoginMode(0), mUserName(), mTaskManager(*this),
-      mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(), mPeerMode(_MODE_INIT), mManifestAck(),
+      mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(), mManifestAck(),
       mClientInfoLog(_false), mOwnEntry(), mRefusedBytes(0), mOwnRemoteSession(BTMessage::_DEFAULT_REMOTE_SESSION),
       mReportSent(_false), mLastReport(0), mLANTest(_null), mPeerBase(), mPeerClocks()
 {

@@ -21,10 +21,14 @@
 #include "Network/BT/IBTTaskHost.h"
 #include "Network/NetworkSession.h"
 
+#include <memory>
+
 namespace Tessik
 {
 
 class CriticalSection;
+class BTTrackerLinks;
+class ITrackerRole;
 class NetworkManager;
 struct BTPeerLink;
 
@@ -47,13 +51,6 @@ public:
         _LINK_TRACKER = 2,         // this client's tracker link (at most one)
         _LINK_PEER_OUT = 3,        // an outgoing peer link
         _LINK_PEER_IN = 4,         // an incoming peer link
-    };
-    // The role, as the peer base keeps it.
-    enum
-    {
-        _MODE_INIT = 0,
-        _MODE_CLIENT = 1,
-        _MODE_SERVER = 2,
     };
     enum
     {
@@ -102,6 +99,14 @@ public:
     _dword GetHeldDataNumber() const { return mHeldData.Number(); }
     // The task manager.
     BTTaskManager& GetTaskManager() { return mTaskManager; }
+
+    // The tracker role of this session (made on first use, under the lock;
+    // use it under the network manager's lock).
+    ITrackerRole& GetTrackerRole();
+    // Hosts client links at exactly address (its IPv4 address and type) for
+    // logins with protocolid (0: the built-in one); 1 on success.
+    _bool HostTrackerAt(_dword protocolid, const Address& address);
+
 
     // The peers this session knows.
     BTPeerBase& GetPeerBase() { return mPeerBase; }
@@ -224,6 +229,8 @@ public:
     _bool EnableClientInfoLog(_bool on) override;
 
 private:
+    friend class BTTrackerLinks;
+
     // A file data piece held back by the download budget: it points into a
     // network buffer that holds one reference for it.
     struct HeldData
@@ -352,7 +359,6 @@ private:
     _byte* mSendBuffer;
     BTStatistics mStatistics;
     String mMountPrefix;
-    _dword mPeerMode;
     GameMainManifestInfo mManifestAck;
     _bool mClientInfoLog;
     PeerEntry mOwnEntry;
@@ -360,6 +366,9 @@ private:
     _dword mOwnRemoteSession;
     _bool mReportSent;
     _dword mLastReport;
+    // The tracker role over the client links; the role goes first.
+    std::unique_ptr<BTTrackerLinks> mTrackerLinks;
+    std::unique_ptr<ITrackerRole> mTrackerRole;
     LANTest mLANTest;
     BTPeerBase mPeerBase;
     PeerClocks mPeerClocks;

@@ -8,10 +8,6 @@
 namespace Tessik
 {
 
-void BTSession::DispatchTrackerRole(_dword, _dword, const void*, _dword)
-{
-}
-
 void BTSession::OnFileDataReq(_dword, const void*, _dword)
 {
 }
@@ -31,16 +27,6 @@ void BTSession::SendPeersRequest(_bool)
 // Verification and storing of a finished download join here.
 void BTSession::OnDownloadComplete(BTTask&)
 {
-}
-
-_bool BTSession::AddSeeder(const Address*, _dword)
-{
-    return _false;
-}
-
-_bool BTSession::RemoveSeeder(const Address*)
-{
-    return _false;
 }
 
 _dword BTSession::ShareGameMainManifests(const _char*, const _char*)
@@ -117,11 +103,6 @@ _dword BTSession::UnlockTaskActivation()
     return 0;
 }
 
-_bool BTSession::GetClientInfo(_dword, ClientInfo*)
-{
-    return _false;
-}
-
 _dword BTSession::GetSharedFileNumber()
 {
     return 0;
@@ -148,17 +129,6 @@ void BTSession::ToggleMonitorWindow()
 
 void BTSession::RefreshMonitorWindow()
 {
-}
-
-_bool BTSession::RegisterGameMainManifest(const _char*, const _char*)
-{
-    return _false;
-}
-
-_bool BTSession::EnableClientInfoLog(_bool on)
-{
-    mClientInfoLog = on;
-    return on;
 }
 
 }

@@ -8,6 +8,7 @@
 #include "Network/AddressParser.h"
 #include "Network/BT/BTFileKey.h"
 #include "Network/BT/BTMessageBuilder.h"
+#include "Network/BT/ITrackerRole.h"
 #include "Network/NetworkManager.h"
 
 namespace Tessik
@@ -30,7 +31,6 @@ _bool BTSession::HostTracker(_dword protocolid, const Address* address)
     ScopedLock lock(ManagerLock());
     if (address == _null)
         return _false;
-    mPeerMode = _MODE_SERVER;
     mPeerBase.SetServerMode();
     mProtocolID = protocolid != 0 ? protocolid : (_dword) _DEFAULT_PROTOCOL_ID;
     const Address tcp = { 0, Address::_TYPE_TCP, address->mPort };
@@ -45,6 +45,7 @@ void BTSession::StopTracker()
     ScopedLock lock(ManagerLock());
     StopHost(_LINK_TRACKER_CLIENT);
     mSeederConnection = 0;
+    GetTrackerRole().Stop();
 }
 
 void BTSession::UnhostTracker(const Address* address)
@@ -93,7 +94,6 @@ _bool BTSession::HostPeerLinks(const Address& address, _dword mode)
         return _false;
     if (mode == 1)
     {
-        mPeerMode = _MODE_SERVER;
         mPeerBase.SetServerMode();
     mPeerBase.SetServerMode();
         Address tcp = address, udp = address;
