@@ -310,6 +310,7 @@ private:
     void HoldFileData(_dword connection, const _byte* packet, _dword length);
     void DeliverHeldData();
     void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);
+    _bool RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection);
 
     // Where the tracker role, the peer exchange, the upload manager and the
     // task scheduling join (they do nothing until they are in place).

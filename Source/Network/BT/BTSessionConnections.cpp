@@ -41,8 +41,9 @@ Address BTSession::ChoosePeerTarget(const PeerEntry& entry)
     return target;
 }
 
-// Dials from the hosted peer-link address when it can (over UDP the links
-// then share its socket), else from any; nothing without one.
+// Dials from the hosted peer-link address when the peer speaks its type
+// (over UDP the links then share its socket), else from any; nothing
+// without a hosted address.
 _bool BTSession::ConnectPeer(const PeerEntry& entry)
 {
     Address hosted;
@@ -52,8 +53,9 @@ _bool BTSession::ConnectPeer(const PeerEntry& entry)
     Trace::Print(L"[BT] Connecting to peer %s://%d.%d.%d.%d:%d\r\n", TESSIK_BT_ADDRESS(target));
     BTPeerLink* link = new BTPeerLink(entry.mPublic);
     const _dword userdata = reinterpret_cast<_dword>(link);
-    if (!ConnectFrom(hosted, target, _LINK_PEER_OUT, userdata, entry.mRemoteSession) &&
-        !Connect(target, _LINK_PEER_OUT, userdata, entry.mRemoteSession))
+    const _bool fromhosted =
+        hosted.mType == target.mType && ConnectFrom(hosted, target, _LINK_PEER_OUT, userdata, entry.mRemoteSession);
+    if (!fromhosted && !Connect(target, _LINK_PEER_OUT, userdata, entry.mRemoteSession))
     {
         delete link;
         return _false;

@@ -79,7 +79,7 @@ void BTSession::DeliverPiece(_dword connection, const BTMessageParser::FileDataA
 void BTSession::DeliverFileData(_dword length, _dword task, _dword offset, const _byte* data, _dword connection)
 {
     BTPeerLink* link = GetPeerLink(connection);
-    if (link == _null)
+    if (link == _null || RefuseUnaskedPiece(length, task, offset, connection))
         return;
     const _dword requested = link->mRequestedBytes;
     const _dword bytes = length < requested ? length : requested;
@@ -91,6 +91,18 @@ void BTSession::DeliverFileData(_dword length, _dword task, _dword offset, const
         AcceptChunkData(*target, data, offset, bytes, connection);
     if (link->mRequestedBytes <= _MORE_REQUESTS_BELOW)
         RequestChunks(connection);
+}
+
+// A piece of a running download that no chunk awaits from this link is
+// refused before it counts against what the link was asked for.
+_bool BTSession::RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection)
+{
+    const BTTask* target = mTaskManager.GetTask(task);
+    if (target == _null || target->mSize == BTTask::_SIZE_UNKNOWN || target->Finished() ||
+        mTaskManager.AwaitsPiece(*target, connection, offset))
+        return _false;
+    mRefusedBytes += length;
+    return _true;
 }
 
 void BTSession::RecordDownload(_dword connection, _dword bytes)

@@ -140,6 +140,9 @@ struct BTTask
     // waiting for connection. complete is set when the whole file is in.
     _bool AcceptData(_dword connection, const _byte* data, _dword offset, _dword length, _dword now,
                      _bool& complete);
+    // 1 when a piece from connection at offset would fill a chunk waiting
+    // for it.
+    _bool AwaitsPiece(_dword connection, _dword offset) const;
     // The task's one-second step: the speed samples move on; 1 when the
     // re-ask interval for its number of sharers passed (chunks silent for
     // 30 s are then free again).

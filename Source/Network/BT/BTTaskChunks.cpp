@@ -78,13 +78,19 @@ _dword BTTask::FindChunk(_dword offset) const
 }
 
 // Only a link that was asked for the chunk may fill it.
+_bool BTTask::AwaitsPiece(_dword connection, _dword offset) const
+{
+    const _dword index = FindChunk(offset);
+    return index != Array<BTChunk>::_INDEX_NONE && !mChunks[index].IsReceived() &&
+           BTIdSet::Contains(mChunks[index].mRequesters, connection);
+}
+
 _bool BTTask::AcceptData(_dword connection, const _byte* data, _dword offset, _dword length, _dword now,
                          _bool& complete)
 {
-    const _dword index = FindChunk(offset);
-    if (index == Array<BTChunk>::_INDEX_NONE || mChunks[index].IsReceived() ||
-        !BTIdSet::Contains(mChunks[index].mRequesters, connection))
+    if (!AwaitsPiece(connection, offset))
         return _false;
+    const _dword index = FindChunk(offset);
     const _dword next = mChunks[index + 1].mOffset;
     const _dword end = length < next - offset ? offset + length : next;
     AddReceived(end - offset);

@@ -88,6 +88,9 @@ public:
     // Gives the peer link of connection chunk requests while fewer than
     // 256 KiB are asked of it.
     void RequestChunks(_dword connection);
+    // 1 when a piece from the link of connection at offset would fill a
+    // chunk of task that waits for it.
+    _bool AwaitsPiece(const BTTask& task, _dword connection, _dword offset);
     // Takes a received piece into task from the link of connection: 1 when
     // accepted; a completed file goes to the host.
     _bool OnChunkData(BTTask& task, _dword connection, const _byte* data, _dword offset, _dword length);

@@ -98,6 +98,12 @@ _dword BTTaskManager::RequestChunk(_dword connection, BTTask& task, _dword index
     return length;
 }
 
+_bool BTTaskManager::AwaitsPiece(const BTTask& task, _dword connection, _dword offset)
+{
+    ScopedLock lock(mChunkLock);
+    return task.AwaitsPiece(connection, offset);
+}
+
 _bool BTTaskManager::OnChunkData(BTTask& task, _dword connection, const _byte* data, _dword offset, _dword length)
 {
     _bool complete = _false;
