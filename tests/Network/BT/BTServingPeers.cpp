@@ -83,19 +83,28 @@ void OnServingLink(_dword, _dword)
 
 }
 
-ServingPeer& AddServingPeer(NetworkManager& manager, _dword id, _word type, const std::string& file, bool lies)
+ServingPeer& ServeFile(NetworkManager& manager, BTSession& session, const std::string& file, bool lies)
 {
     State().mFile = file;
-    std::unique_ptr<ServingPeer>& peer = State().mPeers[id];
+    std::unique_ptr<ServingPeer>& peer = State().mPeers[session.GetSessionID()];
     peer.reset(new ServingPeer());
-    peer->mSession = static_cast<BTSession*>(manager.CreateBTSession(id, 32));
+    peer->mSession = &session;
     peer->mLies = lies;
-    manager.SetReceivePacketCallback(OnServingPacket, id);
-    manager.SetCreateConnectionCallback(OnServingLink, id);
+    manager.SetReceivePacketCallback(OnServingPacket, session.GetSessionID());
+    manager.SetCreateConnectionCallback(OnServingLink, session.GetSessionID());
     ScopedLock lock(*manager.GetLock());
-    peer->mSession->Host(NetworkTest::Loopback(type), BTSession::_LINK_PEER_IN);
-    peer->mSession->GetHostAddress(BTSession::_LINK_PEER_IN, peer->mAddress);
+    session.GetHostAddress(BTSession::_LINK_PEER_IN, peer->mAddress);
     return *peer;
+}
+
+ServingPeer& AddServingPeer(NetworkManager& manager, _dword id, _word type, const std::string& file, bool lies)
+{
+    BTSession& session = *static_cast<BTSession*>(manager.CreateBTSession(id, 32));
+    {
+        ScopedLock lock(*manager.GetLock());
+        session.Host(NetworkTest::Loopback(type), BTSession::_LINK_PEER_IN);
+    }
+    return ServeFile(manager, session, file, lies);
 }
 
 void ClearServingPeers()

@@ -25,6 +25,10 @@ struct ServingPeer
 // type on loopback; the file and the peers live until ClearServingPeers.
 ServingPeer& AddServingPeer(Tessik::NetworkManager& manager, _dword id, _word type, const std::string& file,
                             bool lies);
+// Makes session, which hosts its peer links already, a serving peer of
+// file from now on.
+ServingPeer& ServeFile(Tessik::NetworkManager& manager, Tessik::BTSession& session, const std::string& file,
+                       bool lies);
 void ClearServingPeers();
 
 }
