@@ -114,6 +114,7 @@ public:
 private:
     static _dword IndexOf(const Array<BTPeerRecord>& records, const Address& address);
     _bool IsClient();
+    void AddTraffic(_dword bytes, const Address& address, _bool down);
 
     _dword mMode;
     Array<BTPeerRecord> mSeeders;

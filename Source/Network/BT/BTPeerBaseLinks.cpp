@@ -85,22 +85,22 @@ void BTPeerBase::CountMiss(const Address& address)
 
 void BTPeerBase::AddDownload(_dword bytes, const Address& address)
 {
-    ScopedLock lock(mLock);
-    BTPeerRecord* record = mMode == _MODE_CLIENT ? FindPeer(address) : _null;
-    if (record == _null)
-        return;
-    record->mDownSamples[0] += bytes;
-    record->mDownTotal += bytes;
+    AddTraffic(bytes, address, _true);
 }
 
 void BTPeerBase::AddUpload(_dword bytes, const Address& address)
+{
+    AddTraffic(bytes, address, _false);
+}
+
+void BTPeerBase::AddTraffic(_dword bytes, const Address& address, _bool down)
 {
     ScopedLock lock(mLock);
     BTPeerRecord* record = mMode == _MODE_CLIENT ? FindPeer(address) : _null;
     if (record == _null)
         return;
-    record->mUpSamples[0] += bytes;
-    record->mUpTotal += bytes;
+    (down ? record->mDownSamples : record->mUpSamples)[0] += bytes;
+    (down ? record->mDownTotal : record->mUpTotal) += bytes;
 }
 
 void BTPeerBase::ShiftSamples()

@@ -66,6 +66,7 @@ public:
         _PEER_CONNECTING_TIMEOUT = 40000,
         _PEER_LINK_TIMER = 60000,
         _MORE_REQUESTS_BELOW = 0x30000,
+        _MAX_PEER_LINKS = 64,
     };
 
     // A session of id for up to maxconnections links on the manager's

@@ -15,7 +15,6 @@ namespace Tessik
 namespace
 {
 
-const _dword _MAX_PEER_LINKS = 64;
 const _dword _PASS_CONNECTS = 16;
 const _dword _PEER_CONNECT_TIMEOUT = 16000;
 

@@ -7,13 +7,6 @@
 namespace Tessik
 {
 
-namespace
-{
-
-const _dword _MAX_PEER_LINKS = 64;
-
-}
-
 void BTSession::RecordOutgoingPeer(_dword connection)
 {
     const BTPeerLink* link = GetPeerLink(connection);
