@@ -21,7 +21,8 @@ const _dword _MAX_MISSES = 9;
 
 }
 
-// Returns 1 when at least one peer link exists.
+// A seeder's link holds every file at once; the others are asked. Returns 1
+// when at least one peer link exists.
 _bool BTSession::AskPeersForFile(BTTask& task)
 {
     const _dword size = BTMessageBuilder::BuildResourceCheckReq(
@@ -35,6 +36,11 @@ _bool BTSession::AskPeersForFile(BTTask& task)
             found = _true;
             if (task.HasSharer(cid))
                 continue;
+            if (IsSeederLink(cid))
+            {
+                task.AddSharer(cid, IsLANLink(cid), _true);
+                continue;
+            }
             const BTPeerLink* link = GetPeerLink(cid);
             if (size != 0 && (link == _null || link->mMissCount < _MAX_MISSES || IsLANLink(cid)))
                 Send(cid, mSendBuffer, size);

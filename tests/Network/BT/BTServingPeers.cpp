@@ -64,7 +64,7 @@ void OnServingPacket(_dword session, _dword connection, void* data, _dword lengt
     BTHeader header;
     if (!BTMessageParser::ParseHeader(data, length, header))
         return;
-    if (header.mID == BTMessage::_ID_RESOURCE_CHECK_REQ)
+    if (header.mID == BTMessage::_ID_RESOURCE_CHECK_REQ && peer.mAnswersChecks)
     {
         BTMessageParser::WithText<BTFileKeyRequestMessage> ask;
         if (!BTMessageParser::ParseFileKeyRequest(data, length, ask))

@@ -2,7 +2,8 @@
 // answers, serving one file's bytes on the peer links they host. Each says
 // that it holds every file it is asked about and answers chunk requests with
 // file-data pieces of 1024 bytes; a lying one also sends corrupt pieces for
-// the chunks next to the ones it was asked for.
+// the chunks next to the ones it was asked for; a silent one never says
+// whether it holds a file.
 #pragma once
 
 #include "Network/BT/BTSession.h"
@@ -18,6 +19,7 @@ struct ServingPeer
     Tessik::BTSession* mSession = nullptr;
     Tessik::Address mAddress = {};  // the hosted peer-link address
     bool mLies = false;
+    bool mAnswersChecks = true;  // answers whether it holds a file
     _dword mRequests = 0;  // chunk requests answered
 };
 

@@ -53,3 +53,32 @@ TEST_F(BTDownloadTest, PiecesNobodyAskedAPeerForAreRefused)
 }
 
 }
+
+namespace
+{
+
+// A seeder holds every file: a task that starts while a seeder's link is up
+// makes it a sharer at once, though the seeder never answers the question.
+TEST_F(BTDownloadTest, ASeederServesWithoutBeingAsked)
+{
+    ServingPeer& seeder = AddSeeder(41, Address::_TYPE_UDP);
+    seeder.mAnswersChecks = false;
+    BTTask* task = nullptr;
+    {
+        ScopedLock lock(Lock());
+        MD5Code hash;
+        hash.mA = 0x1234;
+        task = mClient->GetTaskManager().CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product",
+                                                    L"data\\file.bin", (_dword) mFile.size(), &hash);
+    }
+    ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 1; }));
+    {
+        ScopedLock lock(Lock());
+        mClient->GetTaskManager().StartTask(*task);
+        EXPECT_EQ(1u, task->mSharers.Number());
+    }
+    ASSERT_TRUE(WaitForFile(task->mID));
+    EXPECT_TRUE(StreamBytes(task->mID) == mFile);
+}
+
+}
