@@ -15,7 +15,7 @@
 namespace Tessik
 {
 
-struct BTPeerLink;
+class BTTaskManager;
 
 class BTPeerBase
 {
@@ -26,6 +26,7 @@ public:
         _MODE_CLIENT = 1,
         _MODE_SERVER = 2,
         _MAX_FAILURES = 4,
+        _MAX_MISSES = 15,
     };
     // The names that the assertion texts of the modes carry.
     enum
@@ -108,6 +109,12 @@ public:
     // Traffic of the peer of address in the current second.
     void AddDownload(_dword bytes, const Address& address);
     void AddUpload(_dword bytes, const Address& address);
+    // The client's connected peer to drop: one that lacked files more than
+    // 15 times and serves no running task of tasks (it is black-listed), else
+    // the one with the lowest rate (the first on a tie); a peer that lacked
+    // files but serves a running task gets a clean counter. 1 with its entry
+    // and links; 0 when none is connected.
+    _bool ChooseDroppedPeer(const BTTaskManager& tasks, PeerEntry& dropped, Array<_dword>& links);
     // Every connected client record and every seeder moves to a new second.
     void ShiftSamples();
 

@@ -287,7 +287,6 @@ private:
     void CollectSecondLinks(const Array<BTPeerRecord>& records, const Array<BTPeerRecord>& seeders,
                             Array<PeerEntry>& targets);
     void DropPass(_dword now);
-    _bool ChooseDroppedPeer(Array<BTPeerRecord>& records, PeerEntry& dropped, Array<_dword>& links);
     void ExpireStep();
 
     // Receiving.

@@ -13,7 +13,6 @@ namespace
 {
 
 const _dword _DROP_PERIOD = 180000;
-const _dword _MAX_COUNTER = 15;
 const _dword _BLACK_LIST_PERIOD = 300000;
 const _dword _EXPIRE_PERIOD = 1800;
 const _dword _RECORD_LIFETIME = 7200;
@@ -26,12 +25,9 @@ void BTSession::DropPass(_dword now)
         return;
     mPeerClocks.mDrop = now;
     ScopedLock lock(mPeerBase.GetLock());
-    Array<BTPeerRecord>* records = mPeerBase.GetClientRecords();
-    if (records == _null)
-        return;
     PeerEntry dropped;
     Array<_dword> links(4, 4);
-    if (ChooseDroppedPeer(*records, dropped, links))
+    if (mPeerBase.ChooseDroppedPeer(mTaskManager, dropped, links))
     {
         Trace::Print(L"[P2P] [(%d.%d.%d.%d:%d)(%d.%d.%d.%d:%d)] was disconnected because it slow or not has resoruce.\r\n",
                      TESSIK_BT_IP_PORT(dropped.mPublic), TESSIK_BT_IP_PORT(dropped.mPrivate));
@@ -43,40 +39,6 @@ void BTSession::DropPass(_dword now)
     for (_dword i = 0; i < seeders.Number(); i++)
         if (seeders[i].mState == BTPeerRecord::_STATE_CONNECTED && seeders[i].mLinks.Number() > 1)
             Close(seeders[i].mLinks[0], _true);
-}
-
-// The connected peer with the lowest rate, unless one keeps lacking files
-// and serves no running task: that one is black-listed and dropped.
-_bool BTSession::ChooseDroppedPeer(Array<BTPeerRecord>& records, PeerEntry& dropped, Array<_dword>& links)
-{
-    _dword candidate = Array<BTPeerRecord>::_INDEX_NONE, lowest = 0;
-    for (_dword i = 0; i < records.Number(); i++)
-    {
-        BTPeerRecord& record = records[i];
-        if (record.mState != BTPeerRecord::_STATE_CONNECTED)
-            continue;
-        const _dword rate = record.GetAverageUpRate() + record.GetAverageDownRate();
-        if (candidate == Array<BTPeerRecord>::_INDEX_NONE || rate < lowest)
-            candidate = i, lowest = rate;
-        if (record.mCounter <= _MAX_COUNTER)
-            continue;
-        if (mTaskManager.IsWantedPeer(record.mLinks))
-        {
-            record.mCounter = 0;
-            continue;
-        }
-        Trace::Print(L"[P2P] Black list add [(%d.%d.%d.%d:%d)(%d.%d.%d.%d:%d)] because resouce not has.\r\n",
-                     TESSIK_BT_IP_PORT(record.mEntry.mPublic), TESSIK_BT_IP_PORT(record.mEntry.mPrivate));
-        dropped = record.mEntry;
-        links = record.mLinks;
-        mPeerBase.BlackList(dropped.mPublic);
-        return _true;
-    }
-    if (candidate == Array<BTPeerRecord>::_INDEX_NONE)
-        return _false;
-    dropped = records[candidate].mEntry;
-    links = records[candidate].mLinks;
-    return _true;
 }
 
 void BTSession::ExpireStep()

@@ -1,6 +1,8 @@
 // The peer base without the network: records sorted by public address and
 // found again, average rates, failed connects that end in the black list,
 // lost links, and the address a client dials for a peer on its own network.
+#include "RecordingTaskHost.h"
+
 #include "Network/BT/BTPeerBase.h"
 #include "Network/BT/BTPeerTarget.h"
 
@@ -121,6 +123,57 @@ TEST_F(BTPeerBaseTest, TheLastLostLinkRemovesThePeerAndItsAddressFromTheSentSets
     mBase.OnLinkLost(6, Entry(peer));
     EXPECT_EQ(nullptr, mBase.FindPeer(peer));
     EXPECT_EQ(1u, mBase.GetPeerRecordCount());
+}
+
+// The drop pass lets the slowest connected peer go (the first on a tie); a
+// peer that lacked files more than 15 times goes first and is black-listed,
+// unless a running task has it among its sharers: then its counter starts
+// again.
+TEST_F(BTPeerBaseTest, TheDropPassTakesTheSlowestOrAPeerThatLacksFilesAndServesNoTask)
+{
+    BTTest::RecordingTaskHost host;
+    BTTaskManager tasks(host);
+    BTTask* task = tasks.CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product", L"f", 100, nullptr);
+    tasks.StartTask(*task);
+    task->AddSharer(7, _false, _false);
+    const Address slow = Udp(0x7F000001, 7001), fast = Udp(0x7F000001, 7002), idle = Udp(0x7F000001, 7000);
+    mBase.AddPeer(Entry(idle));
+    mBase.PeerConnected(7, *mBase.AddPeer(Entry(slow)));
+    mBase.PeerConnected(8, *mBase.AddPeer(Entry(fast)));
+    mBase.FindPeer(fast)->mDownSamples[0] = 5000;
+    struct Case
+    {
+        const char* mName;
+        _dword mSlowCounter, mFastCounter;
+        Address mDropped;
+        bool mBlackListed;
+        _dword mSlowCounterAfter;
+    } cases[] = {
+        { "lowest rate", 0, 0, slow, false, 0 },
+        { "a counter of 15 is kept", 15, 15, slow, false, 15 },
+        { "lacks files, serves no task", 0, 16, fast, true, 0 },
+        { "lacks files, serves a task", 16, 0, slow, false, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mBase.FindPeer(slow)->mCounter = c.mSlowCounter;
+        mBase.FindPeer(fast)->mCounter = c.mFastCounter;
+        PeerEntry dropped = {};
+        Array<_dword> links;
+        ASSERT_TRUE(mBase.ChooseDroppedPeer(tasks, dropped, links));
+        EXPECT_EQ(c.mDropped, dropped.mPublic);
+        ASSERT_EQ(1u, links.Number());
+        EXPECT_EQ(c.mDropped == slow ? 7u : 8u, links[0]);
+        EXPECT_EQ(c.mBlackListed, (bool) mBase.IsBlackListed(c.mDropped));
+        EXPECT_EQ(c.mSlowCounterAfter, mBase.FindPeer(slow)->mCounter);
+        if (c.mBlackListed)
+        {
+            mBase.ClearBlackList();
+            mBase.PeerConnected(8, *mBase.AddPeer(Entry(fast)));
+            mBase.FindPeer(fast)->mDownSamples[0] = 5000;
+        }
+    }
 }
 
 // A peer behind this client's public address is dialled on its private

@@ -2,9 +2,7 @@
 // links are asked and pieces arrive, refused pieces, the endgame, the re-ask
 // schedule and the chunk time-out, and the task manager's active set and its
 // choice of chunks, against a recording stand-in for the session.
-#include "Network/BT/BTPeerLink.h"
-#include "Network/BT/BTTaskManager.h"
-#include "Network/BT/IBTTaskHost.h"
+#include "RecordingTaskHost.h"
 
 #include <gtest/gtest.h>
 
@@ -38,53 +36,10 @@ Partition PartitionOf(const BTTask& task)
     return partition;
 }
 
-// The session as the task manager sees it: link records, LAN links, and a
-// record of every chunk and tracker request.
-class RecordingHost : public IBTTaskHost
-{
-public:
-    struct ChunkRequest
-    {
-        _dword mConnection, mTask, mOffset, mLength;
-    };
-
-    std::map<_dword, std::unique_ptr<BTPeerLink>> mLinks;
-    std::set<_dword> mLAN;
-    std::vector<ChunkRequest> mChunkRequests;
-    std::vector<std::pair<_dword, _dword>> mTrackerRequests;  // {task, value}
-    std::vector<_dword> mCompleted;
-    _dword mOutgoing = 0;
-
-    BTPeerLink& AddLink(_dword connection)
-    {
-        const Address address = { 0x7F000001, Address::_TYPE_UDP, (_word) (40000 + connection) };
-        mLinks[connection].reset(new BTPeerLink(address));
-        return *mLinks[connection];
-    }
-    BTPeerLink* GetPeerLink(_dword connection) override
-    {
-        return mLinks.count(connection) != 0 ? mLinks[connection].get() : nullptr;
-    }
-    _bool IsLANLink(_dword connection) override { return mLAN.count(connection) != 0; }
-    _dword GetOutgoingLinkNumber() override { return mOutgoing; }
-    void SendChunkRequest(_dword connection, const BTTask& task, _dword offset, _dword length) override
-    {
-        mChunkRequests.push_back({ connection, task.mID, offset, length });
-    }
-    _bool SendTrackerRequest(BTTask& task, _dword value) override
-    {
-        mTrackerRequests.push_back({ task.mID, value });
-        return _true;
-    }
-    IDataStream* CreateTaskStream(const BTTask&) override { return nullptr; }
-    void GetPeerAddress(_dword connection, Address& address) override { address = mLinks[connection]->mAddress; }
-    void OnDownloadComplete(BTTask& task) override { mCompleted.push_back(task.mID); }
-};
-
 class BTSchedulingTest : public ::testing::Test
 {
 protected:
-    RecordingHost mHost;
+    BTTest::RecordingTaskHost mHost;
     BTTaskManager mManager{ mHost };
 
     // An active download of size with the links as sharers.
@@ -155,7 +110,7 @@ TEST_F(BTSchedulingTest, AFileFromTwoLinksCollapsesIntoOneDoneChunk)
         mManager.RequestChunks(2);
         for (; served < mHost.mChunkRequests.size(); served++)
         {
-            const RecordingHost::ChunkRequest request = mHost.mChunkRequests[served];
+            const BTTest::RecordingTaskHost::ChunkRequest request = mHost.mChunkRequests[served];
             EXPECT_EQ(request.mLength, Deliver(task, request.mConnection, request.mOffset, request.mLength));
         }
     }
@@ -311,7 +266,7 @@ TEST_F(BTSchedulingTest, TheActiveSetFollowsTheOutgoingLinks)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mOutgoing);
-        RecordingHost host;
+        BTTest::RecordingTaskHost host;
         BTTaskManager manager(host);
         host.mOutgoing = c.mOutgoing;
         for (int i = 0; i < 40; i++)
