@@ -27,6 +27,7 @@ public:
         _MODE_SERVER = 2,
         _MAX_FAILURES = 4,
         _MAX_MISSES = 15,
+        _PASS_CONNECTS = 16,
     };
     // The names that the assertion texts of the modes carry.
     enum
@@ -109,6 +110,12 @@ public:
     // Traffic of the peer of address in the current second.
     void AddDownload(_dword bytes, const Address& address);
     void AddUpload(_dword bytes, const Address& address);
+    // The peers a connect pass dials, in order: idle peers on the own public
+    // address ownip, then the other idle peers, together at most 17; then
+    // idle seeders until more than 16 were chosen (at least one); then, with
+    // secondlinks, connected peers with fewer than two links and connected
+    // seeders without one while at most 16 were chosen.
+    void CollectConnectTargets(_dword ownip, _bool secondlinks, Array<PeerEntry>& targets);
     // The client's connected peer to drop: one that lacked files more than
     // 15 times and serves no running task of tasks (it is black-listed), else
     // the one with the lowest rate (the first on a tie); a peer that lacked
@@ -122,6 +129,7 @@ private:
     static _dword IndexOf(const Array<BTPeerRecord>& records, const Address& address);
     _bool IsClient();
     void AddTraffic(_dword bytes, const Address& address, _bool down);
+    void CollectSecondLinks(const Array<BTPeerRecord>& records, Array<PeerEntry>& targets);
 
     _dword mMode;
     Array<BTPeerRecord> mSeeders;

@@ -283,9 +283,6 @@ private:
     void ForgetStaleCounts(BTPeerLink& link, _dword kind, _dword now, _bool requests, _bool misses);
     _dword GetConnectPassPeriod();
     void ConnectPass(_dword now, _bool force);
-    void CollectConnectTargets(Array<PeerEntry>& targets);
-    void CollectSecondLinks(const Array<BTPeerRecord>& records, const Array<BTPeerRecord>& seeders,
-                            Array<PeerEntry>& targets);
     void DropPass(_dword now);
     void ExpireStep();
 

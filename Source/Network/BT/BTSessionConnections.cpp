@@ -15,7 +15,6 @@ namespace Tessik
 namespace
 {
 
-const _dword _PASS_CONNECTS = 16;
 const _dword _PEER_CONNECT_TIMEOUT = 16000;
 
 _bool Passed(_dword now, _dword last, _dword period)
@@ -125,50 +124,9 @@ void BTSession::ConnectPass(_dword now, _bool force)
         return;
     mPeerClocks.mConnect = now;
     Array<PeerEntry> targets(20, 10);
-    CollectConnectTargets(targets);
+    mPeerBase.CollectConnectTargets(mOwnEntry.mPublic.mIP, mTaskManager.GetTaskNumber() >= 2, targets);
     for (_dword i = 0; i < targets.Number(); i++)
         ConnectPeer(targets[i]);
-}
-
-// Peers on the own public address first, then the others, together at
-// most 17; then seeders until more than 16 were chosen (at least one); then,
-// with two tasks or more, second links to connected peers.
-void BTSession::CollectConnectTargets(Array<PeerEntry>& targets)
-{
-    ScopedLock lock(mPeerBase.GetLock());
-    Array<BTPeerRecord>* records = mPeerBase.GetClientRecords();
-    if (records == _null)
-        return;
-    const _dword own = mOwnEntry.mPublic.mIP;
-    for (_dword pass = 0; pass < 2; pass++)
-        for (_dword i = 0; i < records->Number() && targets.Number() <= _PASS_CONNECTS; i++)
-        {
-            const BTPeerRecord& record = (*records)[i];
-            if (record.mState == BTPeerRecord::_STATE_IDLE && (record.GetPublic().mIP == own) == (pass == 0))
-                targets.Append(record.mEntry);
-        }
-    Array<BTPeerRecord>& seeders = mPeerBase.GetSeederRecords();
-    for (_dword i = 0; i < seeders.Number(); i++)
-    {
-        if (seeders[i].mState != BTPeerRecord::_STATE_IDLE)
-            continue;
-        targets.Append(seeders[i].mEntry);
-        if (targets.Number() > _PASS_CONNECTS)
-            return;
-    }
-    if (mTaskManager.GetTaskNumber() >= 2)
-        CollectSecondLinks(*records, seeders, targets);
-}
-
-void BTSession::CollectSecondLinks(const Array<BTPeerRecord>& records, const Array<BTPeerRecord>& seeders,
-                                   Array<PeerEntry>& targets)
-{
-    for (_dword i = 0; i < records.Number() && targets.Number() <= _PASS_CONNECTS; i++)
-        if (records[i].mState == BTPeerRecord::_STATE_CONNECTED && records[i].mLinks.Number() < 2)
-            targets.Append(records[i].mEntry);
-    for (_dword i = 0; i < seeders.Number() && targets.Number() <= _PASS_CONNECTS; i++)
-        if (seeders[i].mState == BTPeerRecord::_STATE_CONNECTED && seeders[i].mLinks.Number() == 0)
-            targets.Append(seeders[i].mEntry);
 }
 
 }

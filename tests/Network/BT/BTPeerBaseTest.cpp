@@ -176,6 +176,63 @@ TEST_F(BTPeerBaseTest, TheDropPassTakesTheSlowestOrAPeerThatLacksFilesAndServesN
     }
 }
 
+// A pass dials at most 17 peers, those on the own public address first (they
+// count toward the limit like the others), then at least one seeder, more
+// while no more than 16 were chosen; second links only with two tasks.
+TEST(BTConnectPass, TheLocalPeersCountTowardThePassLimit)
+{
+    const _dword own = 0x5A000001, other = 0x5B000001;
+    struct Case
+    {
+        const char* mName;
+        _dword mLocal, mRemote, mSeeders, mConnected;
+        bool mSecondLinks;
+        _dword mLocalChosen, mRemoteChosen, mSeedersChosen, mSecondChosen;
+    } cases[] = {
+        { "many local peers", 30, 0, 3, 0, false, 17, 0, 1, 0 },
+        { "local peers first", 5, 20, 3, 0, false, 5, 12, 1, 0 },
+        { "few peers", 2, 3, 4, 0, false, 2, 3, 4, 0 },
+        { "seeders up to 17", 0, 10, 10, 0, false, 0, 10, 7, 0 },
+        { "one task: no second links", 1, 1, 0, 3, false, 1, 1, 0, 0 },
+        { "two tasks: second links", 1, 1, 0, 3, true, 1, 1, 0, 3 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        BTPeerBase base;
+        base.SetClientProduct(L"product");
+        _word port = 1000;
+        for (_dword i = 0; i < c.mLocal; i++)
+            base.AddPeer(Entry(Udp(own, port++)));
+        for (_dword i = 0; i < c.mRemote; i++)
+            base.AddPeer(Entry(Udp(other, port++)));
+        for (_dword i = 0; i < c.mConnected; i++)
+            base.PeerConnected(i + 1, *base.AddPeer(Entry(Udp(other, port++))));
+        for (_dword i = 0; i < c.mSeeders; i++)
+            base.LearnSeeder(Entry(Udp(0x5C000001, port++)));
+        Array<PeerEntry> targets;
+        base.CollectConnectTargets(own, c.mSecondLinks, targets);
+        _dword local = 0, remote = 0, seeders = 0, second = 0;
+        for (_dword i = 0; i < targets.Number(); i++)
+        {
+            const Address& address = targets[i].mPublic;
+            const bool connected = address.mIP == other && base.FindPeer(address)->mState != BTPeerRecord::_STATE_IDLE;
+            local += address.mIP == own ? 1 : 0;
+            remote += address.mIP == other && !connected ? 1 : 0;
+            second += connected ? 1 : 0;
+            seeders += address.mIP == 0x5C000001 ? 1 : 0;
+            if (address.mIP == own)
+            {
+                EXPECT_EQ(i, local - 1) << "local peers come first";
+            }
+        }
+        EXPECT_EQ(c.mLocalChosen, local);
+        EXPECT_EQ(c.mRemoteChosen, remote);
+        EXPECT_EQ(c.mSeedersChosen, seeders);
+        EXPECT_EQ(c.mSecondChosen, second);
+    }
+}
+
 // A peer behind this client's public address is dialled on its private
 // address only when that lies in the own subnet.
 TEST(BTPeerTargetChoice, APrivateAddressIsDialledOnlyInsideTheOwnSubnet)
