@@ -311,13 +311,15 @@ private:
     void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);
     _bool RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection);
 
-    // Where the tracker role, the peer exchange, the upload manager and the
-    // task scheduling join (they do nothing until they are in place).
+    // Where the tracker role, the peer exchange and the upload manager join
+    // (the last two do nothing until they are in place).
     void DispatchTrackerRole(_dword connection, _dword id, const void* data, _dword length);
     void OnFileDataReq(_dword connection, const void* data, _dword length);
     void OnPeerExchange(_dword connection, _dword id, const void* data, _dword length);
     void OnPeersResponse(_dword connection, const void* data, _dword length);
     void SendPeersRequest(_bool force);
+
+    // Received pieces and started tasks, handed to the task manager.
     void CompleteEmptyTask(BTTask& task);
     void AcceptChunkData(BTTask& task, const _byte* data, _dword offset, _dword length, _dword connection);
     void RequestChunks(_dword connection);
