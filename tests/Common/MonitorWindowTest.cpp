@@ -193,6 +193,5 @@ TEST_F(MonitorWindowTest, PictureOfAGraphWithValues)
     ::SetWindowPos(Frame(), HWND_TOP, 0, 0, 760, 420, SWP_NOMOVE);
     mMonitor->Show();
     TestSupport::PumpWaitingMessages();
-    ::CreateDirectoryW(L"pictures", nullptr);
-    EXPECT_TRUE(TestSupport::TakeScreenPicture(L"pictures\\monitor-graph.png"));
+    EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"monitor-graph.png").c_str()));
 }

@@ -66,6 +66,17 @@ bool PumpUntil(const std::function<bool()>& done, _dword milliseconds)
     }
 }
 
+std::wstring PicturePath(const _char* name)
+{
+    _char program[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring folder(program);
+    folder = folder.substr(0, folder.find_last_of(L'\\'));
+    folder = folder.substr(0, folder.find_last_of(L'\\')) + L"\\pictures";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    return folder + L"\\" + name;
+}
+
 _bool TakeScreenPicture(const _char* file)
 {
     ::DeleteFileW(file);

@@ -5,6 +5,7 @@
 #include "Common/TessikTypes.h"
 
 #include <functional>
+#include <string>
 
 namespace TestSupport
 {
@@ -14,6 +15,9 @@ namespace TestSupport
 bool PumpUntil(const std::function<bool()>& done, _dword milliseconds);
 // Pumps the messages that are waiting now.
 void PumpWaitingMessages();
+// The path of picture name in the "pictures" folder of the build (beside the
+// test programs' folder), which is made when missing.
+std::wstring PicturePath(const _char* name);
 // Writes a PNG picture of the screen to the Windows path file with the
 // system's screen grabber; 1 when the file was written.
 _bool TakeScreenPicture(const _char* file);

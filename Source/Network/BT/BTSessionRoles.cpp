@@ -134,12 +134,4 @@ _dword BTSession::GetUploadStreamNumber()
     return 0;
 }
 
-void BTSession::ToggleMonitorWindow()
-{
-}
-
-void BTSession::RefreshMonitorWindow()
-{
-}
-
 }

@@ -22,6 +22,7 @@ void BTSession::SecondStep(_dword now)
 {
     mStatistics.mDuration += now - mLastTick;
     SendClientReport(now);
+    PostMonitorStep();
     mStatistics.ShiftSamples();
     mLastTick = now;
 }
