@@ -126,6 +126,16 @@ _bool MonitorWindow::AddGraphValue(_dword series, _dword id, _dword value)
     return _true;
 }
 
+_dword MonitorWindow::GetGraphValue(_dword series, _dword id, _dword age)
+{
+    ScopedLock lock(mLock);
+    MonitorGraphRecord* graph = FindGraph(id);
+    if (graph == _null || series >= MonitorGraphRecord::_SERIES_NUMBER || age >= graph->mHistoryLength)
+        return 0;
+    const _dword* history = graph->mSeries[series].mHistory;
+    return history != _null ? history[age] : 0;
+}
+
 _dword MonitorWindow::AddListRecord(StringPtr title, _char separator)
 {
     return AddRecord(new MonitorListRecord(title, separator));

@@ -69,6 +69,10 @@ public:
     // List record id: every row removed (the list view keeps what it shows
     // until its next refill).
     _bool ClearListRows(_dword id);
+    // Graph record id: sample age of series (0 the newest); 0 when there
+    // is none.
+    _dword GetGraphValue(_dword series, _dword id, _dword age);
+
     // List record id: a row of fields joined by the record's separator.
     _bool AddListRow(_dword id, StringPtr text);
     // List record id: sorts by column (flags: 8 keeps the primary column; 0

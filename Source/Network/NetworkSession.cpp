@@ -29,7 +29,8 @@ NetworkSession::NetworkSession(NetworkManager& manager, _dword id, _dword maxcon
       mLastFlush(Clock::GetTickCount()), mLastStatisticStep(mLastFlush), mOptionFlags(0),
       mTransferMode(Connection::_TRANSFER_MODE_DEFAULT), mLastConnectionID(0), mEstablishedNumber(0),
       mUserData(_null), mSerial(NextSerial()), mMaxContentSize(BigPacketAssembler::_DEFAULT_MAX_CONTENT),
-      mStatistics(), mConnectionPool(maxconnections + 1), mGroupArray(20, 10), mPendingAccepts(20, 10)
+      mStatistics(), mConnectionPool(maxconnections + 1), mGroupArray(20, 10), mPendingAccepts(20, 10),
+      mMonitor(_null), mMonitorPage(0)
 {
     TESSIK_ASSERT( maxconnections > 0 );
     mConnectionPool.Insert(_null, 0);
@@ -39,6 +40,7 @@ NetworkSession::NetworkSession(NetworkManager& manager, _dword id, _dword maxcon
 NetworkSession::~NetworkSession()
 {
     ScopedLock lock(Lock());
+    AttachMonitor(_null);
     CloseEverything(_false);
     ExpireAccepted(0, _true);
 }

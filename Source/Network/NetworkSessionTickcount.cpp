@@ -61,10 +61,4 @@ void NetworkSession::SetBroadcastTickHeader(_dword, _dword, _dword, _dword, _dwo
 {
 }
 
-// Monitor pages need the monitor window of the foundation, which this build
-// does not have; a session shows no page.
-void NetworkSession::AttachMonitor(MonitorWindow*)
-{
-}
-
 }
