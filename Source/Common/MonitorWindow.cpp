@@ -81,6 +81,17 @@ _dword MonitorWindow::AddGraphRecord(StringPtr title)
     return AddRecord(new MonitorGraphRecord(title));
 }
 
+_dword MonitorWindow::AddGraphPanel(StringPtr title, const MonitorSeries* series, _dword count, void* data,
+    MonitorRecordCallback callback)
+{
+    const _dword id = AddGraphRecord(title);
+    for (_dword k = 0; k < count && id != 0; k++)
+        SetGraphSeries(id, k, series[k].mColor, series[k].mName);
+    SetRecordData(id, data);
+    SetRecordCallback(id, callback);
+    return id;
+}
+
 _bool MonitorWindow::SetGraphLines(_dword id)
 {
     ScopedLock lock(mLock);

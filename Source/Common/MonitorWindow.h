@@ -20,6 +20,13 @@
 namespace Tessik
 {
 
+// One series of a graph panel: its colour (0xAARRGGBB) and name.
+struct MonitorSeries
+{
+    _dword mColor;
+    const _char* mName;
+};
+
 class MonitorWindow
 {
 public:
@@ -50,6 +57,11 @@ public:
     // A new graph record titled title (bars, no series yet); selected when
     // no record is current. Its id, or 0 when every slot is used.
     _dword AddGraphRecord(StringPtr title);
+    // A graph record titled title with the count series given, the user
+    // pointer data and the refresh routine callback: a component's panel.
+    // Its id, or 0.
+    _dword AddGraphPanel(StringPtr title, const MonitorSeries* series, _dword count, void* data,
+        MonitorRecordCallback callback);
     // Graph record id: lines instead of bars.
     _bool SetGraphLines(_dword id);
     // Graph record id: history length 1200, every value history freed.

@@ -5,10 +5,9 @@
 #include "Common/MonitorWindow.h"
 
 #include "Common/MonitorListView.h"
+#include "Common/WindowClass.h"
 
 #include <windows.h>
-
-extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace Tessik
 {
@@ -21,7 +20,7 @@ const _char* const _GRAPH_CLASS = L"Tessik Monitor Graph Record Window";
 
 HINSTANCE ModuleInstance()
 {
-    return reinterpret_cast<HINSTANCE>(&__ImageBase);
+    return static_cast<HINSTANCE>(WindowClass::ModuleInstance());
 }
 
 MonitorWindow* MonitorOf(HWND window)
@@ -74,20 +73,8 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 void RegisterClasses()
 {
-    WNDCLASSEXW frame = {};
-    frame.cbSize = sizeof(frame);
-    frame.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    frame.lpfnWndProc = FrameProc;
-    frame.hInstance = ModuleInstance();
-    frame.hCursor = ::LoadCursorW(_null, IDC_ARROW);
-    frame.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-    frame.lpszClassName = _FRAME_CLASS;
-    // A second registration fails harmlessly.
-    ::RegisterClassExW(&frame);
-    WNDCLASSEXW graph = frame;
-    graph.lpfnWndProc = GraphProc;
-    graph.lpszClassName = _GRAPH_CLASS;
-    ::RegisterClassExW(&graph);
+    WindowClass::Register(_FRAME_CLASS, reinterpret_cast<void*>(FrameProc), 0);
+    WindowClass::Register(_GRAPH_CLASS, reinterpret_cast<void*>(GraphProc), 0);
 }
 
 HWND CreateRecordWindow(HWND frame, const MonitorRecord& record, MonitorWindow* monitor, HFONT font)

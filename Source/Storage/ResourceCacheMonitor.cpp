@@ -17,13 +17,7 @@ enum
     _SIZE_UNIT = 1048576,
 };
 
-struct PanelSeries
-{
-    _dword mColor;
-    const _char* mName;
-};
-
-const PanelSeries sSeries[_SERIES_NUMBER] = {
+const MonitorSeries sSeries[_SERIES_NUMBER] = {
     { 0xFF0000FF, L"CacheNum" },
     { 0xFF8B0000, L"CacheSize" },
     { 0xFF008B00, L"CacheHit" },
@@ -39,11 +33,7 @@ void ResourceCache::SetMonitorWindow(MonitorWindow* window)
     if (mMonitor != _null || window == _null)
         return;
     mMonitor = window;
-    mMonitorPanel = window->AddGraphRecord(L" Cache ");
-    for (_dword k = 0; k < _SERIES_NUMBER; k++)
-        window->SetGraphSeries(mMonitorPanel, k, sSeries[k].mColor, sSeries[k].mName);
-    window->SetRecordData(mMonitorPanel, this);
-    window->SetRecordCallback(mMonitorPanel, OnMonitorRefresh);
+    mMonitorPanel = window->AddGraphPanel(L" Cache ", sSeries, _SERIES_NUMBER, this, OnMonitorRefresh);
 }
 
 void ResourceCache::OnMonitorRefresh(MonitorWindow& monitor, _dword panel)

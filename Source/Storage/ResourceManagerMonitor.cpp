@@ -11,14 +11,8 @@ namespace Tessik
 namespace
 {
 
-struct PanelSeries
-{
-    _dword mColor;
-    const _char* mName;
-};
-
 // In the order of the interval counts.
-const PanelSeries sSeries[ResourceIOCounter::_INTERVAL_NUMBER] = {
+const MonitorSeries sSeries[ResourceIOCounter::_INTERVAL_NUMBER] = {
     { 0xFF0000FF, L"Search" },
     { 0xFF8B0000, L"IOC" },
     { 0xFF008B00, L"IOR" },
@@ -36,11 +30,7 @@ void ResourceManager::SetMonitorWindow(MonitorWindow* window)
     mMonitorPanel = 0;
     if (window == _null)
         return;
-    mMonitorPanel = window->AddGraphRecord(L" Resource ");
-    for (_dword k = 0; k < ResourceIOCounter::_INTERVAL_NUMBER; k++)
-        window->SetGraphSeries(mMonitorPanel, k, sSeries[k].mColor, sSeries[k].mName);
-    window->SetRecordData(mMonitorPanel, this);
-    window->SetRecordCallback(mMonitorPanel, OnMonitorRefresh);
+    mMonitorPanel = window->AddGraphPanel(L" Resource ", sSeries, ResourceIOCounter::_INTERVAL_NUMBER, this, OnMonitorRefresh);
 }
 
 void ResourceManager::OnMonitorRefresh(MonitorWindow& monitor, _dword panel)

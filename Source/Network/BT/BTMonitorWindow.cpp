@@ -2,14 +2,13 @@
 
 #include "Common/Lock.h"
 #include "Common/String.h"
+#include "Common/WindowClass.h"
 #include "Network/BT/BTConfig.h"
 #include "Network/BT/BTMonitorForm.h"
 #include "Network/BT/BTMonitorRows.h"
 #include "Network/BT/BTSession.h"
 
 #include <windows.h>
-
-extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace Tessik
 {
@@ -47,7 +46,7 @@ const Child sChildren[] = {
 
 HINSTANCE ModuleInstance()
 {
-    return reinterpret_cast<HINSTANCE>(&__ImageBase);
+    return static_cast<HINSTANCE>(WindowClass::ModuleInstance());
 }
 
 CriticalSection* LockOf(HWND window)
@@ -247,18 +246,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 void RegisterWindowClass()
 {
     static _bool registered = _false;
-    if (registered)
-        return;
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.cbWndExtra = 2 * sizeof(LONG_PTR);
-    windowClass.hInstance = ModuleInstance();
-    windowClass.hCursor = ::LoadCursorW(_null, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-    windowClass.lpszClassName = _CLASS_NAME;
-    registered = ::RegisterClassExW(&windowClass) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    if (!registered)
+        registered = WindowClass::Register(_CLASS_NAME, reinterpret_cast<void*>(WindowProc), 2 * sizeof(LONG_PTR));
 }
 
 }
