@@ -44,7 +44,9 @@ public:
     // Makes a monitor with its hidden window titled title on the calling
     // thread; null when the window cannot be made. Release it with Release.
     static MonitorWindow* Create(StringPtr title);
-    // Destroys the window and every record; on the monitor's thread only.
+    // Destroys the window and every record; on the monitor's thread only,
+    // once every component given this monitor has been given null (or has
+    // ended), since each one removes its own record.
     void Release();
 
     // Shows or hides the window (the shown flag follows).
