@@ -26,6 +26,7 @@ namespace
 
 const _dword _CLIENT = 21;
 const _dword _TRACKER = 22;
+const _dword _PEER = 23;
 const _dword _WAIT_MS = 10000;
 
 }
@@ -131,6 +132,29 @@ protected:
         if (task != nullptr)
             task->mReceived = received;
         return task;
+    }
+
+    // The client logged in to a tracker side, hosting peer links, and a peer
+    // connected to it on an incoming link without a peer link record.
+    void LogInWithAnUploadOnlyPeer()
+    {
+        Address trackerAddress = {};
+        BTSession* tracker = CreateTracker(_TRACKER, trackerAddress);
+        ConnectToTracker(*mClient, *tracker, trackerAddress);
+        const Address announced = NetworkTest::Loopback(Address::_TYPE_UDP, 0);
+        ASSERT_TRUE(mClient->Login(0, 2, &announced));
+        Address hosted = {};
+        {
+            ScopedLock lock(Lock());
+            ASSERT_TRUE(mClient->GetHostAddress(BTSession::_LINK_PEER_IN, hosted));
+        }
+        hosted.mIP = NetworkTest::Loopback(hosted.mType).mIP;
+        BTSession* peer = CreateSession(_PEER);
+        {
+            ScopedLock lock(Lock());
+            ASSERT_TRUE(peer->ConnectPeer(hosted, _CLIENT));
+        }
+        ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_IN) == 1; }));
     }
 
     BTSession* mClient = nullptr;
@@ -248,6 +272,17 @@ TEST_F(BTMonitorWindowTest, StatusLineNamesTheTrackerLinkAndTheOneSecondStepRefr
     EXPECT_NE(std::wstring::npos, Text(BTMonitorForm::_ID_STATUS).find(L"DT(1)"));
 }
 
+TEST_F(BTMonitorWindowTest, AnIncomingLinkWithoutPeerRecordIsAnUploadOnlyRow)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInWithAnUploadOnlyPeer());
+    mClient->ToggleMonitorWindow();
+    ASSERT_EQ(2, RowNumber(BTMonitorForm::_ID_PEERS));
+    EXPECT_EQ(L"Connections(0/1) Peers(0/0) BL(0) Dropped(0)", Row(BTMonitorForm::_ID_PEERS, 0));
+    const std::wstring row = Row(BTMonitorForm::_ID_PEERS, 1);
+    EXPECT_EQ(0u, row.find(L"[U]udp://127.0.0.1:")) << row.c_str();
+    EXPECT_EQ(row.size() - 8, row.find(L" 0.00KB/S") + 1) << row.c_str();
+}
+
 TEST_F(BTMonitorWindowTest, TheWindowEndsWithItsSessionOnEitherThread)
 {
     mClient->ToggleMonitorWindow();
@@ -268,9 +303,7 @@ TEST_F(BTMonitorWindowTest, TheWindowEndsWithItsSessionOnEitherThread)
 
 TEST_F(BTMonitorWindowTest, PictureOfADownloadInTheWindow)
 {
-    Address trackerAddress = {};
-    BTSession* tracker = CreateTracker(_TRACKER, trackerAddress);
-    ConnectToTracker(*mClient, *tracker, trackerAddress);
+    ASSERT_NO_FATAL_FAILURE(LogInWithAnUploadOnlyPeer());
     AddTask(BTTask::_MODE_NORMAL, L"vkgamemain.dll", 2457600, 1638400);
     AddTask(BTTask::_MODE_BACKGROUND, L"data\\maps.pak", 73400320, 9175040);
     AddTask(BTTask::_MODE_NORMAL, L"data\\sound.pak", 15728640, 0);
