@@ -7,11 +7,12 @@ function(tessik_add_library name folder)
 endfunction()
 
 # tessik_add_test(NAME FOLDER [LIBS ...]): one GoogleTest program per test
-# folder, run by ctest under Wine.
+# folder, run by ctest under Wine. Its entry (tests/Support) freezes the
+# engine clock before the first test.
 function(tessik_add_test name folder)
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE ${ARGN} TestSupport GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARGN} TestSupport)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()

@@ -12,12 +12,24 @@ class Clock
 {
 public:
     // Milliseconds of the multimedia timer plus the test offset; wraps around
-    // after 2^32 ms like the timer itself. Thread-safe.
+    // after 2^32 ms like the timer itself. Frozen: the tick at the freeze plus
+    // the test offset. Thread-safe.
     static _dword GetTickCount();
 
     // Milliseconds of the high-resolution performance counter plus the test
-    // offset, with fractions: for bounds of a few milliseconds. Thread-safe.
+    // offset, with fractions: for bounds of a few milliseconds. Frozen: the
+    // counter at the freeze plus the test offset. Thread-safe.
     static double GetPreciseMilliseconds();
+
+    // Milliseconds of the multimedia timer, never frozen nor moved: only for
+    // bounds on how long a thread waits for another thread, which must end
+    // however the engine clock stands. Thread-safe.
+    static _dword GetRealTickCount();
+
+    // Test hook: stops both clocks where they stand, so that from now on they
+    // move only by AdvanceTestClock. Call once, before any other thread reads
+    // the clock; there is no way back. Production code never calls it.
+    static void FreezeTestClock();
 
     // Test hook: moves the engine clock forward by milliseconds for every
     // reader at once. Production code never calls it. Thread-safe.

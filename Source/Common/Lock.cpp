@@ -45,8 +45,9 @@ _bool CriticalSection::TryLock()
 {
     if (!mEnabled)
         return _true;
-    const _dword start = Clock::GetTickCount();
-    while (Clock::GetTickCount() - start < _TRY_LOCK_MILLISECONDS)
+    // Real time: the holder is another thread, whatever the engine clock does.
+    const _dword start = Clock::GetRealTickCount();
+    while (Clock::GetRealTickCount() - start < _TRY_LOCK_MILLISECONDS)
     {
         if (::TryEnterCriticalSection(SystemLock(mSection)))
             return _true;

@@ -1,6 +1,7 @@
 #include "Common/AutoHandle.h"
 #include "Common/Event.h"
 #include "Common/Mutex.h"
+#include "Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -36,7 +37,7 @@ bool IsFreeForAnotherThread(HANDLE mutex)
         }
     } probe = { mutex, false };
     HANDLE thread = ::CreateThread(nullptr, 0, Probe::Run, &probe, 0, nullptr);
-    ::WaitForSingleObject(thread, 10000);
+    ::WaitForSingleObject(thread, TestSupport::_GENEROUS_WAIT);
     ::CloseHandle(thread);
     return probe.mTaken;
 }

@@ -1,5 +1,6 @@
 #include "Common/Clock.h"
 #include "Common/Lock.h"
+#include "Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,10 +8,10 @@
 using Tessik::CriticalSection;
 using Tessik::ScopedLock;
 
+using TestSupport::_GENEROUS_WAIT;
+
 namespace
 {
-
-const DWORD _GENEROUS_WAIT = 10000;
 
 // Holds a lock on its own thread from Start until Release.
 class LockHolder

@@ -5,6 +5,7 @@
 
 #include "Support/TestProcess.h"
 
+#include "Support/GenerousWait.h"
 #include "Support/ScopedVariable.h"
 #include "Support/WideText.h"
 
@@ -68,7 +69,7 @@ Report RunProbe(const std::wstring& program, const std::wstring& folder)
     const std::wstring arguments = std::wstring(L"probe-report.txt ") + event;
     Report report;
     if (Tessik::System::StartProcess(program.c_str(), arguments.c_str(), folder.c_str()) &&
-        ::WaitForSingleObject(done, 60000) == WAIT_OBJECT_0)
+        ::WaitForSingleObject(done, TestSupport::_GENEROUS_WAIT) == WAIT_OBJECT_0)
         report = ReadReport(folder + L"\\probe-report.txt");
     ::CloseHandle(done);
     return report;

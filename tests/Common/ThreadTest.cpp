@@ -1,4 +1,5 @@
 #include "DebugOutputCapture.h"
+#include "Support/GenerousWait.h"
 
 #include "Common/Thread.h"
 #include "Common/TraceObject.h"
@@ -12,12 +13,10 @@
 
 using Tessik::Thread;
 
+using TestSupport::_GENEROUS_WAIT;
+
 namespace
 {
-
-// A bound for waits that only fail when something is broken; no test relies on
-// how long anything takes.
-const DWORD _GENEROUS_WAIT = 10000;
 
 struct Signal
 {

@@ -1,13 +1,15 @@
 #include "TraceFixtureRun.h"
 
+#include "Support/GenerousWait.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
+using TestSupport::_GENEROUS_WAIT;
+
 namespace
 {
-
-const DWORD _GENEROUS_WAIT = 60000;
 
 std::wstring Widen(const char* text)
 {

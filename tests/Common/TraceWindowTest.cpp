@@ -1,6 +1,7 @@
 #include "Common/Trace.h"
 #include "Common/TraceObject.h"
 #include "Common/TraceRegistry.h"
+#include "Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -89,7 +90,7 @@ TEST_F(TraceWindowTest, LinesFromThisThreadAndFromOthersReachTheWindow)
 {
     Trace::Print(L"[KL] from owner %d\r\n", 1);
     HANDLE worker = ::CreateThread(nullptr, 0, PrintFromWorker, nullptr, 0, nullptr);
-    ::WaitForSingleObject(worker, 10000);
+    ::WaitForSingleObject(worker, TestSupport::_GENEROUS_WAIT);
     ::CloseHandle(worker);
     // The worker's text waits in this thread's queue until it is pumped.
     PumpMessages();

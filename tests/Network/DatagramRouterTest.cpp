@@ -108,8 +108,12 @@ TEST_F(Datagrams, ARetransmittedRequestReachesItsConnection)
     ASSERT_TRUE(peer.SendTo(mAddress, request));
     ASSERT_FALSE(peer.Receive().empty());
     ASSERT_TRUE(peer.SendTo(mAddress, request));
-    ::Sleep(100);
-    EXPECT_EQ(1u, mServer->GetConnectionNumber());
+    // A later request from another sender is answered after the repeat was
+    // routed: by then only it has opened a second connection.
+    RawPeer later(SOCK_DGRAM);
+    ASSERT_TRUE(later.SendTo(mAddress, ConnectRequest(0x5555, 1, 9, 3)));
+    ASSERT_FALSE(later.Receive().empty());
+    EXPECT_EQ(2u, mServer->GetConnectionNumber());
 }
 
 // A connect leaves from the session's hosted UDP socket, so that its peer and

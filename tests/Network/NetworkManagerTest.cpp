@@ -157,14 +157,22 @@ TEST_F(ManagerTest, SessionIdsRunFromOneTo65535)
     sessions.DestroyAll();
 }
 
+// An update runs once the engine clock has moved and counts the time that
+// passed; while the clock stands still no other update follows.
 TEST_F(ManagerTest, UpdatesCountTheDurationAndCallTheUpdateCallback)
 {
     static volatile LONG sCalls;
     sCalls = 0;
-    mManager->SetUpdateCallback([](_dword) { ::InterlockedIncrement(&sCalls); });
-    EXPECT_TRUE(WaitUntil([&] { return sCalls >= 2; }));
+    {
+        ScopedLock lock(Lock());
+        mManager->SetUpdateCallback([](_dword) { ::InterlockedIncrement(&sCalls); });
+        mManager->ResetNetworkStatistic();
+    }
+    Tessik::Clock::AdvanceTestClock(250);
+    EXPECT_TRUE(WaitUntil([&] { return sCalls >= 1; }));
     ScopedLock lock(Lock());
-    EXPECT_GT(mManager->GetNetworkStatistic()->mDuration, 1u);
+    EXPECT_EQ(1, sCalls);
+    EXPECT_EQ(251u, mManager->GetNetworkStatistic()->mDuration);
     mManager->ResetNetworkStatistic();
     EXPECT_EQ(1u, mManager->GetNetworkStatistic()->mDuration);
     mManager->SetUpdateCallback(nullptr);

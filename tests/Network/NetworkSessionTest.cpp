@@ -34,6 +34,30 @@ protected:
         ASSERT_NE(0u, mServerCid);
     }
 
+    // Connects the client to an Address nobody listens at and waits until the
+    // network thread has handled the refused connect; returns the new id.
+    _dword ConnectNowhere()
+    {
+        EXPECT_TRUE(mClient->Connect(ReleasedAddress(), 0, 0, 1));
+        const _dword cid = mClient->GetLastConnectionID();
+        const Tessik::NetworkStatistic& statistic = *mManager->GetNetworkStatistic();
+        EXPECT_TRUE(Wait([&] { return statistic.mOperations[Tessik::NetworkOperation::_TYPE_TCP_CONNECT].mUsed == 0; }));
+        return cid;
+    }
+
+    // Moves the engine clock by milliseconds and waits until the manager's
+    // update has run at the new time: its sessions were updated before.
+    void AdvanceThroughAnUpdate(_dword milliseconds)
+    {
+        static volatile LONG sLastUpdate;
+        sLastUpdate = 0;
+        const _dword target = Clock::GetTickCount() + milliseconds;
+        mManager->SetUpdateCallback([](_dword now) { ::InterlockedExchange(&sLastUpdate, (LONG) now); });
+        Clock::AdvanceTestClock(milliseconds);
+        EXPECT_TRUE(Wait([&] { return (_dword) sLastUpdate == target; }));
+        mManager->SetUpdateCallback(nullptr);
+    }
+
     NetworkSession* mServer = nullptr;
     NetworkSession* mClient = nullptr;
     Address mAddress = {};
@@ -195,18 +219,18 @@ TEST_F(Sessions, ClosedConnectionsArePurgedAtTheNextUpdate)
 {
     Connect();
     mClient->Close(mClientCid, _true);
-    ASSERT_TRUE(Wait([&] { return mClient->GetConnectionNumber() == 0 && mServer->GetConnectionNumber() == 0; }));
+    ASSERT_TRUE(WaitTicking([&] { return mClient->GetConnectionNumber() == 0 && mServer->GetConnectionNumber() == 0; }));
     EXPECT_EQ((_dword) INetworkSession::_PHASE_CLOSED, mServer->GetConnectionPhase(mServerCid));
 }
 
 TEST_F(Sessions, AConnectNobodyAnswersFailsAtTheConnectingTimeout)
 {
-    Address closed = NetworkTest::Loopback(Address::_TYPE_TCP, 1);
-    ASSERT_TRUE(mClient->Connect(closed, 0, 0, 1));
-    const _dword cid = mClient->GetLastConnectionID();
-    ::Sleep(200);
+    const _dword cid = ConnectNowhere();
+    // The refusal itself ends nothing, nor does the last millisecond of the
+    // time-out.
+    AdvanceThroughAnUpdate(40000);
     EXPECT_TRUE(Log().mFailed.empty());
-    Clock::AdvanceTestClock(40001);
+    Clock::AdvanceTestClock(1);
     ASSERT_TRUE(Wait([&] { return Log().Has(Log().mFailed, Link(2, cid)); }));
     Tessik::ScopedLock lock(Lock());
     EXPECT_EQ(L"TIME OUT", Log().mReasons[Link(2, cid)]);
@@ -228,10 +252,9 @@ TEST_F(Sessions, ASilentPeerTimesOutAfter120Seconds)
     ASSERT_TRUE(peer.Send(Bytes(reinterpret_cast<const char*>(&final), sizeof(final))));
     ASSERT_TRUE(Wait([&] { return !Log().mCreated.empty(); }));
     const _dword cid = Log().mCreated[0].second;
-    Clock::AdvanceTestClock(100000);
-    ::Sleep(100);
+    AdvanceThroughAnUpdate(120000);
     EXPECT_EQ((_dword) INetworkSession::_PHASE_CONNECTED, mServer->GetConnectionPhase(cid));
-    Clock::AdvanceTestClock(20001);
+    Clock::AdvanceTestClock(1);
     ASSERT_TRUE(Wait([&] { return Log().Has(Log().mDeleted, Link(1, cid)); }));
     EXPECT_EQ(L"TIME OUT", Log().mReasons[Link(1, cid)]);
     EXPECT_TRUE(peer.WaitForClose());
@@ -283,10 +306,14 @@ TEST_F(Sessions, AFirstHeaderInPiecesIsGathered)
     RawPeer peer;
     ASSERT_TRUE(peer.Connect(mAddress));
     const Bytes request = ConnectRequest(0x1111, 1, 9, 3);
+    const Tessik::NetworkStatistic::Traffic& received = mManager->GetNetworkStatistic()->mTCPReceive;
+    const _dword before = received.mBytes;
+    // Each piece is taken by the engine before the next one leaves.
     for (size_t offset = 0; offset < request.size(); offset += 7)
     {
-        ASSERT_TRUE(peer.Send(request.substr(offset, 7)));
-        ::Sleep(20);
+        const Bytes piece = request.substr(offset, 7);
+        ASSERT_TRUE(peer.Send(piece));
+        ASSERT_TRUE(Wait([&] { return received.mBytes == before + offset + piece.size(); }));
     }
     const Bytes accept = peer.Receive(40);
     ASSERT_EQ(40u, accept.size());
@@ -330,7 +357,7 @@ TEST_F(Sessions, IdsAreReusedAfterThePurge)
 {
     Connect();
     mClient->Close(mClientCid, _false);
-    ASSERT_TRUE(Wait([&] { return mClient->GetConnectionNumber() == 0; }));
+    ASSERT_TRUE(WaitTicking([&] { return mClient->GetConnectionNumber() == 0; }));
     ASSERT_TRUE(mClient->Connect(mAddress, 0, 0, 1));
     EXPECT_EQ(mClientCid, mClient->GetLastConnectionID());
 }
@@ -384,7 +411,7 @@ TEST_F(Sessions, CloseAllInsideAPacketCallbackWaitsForTheNextUpdate)
     ASSERT_TRUE(mClient->SendNow(mClientCid, hello.data(), (_dword) hello.size()));
     ASSERT_TRUE(Wait([&] { return !Log().mPackets[Link(1, mServerCid)].empty(); }));
     EXPECT_FALSE(closedInside);
-    ASSERT_TRUE(Wait([&] { return mServer->GetConnectionNumber() == 0; }));
+    ASSERT_TRUE(WaitTicking([&] { return mServer->GetConnectionNumber() == 0; }));
     // The postponed close-all runs without notification.
     EXPECT_FALSE(Log().Has(Log().mDeleted, Link(1, mServerCid)));
 }
@@ -434,12 +461,13 @@ TEST_F(Sessions, SendWithFlushIntervalZeroGoesAtOnce)
 
 TEST_F(Sessions, TheAlternateAddressShortensOnlyTheDefaultConnectingTimeout)
 {
-    const Address alternate = NetworkTest::Loopback(Address::_TYPE_TCP, 2);
-    ASSERT_TRUE(mClient->Connect(NetworkTest::Loopback(Address::_TYPE_TCP, 1), 0, 0, 1));
+    const Address nowhere = ReleasedAddress();
+    const Address alternate = ReleasedAddress();
+    ASSERT_TRUE(mClient->Connect(nowhere, 0, 0, 1));
     const _dword first = mClient->GetLastConnectionID();
     ASSERT_TRUE(mClient->SetAlternateAddress(first, alternate));
     EXPECT_EQ(20000, mClient->GetConnectingTimeout(first));
-    ASSERT_TRUE(mClient->Connect(NetworkTest::Loopback(Address::_TYPE_TCP, 1), 0, 0, 1));
+    ASSERT_TRUE(mClient->Connect(nowhere, 0, 0, 1));
     const _dword second = mClient->GetLastConnectionID();
     mClient->SetConnectingTimeout(second, 30000);
     ASSERT_TRUE(mClient->SetAlternateAddress(second, alternate));
@@ -449,10 +477,8 @@ TEST_F(Sessions, TheAlternateAddressShortensOnlyTheDefaultConnectingTimeout)
 // A connect that times out tries its alternate Address under the same id.
 TEST_F(Sessions, AFailedConnectRetriesTheAlternateAddress)
 {
-    ASSERT_TRUE(mClient->Connect(NetworkTest::Loopback(Address::_TYPE_TCP, 1), 0, 0, 1));
-    const _dword cid = mClient->GetLastConnectionID();
+    const _dword cid = ConnectNowhere();
     ASSERT_TRUE(mClient->SetAlternateAddress(cid, mAddress));
-    ::Sleep(100);
     Clock::AdvanceTestClock(20001);
     ASSERT_TRUE(Wait([&] { return Log().Has(Log().mCreated, Link(2, cid)); }));
     EXPECT_TRUE(Log().mFailed.empty());

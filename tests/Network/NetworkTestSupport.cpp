@@ -8,6 +8,28 @@ RawRecord* ManagerTest::sRaw = nullptr;
 namespace
 {
 
+// 1 when condition holds, read under the manager's lock when one is given.
+bool Holds(const std::function<bool()>& condition, Tessik::NetworkManager* manager)
+{
+    if (manager == nullptr)
+        return condition();
+    Tessik::ScopedLock lock(*manager->GetLock());
+    return condition();
+}
+
+bool Poll(const std::function<bool()>& condition, Tessik::NetworkManager* manager, _dword clockstep)
+{
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < _GENEROUS_WAIT)
+    {
+        if (Holds(condition, manager))
+            return true;
+        Tessik::Clock::AdvanceTestClock(clockstep);
+        ::Sleep(1);
+    }
+    return false;
+}
+
 void OnAccept(Tessik::ITCPSocket* socket)
 {
     ManagerTest::Raw().mAccepted.push_back(socket);
@@ -37,6 +59,16 @@ void OnUDPReceive(Tessik::IUDPSocket* socket, const Tessik::Address* sender, voi
 
 }
 
+bool WaitUntil(const std::function<bool()>& condition, Tessik::NetworkManager* manager)
+{
+    return Poll(condition, manager, 0);
+}
+
+bool WaitTicking(const std::function<bool()>& condition, Tessik::NetworkManager* manager)
+{
+    return Poll(condition, manager, 1);
+}
+
 void ManagerTest::SetUp()
 {
     sRaw = new RawRecord();
@@ -46,6 +78,15 @@ void ManagerTest::SetUp()
     mManager->SetTCPErrorCallback(OnError);
     mManager->SetTCPReceiveCallback(OnTCPReceive);
     mManager->SetUDPReceiveCallback(OnUDPReceive);
+}
+
+Tessik::Address ManagerTest::ReleasedAddress()
+{
+    Tessik::Address address;
+    Tessik::ITCPSocket* probe = mManager->CreateTCPSocket(Loopback(Tessik::Address::_TYPE_TCP));
+    probe->GetLocalAddress(&address);
+    mManager->ReleaseTCPSocket(&probe);
+    return address;
 }
 
 void ManagerTest::TearDown()

@@ -7,6 +7,7 @@
 #include "Network/AddressParser.h"
 #include "Network/NetworkManager.h"
 #include "Network/SessionCore.h"
+#include "Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -19,9 +20,7 @@
 namespace NetworkTest
 {
 
-// A bound for waits that only fail when something is broken; no test relies
-// on how long anything takes.
-const DWORD _GENEROUS_WAIT = 20000;
+using TestSupport::_GENEROUS_WAIT;
 
 const _dword _LOOPBACK = 0x7F000001;
 
@@ -32,26 +31,13 @@ inline Tessik::Address Loopback(_word type, _word port = 0)
 }
 
 // Polls condition (under the manager's lock when one is given) until it holds
-// or the generous bound passes.
-inline bool WaitUntil(const std::function<bool()>& condition, Tessik::NetworkManager* manager = nullptr)
-{
-    const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < _GENEROUS_WAIT)
-    {
-        bool done = false;
-        if (manager != nullptr)
-        {
-            Tessik::ScopedLock lock(*manager->GetLock());
-            done = condition();
-        }
-        else
-            done = condition();
-        if (done)
-            return true;
-        ::Sleep(1);
-    }
-    return false;
-}
+// or the generous bound passes. The engine clock stays where it is.
+bool WaitUntil(const std::function<bool()>& condition, Tessik::NetworkManager* manager = nullptr);
+
+// WaitUntil that moves the engine clock on by a millisecond at every poll that
+// finds condition false: for what happens only at the manager's updates, which
+// run once the engine clock has moved. Never for a case placed on a limit.
+bool WaitTicking(const std::function<bool()>& condition, Tessik::NetworkManager* manager = nullptr);
 
 // A received piece of a raw socket.
 struct Received
@@ -93,6 +79,9 @@ protected:
     void TearDown() override;
 
     Tessik::CriticalSection& Lock() { return *mManager->GetLock(); }
+    // A loopback TCP Address that nobody listens at: its port was bound by a
+    // socket of the manager and released again.
+    Tessik::Address ReleasedAddress();
 
     Tessik::NetworkManager* mManager = nullptr;
 

@@ -139,7 +139,7 @@ protected:
             ScopedLock lock(Lock());
             start = mSession->mUpdates;
         }
-        EXPECT_TRUE(WaitUntil([&] { return mSession->mUpdates >= start + number; }, mManager));
+        EXPECT_TRUE(WaitTicking([&] { return mSession->mUpdates >= start + number; }, mManager));
     }
 
     _dword BuffersInUse()
@@ -396,7 +396,7 @@ TEST_F(SessionEventsTest, AReleaseInsideTheSessionsCallbackWaitsForItsNextTick)
         EXPECT_EQ(mSession, mManager->GetSessionPool().Get(_SESSION));
         EXPECT_EQ(1u, mSession->mDeleted);
     }
-    EXPECT_TRUE(WaitUntil([&] { return Events().GetQueuedNumber() > 0; }, mManager));
+    EXPECT_TRUE(WaitTicking([&] { return Events().GetQueuedNumber() > 0; }, mManager));
     mManager->ProcessCallbacks(0);
     ScopedLock lock(Lock());
     EXPECT_EQ(nullptr, mManager->GetSessionPool().Get(_SESSION));
@@ -416,7 +416,7 @@ TEST_F(SessionEventsTest, AnImmediateSessionReleasedInItsCallbackGoesAtTheNextUp
         Events().NotifyLatency(_SESSION, 1, 3);
         EXPECT_EQ(mSession, mManager->GetSessionPool().Get(_SESSION));
     }
-    EXPECT_TRUE(WaitUntil([&] { return mManager->GetSessionPool().Get(_SESSION) == nullptr; }, mManager));
+    EXPECT_TRUE(WaitTicking([&] { return mManager->GetSessionPool().Get(_SESSION) == nullptr; }, mManager));
 }
 
 TEST_F(SessionEventsTest, APostponedCloseAllRunsAtTheTick)

@@ -111,6 +111,11 @@ bool SessionFixture::Wait(const std::function<bool()>& condition)
     return NetworkTest::WaitUntil(condition, mManager);
 }
 
+bool SessionFixture::WaitTicking(const std::function<bool()>& condition)
+{
+    return NetworkTest::WaitTicking(condition, mManager);
+}
+
 std::vector<Bytes> SessionFixture::Packets(_dword session, _dword connection)
 {
     Tessik::ScopedLock lock(Lock());

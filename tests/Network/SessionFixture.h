@@ -55,8 +55,11 @@ protected:
     // servercid.
     _dword ConnectAndWait(Tessik::INetworkSession& client, Tessik::INetworkSession& server,
                           const Tessik::Address& address, _dword& servercid, _dword group = 0);
-    // Waits for condition under the manager's lock.
+    // Waits for condition under the manager's lock, on the frozen clock.
     bool Wait(const std::function<bool()>& condition);
+    // Wait, with the engine clock moving a millisecond per poll (for what
+    // happens at the manager's updates).
+    bool WaitTicking(const std::function<bool()>& condition);
     // The payloads session received on connection so far.
     std::vector<Bytes> Packets(_dword session, _dword connection);
 

@@ -143,11 +143,7 @@ TEST_F(SocketTest, TheConnectFallbackWorksLikeThePort)
 
 TEST_F(SocketTest, AConnectThatFailsReportsItsErrorOnBothPaths)
 {
-    // A port that was bound and released again: nobody listens there.
-    Address closed;
-    ITCPSocket* probe = mManager->CreateTCPSocket(Loopback(Address::_TYPE_TCP));
-    probe->GetLocalAddress(&closed);
-    mManager->ReleaseTCPSocket(&probe);
+    const Address closed = ReleasedAddress();
     for (_bool fallback : { _false, _true })
     {
         mManager->GetSocketIO().SetConnectFallback(fallback);

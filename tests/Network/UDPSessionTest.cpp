@@ -104,8 +104,10 @@ TEST_F(UDPSessionTest, ALongStreamCrossesALossyReorderingLinkIntactAndInOrder)
     ASSERT_TRUE(relay.Start(clientaddress.mIP, clientaddress.mPort, serveraddress.mIP, serveraddress.mPort, faults));
     const Address relayaddress = NetworkTest::Loopback(Address::_TYPE_UDP, relay.Port());
     ASSERT_TRUE(client->ConnectFrom(clientaddress, relayaddress, 0, 0, _SERVER));
+    // Lost packets come again only as the engine clock runs: every wait
+    // moves it.
     const _dword cid = client->GetLastConnectionID();
-    ASSERT_TRUE(Wait([&] { return Log().mCreated.size() == 2; }));
+    ASSERT_TRUE(WaitTicking([&] { return Log().mCreated.size() == 2; }));
     const _dword servercid = Log().mCreated[0].first == _SERVER ? Log().mCreated[0].second : Log().mCreated[1].second;
     const size_t count = 1000;
     for (size_t i = 0; i < count; i++)
@@ -114,9 +116,9 @@ TEST_F(UDPSessionTest, ALongStreamCrossesALossyReorderingLinkIntactAndInOrder)
         ASSERT_TRUE(client->SendNow(cid, payload.data(), (_dword) payload.size()));
     }
     const Bytes answer = "all received";
-    ASSERT_TRUE(Wait([&] { return Log().mPackets[Link(_SERVER, servercid)].size() >= count; }));
+    ASSERT_TRUE(WaitTicking([&] { return Log().mPackets[Link(_SERVER, servercid)].size() >= count; }));
     ASSERT_TRUE(server->SendNow(servercid, answer.data(), (_dword) answer.size()));
-    ASSERT_TRUE(Wait([&] { return !Log().mPackets[Link(_CLIENT, cid)].empty(); }));
+    ASSERT_TRUE(WaitTicking([&] { return !Log().mPackets[Link(_CLIENT, cid)].empty(); }));
     const std::vector<Bytes> received = Packets(_SERVER, servercid);
     ASSERT_EQ(count, received.size());
     for (size_t i = 0; i < count; i++)
@@ -185,8 +187,10 @@ TEST_F(UDPSessionTest, KeepAlivesGoToTheHelperFromEveryHostedUDPSocketEveryTenSe
     const Address sharedaddress = Host(*second, Address::_TYPE_UDP);
     ASSERT_TRUE(second->Host(firstaddress, 5));  // a second session on the same socket: one keep-alive
     Host(*first, Address::_TYPE_TCP, 7);         // TCP hosting sends none
-    // The first round leaves at once, the next one ten seconds later.
+    // The first round leaves at the next update, the next one ten seconds
+    // later.
     mManager->SetNATHelper(helper.GetAddress());
+    Tessik::Clock::AdvanceTestClock(1);
     std::vector<_word> expected = { firstaddress.mPort, sharedaddress.mPort };
     std::sort(expected.begin(), expected.end());
     for (int round = 0; round < 2; round++)
@@ -222,7 +226,7 @@ TEST_F(UDPSessionTest, WithoutAHostedUDPSocketOrAUsableHelperNoKeepAliveLeaves)
     sUpdates = &updates;
     mManager->SetUpdateCallback([](_dword) { (*sUpdates)++; });
     Tessik::Clock::AdvanceTestClock(Tessik::NATHelper::_KEEPALIVE_INTERVAL);
-    ASSERT_TRUE(Wait([&] { return updates >= 2; }));
+    ASSERT_TRUE(WaitTicking([&] { return updates >= 2; }));
     mManager->SetUpdateCallback(nullptr);
     EXPECT_TRUE(NothingSent());
 }

@@ -3,6 +3,7 @@
 #include "Common/Memory.h"
 #include "Network/PacketBuilder.h"
 #include "Network/SocketSystem.h"
+#include "Support/GenerousWait.h"
 
 #include <winsock2.h>
 
@@ -42,20 +43,13 @@ void* ToBuffer(Tessik::BufferManager& buffers, const Bytes& bytes)
     return buffer;
 }
 
-namespace
-{
-
-const DWORD _RECEIVE_WAIT_MS = 5000;
-
-}
-
 PlainSocket::PlainSocket() : mSocket((unsigned) ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)), mAddress()
 {
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int length = sizeof(address);
-    DWORD wait = _RECEIVE_WAIT_MS;
+    DWORD wait = TestSupport::_GENEROUS_WAIT;
     ::bind(mSocket, (sockaddr*) &address, sizeof(address));
     ::getsockname(mSocket, (sockaddr*) &address, &length);
     ::setsockopt(mSocket, SOL_SOCKET, SO_RCVTIMEO, (const char*) &wait, sizeof(wait));

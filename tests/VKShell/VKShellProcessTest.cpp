@@ -2,9 +2,12 @@
 #include "LauncherPath.h"
 #include "VKShellDialog.h"
 #include "Support/ForeignModule.h"
+#include "Support/GenerousWait.h"
 #include "Support/TestProcess.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using TestSupport::ChildProcess;
 using TestSupport::ScratchFolder;
@@ -12,7 +15,7 @@ using TestSupport::ScratchFolder;
 namespace
 {
 
-const _dword _START_TIMEOUT = 30000;
+const _dword _START_TIMEOUT = TestSupport::_GENEROUS_WAIT;
 
 // A folder with its own copy of the launcher, started in that folder.
 class LauncherFolder
@@ -38,6 +41,30 @@ _bool SingleInstanceMutexExists()
         return _false;
     ::CloseHandle(mutex);
     return _true;
+}
+
+// The launchers' main windows that are shown.
+std::vector<HWND> ShownLaunchers()
+{
+    std::vector<HWND> shown;
+    for (HWND window = ::FindWindowExW(_null, _null, _null, L"VELKOR"); window != _null;
+         window = ::FindWindowExW(_null, window, _null, L"VELKOR"))
+        if (::IsWindowVisible(window))
+            shown.push_back(window);
+    return shown;
+}
+
+// The shown launcher windows once there are number of them; fewer when the
+// wait ran out.
+std::vector<HWND> WaitForLaunchersShown(size_t number)
+{
+    std::vector<HWND> shown = ShownLaunchers();
+    for (_dword waited = 0; shown.size() < number && waited < _START_TIMEOUT; waited += 50)
+    {
+        ::Sleep(50);
+        shown = ShownLaunchers();
+    }
+    return shown;
 }
 
 _bool WaitForSingleInstanceMutex()
@@ -87,25 +114,13 @@ TEST(VKShellProcess, UnderMultishellTwoLaunchersRunSideBySide)
     ASSERT_TRUE(WaitForSingleInstanceMutex());
 
     ASSERT_TRUE(second.Start(another, L"-u"));
+    EXPECT_EQ(2u, WaitForLaunchersShown(2).size()) << "the second launcher must show its window too";
     _dword code = 0;
-    EXPECT_FALSE(another.WaitForExit(5000, code)) << "the second launcher must keep running";
+    EXPECT_FALSE(another.WaitForExit(0, code)) << "the second launcher must keep running";
 }
 
 namespace
 {
-
-// The launcher's main window in another process, once it is shown.
-HWND WaitForLauncherWindow()
-{
-    for (_dword waited = 0; waited < _START_TIMEOUT; waited += 50)
-    {
-        HWND window = ::FindWindowW(_null, L"VELKOR");
-        if (window != _null && ::IsWindowVisible(window))
-            return window;
-        ::Sleep(50);
-    }
-    return _null;
-}
 
 // The text of the one trace log that a launcher in the folder wrote.
 Tessik::String ReadTraceLog(const ScratchFolder& folder)
@@ -135,9 +150,9 @@ TEST(VKShellProcess, ClosingTheWindowEndsTheLauncherWithoutARestart)
     folder.Folder().WriteText(L"DebugConfig.cfg", "tracelog\r\n");
     ChildProcess launcher;
     ASSERT_TRUE(folder.Start(launcher, L"-u"));
-    HWND window = WaitForLauncherWindow();
-    ASSERT_NE(_null, window);
-    ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    const std::vector<HWND> shown = WaitForLaunchersShown(1);
+    ASSERT_EQ(1u, shown.size());
+    ::PostMessageW(shown[0], WM_SYSCOMMAND, SC_CLOSE, 0);
 
     _dword code = 1;
     ASSERT_TRUE(launcher.WaitForExit(_START_TIMEOUT, code));
