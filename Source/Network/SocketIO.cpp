@@ -1,6 +1,7 @@
 #include "Network/SocketIO.h"
 
 #include "Network/AddressParser.h"
+#include "Network/DestinationGuard.h"
 #include "Network/SocketSystem.h"
 
 #include <winsock2.h>
@@ -99,6 +100,8 @@ _bool SocketIO::Connect(SocketRecord& socket, NetworkOperation* operation, const
     operation->mSocket = socket.mIndex;
     SocketSystem::ToSocketAddress(address, operation->mAddress);
     mNetworkStatistic.CountOperationPosted(operation->mType);
+    if (!DestinationGuard::Admits(address))
+        return _false;
     void* connectex = GetConnectEx(socket);
     if (connectex == _null)
         return ConnectWithEvent(socket, operation);
@@ -185,7 +188,11 @@ _bool SocketIO::SendUDP(SocketRecord& socket, NetworkOperation* operation, const
     operation->mType = NetworkOperation::_TYPE_UDP_SEND;
     operation->mSocket = socket.mIndex;
     SocketSystem::ToSocketAddress(address, operation->mAddress);
-    return Send(socket, operation);
+    if (DestinationGuard::Admits(address))
+        return Send(socket, operation);
+    // Counted as posted like every failed send, so that its release balances.
+    mNetworkStatistic.CountOperationPosted(operation->mType);
+    return _false;
 }
 
 _bool SocketIO::Send(SocketRecord& socket, NetworkOperation* operation)

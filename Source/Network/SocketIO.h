@@ -45,12 +45,13 @@ public:
     _bool Accept(SocketRecord& listening, SocketRecord& accepting, NetworkOperation* operation);
     // Starts a connect to address: ConnectEx when the platform has it, else an
     // event object that the network thread polls (PendingConnects); 1 when
-    // started.
+    // started, 0 also when the destination guard refuses address.
     _bool Connect(SocketRecord& socket, NetworkOperation* operation, const Address& address);
     // Posts a TCP send, or queues it behind earlier ones or the send limit; 0
     // when it fails or would exceed the waiting bytes (reported).
     _bool SendTCP(SocketRecord& socket, NetworkOperation* operation);
-    // The same for a UDP datagram to address.
+    // The same for a UDP datagram to address; 0 also when the destination
+    // guard refuses address.
     _bool SendUDP(SocketRecord& socket, NetworkOperation* operation, const Address& address);
     // Posts a receive (TCP) or receive-from (UDP) into the operation's buffer.
     _bool Receive(SocketRecord& socket, NetworkOperation* operation);

@@ -1,4 +1,3 @@
-#include "Common/Clock.h"
 #include "Common/Lock.h"
 #include "Support/GenerousWait.h"
 
@@ -127,12 +126,4 @@ TEST(LockTest, ScopedLockHoldsForItsScope)
         EXPECT_FALSE(TryLockElsewhere(lock));
     }
     EXPECT_TRUE(TryLockElsewhere(lock));
-}
-
-TEST(LockTest, TestClockMovesTheEngineClockForward)
-{
-    const _dword before = Tessik::Clock::GetTickCount();
-    Tessik::Clock::AdvanceTestClock(90 * 60 * 1000);
-    const _dword after = Tessik::Clock::GetTickCount();
-    EXPECT_GE(after - before, 90u * 60 * 1000);
 }

@@ -3,12 +3,16 @@
 #include "NetworkTestSupport.h"
 
 #include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include "Common/DebugOutputCapture.h"
 #include "Network/AddressText.h"
 #include "Network/SocketSystem.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
 
 using Tessik::Address;
 using Tessik::AddressParser;
@@ -38,6 +42,31 @@ bool AnyTextContains(const DebugOutputCapture& capture, const std::wstring& part
     return false;
 }
 
+// A host name the resolver refuses without asking a name server: one label
+// longer than any name may have.
+std::wstring OverlongName()
+{
+    return std::wstring(300, L'x') + L".example";
+}
+
+// This machine's own name and the first IPv4 address its name lookup gives,
+// found out with plain Winsock; 0 when the machine has no entry for its name.
+_dword OwnNameIPv4(std::string& name)
+{
+    char host[256] = {};
+    if (::gethostname(host, sizeof(host)) != 0)
+        return 0;
+    name = host;
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    addrinfo* result = nullptr;
+    if (::getaddrinfo(host, nullptr, &hints, &result) != 0 || result == nullptr)
+        return 0;
+    const _dword ip = ntohl(reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr.s_addr);
+    ::freeaddrinfo(result);
+    return ip;
+}
+
 struct ParseCase
 {
     const wchar_t* mText;
@@ -60,10 +89,11 @@ TEST_F(AddressTest, ParseTakesPrefixHostAndPort)
         // No colon: nothing is looked up, not even a dotted address.
         { L"1.2.3.4", Address::_TYPE_TCP, Make(0, Address::_TYPE_TCP, 0) },
         { L"udp://1.2.3.4", Address::_TYPE_TCP, Make(0, Address::_TYPE_UDP, 0) },
-        { L"no.such.host.invalid:80", Address::_TYPE_TCP, Make(0, Address::_TYPE_TCP, 80) },
     };
     for (const ParseCase& each : cases)
         EXPECT_EQ(each.mExpected, AddressParser::Parse(each.mDefaultType, each.mText)) << each.mText;
+    const std::wstring unknown = OverlongName() + L":80";
+    EXPECT_EQ(Make(0, Address::_TYPE_TCP, 80), AddressParser::Parse(Address::_TYPE_TCP, unknown.c_str()));
 }
 
 TEST_F(AddressTest, APortOutsideItsRangeIsRefusedWithALogLine)
@@ -77,20 +107,32 @@ TEST_F(AddressTest, APortOutsideItsRangeIsRefusedWithALogLine)
     }
 }
 
+// "localhost" and this machine's own name both give its first IPv4 address
+// from its own name lookup. A machine without an entry for its name gets 0
+// for both, the engine's answer for that case.
 TEST_F(AddressTest, ResolveTakesDottedLocalhostAndNames)
 {
+    std::string name;
+    const _dword own = OwnNameIPv4(name);
+    if (own == 0)
+        std::cout << "this machine's name \"" << name << "\" has no address entry: checking the answer 0\n";
     const Address first = AddressParser::GetLocal(Address::_TYPE_UDP, 7, 0);
-    EXPECT_NE(0u, first.mIP);
-    // "localhost" is this host's first address from its own name lookup.
-    for (const wchar_t* name : { L"localhost", L"LocalHost", L"udp://LOCALHOST" })
-        EXPECT_EQ(first, AddressParser::Resolve(Address::_TYPE_UDP, name, 7)) << name;
+    EXPECT_EQ(Make(own, Address::_TYPE_UDP, 7), first);
+    for (const wchar_t* each : { L"localhost", L"LocalHost", L"udp://LOCALHOST" })
+        EXPECT_EQ(first, AddressParser::Resolve(Address::_TYPE_UDP, each, 7)) << each;
     EXPECT_EQ(Make(0x7F000001, Address::_TYPE_TCP, 9), AddressParser::Resolve(Address::_TYPE_UDP, L"tcp://127.0.0.1", 9));
-    char host[256] = {};
-    ASSERT_EQ(0, ::gethostname(host, sizeof(host)));
-    const std::wstring wide(host, host + strlen(host));
-    EXPECT_EQ(Make(first.mIP, Address::_TYPE_TCP, 80), AddressParser::Resolve(Address::_TYPE_TCP, wide.c_str(), 80));
-    // A name that does not resolve keeps type and port.
-    EXPECT_EQ(Make(0, Address::_TYPE_TCP, 80), AddressParser::Resolve(Address::_TYPE_TCP, L"no.such.host.invalid", 80));
+    const std::wstring wide(name.begin(), name.end());
+    if (!name.empty())
+        EXPECT_EQ(Make(own, Address::_TYPE_TCP, 80), AddressParser::Resolve(Address::_TYPE_TCP, wide.c_str(), 80));
+}
+
+// A name that does not resolve keeps type and port and leaves the resolver's
+// error behind.
+TEST_F(AddressTest, ANameThatDoesNotResolveKeepsTypeAndPort)
+{
+    ::WSASetLastError(0);
+    const std::wstring unknown = OverlongName();
+    EXPECT_EQ(Make(0, Address::_TYPE_TCP, 80), AddressParser::Resolve(Address::_TYPE_TCP, unknown.c_str(), 80));
     EXPECT_NE(0, ::WSAGetLastError());
 }
 

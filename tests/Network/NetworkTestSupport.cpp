@@ -1,5 +1,7 @@
 #include "NetworkTestSupport.h"
 
+#include "Network/DestinationGuard.h"
+
 namespace NetworkTest
 {
 
@@ -7,6 +9,16 @@ RawRecord* ManagerTest::sRaw = nullptr;
 
 namespace
 {
+
+// Every network test runs with the destination guard on: nothing outside
+// 127.0.0.0/8 is dialled or sent to.
+class LoopbackOnly : public ::testing::Environment
+{
+public:
+    void SetUp() override { Tessik::DestinationGuard::KeepToLoopback(); }
+};
+
+const ::testing::Environment* const sLoopbackOnly = ::testing::AddGlobalTestEnvironment(new LoopbackOnly());
 
 // 1 when condition holds, read under the manager's lock when one is given.
 bool Holds(const std::function<bool()>& condition, Tessik::NetworkManager* manager)
@@ -89,8 +101,19 @@ Tessik::Address ManagerTest::ReleasedAddress()
     return address;
 }
 
+std::vector<Tessik::Address> TakeRefusedDestinations()
+{
+    Tessik::Array<Tessik::Address> taken;
+    Tessik::DestinationGuard::TakeRefused(taken);
+    std::vector<Tessik::Address> refused;
+    for (_dword i = 0; i < taken.Number(); i++)
+        refused.push_back(taken[i]);
+    return refused;
+}
+
 void ManagerTest::TearDown()
 {
+    EXPECT_TRUE(TakeRefusedDestinations().empty()) << "the engine tried to reach beyond loopback";
     // Accepted sockets belong to the callee.
     for (Tessik::ITCPSocket* socket : sRaw->mAccepted)
         mManager->ReleaseTCPSocket(&socket);

@@ -39,6 +39,10 @@ bool WaitUntil(const std::function<bool()>& condition, Tessik::NetworkManager* m
 // run once the engine clock has moved. Never for a case placed on a limit.
 bool WaitTicking(const std::function<bool()>& condition, Tessik::NetworkManager* manager = nullptr);
 
+// The destinations outside 127.0.0.0/8 that the engine was refused since the
+// last call, oldest first; every manager test ends with none left.
+std::vector<Tessik::Address> TakeRefusedDestinations();
+
 // A received piece of a raw socket.
 struct Received
 {
