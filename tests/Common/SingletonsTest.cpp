@@ -3,7 +3,7 @@
 #include "Common/Registry.h"
 #include "Common/Singletons.h"
 
-#include "DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

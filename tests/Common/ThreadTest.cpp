@@ -1,4 +1,4 @@
-#include "DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Support/GenerousWait.h"
 
 #include "Common/Thread.h"

@@ -1,4 +1,4 @@
-#include "DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Support/ScopedVariable.h"
 
 #include "Common/ErrorHook.h"

@@ -1,4 +1,4 @@
-#include "DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 
 #include "Common/Trace.h"
 #include "Common/TraceObject.h"

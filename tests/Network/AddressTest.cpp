@@ -5,7 +5,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Network/AddressText.h"
 #include "Network/SocketSystem.h"
 
@@ -32,14 +32,6 @@ Address Make(_dword ip, _word type, _word port)
 {
     const Address address = { ip, type, port };
     return address;
-}
-
-bool AnyTextContains(const DebugOutputCapture& capture, const std::wstring& part)
-{
-    for (const std::wstring& text : capture.Texts())
-        if (text.find(part) != std::wstring::npos)
-            return true;
-    return false;
 }
 
 // A host name the resolver refuses without asking a name server: one label
@@ -146,7 +138,7 @@ TEST_F(AddressTest, ATypeOtherThanTcpOrUdpIsReportedAndKept)
 {
     DebugOutputCapture capture;
     EXPECT_EQ(Make(5, 3, 6), AddressParser::Make(3, 5, 6));
-    EXPECT_TRUE(AnyTextContains(capture, L"Assert Failed : type == Address::_TYPE_TCP || type == Address::_TYPE_UDP"));
+    EXPECT_TRUE(capture.ContainsPart(L"Assert Failed : type == Address::_TYPE_TCP || type == Address::_TYPE_UDP"));
 }
 
 TEST_F(AddressTest, PrintedFormNamesSchemeBytesAndPort)

@@ -1,6 +1,6 @@
 // Pooled network buffers and operation records: reference counts, the free
 // lists and their limits, the header check, gathering.
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Network/BufferManager.h"
 
 #include <gtest/gtest.h>
@@ -97,10 +97,7 @@ TEST_F(BufferManagerTest, AHeaderThatFailsItsCheckIsReportedAndLeftUntouched)
     mBuffers.ReleaseBuffer(released.mData);
     EXPECT_EQ(0, memcmp(&before[0], &wrongflag, sizeof(Foreign)));
     EXPECT_EQ(0, memcmp(&before[1], &released, sizeof(Foreign)));
-    bool reported = false;
-    for (const std::wstring& text : capture.Texts())
-        reported = reported || text.find(L"linknode->mElement.mFlag == _BUFFER_FLAG") != std::wstring::npos;
-    EXPECT_TRUE(reported);
+    EXPECT_TRUE(capture.ContainsPart(L"linknode->mElement.mFlag == _BUFFER_FLAG"));
     EXPECT_EQ(0u, mBuffers.GetFreeBufferNumber());
 }
 

@@ -4,7 +4,7 @@
 #include "NetworkTestSupport.h"
 #include "UDPTestSupport.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Network/INetworkSession.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // foreign module calls, its thread's cadence and its session pool.
 #include "NetworkTestSupport.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Common/Singletons.h"
 #include "Network/IFileDownloader.h"
 
@@ -19,14 +19,6 @@ using Tessik::ScopedLock;
 
 namespace
 {
-
-size_t CountOf(const DebugOutputCapture& capture, const std::wstring& text)
-{
-    size_t number = 0;
-    for (const std::wstring& each : capture.Texts())
-        number += each == text ? 1 : 0;
-    return number;
-}
 
 // The slots as a module built by another compiler reaches them: member
 // functions with the object in ECX, a returned record through a pointer that

@@ -3,7 +3,7 @@
 // that keep peers in check.
 #include "SessionFixture.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Network/PacketBuilder.h"
 
 using namespace SessionTest;

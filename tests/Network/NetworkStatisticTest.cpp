@@ -1,7 +1,7 @@
 // The process-wide counter block and its report, and a session's bucketed
 // history.
 #include "Common/Clock.h"
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Network/NetworkStatistic.h"
 #include "Network/NetworkStatistics.h"
 

@@ -3,7 +3,7 @@
 // releases inside callbacks, the 10 ms bound and nested delivery.
 #include "NetworkTestSupport.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Network/SocketWrapper.h"
 
 #include <gtest/gtest.h>
@@ -189,10 +189,7 @@ TEST_F(SessionEventsTest, ASessionsOwnCallbackWinsOverTheDefault)
     EXPECT_TRUE(mDeliveries.mEvents.empty());
     DebugOutputCapture capture;
     mManager->SetLatencyCallback(OnLatency, 999);
-    bool reported = false;
-    for (const std::wstring& text : capture.Texts())
-        reported = reported || text.find(L"Assert Failed : session != _null") != std::wstring::npos;
-    EXPECT_TRUE(reported);
+    EXPECT_TRUE(capture.ContainsPart(L"Assert Failed : session != _null"));
 }
 
 TEST_F(SessionEventsTest, AFloodReachesADeferredSessionInOrderOnTheCallersThread)
@@ -466,11 +463,7 @@ TEST_F(SessionEventsTest, ACallbackThatWritesInFrontOfTheDataIsReported)
     ScopedLock lock(Lock());
     sData = BufferWith("data");
     Events().NotifyReceivePacket(_SESSION, 1, sData, 4, 0, sData);
-    bool reported = false;
-    for (const std::wstring& text : capture.Texts())
-        reported = reported ||
-                   text.find(L"Assert Failed : Memory::MemCmp( &check, linknode, sizeof( BufferCheck ) )") != std::wstring::npos;
-    EXPECT_TRUE(reported);
+    EXPECT_TRUE(capture.ContainsPart(L"Assert Failed : Memory::MemCmp( &check, linknode, sizeof( BufferCheck ) )"));
     ASSERT_EQ(1u, mDeliveries.mEvents.size());
     Tessik::BufferManager::HeaderOf(sData)->mPrev = nullptr;
     mManager->GetBufferManager().ReleaseBuffer(sData);

@@ -5,7 +5,7 @@
 // hosting sockets, and socket indexes.
 #include "NetworkTestSupport.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Network/SocketWrapper.h"
 
 #include <gtest/gtest.h>

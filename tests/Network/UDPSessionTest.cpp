@@ -4,7 +4,7 @@
 #include "SessionFixture.h"
 #include "UDPTestSupport.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Network/NATHelperPackets.h"
 #include "Network/UDPConnection.h"
 #include "Support/UdpRelay.h"
@@ -54,14 +54,6 @@ Bytes StreamPayload(size_t i)
     const std::string index = std::to_string(i);
     payload.replace(0, std::min(index.size(), size), index.substr(0, size));
     return payload;
-}
-
-bool ContainsText(const DebugOutputCapture& capture, const std::wstring& part)
-{
-    for (const std::wstring& text : capture.Texts())
-        if (text.find(part) != std::wstring::npos)
-            return true;
-    return false;
 }
 
 // A loopback address as the network trace lines show it.
@@ -164,7 +156,7 @@ TEST_F(UDPSessionTest, TwoPeersMeetThroughTheHelperAndConnectWhereTheTargetAnswe
     const _dword cid = requester->GetLastConnectionID();
     ASSERT_TRUE(Wait([&] { return Log().mCreated.size() == 1; }));
     ASSERT_TRUE(NetworkTest::WaitUntil([&] { return other.mCreated == 1; }, targetside.get()));
-    EXPECT_TRUE(ContainsText(capture, L"[NK] Some one you want to join give you an new address " +
+    EXPECT_TRUE(capture.ContainsPart(L"[NK] Some one you want to join give you an new address " +
                                           LoopbackText(targetaddress) + L" => " + LoopbackText(routeraddress) +
                                           L"\r\n"));
     Address remote;
@@ -217,7 +209,7 @@ TEST_F(UDPSessionTest, WithoutAHostedUDPSocketOrAUsableHelperNoKeepAliveLeaves)
     {
         DebugOutputCapture capture;
         mManager->SetNATHelper(NetworkTest::Loopback(Address::_TYPE_TCP, helper.GetAddress().mPort));
-        EXPECT_FALSE(ContainsText(capture, L"[NK] Using NAT Helper"));
+        EXPECT_FALSE(capture.ContainsPart(L"[NK] Using NAT Helper"));
     }
     EXPECT_EQ(0u, mManager->GetNATHelper().GetHelperAddress(Tessik::NATHelper::_NAT_HELPER).mType);
     mManager->SetNATHelper(helper.GetAddress());
@@ -265,8 +257,8 @@ TEST_F(UDPSessionTest, HelperPacketsFromTheWrongPartyAreIgnored)
     // A request to a socket that does not play the helper makes no reflector.
     ASSERT_TRUE(stranger.SendTo(hosted, Bytes(reinterpret_cast<const char*>(&request), sizeof(request))));
     ASSERT_TRUE(NetworkTest::WaitUntil(
-        [&] { return ContainsText(capture, L"[NK] Introduction request outside the helper role dropped"); }));
-    EXPECT_TRUE(ContainsText(capture, L"[NK] Introduction request outside the helper role dropped from " +
+        [&] { return capture.ContainsPart(L"[NK] Introduction request outside the helper role dropped"); }));
+    EXPECT_TRUE(capture.ContainsPart(L"[NK] Introduction request outside the helper role dropped from " +
                                           LoopbackText(stranger.GetAddress()) + L"\r\n"));
     EXPECT_TRUE(NothingSent());
     // An introduction that does not come from the NAT helper is not answered.
@@ -275,5 +267,5 @@ TEST_F(UDPSessionTest, HelperPacketsFromTheWrongPartyAreIgnored)
     Tessik::NATHelperPackets::BuildIntroduction(introduction, request, stranger.GetAddress());
     ASSERT_TRUE(stranger.SendTo(hosted, Bytes(reinterpret_cast<const char*>(&introduction), sizeof(introduction))));
     ASSERT_TRUE(NetworkTest::WaitUntil(
-        [&] { return ContainsText(capture, L"[NK] Introduction from a party other than the NAT helper dropped"); }));
+        [&] { return capture.ContainsPart(L"[NK] Introduction from a party other than the NAT helper dropped"); }));
 }

@@ -9,7 +9,7 @@
 #include "Storage/IResourceManager.h"
 #include "Storage/MemStream.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "PackBytes.h"
 #include "StorageTestSupport.h"
 

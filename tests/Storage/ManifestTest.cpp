@@ -6,7 +6,7 @@
 #include "Common/ByteBuffer.h"
 #include "Common/MD5.h"
 
-#include "../Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "PackBytes.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "Storage/IDataStream.h"
 #include "Storage/IResourceManager.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "CountingResourceManager.h"
 #include "PackBytes.h"
 #include "StorageTestSupport.h"

@@ -9,7 +9,7 @@
 #include "Common/MD5.h"
 #include "Storage/IDataStream.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "PackBytes.h"
 #include "StorageTestSupport.h"
 

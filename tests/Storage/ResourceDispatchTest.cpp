@@ -6,7 +6,7 @@
 #include "Common/MD5.h"
 #include "Storage/IDataArchive.h"
 
-#include "../Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -158,8 +158,5 @@ TEST_F(ResourceDispatchTest, ALongNameBehindAMountedPrefixFailsTheLengthAssertio
     const std::wstring path = L"vkshell\\" + std::wstring(1100, L'a');
     DebugOutputCapture capture;
     EXPECT_FALSE(mManager->CopyResource(path.c_str(), L"vkshell\\b.txt", nullptr, nullptr));
-    bool asserted = false;
-    for (const std::wstring& text : capture.Texts())
-        asserted = asserted || text.find(L"Assert Failed : fulllength < 1024") != std::wstring::npos;
-    EXPECT_TRUE(asserted);
+    EXPECT_TRUE(capture.ContainsPart(L"Assert Failed : fulllength < 1024"));
 }

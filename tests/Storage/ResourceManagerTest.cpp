@@ -9,7 +9,7 @@
 #include "Common/Singletons.h"
 #include "Common/TraceRegistry.h"
 
-#include "../Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "CountingResourceManager.h"
 #include "StorageTestSupport.h"
 #include "Support/ScopedVariable.h"
@@ -33,14 +33,6 @@ T Slot(void* object, int index)
 {
     void** table = *static_cast<void***>(object);
     return reinterpret_cast<T>(table[index]);
-}
-
-size_t CountOf(const DebugOutputCapture& capture, const std::wstring& text)
-{
-    size_t count = 0;
-    for (const std::wstring& each : capture.Texts())
-        count += each == text ? 1 : 0;
-    return count;
 }
 
 class ResourceManagerTest : public StorageTest::StorageFixtureBase, public ::testing::Test

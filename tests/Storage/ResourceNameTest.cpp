@@ -2,7 +2,7 @@
 // paths, path maps, the product mount path and the per-thread resolve buffer.
 #include "ResourceManagerFixture.h"
 
-#include "../Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -82,10 +82,7 @@ std::vector<std::wstring> DebugOutputCapture::Texts() const
 
 bool DebugOutputCapture::Contains(const std::wstring& text) const
 {
-    for (const std::wstring& each : Texts())
-        if (each == text)
-            return true;
-    return false;
+    return CountOf(*this, text) != 0;
 }
 
 bool DebugOutputCapture::ContainsPart(const std::wstring& part) const
@@ -94,4 +91,12 @@ bool DebugOutputCapture::ContainsPart(const std::wstring& part) const
         if (each.find(part) != std::wstring::npos)
             return true;
     return false;
+}
+
+size_t CountOf(const DebugOutputCapture& capture, const std::wstring& text)
+{
+    size_t number = 0;
+    for (const std::wstring& each : capture.Texts())
+        number += each == text ? 1 : 0;
+    return number;
 }

@@ -2,6 +2,7 @@
 // a capture is alive, the way an attached debugger would see it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ public:
     std::vector<std::wstring> Texts() const;
     // 1 when one of the texts equals text.
     bool Contains(const std::wstring& text) const;
-    // 1 when one of the texts holds part.
+    // 1 when one of the texts holds part somewhere.
     bool ContainsPart(const std::wstring& part) const;
 };
+
+// How many of the capture's texts equal text.
+size_t CountOf(const DebugOutputCapture& capture, const std::wstring& text);
