@@ -36,7 +36,7 @@ TEST_F(DestinationGuardTest, ForeignDestinationsAreRefusedAndRecordedInOrder)
         Make(0xC0000207, Address::_TYPE_UDP, 5000),   // a documentation network
         Make(0x7EFFFFFF, Address::_TYPE_UDP, 9),      // just below loopback
         Make(0x80000000, Address::_TYPE_UDP, 9),      // just above it
-        Make(0x00000000, Address::_TYPE_UDP, 9),      // the unspecified address
+        Make(0x00000000, Address::_TYPE_UDP, 9),      // 0.0.0.0: no host at all
     };
     DebugOutputCapture capture;
     Tessik::ITCPSocket* tcp = mManager->CreateTCPSocket(Loopback(Address::_TYPE_TCP));
