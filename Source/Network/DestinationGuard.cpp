@@ -44,7 +44,7 @@ _bool DestinationGuard::Admits(const Address& address)
         ScopedLock lock(refusals.mLock);
         refusals.mAddresses.Append(address);
     }
-    AddressParser::TraceLine(L"[NK] Destination Outside Loopback Refused %s%d.%d.%d.%d:%d\r\n", address);
+    AddressParser::TraceLine(L"[NK] Destination Outside Loopback Refused %s\r\n", address);
     return _false;
 }
 

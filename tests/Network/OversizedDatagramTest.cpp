@@ -4,7 +4,7 @@
 // hostile sender's burst at a hosted socket leaves its reliable client alone.
 #include "SessionFixture.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Network/OversizedDatagramReport.h"
 #include "Network/SocketWrapper.h"
 

@@ -12,7 +12,7 @@
 #include "Common/System.h"
 #include "Storage/LibraryCopy.h"
 
-#include "../Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "PackBytes.h"
 
 #include <gtest/gtest.h>

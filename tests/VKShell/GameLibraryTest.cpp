@@ -17,7 +17,7 @@
 #include "Storage/ResourceManager.h"
 #include "Storage/ResourceManagerFactory.h"
 
-#include "../Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TestProcess.h"
 

@@ -3,7 +3,7 @@
 // has no peer record.
 #include "BTSessionFixture.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/BTPeerLink.h"

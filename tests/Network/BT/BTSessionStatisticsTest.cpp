@@ -2,7 +2,7 @@
 // printed summary, and the two kinds of reset.
 #include "BTSessionFixture.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 
 using namespace Tessik;
 using BTTest::BTSessionFixture;

@@ -3,7 +3,7 @@
 // and what it does with every answer.
 #include "BTSessionFixture.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/BTMessageParser.h"
 #include "Storage/ResourceManagerFactory.h"

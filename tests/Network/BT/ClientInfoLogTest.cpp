@@ -7,7 +7,7 @@
 #include "Common/FileSystem.h"
 #include "Network/BT/IClientInfoLog.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Support/TestProcess.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "Network/BT/IGameManifestVersions.h"
 #include "Storage/ResourceManager.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "ManifestWriter.h"
 #include "Support/TestProcess.h"
 

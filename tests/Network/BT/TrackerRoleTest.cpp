@@ -15,7 +15,7 @@
 #include "Network/BT/SeederList.h"
 #include "Network/BT/SharingClient.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Support/TestProcess.h"
 
 #include <gtest/gtest.h>
