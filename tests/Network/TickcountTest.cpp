@@ -5,7 +5,7 @@
 // the engine clock, so no case depends on how fast the machine runs.
 #include "SessionFixture.h"
 
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Network/TickHeader.h"
 
 #include <cstring>
