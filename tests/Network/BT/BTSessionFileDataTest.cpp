@@ -54,7 +54,7 @@ protected:
     }
 
     // A budget of 10240 with 12000 bytes in the current second, then a piece
-    // of 1000 that waits (unless the second rolled over before it arrived).
+    // of 1000 that waits: the engine clock stands until the test moves it.
     void HoldOnePiece()
     {
         mDownloader->SetMaxDownloadSpeed(10240);
@@ -64,7 +64,8 @@ protected:
             mDownloader->RecordDownload(mOut, 12000);
         }
         SendPiece(1000);
-        ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 1 || DataDown() == 13000; }));
+        ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 1; }));
+        EXPECT_EQ(12000u, DataDown());
     }
 
     _dword DataDown()
@@ -107,7 +108,7 @@ TEST_F(BTFileDataTest, APieceOverTheBudgetWaitsForTheNextSecond)
 {
     HoldOnePiece();
     Clock::AdvanceTestClock(BTSession::_SECOND);
-    ASSERT_TRUE(Wait(*mDownloader, [&] { return DataDown() == 13000; }));
+    ASSERT_TRUE(WaitTicking(*mDownloader, [&] { return DataDown() == 13000; }));
     ScopedLock lock(Lock());
     EXPECT_EQ(0u, mDownloader->GetHeldDataNumber());
     const _dword* samples = mDownloader->GetStatistics()->mDownSamples;
@@ -125,14 +126,12 @@ TEST_F(BTFileDataTest, APieceOverTheBudgetWaitsForTheNextSecond)
 TEST_F(BTFileDataTest, AHeldPieceOfALinkThatClosedIsDropped)
 {
     HoldOnePiece();
-    if (DataDown() == 13000)
-        GTEST_SKIP() << "the second rolled over before the piece arrived";
     {
         ScopedLock lock(Lock());
         mDownloader->Close(mOut, _true);
     }
     Clock::AdvanceTestClock(BTSession::_SECOND);
-    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 0; }));
+    ASSERT_TRUE(WaitTicking(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 0; }));
     EXPECT_EQ(12000u, DataDown());
 }
 

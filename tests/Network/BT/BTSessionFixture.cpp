@@ -82,6 +82,16 @@ void OnManagerUpdate(_dword)
     BTSessionFixture::Log().mUpdates++;
 }
 
+// condition, checked after client's tracker link was flushed, so that its
+// buffered sends leave.
+std::function<bool()> FlushingTrackerLink(BTSession& client, const std::function<bool()>& condition)
+{
+    return [&client, condition] {
+        client.FlushGroup(BTSession::_LINK_TRACKER, 0);
+        return condition();
+    };
+}
+
 _dword IdOf(const Bytes& message)
 {
     return message.size() >= 4 ? (_byte) message[2] | ((_byte) message[3] << 8) : 0;
@@ -164,12 +174,12 @@ void BTSessionFixture::SendFromTracker(BTSession& tracker, const std::function<_
 
 bool BTSessionFixture::Wait(BTSession& client, const std::function<bool()>& condition)
 {
-    return NetworkTest::WaitUntil(
-        [&] {
-            client.FlushGroup(BTSession::_LINK_TRACKER, 0);
-            return condition();
-        },
-        mManager);
+    return NetworkTest::WaitUntil(FlushingTrackerLink(client, condition), mManager);
+}
+
+bool BTSessionFixture::WaitTicking(BTSession& client, const std::function<bool()>& condition)
+{
+    return NetworkTest::WaitTicking(FlushingTrackerLink(client, condition), mManager);
 }
 
 void BTSessionFixture::StartFreshSecond(BTSession& session)
@@ -190,7 +200,7 @@ bool BTSessionFixture::WaitForUpdates(_dword updates)
         Tessik::ScopedLock lock(Lock());
         start = Log().mUpdates;
     }
-    return NetworkTest::WaitUntil([&] { return Log().mUpdates - start >= updates; }, mManager);
+    return NetworkTest::WaitTicking([&] { return Log().mUpdates - start >= updates; }, mManager);
 }
 
 }

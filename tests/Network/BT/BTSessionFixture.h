@@ -57,10 +57,15 @@ protected:
     // Waits for condition under the manager's lock; the client's tracker link
     // is flushed on every poll, so that buffered sends leave.
     bool Wait(Tessik::BTSession& client, const std::function<bool()>& condition);
+    // Wait that moves the engine clock on by a millisecond at every poll: for
+    // what the sessions do only at their updates (deferred sends leave, held
+    // pieces are delivered). Never for a case placed on a limit.
+    bool WaitTicking(Tessik::BTSession& client, const std::function<bool()>& condition);
     // Moves the test clock a second on and waits for session's one-second
     // step, so that what follows happens early in a second.
     void StartFreshSecond(Tessik::BTSession& session);
-    // Waits until the manager ran at least updates more updates.
+    // Moves the engine clock on until the manager ran at least updates more
+    // updates.
     bool WaitForUpdates(_dword updates);
 
 private:
