@@ -55,17 +55,21 @@ protected:
     }
 
     // A client session of id connected to the tracker and logged in with
-    // mode; waits for the login answer.
-    BTSession* LoggedIn(_dword id, _dword mode)
+    // mode at announced; waits for the login answer, which the tracker sends
+    // at its next flush.
+    BTSession* LoggedIn(_dword id, _dword mode, const Address& announced)
     {
         BTSession* client = CreateSession(id);
         EXPECT_TRUE(client->ConnectTracker(&mAddress, _TRACKER));
         EXPECT_TRUE(Wait(*client, [&] { return client->IsTrackerConnected(); }));
-        const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, (_word) (50000 + id));
         EXPECT_TRUE(client->Login(0, mode, &announced));
-        EXPECT_TRUE(Wait(*client, [&] { return client->GetOwnEntry().mPublic.mIP != 0; }));
+        EXPECT_TRUE(WaitTicking(*client, [&] { return client->GetOwnEntry().mPublic.mIP != 0; }));
         return client;
     }
+
+    // A loopback peer address whose port is free for the peer links a login
+    // hosts over TCP and UDP.
+    Address Announced() { return NetworkTest::Loopback(Address::_TYPE_TCP, ReleasedPortOfBoth()); }
 
     IResourceManager* mResources = nullptr;
     BTSession* mTracker = nullptr;
@@ -76,7 +80,8 @@ protected:
 
 TEST_F(BTSessionTrackerRoleTest, AClientLogsInAndGetsTheLatestVersion)
 {
-    BTSession* client = LoggedIn(11, 2);
+    const Address announced = Announced();
+    BTSession* client = LoggedIn(11, 2, announced);
     {
         ScopedLock lock(Lock());
         const _dword connection = mTracker->GetFirstClient();
@@ -86,12 +91,12 @@ TEST_F(BTSessionTrackerRoleTest, AClientLogsInAndGetsTheLatestVersion)
         IBTSession::ClientInfo info = {};
         ASSERT_TRUE(mTracker->GetClientInfo(connection, &info));
         EXPECT_EQ(2u, info.mLoginMode);
-        EXPECT_EQ(NetworkTest::Loopback(Address::_TYPE_TCP, 50011), info.mLoginAddress);
+        EXPECT_EQ(announced, info.mLoginAddress);
         EXPECT_TRUE(Log().HasEvent(L"login " + std::to_wstring(connection)));
     }
     ASSERT_NE(0u, client->RequestGameMainManifest(L"VK", L"LATEST"));
     GameMainManifestInfo info;
-    ASSERT_TRUE(Wait(*client, [&] { return client->TakeGameMainManifestAck(&info, 1) != 0; }));
+    ASSERT_TRUE(WaitTicking(*client, [&] { return client->TakeGameMainManifestAck(&info, 1) != 0; }));
     EXPECT_EQ(1234u, info.mSize);
     EXPECT_EQ(L"1.5", std::wstring(info.mVersion.Text()));
     EXPECT_EQ(L"gamemain_v1.5.qlmf", std::wstring(info.mFile.Text()));
@@ -101,11 +106,11 @@ TEST_F(BTSessionTrackerRoleTest, AClientLogsInAndGetsTheLatestVersion)
 
 TEST_F(BTSessionTrackerRoleTest, ASecondSeederIsClosedAndAcceptedOnceTheFirstIsGone)
 {
-    BTSession* first = LoggedIn(11, 1);
+    BTSession* first = LoggedIn(11, 1, Announced());
     BTSession* second = CreateSession(12);
     ASSERT_TRUE(second->ConnectTracker(&mAddress, _TRACKER));
     ASSERT_TRUE(Wait(*second, [&] { return second->IsTrackerConnected(); }));
-    const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 50012);
+    const Address announced = Announced();
     ASSERT_TRUE(second->Login(0, 1, &announced));
     ASSERT_TRUE(Wait(*second, [&] { return !second->IsTrackerConnected(); })) << "the tracker closed the link";
     second->Logout();
@@ -116,7 +121,7 @@ TEST_F(BTSessionTrackerRoleTest, ASecondSeederIsClosedAndAcceptedOnceTheFirstIsG
     ASSERT_TRUE(second->ConnectTracker(&mAddress, _TRACKER));
     ASSERT_TRUE(Wait(*second, [&] { return second->IsTrackerConnected(); }));
     ASSERT_TRUE(second->Login(0, 1, &announced));
-    ASSERT_TRUE(Wait(*second, [&] { return mTracker->GetTrackerRole().GetSeederConnection() != 0; }));
+    ASSERT_TRUE(WaitTicking(*second, [&] { return mTracker->GetTrackerRole().GetSeederConnection() != 0; }));
     ScopedLock lock(Lock());
     PeerListEntry entries[4];
     ASSERT_EQ(1u, mTracker->GetTrackerRole().GetSeeders().Get(entries, 4));
