@@ -8,8 +8,6 @@
 #include "Common/FileSystem.h"
 #include "Storage/ResourceManagerFactory.h"
 
-#include <winsock2.h>
-
 using namespace Tessik;
 using BTTest::BTSessionFixture;
 
@@ -19,22 +17,6 @@ namespace
 // The id the tracker program gives its session.
 const _dword _TRACKER_SESSION = 10;
 const wchar_t* const _PROGRAM = L"\"" TESSIK_WIDEN(TRACKER_PATH) L"\"";
-
-// A loopback TCP port that the system chose and that is free again.
-_word FreeLoopbackPort()
-{
-    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(NetworkTest::_LOOPBACK);
-    int length = sizeof(address);
-    _word port = 0;
-    if (::bind(probe, (sockaddr*) &address, sizeof(address)) == 0 &&
-        ::getsockname(probe, (sockaddr*) &address, &length) == 0)
-        port = ntohs(address.sin_port);
-    ::closesocket(probe);
-    return port;
-}
 
 class TrackerProgramTest : public BTSessionFixture
 {
@@ -100,7 +82,7 @@ protected:
 
 TEST_F(TrackerProgramTest, AClientLogsInGetsTheVersionOfTheFolderAndItsReportIsLogged)
 {
-    const _word port = FreeLoopbackPort();
+    const _word port = ReleasedAddress().mPort;
     ASSERT_NE(0, port);
     const std::wstring logs = std::wstring(mFolder.Path().Text()) + L"\\logs";
     ::CreateDirectoryW(logs.c_str(), nullptr);
@@ -132,7 +114,9 @@ TEST_F(TrackerProgramTest, AClientLogsInGetsTheVersionOfTheFolderAndItsReportIsL
     ASSERT_TRUE(Wait(*client, [&] { return client->GetTaskNumber() == 0; }));
     EXPECT_FALSE(client->TakeGameMainManifestAck(&info, 1));
 
-    // The client's first report follows its login answer: one record after the header.
+    // The client's first report goes out at its first one-second step after
+    // the login answer: one record after the header.
+    StartFreshSecond(*client);
     EXPECT_TRUE(Wait(*client, [&] { return LogBytes(logs) == 8 + 56; }));
 }
 
