@@ -1,5 +1,6 @@
 #include "TestProcess.h"
 
+#include <gtest/gtest.h>
 #include <shellapi.h>
 #include <string.h>
 
@@ -50,13 +51,23 @@ void ChildProcess::Kill()
     ::ZeroMemory(&mInfo, sizeof(mInfo));
 }
 
+// Process ids come round again (under Wine soon), so a name may belong to a
+// folder an earlier test program left: the next name is tried until a folder
+// is made that did not exist.
 ScratchFolder::ScratchFolder()
 {
     _char temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
     static LONG sCounter = 0;
-    mPath.Format(L"%svelkor-test-%u-%u", temp, ::GetCurrentProcessId(), (_dword) ::InterlockedIncrement(&sCounter));
-    ::CreateDirectoryW(mPath, _null);
+    for (;;)
+    {
+        mPath.Format(L"%svelkor-test-%u-%u", temp, ::GetCurrentProcessId(), (_dword) ::InterlockedIncrement(&sCounter));
+        if (::CreateDirectoryW(mPath, _null))
+            return;
+        if (::GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    ADD_FAILURE() << "no scratch folder could be made under the temporary folder";
 }
 
 ScratchFolder::~ScratchFolder()
