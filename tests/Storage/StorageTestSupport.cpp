@@ -3,6 +3,7 @@
 #include "Common/ByteBuffer.h"
 #include "Storage/IDataArchive.h"
 #include "Storage/IDataStream.h"
+#include "Support/GenerousWait.h"
 
 #include <windows.h>
 
@@ -32,7 +33,8 @@ std::wstring Lowercase(std::wstring text)
 
 _dword WaitForFlag(volatile _dword& flag)
 {
-    for (int i = 0; i < 30000 && flag == 0; i++)
+    const DWORD start = ::GetTickCount();
+    while (flag == 0 && ::GetTickCount() - start < TestSupport::_GENEROUS_WAIT)
         ::Sleep(1);
     return flag;
 }

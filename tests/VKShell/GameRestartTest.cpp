@@ -9,6 +9,7 @@
 #include "Common/FileSystem.h"
 #include "Common/StringFormatter.h"
 #include "Common/System.h"
+#include "Support/GenerousWait.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TestProcess.h"
 
@@ -30,8 +31,8 @@ namespace
 
 typedef std::vector<std::string> GameRun;
 
-// A generous bound against a hang, not a measurement.
-const DWORD _PROCESS_WAIT = 60000;
+using TestSupport::_GENEROUS_WAIT;
+
 const wchar_t* const _HARNESS = L"VKShellHarness.exe";
 
 _bool MutexExists()
@@ -79,7 +80,7 @@ TEST(VKShellGameRun, AGameAskingForItRestartsTheLauncherOnceWithoutArguments)
     TestSupport::ChildProcess launcher;
     ASSERT_TRUE(launcher.Start(Tessik::String(L"\"") + program + L"\" -u", folder.Path()));
     _dword code = 1;
-    ASSERT_TRUE(launcher.WaitForExit(_PROCESS_WAIT, code));
+    ASSERT_TRUE(launcher.WaitForExit(_GENEROUS_WAIT, code));
     EXPECT_EQ(0u, code);
     const std::vector<GameRun> runs = WaitForRuns(folder.Path(), 2);
     ASSERT_EQ(2u, runs.size());
