@@ -3,7 +3,7 @@
 #include "Common/StringTable.h"
 #include "Common/TextReader.h"
 
-#include "DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Support/WideText.h"
 
 #include <gtest/gtest.h>

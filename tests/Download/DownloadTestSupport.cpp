@@ -1,6 +1,7 @@
 #include "DownloadTestSupport.h"
 #include "Common/ByteBuffer.h"
 #include "Storage/ResourceManagerFactory.h"
+#include "Support/GenerousWait.h"
 
 #include <windows.h>
 
@@ -10,7 +11,7 @@ namespace DownloadTest
 namespace
 {
 
-const DWORD _GENEROUS_WAIT = 20000;
+using TestSupport::_GENEROUS_WAIT;
 
 }
 

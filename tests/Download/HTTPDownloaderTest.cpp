@@ -5,7 +5,7 @@
 #include "Network/HTTP/HTTPDownloaderFactory.h"
 
 #include "Support/LoopbackHttpServer.h"
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a few at a time, the end of the manifest reported, and a manifest replaced
 // while the download runs.
 #include "ResourceDownloaderFixture.h"
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 
 #include <windows.h>
 

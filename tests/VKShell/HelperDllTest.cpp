@@ -7,6 +7,7 @@
 #include "Common/FileSystem.h"
 #include "Common/System.h"
 #include "Support/TestProcess.h"
+#include "Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace
 {
 
 // A generous bound against a hang, not a measurement.
-const _dword _PROCESS_WAIT = 60000;
+const DWORD _PROCESS_WAIT = TestSupport::_GENEROUS_WAIT;
 
 class HelperDll : public ::testing::Test
 {

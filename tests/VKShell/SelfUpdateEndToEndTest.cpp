@@ -11,6 +11,7 @@
 #include "Common/FileSystem.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TestProcess.h"
+#include "Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ namespace
 {
 
 // A generous bound against a hang, not a measurement.
-const DWORD _PROCESS_WAIT = 60000;
+const DWORD _PROCESS_WAIT = TestSupport::_GENEROUS_WAIT;
 const wchar_t* const _LAUNCHER = L"VKShell_NDX_XJ.exe";
 
 std::string ReadBytes(const Tessik::String& path)

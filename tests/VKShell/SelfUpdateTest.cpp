@@ -16,7 +16,7 @@
 #include "Common/TextReader.h"
 #include "Storage/ResourceManagerFactory.h"
 
-#include "../Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Support/TestProcess.h"
 #include "Support/WideText.h"
 

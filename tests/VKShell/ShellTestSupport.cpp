@@ -4,6 +4,7 @@
 #include "Common/FileSystem.h"
 #include "Common/System.h"
 #include "Support/TestProcess.h"
+#include "Support/GenerousWait.h"
 
 #include <windows.h>
 
@@ -15,7 +16,7 @@ namespace ShellTest
 namespace
 {
 
-const DWORD _PROCESS_WAIT = 60000;
+const DWORD _PROCESS_WAIT = TestSupport::_GENEROUS_WAIT;
 
 }
 

@@ -4,12 +4,13 @@
 
 #include "Common/Singletons.h"
 #include "Storage/ResourceManagerFactory.h"
+#include "Support/GenerousWait.h"
 
 namespace
 {
 
 // A generous bound against a hang, not a measurement.
-const DWORD _WAIT = 20000;
+const DWORD _WAIT = TestSupport::_GENEROUS_WAIT;
 
 HANDLE sShellStarted = nullptr;
 // The probe that the window thread's hook answers, and its answer.

@@ -8,8 +8,9 @@
 #include "Common/Lock.h"
 #include "Network/INetworkManager.h"
 
-#include "../Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 #include "Support/WideText.h"
+#include "Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ namespace
 {
 
 // A generous bound against a hang, not a measurement.
-const DWORD _WAIT = 20000;
+const DWORD _WAIT = TestSupport::_GENEROUS_WAIT;
 
 template <typename Check>
 bool WaitUntil(Check check)

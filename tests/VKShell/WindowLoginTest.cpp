@@ -9,6 +9,7 @@
 #include "Common/FileSystem.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TestProcess.h"
+#include "Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace
 {
 
 // Generous bounds against a hang, not measurements.
-const DWORD _PROCESS_WAIT = 60000;
+const DWORD _PROCESS_WAIT = TestSupport::_GENEROUS_WAIT;
 const wchar_t* const _HARNESS = L"VKShellHarness.exe";
 const char* const _PASSWORD = "s3cret!word";
 

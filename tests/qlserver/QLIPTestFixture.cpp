@@ -3,6 +3,7 @@
 #include "Common/Lock.h"
 #include "Common/Singletons.h"
 #include "Protocol/QLIPFrames.h"
+#include "Support/GenerousWait.h"
 
 #include <winsock2.h>
 #include <windows.h>
@@ -13,7 +14,7 @@ using QLFC::QLUID;
 namespace
 {
 
-const DWORD _GENEROUS_WAIT = 20000;
+using TestSupport::_GENEROUS_WAIT;
 
 }
 

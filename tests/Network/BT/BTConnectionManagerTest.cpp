@@ -4,7 +4,7 @@
 #include "BTPeerClientFixture.h"
 
 #include "Common/Clock.h"
-#include "Common/DebugOutputCapture.h"
+#include "Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 
