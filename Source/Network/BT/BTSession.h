@@ -12,11 +12,14 @@
 #include "Common/Queue.h"
 #include "Common/String.h"
 #include "Network/BT/BTMessage.h"
+#include "Network/BT/BTShareNames.h"
+#include "Network/BT/BTShareTable.h"
 #include "Network/BT/BTStatistics.h"
 #include "Network/BT/BTTaskManager.h"
 #include "Network/BT/BTUserCallbacks.h"
 #include "Network/BT/GameMainManifestInfo.h"
 #include "Network/BT/IBTSession.h"
+#include "Network/BT/UploadManager.h"
 #include "Network/NetworkSession.h"
 
 namespace Tessik
@@ -29,6 +32,8 @@ struct BTPeerLink;
 namespace BTMessageParser
 {
 struct FileDataAck;
+template <typename Fixed>
+struct WithStringPair;
 }
 
 class BTSession final : public IBTSession, public NetworkSession
@@ -199,6 +204,8 @@ public:
     _bool EnableClientInfoLog(_bool on) override;
 
 private:
+    friend class BTUploadLinks;
+
     // A file data piece held back by the download budget: it points into a
     // network buffer that holds one reference for it.
     struct HeldData
@@ -261,6 +268,15 @@ private:
     void RequestChunks(_dword connection);
     void StartTask(BTTask& task);
 
+    // Sharing and serving files.
+    void AddShare(StringPtr product, StringPtr path, const MD5Code& hash, _dword size);
+    static _bool ShareEnumerated(const _char* name, _dword number, void* user1, void* user2);
+    static _bool ShareManifestEnumerated(const _char* name, _dword number, void* user1, void* user2);
+    static _bool UnshareEnumerated(const _char* name, _dword number, void* user1, void* user2);
+    const BTSharedName* FindRequestedFile(_dword connection,
+                                          const BTMessageParser::WithStringPair<BTFileDataMessage>& message);
+    void ProcessUploads();
+
     // The per-update tick.
     void Tick();
     void SecondStep(_dword now);
@@ -298,6 +314,9 @@ private:
     String mMountPrefix;
     _dword mPeerMode;
     GameMainManifestInfo mManifestAck;
+    BTShareTable mShareTable;
+    BTShareNames mShareNames;
+    UploadManager mUploadManager;
     _bool mClientInfoLog;
     PeerEntry mOwnEntry;
     _dword mRefusedBytes;

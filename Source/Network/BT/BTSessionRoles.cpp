@@ -12,10 +12,6 @@ void BTSession::DispatchTrackerRole(_dword, _dword, const void*, _dword)
 {
 }
 
-void BTSession::OnFileDataReq(_dword, const void*, _dword)
-{
-}
-
 void BTSession::OnPeerExchange(_dword, _dword, const void*, _dword)
 {
 }
@@ -50,46 +46,6 @@ _bool BTSession::AddSeeder(const Address*, _dword)
 }
 
 _bool BTSession::RemoveSeeder(const Address*)
-{
-    return _false;
-}
-
-_dword BTSession::ShareGameMainManifests(const _char*, const _char*)
-{
-    return 0;
-}
-
-_bool BTSession::ShareMountedFile(const _char*, const _char*)
-{
-    return _false;
-}
-
-_bool BTSession::ShareFile(const _char*, const _char*, const MD5Code*, _dword)
-{
-    return _false;
-}
-
-_bool BTSession::ShareResource(const _char*, const _char*)
-{
-    return _false;
-}
-
-_bool BTSession::ShareAllResources(const _char*, const _char*, _dword)
-{
-    return _false;
-}
-
-_bool BTSession::UnshareFile(const _char*, const MD5Code*, _dword)
-{
-    return _false;
-}
-
-_bool BTSession::UnshareResource(const _char*, _dword)
-{
-    return _false;
-}
-
-_bool BTSession::UnshareAllResources(const _char*, _dword)
 {
     return _false;
 }
@@ -131,26 +87,6 @@ _dword BTSession::UnlockTaskActivation()
 _bool BTSession::GetClientInfo(_dword, ClientInfo*)
 {
     return _false;
-}
-
-_dword BTSession::GetSharedFileNumber()
-{
-    return 0;
-}
-
-_dword BTSession::GetSharerNumber(const MD5Code*)
-{
-    return 0;
-}
-
-_dword BTSession::GetSharer(const MD5Code*, _dword)
-{
-    return 0;
-}
-
-_dword BTSession::GetUploadStreamNumber()
-{
-    return 0;
 }
 
 void BTSession::ToggleMonitorWindow()

@@ -1,6 +1,6 @@
-// The per-update tick of a BT session: held file data, and once a second the
-// duration, the task counts, the periodic report to the tracker and the step
-// of the traffic samples.
+// The per-update tick of a BT session: uploads, held file data, and once a
+// second the duration, the task counts, the periodic report to the tracker,
+// the ageing of the upload streams and the step of the traffic samples.
 #include "Network/BT/BTSession.h"
 
 #include "Common/Clock.h"
@@ -13,6 +13,7 @@ void BTSession::Tick()
 {
     const _dword now = Clock::GetTickCount();
     SendPeersRequest(_false);
+    ProcessUploads();
     DeliverHeldData();
     if (now - mLastTick >= _SECOND)
         SecondStep(now);
@@ -22,6 +23,7 @@ void BTSession::SecondStep(_dword now)
 {
     mStatistics.mDuration += now - mLastTick;
     SendClientReport(now);
+    mUploadManager.AgeCache();
     mStatistics.ShiftSamples();
     mLastTick = now;
 }
