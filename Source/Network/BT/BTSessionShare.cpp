@@ -22,6 +22,13 @@ _bool IsKnownFile(const MD5Code& hash, _dword size)
     return size != _SIZE_UNKNOWN && hash != MD5Code();
 }
 
+// 1 when the published resource manager finds name, with its size and hash.
+_bool FindResource(const _char* name, _dword& size, MD5Code& hash)
+{
+    IResourceManager* resources = GetResourceManagerSingleton();
+    return resources != _null && resources->SearchResource(name, &size, &hash);
+}
+
 // What an archive walk shares or unshares: the session, the product, and the
 // number of resources to share or the allow-other-seeder word of an unshare.
 struct ShareWalk
@@ -59,10 +66,9 @@ _bool BTSession::ShareFile(const _char* product, const _char* name, const MD5Cod
 _bool BTSession::ShareResource(const _char* product, const _char* name)
 {
     ScopedLock lock(ManagerLock());
-    IResourceManager* resources = GetResourceManagerSingleton();
     _dword size = 0;
     MD5Code hash;
-    if (resources == _null || !resources->SearchResource(name, &size, &hash))
+    if (!FindResource(name, size, hash))
         return _false;
     if (!IsKnownFile(hash, size))
     {
@@ -150,12 +156,9 @@ _bool BTSession::UnshareFile(const _char* name, const MD5Code* hash, _dword allo
 _bool BTSession::UnshareResource(const _char* name, _dword allowotherseeder)
 {
     ScopedLock lock(ManagerLock());
-    IResourceManager* resources = GetResourceManagerSingleton();
     _dword size = 0;
     MD5Code hash;
-    if (resources == _null || !resources->SearchResource(name, &size, &hash))
-        return _false;
-    return UnshareFile(name, &hash, allowotherseeder);
+    return FindResource(name, size, hash) && UnshareFile(name, &hash, allowotherseeder);
 }
 
 _bool BTSession::UnshareAllResources(const _char* archive, _dword allowotherseeder)
