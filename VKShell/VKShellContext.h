@@ -49,6 +49,19 @@ public:
     void SortLobbyVersions();
     void SortLocalVersions();
 
+    // The game library (VKShellGameLibrary.cpp). Shell thread: when none is
+    // loaded, loads the library of that name through the resource manager
+    // (temporary copy allowed) into mGameLibrary and sets mGameMainTaskID to
+    // -1; a loaded library is kept. Asserts "library != _null".
+    void LoadGameLibrary(const _char* name);
+    // Window thread: a new game object from the library's CreateGameMain, not
+    // stored; null (after the failed assertion) without a library, with a game
+    // object already made, without the export or when it gives none.
+    GameMain* CreateGameMain();
+    // Shell thread: releases the game object if one exists, hands the library
+    // back to the resource manager and clears both pointers.
+    void UnloadGameLibrary();
+
     // Developer options, pass 1: only "tracelog" (sets the trace output).
     void LoadTraceConfig();
     // Developer options, pass 2: every other option.

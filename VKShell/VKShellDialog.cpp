@@ -82,20 +82,22 @@ void RunWindow(VKShellContext& context, HINSTANCE instance)
     context.mShellThread.Close();
 }
 
+// The direct path: fastrun without an index-server address made the game
+// object before any window, and no lobby ran.
+_bool IsDirectPath(const VKShellContext& context)
+{
+    return context.mLaunchSettings.mFastRun != 0 && context.mISAddresses.Number() == 0;
+}
+
+}
+
 int RunGame(VKShellContext& context)
 {
     if (context.mGameMain == _null)
         return 0;
+    if (IsDirectPath(context))
+        context.mGameMain->Initialize(context.mUserName, _null, &context.mLaunchSettings);
     return context.mGameMain->Run();
-}
-
-void ReleaseGame(VKShellContext& context)
-{
-    if (context.mGameMain != _null)
-        context.mGameMain->Release();
-    context.mGameMain = _null;
-}
-
 }
 
 _bool HasNoNewsSwitch(const _char* commandLine)
@@ -118,7 +120,7 @@ int RunShell(VKShellContext* context, HINSTANCE instance)
         RunWindow(*context, instance);
     const int result = RunGame(*context);
     EnterStartFolder(*context);
-    ReleaseGame(*context);
+    context->UnloadGameLibrary();
     VKShellEngine::ReleaseSingletons();
     return result;
 }

@@ -27,6 +27,12 @@ int Main(HINSTANCE instance, const char* commandLine);
 // exit code, or 0 when no game ran.
 int RunShell(VKShellContext* context, HINSTANCE instance);
 
+// Runs the game object when one exists and returns its exit code (0 without
+// one). On the direct path (fastrun without an index-server address) it first
+// initialises the object with the remembered account name, no framework and
+// the launch settings; on the window path the window did that. Main thread.
+int RunGame(VKShellContext& context);
+
 // The modal main window's procedure.
 INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 

@@ -71,6 +71,16 @@ _bool FileSystem::Delete(StringPtr name)
     return ::DeleteFileW(name) != FALSE;
 }
 
+_bool FileSystem::SetHidden(StringPtr name)
+{
+    return ::SetFileAttributesW(name, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN) != FALSE;
+}
+
+_bool FileSystem::DeleteEmptyDir(StringPtr folder)
+{
+    return ::RemoveDirectoryW(folder) != FALSE;
+}
+
 _bool FileSystem::Copy(StringPtr source, StringPtr target)
 {
     if (!Exists(source) || !CreateFolderOf(target))

@@ -31,6 +31,10 @@ public:
     static _bool GetFileSize(StringPtr name, _dword& size);
     // Makes the file's attributes normal, then deletes it; 1 on success.
     static _bool Delete(StringPtr name);
+    // Marks the file normal and hidden; 1 on success.
+    static _bool SetHidden(StringPtr name);
+    // Removes folder when it is empty; 1 when it was removed.
+    static _bool DeleteEmptyDir(StringPtr folder);
     // Copies an existing source over target (its folders made); 1 on success.
     static _bool Copy(StringPtr source, StringPtr target);
     // Moves an existing source to target (its folders made, an old target

@@ -140,6 +140,11 @@ String System::GetTempDir()
     return folder;
 }
 
+_dword System::GetProcessId()
+{
+    return ::GetCurrentProcessId();
+}
+
 _qword System::GetPerformanceCounter()
 {
     LARGE_INTEGER counter;

@@ -78,6 +78,8 @@ public:
     static String GetModuleFileNameW(void* module) { return GetModuleFileName(module); }
     // The system's temporary folder without trailing backslashes.
     static String GetTempDir();
+    // The id of the running process.
+    static _dword GetProcessId();
 
     static _qword GetPerformanceCounter();
     static _qword GetPerformanceFrequency();

@@ -45,6 +45,7 @@ ResourceManager::~ResourceManager()
     mDefaultArchive = _null;
     while (mArchives.Number() > 0)
         DestroyArchive(0);
+    DestroyLibraries();
     delete mAsyncIO;
     mAsyncIO = _null;
     if (GetResourceManagerSingleton() == this)

@@ -19,6 +19,7 @@
 #include "Storage/IDataArchive.h"
 #include "Storage/IDataStream.h"
 #include "Storage/IResourceManager.h"
+#include "Storage/LibraryList.h"
 #include "Storage/Manifest.h"
 #include "Storage/PathMap.h"
 #include "Storage/ResourceIOCounter.h"
@@ -41,6 +42,8 @@ public:
 
     // The storage lock that archives and streams of this manager share.
     CriticalSection& GetLock() { return mLock; }
+    // The reference count of a library this manager loaded; 0 for any other.
+    _dword GetLibraryReferences(const Library* library);
 
     void DeleteSingleton(_dword flags) override;
     void Update(_dword elapsed) override;
@@ -247,6 +250,14 @@ private:
                            _bool move);
     _bool TransferArchive(const _char* sourceName, const _char* destinationName, float* progress, _bool move);
 
+    // Library loads (ResourceManagerLibrary.cpp).
+    _bool LoadLibraryFromArchives(Library& library, LibraryRecord& record, _bool allowTempCopy);
+    _bool LoadLibraryFromCopy(Library& library, LibraryRecord& record, const ByteBuffer& bytes);
+    // 1 when the manifest has no checked entry for the name or the bytes match
+    // its size and named checksum.
+    _bool MatchesManifest(StringPtr name, const ByteBuffer& bytes);
+    void DestroyLibraries();
+
     CriticalSection mLock;
     Manifest mManifest;
     DirectoryTree mTree;
@@ -255,6 +266,7 @@ private:
     SearchPathList mSearchPaths;
     PathMapList mPathMaps;
     AliasTable mAliases;
+    LibraryList mLibraries;
     String mFoundName;
     String mMountPath;
     FileArchive* mDefaultArchive;

@@ -7,8 +7,13 @@ namespace VKShellTest
 
 Tessik::String LauncherExePath()
 {
+    return BuildPath(VKSHELL_EXE_PATH);
+}
+
+Tessik::String BuildPath(const char* unixPath)
+{
     _char path[MAX_PATH];
-    ::MultiByteToWideChar(CP_ACP, 0, VKSHELL_EXE_PATH, -1, path, MAX_PATH);
+    ::MultiByteToWideChar(CP_ACP, 0, unixPath, -1, path, MAX_PATH);
     // CMake hands a Unix path; Wine maps / to the root drive.
     Tessik::String text(L"Z:");
     text += path;

@@ -6,16 +6,37 @@
 #include "../Common/DebugOutputCapture.h"
 #include "Utils/IQLLog.h"
 
+#include <stdarg.h>
+
 #include <string>
 #include <vector>
 
-// Keeps every formatted line, in order.
+// Keeps every formatted line, in order, with its level: 'T' tagged (the tag
+// in mTags), 'W' warning, 'I' info, 'C' code ("<code> <text>"), 'N' notice,
+// 'E' error.
 class RecordingLog : public QLFC::IQLLog
 {
 public:
+    void SetPrefix(const _char* prefix) override { mPrefix = prefix; }
+    void LogTagged(_dword tag, const _char* format, ...) override;
+    void LogWarning(const _char* format, ...) override;
+    void LogInfo(const _char* format, ...) override;
+    void LogCode(int code, const _char* text) override;
+    void LogNotice(const _char* format, ...) override;
     void LogError(const _char* format, ...) override;
 
+    // 1 when a line of the level equals line.
+    bool Has(wchar_t level, const std::wstring& line) const;
+    // The lines of the level that begin with start.
+    size_t Count(wchar_t level, const std::wstring& start) const;
+
+    std::wstring mPrefix;
     std::vector<std::wstring> mLines;
+    std::vector<wchar_t> mLevels;
+    std::vector<_dword> mTags;
+
+private:
+    void Add(wchar_t level, _dword tag, const _char* format, va_list arguments);
 };
 
 // Two pages, the second no-access: bytes placed with Place end exactly at the

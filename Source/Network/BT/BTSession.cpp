@@ -8,6 +8,8 @@
 #include "Network/BT/BTConfig.h"
 #include "Network/BT/BTPeerLink.h"
 #include "Network/BT/BTSessionRegistry.h"
+#include "Network/BT/BTTrackerLinks.h"
+#include "Network/BT/ITrackerRole.h"
 #include "Network/NetworkManager.h"
 
 #include <string.h>

@@ -22,10 +22,14 @@
 #include "Network/BT/UploadManager.h"
 #include "Network/NetworkSession.h"
 
+#include <memory>
+
 namespace Tessik
 {
 
 class CriticalSection;
+class BTTrackerLinks;
+class ITrackerRole;
 class NetworkManager;
 struct BTPeerLink;
 
@@ -101,6 +105,13 @@ public:
     _dword GetHeldDataNumber() const { return mHeldData.Number(); }
     // The task manager.
     BTTaskManager& GetTaskManager() { return mTaskManager; }
+
+    // The tracker role of this session (made on first use, under the lock;
+    // use it under the network manager's lock).
+    ITrackerRole& GetTrackerRole();
+    // Hosts client links at exactly address (its IPv4 address and type) for
+    // logins with protocolid (0: the built-in one); 1 on success.
+    _bool HostTrackerAt(_dword protocolid, const Address& address);
 
     // Connects an outgoing peer link to remote with a new link record; 1 when
     // the connect started.
@@ -204,6 +215,7 @@ public:
     _bool EnableClientInfoLog(_bool on) override;
 
 private:
+    friend class BTTrackerLinks;
     friend class BTUploadLinks;
 
     // A file data piece held back by the download budget: it points into a
@@ -323,6 +335,9 @@ private:
     _dword mOwnRemoteSession;
     _bool mReportSent;
     _dword mLastReport;
+    // The tracker role over the client links; the role goes first.
+    std::unique_ptr<BTTrackerLinks> mTrackerLinks;
+    std::unique_ptr<ITrackerRole> mTrackerRole;
 };
 
 }

@@ -7,6 +7,7 @@
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/BTPeerLink.h"
 #include "Network/BT/BTTraceAddress.h"
+#include "Network/BT/ITrackerRole.h"
 
 namespace Tessik
 {
@@ -15,6 +16,9 @@ void BTSession::OnConnectionCreated(_dword connection)
 {
     switch (GetConnectionGroup(connection))
     {
+    case _LINK_TRACKER_CLIENT:
+        GetTrackerRole().OnLinkCreated(connection);
+        break;
     case _LINK_TRACKER:
         OnTrackerConnected(connection);
         break;
@@ -89,6 +93,8 @@ void BTSession::OnConnectionDeleted(_dword connection)
             mUserCallbacks.mTrackerLost(GetSessionID(), &local, &remote);
         return;
     }
+    if (kind == _LINK_TRACKER_CLIENT)
+        GetTrackerRole().OnLinkDeleted(connection);
     if (kind != _LINK_PEER_OUT && kind != _LINK_PEER_IN)
         return;
     if (kind == _LINK_PEER_OUT)

@@ -8,10 +8,6 @@
 namespace Tessik
 {
 
-void BTSession::DispatchTrackerRole(_dword, _dword, const void*, _dword)
-{
-}
-
 void BTSession::OnPeerExchange(_dword, _dword, const void*, _dword)
 {
 }
@@ -38,16 +34,6 @@ void BTSession::RequestChunks(_dword)
 
 void BTSession::StartTask(BTTask&)
 {
-}
-
-_bool BTSession::AddSeeder(const Address*, _dword)
-{
-    return _false;
-}
-
-_bool BTSession::RemoveSeeder(const Address*)
-{
-    return _false;
 }
 
 _dword BTSession::DownloadFile(const _char*, const MD5Code*, _dword, _dword, float**)
@@ -84,28 +70,12 @@ _dword BTSession::UnlockTaskActivation()
     return 0;
 }
 
-_bool BTSession::GetClientInfo(_dword, ClientInfo*)
-{
-    return _false;
-}
-
 void BTSession::ToggleMonitorWindow()
 {
 }
 
 void BTSession::RefreshMonitorWindow()
 {
-}
-
-_bool BTSession::RegisterGameMainManifest(const _char*, const _char*)
-{
-    return _false;
-}
-
-_bool BTSession::EnableClientInfoLog(_bool on)
-{
-    mClientInfoLog = on;
-    return on;
 }
 
 }

@@ -8,6 +8,7 @@
 #include "Network/AddressParser.h"
 #include "Network/BT/BTFileKey.h"
 #include "Network/BT/BTMessageBuilder.h"
+#include "Network/BT/ITrackerRole.h"
 #include "Network/NetworkManager.h"
 
 namespace Tessik
@@ -46,6 +47,7 @@ void BTSession::StopTracker()
     mShareTable.ClearSharedFiles();
     mShareNames.Clear();
     mSeederConnection = 0;
+    GetTrackerRole().Stop();
 }
 
 void BTSession::UnhostTracker(const Address* address)

@@ -1,0 +1,72 @@
+// Tessik::LibraryList: the libraries that the resource manager loaded by
+// resource name, with their temporary files and reference counts. A library
+// stays loaded until the list is destroyed. Not thread-safe: the resource
+// manager's lock guards lookups and appends; the debug-file walks run without
+// it from the assertion and crash handlers.
+#pragma once
+
+#include "Common/Array.h"
+#include "Common/String.h"
+#include "Common/TessikTypes.h"
+
+namespace Tessik
+{
+
+class Library;
+
+struct LibraryRecord
+{
+    // Null in a record that only tracks a debug file.
+    Library* mLibrary;
+    // The resource name the library was loaded by.
+    String mName;
+    // Full paths of the written library copy and debug file (empty: none).
+    String mTempCopy;
+    String mDebugFile;
+    // Where LoadAllDebugFiles copied the debug file (empty: not copied).
+    String mDebugCopy;
+    _dword mCount;
+
+    LibraryRecord() : mLibrary(_null), mCount(0) {}
+};
+
+class LibraryList
+{
+public:
+    LibraryList();
+    // Clear.
+    ~LibraryList();
+
+    // Frees and destroys every library whatever its count, deletes the
+    // recorded temporary copies and debug files, and forgets every record.
+    void Clear();
+
+    // The loaded library of that name (ignoring case) with its count raised,
+    // or null.
+    Library* AddReference(StringPtr name);
+    void Append(const LibraryRecord& record);
+    // Lowers the count of the library's record by one, not below 0; the
+    // library stays loaded.
+    void Release(const Library* library);
+    // The count of the library's record; 0 when it has none.
+    _dword GetCount(const Library* library) const;
+
+    // Copies every recorded debug file into the current folder under its own
+    // name, unless something of that name is there already.
+    void CopyDebugFiles();
+    // Deletes the copies that CopyDebugFiles made.
+    void DeleteDebugCopies();
+
+    // Deletes a record's temporary copy and debug file when recorded.
+    static void DeleteFiles(const LibraryRecord& record);
+
+private:
+    LibraryList(const LibraryList&) = delete;
+    LibraryList& operator=(const LibraryList&) = delete;
+
+    LibraryRecord* Find(const Library* library) const;
+
+    Array<LibraryRecord> mRecords;
+};
+
+}

@@ -1,0 +1,159 @@
+// The tracker program as a child process: a client session of this process
+// logs in to it over loopback, gets its version answer and has its report
+// logged; wrong command lines end with the usage line's exit code.
+#include "BTSessionFixture.h"
+#include "ManifestWriter.h"
+
+#include "Common/ByteBuffer.h"
+#include "Common/FileSystem.h"
+#include "Storage/ResourceManagerFactory.h"
+
+#include <winsock2.h>
+
+using namespace Tessik;
+using BTTest::BTSessionFixture;
+
+namespace
+{
+
+// The id the tracker program gives its session.
+const _dword _TRACKER_SESSION = 10;
+const wchar_t* const _PROGRAM = L"\"" TESSIK_WIDEN(TRACKER_PATH) L"\"";
+
+// A loopback TCP port that the system chose and that is free again.
+_word FreeLoopbackPort()
+{
+    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(NetworkTest::_LOOPBACK);
+    int length = sizeof(address);
+    _word port = 0;
+    if (::bind(probe, (sockaddr*) &address, sizeof(address)) == 0 &&
+        ::getsockname(probe, (sockaddr*) &address, &length) == 0)
+        port = ntohs(address.sin_port);
+    ::closesocket(probe);
+    return port;
+}
+
+class TrackerProgramTest : public BTSessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        BTSessionFixture::SetUp();
+        mResources = CreateResourceManager();
+        mVersions = std::wstring(mFolder.Path().Text()) + L"\\versions";
+        ::CreateDirectoryW(mVersions.c_str(), nullptr);
+        ::CreateDirectoryW((mVersions + L"\\vk").c_str(), nullptr);
+        mManifest = mVersions + L"\\vk\\gamemain_v1.025.qlmf";
+        ASSERT_TRUE(BTTest::WriteManifest(*mResources, mManifest, "1.025", { "vk_data", "vk_base" }));
+    }
+
+    void TearDown() override
+    {
+        mTracker.Kill();
+        BTSessionFixture::TearDown();
+        mResources->DeleteSingleton(1);
+    }
+
+    // Connects client to the tracker program, trying again while the program
+    // is still starting; 1 once the link is up.
+    bool ConnectWhileStarting(BTSession& client, const Address& address)
+    {
+        const DWORD start = ::GetTickCount();
+        while (::GetTickCount() - start < NetworkTest::_GENEROUS_WAIT)
+        {
+            if (!client.ConnectTracker(&address, _TRACKER_SESSION))
+                return false;
+            bool settled = Wait(client, [&] {
+                return client.IsTrackerConnected() || client.GetGroupConnectionNumber(BTSession::_LINK_TRACKER) == 0;
+            });
+            if (settled && client.IsTrackerConnected())
+                return true;
+            ::Sleep(100);
+        }
+        return false;
+    }
+
+    // The size of the one log file in folder; 0 while there is none.
+    static _dword LogBytes(const std::wstring& folder)
+    {
+        WIN32_FIND_DATAW found;
+        HANDLE search = ::FindFirstFileW((folder + L"\\*.info").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return 0;
+        ::FindClose(search);
+        WIN32_FILE_ATTRIBUTE_DATA attributes;
+        const std::wstring name = folder + L"\\" + found.cFileName;
+        return ::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &attributes) ? attributes.nFileSizeLow : 0;
+    }
+
+    IResourceManager* mResources = nullptr;
+    TestSupport::ScratchFolder mFolder;
+    TestSupport::ChildProcess mTracker;
+    std::wstring mVersions;
+    std::wstring mManifest;
+};
+
+}
+
+TEST_F(TrackerProgramTest, AClientLogsInGetsTheVersionOfTheFolderAndItsReportIsLogged)
+{
+    const _word port = FreeLoopbackPort();
+    ASSERT_NE(0, port);
+    const std::wstring logs = std::wstring(mFolder.Path().Text()) + L"\\logs";
+    ::CreateDirectoryW(logs.c_str(), nullptr);
+    const std::wstring command = std::wstring(_PROGRAM) + L" --host tcp://127.0.0.1:" + std::to_wstring(port) +
+                                 L" --versions \"" + mVersions + L"\" --client-log \"" + logs + L"\"";
+    ASSERT_TRUE(mTracker.Start(command.c_str(), mFolder.Path().Text()));
+
+    BTSession* client = CreateSession(11);
+    const Address address = NetworkTest::Loopback(Address::_TYPE_TCP, port);
+    ASSERT_TRUE(ConnectWhileStarting(*client, address));
+    const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
+    ASSERT_TRUE(client->Login(0, 2, &announced));
+    ASSERT_TRUE(Wait(*client, [&] { return client->GetOwnEntry().mPublic.mPort != 0; }));
+
+    ASSERT_NE(0u, client->RequestGameMainManifest(L"vk", L"latest"));
+    GameMainManifestInfo info;
+    ASSERT_TRUE(Wait(*client, [&] { return client->TakeGameMainManifestAck(&info, 1) != 0; }));
+    EXPECT_EQ(L"1.025", std::wstring(info.mVersion.Text()));
+    EXPECT_EQ(L"gamemain_v1.025.qlmf", std::wstring(info.mFile.Text()));
+    ByteBuffer manifest;
+    ASSERT_TRUE(FileSystem::Open(mManifest.c_str(), manifest));
+    EXPECT_EQ(manifest.GetSize(), info.mSize);
+    ASSERT_EQ(2u, info.mPackages.Number());
+    EXPECT_EQ(L"vk_base", std::wstring(info.mPackages[0].Text()));
+    EXPECT_EQ(L"vk_data", std::wstring(info.mPackages[1].Text()));
+
+    // A version the folder does not hold is answered with size 0.
+    ASSERT_NE(0u, client->RequestGameMainManifest(L"vk", L"2.0"));
+    ASSERT_TRUE(Wait(*client, [&] { return client->GetTaskNumber() == 0; }));
+    EXPECT_FALSE(client->TakeGameMainManifestAck(&info, 1));
+
+    // The client's first report follows its login answer: one record after the header.
+    EXPECT_TRUE(Wait(*client, [&] { return LogBytes(logs) == 8 + 56; }));
+}
+
+TEST_F(TrackerProgramTest, AWrongCommandLineEndsWithTheUsageCode)
+{
+    const std::wstring versions = L" --versions \"" + mVersions + L"\"";
+    const std::wstring cases[] = {
+        L"",
+        versions,
+        L" --host tcp://127.0.0.1:9",
+        L" --host" + versions,
+        L" --host tcp://127.0.0.1:9 --bogus 1" + versions,
+        L" --host tcp://127.0.0.1" + versions,
+        L" --host tcp://127.0.0.1:9" + versions + L" --seeder-address \"\"",
+    };
+    for (const std::wstring& arguments : cases)
+    {
+        TestSupport::ChildProcess tracker;
+        ASSERT_TRUE(tracker.Start((std::wstring(_PROGRAM) + arguments).c_str(), mFolder.Path().Text()));
+        _dword code = 0;
+        ASSERT_TRUE(tracker.WaitForExit(NetworkTest::_GENEROUS_WAIT, code)) << arguments;
+        EXPECT_EQ(2u, code) << arguments;
+    }
+}

@@ -1,0 +1,55 @@
+#include "ShellTestSupport.h"
+#include "LauncherPath.h"
+
+#include "Common/FileSystem.h"
+#include "Common/System.h"
+#include "Support/TestProcess.h"
+
+#include <windows.h>
+
+#include <fstream>
+
+namespace ShellTest
+{
+
+_bool MakeGameVersion(const Tessik::String& folder)
+{
+    const Tessik::String library = Tessik::System::GetProcessDir() + L"\\VKGameMain.dll";
+    if (!Tessik::FileSystem::Copy(library, folder + L"\\version\\VKGameMain.dll"))
+        return _false;
+    const Tessik::String line = Tessik::String(L"\"") + VKShellTest::BuildPath(PACK_TOOL_PATH) +
+                                L"\" build version game.qlp vkgamemain game.txt -name VKManifest -version 1.002";
+    TestSupport::ChildProcess tool;
+    _dword code = 1;
+    return tool.Start(line, folder) && tool.WaitForExit(60000, code) && code == 0;
+}
+
+std::vector<std::vector<std::string>> ReadGameRuns(const Tessik::String& folder)
+{
+    std::vector<std::vector<std::string>> runs;
+    std::vector<std::string> current;
+    std::ifstream file(std::wstring((const _char*) (folder + L"\\GameRun.txt")).c_str(), std::ios::binary);
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == "run")
+            current.clear();
+        else if (line == "end")
+            runs.push_back(current);
+        else
+            current.push_back(line);
+    }
+    return runs;
+}
+
+std::string ValueOf(const std::vector<std::string>& run, const std::string& name)
+{
+    for (const std::string& line : run)
+        if (line.compare(0, name.size() + 1, name + "=") == 0)
+            return line.substr(name.size() + 1);
+    return "<missing>";
+}
+
+}

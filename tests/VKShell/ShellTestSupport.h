@@ -1,0 +1,25 @@
+// Test support of the launcher tests: the game version made of the sample game
+// library, and the record its runs leave.
+#pragma once
+
+#include "Common/String.h"
+#include "Common/TessikTypes.h"
+
+#include <string>
+#include <vector>
+
+namespace ShellTest
+{
+
+// Builds a game version of the sample game library in folder: the pack
+// "game.qlp" with the package "vkgamemain" and its manifest "game.txt",
+// made by the pack tool. 1 on success.
+_bool MakeGameVersion(const Tessik::String& folder);
+
+// The complete runs of the sample game recorded in folder's GameRun.txt, each
+// as its lines "name=value" between "run" and "end".
+std::vector<std::vector<std::string>> ReadGameRuns(const Tessik::String& folder);
+// The value of name in one run's lines; "<missing>" without it.
+std::string ValueOf(const std::vector<std::string>& run, const std::string& name);
+
+}

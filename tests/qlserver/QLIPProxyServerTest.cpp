@@ -1,0 +1,144 @@
+// A listening processor as a proxy server: who may hand it proxied packets
+// and proxy announcements, and what it relays. The scripted server plays
+// its peers over connections it opens to the processor.
+#include "QLIPTestFixture.h"
+
+#include "Protocol/QLIPFrames.h"
+
+using namespace QLFC::QLIP;
+using QLFC::QLUID;
+using Tessik::Address;
+
+namespace
+{
+
+const _byte _TYPE = 9;
+const _dword _PROXY_SESSION = 7;
+
+class QLIPProxyServerTest : public QLIPProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        mProxy->ConfigLocalQLUID(mLocal);
+        mProxy->RegProtoProcessor(&mProcessor);
+        mProxy->RegConnProcessor(&mConnections);
+        mProxy->RegDisconnProcessor(&mDisconnections);
+        ASSERT_TRUE(mProxy->Listen(mAddress));
+    }
+
+    // A connection of the scripted server to the processor, announced with
+    // connectType and qluid; returns its index at the server.
+    size_t Join(_byte connectType, const QLUID& qluid)
+    {
+        const size_t index = Server().Connections();
+        EXPECT_TRUE(Server().Connect(mAddress, _PROXY_SESSION));
+        EXPECT_TRUE(Pump([&] { return Server().Connections() == index + 1; }));
+        EXPECT_TRUE(Server().SendOn(index, ConnectReqFrame((_dword) index + 1, connectType, qluid)));
+        EXPECT_TRUE(Pump([&] { return Server().ReceivedOn(index).size() == 1; }));
+        return index;
+    }
+
+    // Sends frame on the index-th connection, then a WrapperReq that the
+    // processor delivers; returns once that one is in.
+    void SendThenMark(size_t index, const Bytes& frame)
+    {
+        const size_t before = mProcessor.mPackets.size();
+        ASSERT_TRUE(Server().SendOn(index, frame));
+        ASSERT_TRUE(Server().SendOn(index, WrapperFrame(_TYPE, 1, "marker")));
+        ASSERT_TRUE(Pump([&] { return mProcessor.mPackets.size() > before &&
+                                      mProcessor.mPackets.back().mPayload == "marker"; }));
+    }
+
+    size_t Delivered(const Bytes& payload) const
+    {
+        size_t count = 0;
+        for (const RecordingProcessor::Packet& packet : mProcessor.mPackets)
+            count += packet.mPayload == payload ? 1 : 0;
+        return count;
+    }
+
+    RecordingLog mLog;
+    IQLIP* mProxy = NewProcessor(_PROXY_SESSION, mLog);
+    Address mAddress = FreeLoopbackAddress();
+    QLUID mLocal = ServerQLUID(5, 1);
+    QLUID mFirst = ServerQLUID(6, 1);
+    QLUID mSecond = ServerQLUID(6, 2);
+    QLUID mFar = ServerQLUID(7, 1);
+    RecordingProcessor mProcessor{ _TYPE };
+    RecordingProcessor mConnections;
+    RecordingProcessor mDisconnections;
+};
+
+}
+
+TEST_F(QLIPProxyServerTest, APeerWithoutQLUIDMayNeitherProxyNorAnnounce)
+{
+    const size_t anonymous = Join(QLIP_CONNECT_WITHOUT_QLUID, QLUID());
+    SendThenMark(anonymous, ProxyWrapperFrame(_TYPE, mFar, mLocal, "forged"));
+    EXPECT_EQ(0u, Delivered("forged"));
+    EXPECT_EQ(1u, mLog.Count(L'E', L"ProcessQLIPProxyWrapperReq, source may not proxy. SessionID:7, ConnectID:"));
+    SendThenMark(anonymous, SyncProxyFrame(QLIP_SYNC_ADD, { mFar }));
+    EXPECT_FALSE(mProxy->HasProxy(mFar));
+    EXPECT_EQ(1u, mLog.Count(L'E', L"ProcessQLIPSyncProxyReq, source has no QLUID. SessionID:7, ConnectionID:"));
+    // Its own packets arrive by handle.
+    EXPECT_NE(0u, mProcessor.mPackets.back().mHandle);
+    EXPECT_TRUE(QLFC::IsQLUIDEmpty(mProcessor.mPackets.back().mSource));
+}
+
+TEST_F(QLIPProxyServerTest, AnAcceptedPeerWithQLUIDProxiesOnlyWhileWeListen)
+{
+    const size_t peer = Join(QLIP_CONNECT_WITH_QLUID, mFirst);
+    SendThenMark(peer, ProxyWrapperFrame(_TYPE, mFar, mLocal, "proxied"));
+    ASSERT_EQ(1u, Delivered("proxied"));
+    EXPECT_TRUE(QLFC::IsSameQLUID(mFar, mProcessor.mPackets[0].mSource));
+    ASSERT_TRUE(mProxy->CloseListen(mAddress));
+    SendThenMark(peer, ProxyWrapperFrame(_TYPE, mFar, mLocal, "proxied"));
+    EXPECT_EQ(1u, Delivered("proxied"));
+    EXPECT_EQ(1u, mLog.Count(L'E', L"ProcessQLIPProxyWrapperReq, source may not proxy."));
+}
+
+TEST_F(QLIPProxyServerTest, AServerBehindTwoProxiesStaysReachableUntilBothWithdraw)
+{
+    const size_t first = Join(QLIP_CONNECT_WITH_QLUID, mFirst);
+    const size_t second = Join(QLIP_CONNECT_WITH_QLUID, mSecond);
+    const size_t accepted = mConnections.mResults.size();
+    SendThenMark(first, SyncProxyFrame(QLIP_SYNC_ADD, { mFar }));
+    SendThenMark(second, SyncProxyFrame(QLIP_SYNC_ADD, { mFar }));
+    ASSERT_EQ(accepted + 1, mConnections.mResults.size());
+    EXPECT_EQ(QLIP_ORIGIN_PROXY, mConnections.mResults.back().mResult.m_Origin);
+    EXPECT_TRUE(QLFC::IsSameQLUID(mFar, mConnections.mResults.back().mQLUID));
+    SendThenMark(first, SyncProxyFrame(QLIP_SYNC_REMOVE, { mFar }));
+    EXPECT_TRUE(mProxy->HasProxy(mFar));
+    EXPECT_TRUE(mDisconnections.mDisconnects.empty());
+    SendThenMark(second, SyncProxyFrame(QLIP_SYNC_REMOVE, { mFar }));
+    EXPECT_FALSE(mProxy->HasProxy(mFar));
+    ASSERT_EQ(1u, mDisconnections.mDisconnects.size());
+    EXPECT_TRUE(QLFC::IsSameQLUID(mFar, mDisconnections.mDisconnects[0].first));
+    EXPECT_EQ((_dword) QLIP_REASON_NO_PROXY, mDisconnections.mDisconnects[0].second);
+}
+
+TEST_F(QLIPProxyServerTest, AListeningServerRelaysFramesUnchanged)
+{
+    const size_t first = Join(QLIP_CONNECT_WITH_QLUID, mFirst);
+    const size_t second = Join(QLIP_CONNECT_WITH_QLUID, mSecond);
+    // Directly connected destination.
+    const Bytes direct = ProxyWrapperFrame(_TYPE, mFirst, mSecond, "direct");
+    ASSERT_TRUE(Server().SendOn(first, direct));
+    ASSERT_TRUE(Pump([&] { return Server().ReceivedOn(second).size() == 2; }));
+    EXPECT_EQ(direct, Server().ReceivedOn(second)[1]);
+    // A destination behind a proxy goes to that proxy.
+    SendThenMark(first, SyncProxyFrame(QLIP_SYNC_ADD, { mFar }));
+    const Bytes behind = ProxyWrapperFrame(_TYPE, mSecond, mFar, "behind");
+    ASSERT_TRUE(Server().SendOn(second, behind));
+    ASSERT_TRUE(Pump([&] { return Server().ReceivedOn(first).size() == 2; }));
+    EXPECT_EQ(behind, Server().ReceivedOn(first)[1]);
+    // Nowhere to go.
+    SendThenMark(first, ProxyWrapperFrame(_TYPE, mFirst, ServerQLUID(9, 9), "lost"));
+    EXPECT_TRUE(mLog.Has(L'W', L"ProcessQLIPProxyWrapperReq, Can't access to 1-589833-0-0 and no proxy exist"));
+    // Not listening any more: nothing is relayed.
+    ASSERT_TRUE(mProxy->CloseListen(mAddress));
+    SendThenMark(first, direct);
+    EXPECT_EQ(1u, mLog.Count(L'E', L"ProcessQLIPProxyWrapperReq, not a proxy."));
+    EXPECT_EQ(2u, Server().ReceivedOn(second).size());
+}
