@@ -55,13 +55,14 @@ protected:
     }
 
     // A client session of id connected to the tracker and logged in with
-    // mode; waits for the login answer.
-    BTSession* LoggedIn(_dword id, _dword mode)
+    // mode, announcing port (0: the system chooses where its peer links are
+    // hosted); waits for the login answer.
+    BTSession* LoggedIn(_dword id, _dword mode, _word port)
     {
         BTSession* client = CreateSession(id);
         EXPECT_TRUE(client->ConnectTracker(&mAddress, _TRACKER));
         EXPECT_TRUE(Wait(*client, [&] { return client->IsTrackerConnected(); }));
-        const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, (_word) (50000 + id));
+        const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, port);
         EXPECT_TRUE(client->Login(0, mode, &announced));
         EXPECT_TRUE(Wait(*client, [&] { return client->GetOwnEntry().mPublic.mIP != 0; }));
         return client;
@@ -76,7 +77,7 @@ protected:
 
 TEST_F(BTSessionTrackerRoleTest, AClientLogsInAndGetsTheLatestVersion)
 {
-    BTSession* client = LoggedIn(11, 2);
+    BTSession* client = LoggedIn(11, 2, 50011);
     {
         ScopedLock lock(Lock());
         const _dword connection = mTracker->GetFirstClient();
@@ -101,7 +102,7 @@ TEST_F(BTSessionTrackerRoleTest, AClientLogsInAndGetsTheLatestVersion)
 
 TEST_F(BTSessionTrackerRoleTest, ASecondSeederIsClosedAndAcceptedOnceTheFirstIsGone)
 {
-    BTSession* first = LoggedIn(11, 1);
+    BTSession* first = LoggedIn(11, 1, 50011);
     BTSession* second = CreateSession(12);
     ASSERT_TRUE(second->ConnectTracker(&mAddress, _TRACKER));
     ASSERT_TRUE(Wait(*second, [&] { return second->IsTrackerConnected(); }));
@@ -121,4 +122,25 @@ TEST_F(BTSessionTrackerRoleTest, ASecondSeederIsClosedAndAcceptedOnceTheFirstIsG
     PeerListEntry entries[4];
     ASSERT_EQ(1u, mTracker->GetTrackerRole().GetSeeders().Get(entries, 4));
     EXPECT_EQ(announced, entries[0].mAddress) << "observed loopback address with the login's port";
+}
+
+TEST_F(BTSessionTrackerRoleTest, ARequestForAFileTheTrackerSharesGetsItsSizeAndHash)
+{
+    const MD5Code hash = MD5Code::Parse(L"0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE(mTracker->ShareFile(L"vk", L"data.pak", &hash, 4096));
+    BTSession* client = LoggedIn(13, 1, 0);  // a seeder: the answer lists it
+    client->SetMountPrefix(L"vk");
+    float* progress = nullptr;
+    const _dword known = client->StartCheckFile(L"data.pak", nullptr, (_dword) -1, &progress);
+    const _dword unknown = client->StartCheckFile(L"other.pak", nullptr, (_dword) -1, &progress);
+    {
+        ScopedLock lock(Lock());
+        // The unknown file's answer comes first.
+        ASSERT_TRUE(client->SendTrackerRequest(*client->GetTaskManager().GetTask(unknown), 2));
+        ASSERT_TRUE(client->SendTrackerRequest(*client->GetTaskManager().GetTask(known), 2));
+    }
+    ASSERT_TRUE(Wait(*client, [&] { return client->GetTaskManager().GetTask(known)->mSize == 4096; }));
+    ScopedLock lock(Lock());
+    EXPECT_TRUE(client->GetTaskManager().GetTask(known)->mHash == hash);
+    EXPECT_EQ((_dword) -1, client->GetTaskManager().GetTask(unknown)->mSize);
 }
