@@ -4,19 +4,21 @@
 #include "Common/Singletons.h"
 #include "Common/Trace.h"
 #include "Network/INetworkManager.h"
+#include "Storage/ResourceCacheFactory.h"
 #include "Storage/ResourceManagerFactory.h"
 
 namespace VKShellEngine
 {
 
 using Tessik::CreateNetworkManager;
+using Tessik::CreateResourceCache;
 using Tessik::CreateResourceManager;
 
-// The resource cache joins here with its subsystem.
 void CreateSingletons()
 {
     TESSIK_ASSERT( CreateNetworkManager( ) != _null );
     TESSIK_ASSERT( CreateResourceManager( ) != _null );
+    TESSIK_ASSERT( CreateResourceCache( ) != _null );
 }
 
 void ApplyDebugResource(const VKShellContext& context)

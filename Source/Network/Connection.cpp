@@ -15,7 +15,7 @@ Connection::Connection(ConnectionContext& context, _dword socket, _dword netmask
       mPhase(INetworkSession::_PHASE_NEW), mCloseReason(INetworkSession::_CLOSE_NONE), mGroupID(0), mUserData(0),
       mTimer(_TIMER_STOPPED), mConnectedTimeout(_CONNECTED_TIMEOUT), mConnectingTimeout(_CONNECTING_TIMEOUT),
       mLocalAddress(local), mRemoteAddress(remote), mCurrentRemoteAddress(remote), mAlternateAddress(),
-      mNextInGroup(_null), mCurrentReceiveBuffer(_null), mBufferManager(context.GetBufferManager()),
+      mNextInGroup(_null), mTicks(), mHeld(context.GetBufferManager()), mCurrentReceiveBuffer(_null), mBufferManager(context.GetBufferManager()),
       mContext(context), mLastUpdate(0), mStartTime(0), mLastPing(0), mLastReceive(0), mLastCounterShift(0),
       mLatency(_LATENCY_UNKNOWN), mBytesSent(0), mBytesReceived(0), mSentHistory(), mReceivedHistory(),
       mNetmask(netmask), mDeferred(mBufferManager), mIncomplete(mBufferManager), mCompressor(mBufferManager),
@@ -125,6 +125,20 @@ float Connection::Speed(const _dword* history)
 
 _bool Connection::SendNow(const void* data, _dword length)
 {
+    if (mContext.IsTickcountMode())
+        return SendWithTickHeader(data, length, _false);
+    return SendPayloadNow(data, length);
+}
+
+_bool Connection::SendDeferred(const void* data, _dword length)
+{
+    if (mContext.IsTickcountMode())
+        return SendWithTickHeader(data, length, _true);
+    return SendPayloadDeferred(data, length);
+}
+
+_bool Connection::SendPayloadNow(const void* data, _dword length)
+{
     if (!FlushDeferred())
         return _false;
     if (sizeof(Packet) + length > mBufferManager.GetMaxPacketSize())
@@ -133,10 +147,10 @@ _bool Connection::SendNow(const void* data, _dword length)
     return SendFrame(Packet::_FRAME_SINGLE, &piece, 1);
 }
 
-_bool Connection::SendDeferred(const void* data, _dword length)
+_bool Connection::SendPayloadDeferred(const void* data, _dword length)
 {
     if (length + sizeof(Packet) + sizeof(PacketDivision) > mBufferManager.GetMaxPacketSize())
-        return SendNow(data, length);
+        return SendPayloadNow(data, length);
     if (!mDeferred.HasRoom(length) && !FlushDeferred())
         return _false;
     TESSIK_ASSERT( mDeferred.GetIndex( ) + sizeof( PacketDivision ) + length <= mBufferManager.GetMaxPacketSize( ) );

@@ -12,10 +12,12 @@
 #include "Network/BigPacket.h"
 #include "Network/BufferManager.h"
 #include "Network/ConnectionContext.h"
+#include "Network/HeldPacketList.h"
 #include "Network/INetworkSession.h"
 #include "Network/Packet.h"
 #include "Network/PacketCompression.h"
 #include "Network/PacketList.h"
+#include "Network/TickHeader.h"
 
 namespace Tessik
 {
@@ -108,10 +110,14 @@ public:
     Address mCurrentRemoteAddress;
     Address mAlternateAddress;
     Connection* mNextInGroup;
+    // Tickcount mode: the tick fields and the payloads held for a later tick.
+    ConnectionTicks mTicks;
+    HeldPacketList mHeld;
 
     // Sending: the payload framed and sent at once (a big packet when it does
     // not fit one packet); appended to the defer buffer; the defer buffer sent.
-    // 0 when a send failed.
+    // In tickcount mode the payload gets a tick header in front first. 0 when
+    // a send failed.
     _bool SendNow(const void* data, _dword length);
     _bool SendDeferred(const void* data, _dword length);
     _bool FlushDeferred();
@@ -175,6 +181,13 @@ private:
     _bool CheckHeader(const Packet& packet) const;
     _bool HandlePacket(Packet* packet);
     _bool SendBigPacket(const _byte* content, _dword length, _dword divisions);
+    _bool SendPayloadNow(const void* data, _dword length);
+    _bool SendPayloadDeferred(const void* data, _dword length);
+    // Sends through send with the tick header of this connection in front of
+    // the payload (ConnectionTicks.cpp).
+    _bool SendWithTickHeader(const void* data, _dword length, _bool deferred);
+    // The session tickcount for an accept or a pong: 0 unless in tickcount mode.
+    _dword TickcountToAnnounce();
     _bool SendFrame(_byte frame, const BufferManager::Piece* pieces, _dword number);
 
     // Handshake (Handshake.cpp).
@@ -183,6 +196,7 @@ private:
     _bool AnswerAccept(const AcceptPacket& packet);
     _bool Establish(const AcceptPacket& packet);
     _bool IsLocalPeer() const;
+    void AdoptAcceptedTickcount(_dword tickcount);
 
     // Ping, pong, time-outs and close (ConnectionPing.cpp).
     _bool SendPing();

@@ -33,6 +33,12 @@ public:
     // The largest content a peer may announce for a big packet or a
     // compressed container.
     virtual _dword GetMaxContentSize() = 0;
+    // Tickcount mode: 1 when every payload carries a tick header; the
+    // session's tickcount (0 while none is set); a new tickcount agreed with
+    // the peer.
+    virtual _bool IsTickcountMode() = 0;
+    virtual _dword GetSessionTickcount() = 0;
+    virtual void AdoptSessionTickcount(_dword tickcount) = 0;
 
 protected:
     ~ConnectionContext() {}

@@ -40,13 +40,14 @@ _bool Connection::ProcessPing(const PingPacket& packet)
     if (packet.mHeader.mPacketSize == sizeof(PingPacket))
         AdoptLatency(packet.mLatency);
     PongPacket answer;
-    PacketBuilder::BuildPong(answer, packet.mSenderClock, 0);
+    PacketBuilder::BuildPong(answer, packet.mSenderClock, IsInitiator() ? 0 : TickcountToAnnounce());
     SendControl(&answer, sizeof(answer));
     return _true;
 }
 
 // Half the round trip; an echoed clock that is not in the past gives 0. A
-// pong outside the connected phase measures nothing.
+// pong outside the connected phase measures nothing. In tickcount mode the
+// peer's tickcount plus the latency becomes the session's.
 _bool Connection::ProcessPong(const PongPacket& packet)
 {
     if (mPhase != INetworkSession::_PHASE_CONNECTED)
@@ -54,6 +55,8 @@ _bool Connection::ProcessPong(const PongPacket& packet)
     const _dword now = Clock::GetTickCount();
     const _dword echoed = packet.mEchoedClock;
     AdoptLatency(echoed < now ? (now - echoed + 1) / 2 : 0);
+    if (packet.mTickcount != 0 && mContext.IsTickcountMode())
+        mContext.AdoptSessionTickcount(packet.mTickcount + (_dword) mLatency);
     return _true;
 }
 

@@ -54,7 +54,7 @@ _bool Connection::ProcessConnectRequest(const ConnectPacket& packet)
     }
     AcceptPacket answer;
     PacketBuilder::BuildAccept(answer, mLocalSessionID, mLocalConnectionID, Clock::GetTickCount(),
-                               packet.mSenderClock, 0, flags);
+                               packet.mSenderClock, TickcountToAnnounce(), flags);
     SendControl(&answer, sizeof(answer));
     return _true;
 }
@@ -96,12 +96,22 @@ _bool Connection::Establish(const AcceptPacket& packet)
     mLatency = (int) ((now - mStartTime + 1) / 2);
     mContext.OnLatency(*this, _false);
     if (IsInitiator() && packet.mTickcount != 0)
-        Trace::PrintError(L"[NK] Bad connection tickcount mode : %s (%d)\r\n", AddressText(mRemoteAddress).Get(),
-                          packet.mTickcount);
+        AdoptAcceptedTickcount(packet.mTickcount);
     if (IsCompressed() && !(mCompressor.Start() && mInflater.Start()))
         return _false;
     mContext.OnConnected(*this);
     return _true;
+}
+
+// The acceptor's tickcount plus the latency becomes this side's; a session
+// out of tickcount mode reports the peer.
+void Connection::AdoptAcceptedTickcount(_dword tickcount)
+{
+    if (mContext.IsTickcountMode())
+        mContext.AdoptSessionTickcount(tickcount + (_dword) mLatency);
+    else
+        Trace::PrintError(L"[NK] Bad connection tickcount mode : %s (%d)\r\n", AddressText(mRemoteAddress).Get(),
+                          tickcount);
 }
 
 // Local when both IPv4 addresses agree under the socket's netmask; this

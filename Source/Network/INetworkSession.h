@@ -115,8 +115,14 @@ public:
     virtual _bool IsLANConnection(_dword cid) = 0;
     virtual _bool SetAlternateAddress(_dword cid, const Address& address) = 0;
     virtual _dword FindConnection(const Address& address, _dword group) = 0;
-    // 51 to 62: tickcount mode. Sessions of this build never run in it: the
-    // mode stays off and these slots keep their place for callers by slot.
+    // 51 to 62: tickcount mode (off by default). While it is on, every
+    // payload carries a 24-byte tick header: the receiver delivers it once its
+    // tickcount (ms since a shared base, agreed at the handshake and with each
+    // pong) reaches the delivery tick, a timed value (by key, expiring after
+    // its remaining ms) added to it; held packets of one hold key are released
+    // together. SetTickcount moves timed values and held ticks with the clock.
+    // The tick header words of a connection stay until changed; SetTickHeader
+    // answers 1 when the connection is live.
     virtual void SetTickcountMode(_dword flag) = 0;
     virtual _dword GetTickcountMode() = 0;
     virtual void SetTickcount(_dword tickcount) = 0;

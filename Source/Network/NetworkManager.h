@@ -9,6 +9,7 @@
 #include "Common/Array.h"
 #include "Common/Lock.h"
 #include "Common/Thread.h"
+#include "Network/AsyncNetworkManager.h"
 #include "Network/BufferManager.h"
 #include "Network/INetworkManager.h"
 #include "Network/NATHelper.h"
@@ -107,6 +108,7 @@ public:
     BufferManager& GetBufferManager() { return mBufferManager; }
     SessionPool& GetSessionPool() { return mSessions; }
     SessionEvents& GetSessionEvents() { return mEvents; }
+    AsyncNetworkManager& GetCommandQueue() { return mCommands; }
     // Releases session id: inside one of its callbacks it is only marked and
     // destroyed at its next update event, otherwise destroyed now.
     void ReleaseSessionByID(_dword session);
@@ -167,6 +169,7 @@ private:
     NetworkUpdateCallback mUpdateCallback;
     void* mCompletionPort;
     CriticalSection mLock;
+    AsyncNetworkManager mCommands;
     NetworkStatistic mNetworkStatistic;
     BufferManager mBufferManager;
     SocketTable mSockets;

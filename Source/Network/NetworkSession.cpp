@@ -29,7 +29,9 @@ NetworkSession::NetworkSession(NetworkManager& manager, _dword id, _dword maxcon
       mLastFlush(Clock::GetTickCount()), mLastStatisticStep(mLastFlush), mOptionFlags(0),
       mTransferMode(Connection::_TRANSFER_MODE_DEFAULT), mLastConnectionID(0), mEstablishedNumber(0),
       mUserData(_null), mSerial(NextSerial()), mMaxContentSize(BigPacketAssembler::_DEFAULT_MAX_CONTENT),
-      mStatistics(), mConnectionPool(maxconnections + 1), mGroupArray(20, 10), mPendingAccepts(20, 10)
+      mInitSessionTickcount(0), mTickcountMode(0), mHeldPacketLimit(_HELD_PACKETS_DEFAULT),
+      mHeldByteLimit(_HELD_BYTES_DEFAULT), mTimedValues(20, 10), mStatistics(), mConnectionPool(maxconnections + 1),
+      mGroupArray(20, 10), mPendingAccepts(20, 10)
 {
     TESSIK_ASSERT( maxconnections > 0 );
     mConnectionPool.Insert(_null, 0);
@@ -160,10 +162,13 @@ void NetworkSession::Update(_dword now)
         Connection* connection = GetConnection(ids[i]);
         if (connection != _null && !connection->Update(now))
             Drop(ids[i]);
+        else if (connection != _null)
+            ReleaseDueHeld(ids[i]);
     }
     ExpireAccepted(now, _false);
     if (now - mLastStatisticStep >= _STATISTIC_INTERVAL)
     {
+        AgeTimedValues(now - mLastStatisticStep);
         mStatistics.Advance(now);
         mLastStatisticStep = now;
     }

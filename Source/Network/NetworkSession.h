@@ -38,6 +38,9 @@ public:
         _HOST_ACCEPTS = 16,
         _UDP_RECEIVES = 32,
         _ALTERNATE_CONNECTING_TIMEOUT = 20000,
+        // Held packets a connection keeps at most, by default.
+        _HELD_PACKETS_DEFAULT = 1024,
+        _HELD_BYTES_DEFAULT = 4 * 1024 * 1024,
     };
 
     // Option flags, copied into each new connection.
@@ -78,6 +81,13 @@ public:
     void OnLatency(Connection& connection, _bool notify) override;
     _bool IsDeferred() override { return mDeferred != 0; }
     _dword GetMaxContentSize() override { return mMaxContentSize; }
+    _bool IsTickcountMode() override { return mTickcountMode != 0; }
+    _dword GetSessionTickcount() override { return GetTickcount(); }
+    void AdoptSessionTickcount(_dword tickcount) override { SetTickcount(tickcount); }
+    // In tickcount mode the tick header decides whether the payload is
+    // delivered now, after the held packets of its key, or held.
+    void DeliverPacket(SessionEvents& events, _dword connection, void* data, _dword length, _dword held,
+                       void* buffer) override;
 
     // INetworkSession.
     _bool Host(const Address& local, _dword group) override;
@@ -190,6 +200,13 @@ public:
     void SetMaxContentSize(_dword bytes) { mMaxContentSize = bytes; }
     // 1 when the session hosts on the socket.
     _bool HasHostingEntry(_dword socket) const;
+    // The command queue's gate for an operation of this session (code and ids
+    // as queued): 1 when the call was queued for the network thread instead
+    // of running here.
+    _bool Queued(_dword code, _dword first, _dword second, const void* data, _dword length);
+    // The most held packets and bytes each connection keeps (the peer
+    // chooses delivery ticks); beyond them the oldest are dropped.
+    void SetHeldPacketLimits(_dword number, _dword bytes);
     // An accepted socket that has not named its session yet; it is released
     // when no first packet arrives within the connecting time-out.
     void TrackAccepted(SocketRecord& socket);
@@ -274,6 +291,30 @@ private:
     };
 
     void ExpireAccepted(_dword now, _bool all);
+
+    // Tickcount mode (NetworkSessionTickcount.cpp, SessionTickDelivery.cpp).
+    struct TimedValue
+    {
+        _dword mKey;
+        _dword mValue;
+        _dword mRemaining;
+    };
+
+    _dword FindTimedValue(_dword key) const;
+    void AgeTimedValues(_dword elapsed);
+    void ShiftTicks(int delta);
+    void HoldPacket(Connection& connection, const TickHeader& header, const void* payload, _dword length);
+    void ReleaseHeldByKey(_dword cid, _dword holdkey);
+    void ReleaseDueHeld(_dword cid);
+    void DeliverReleased(_dword cid, const HeldPacketList::Entry& entry);
+    void DeliverDue(SessionEvents& events, Connection& connection, const TickHeader& header, _byte* payload,
+                    _dword length, void* buffer);
+
+    _dword mInitSessionTickcount;
+    _dword mTickcountMode;
+    _dword mHeldPacketLimit;
+    _dword mHeldByteLimit;
+    Array<TimedValue> mTimedValues;
 
     NetworkStatistics mStatistics;
     Pool<Connection*> mConnectionPool;

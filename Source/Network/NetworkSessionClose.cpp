@@ -43,6 +43,7 @@ void NetworkSession::Close(_dword cid, _bool notify)
     if (IsMember(*connection))
         LeaveGroup(*connection);
     connection->Close();
+    connection->mHeld.ReleaseAll();
     mManager.GetSocketTable().FreeSocket(connection->mSocketIndex);
     NetworkStatistic& statistic = *mManager.GetNetworkStatistic();
     if (statistic.mCurrentConnectionUsed > 0)

@@ -35,8 +35,15 @@ void NetworkSession::ForBroadcast(_dword exceptgroup, _dword exceptcid, Operatio
     }
 }
 
+_bool NetworkSession::Queued(_dword code, _dword first, _dword second, const void* data, _dword length)
+{
+    return mManager.GetCommandQueue().Gate(code, GetSessionID(), first, second, data, length);
+}
+
 _bool NetworkSession::SendNow(_dword cid, const void* data, _dword length)
 {
+    if (Queued(AsyncNetworkManager::_CODE_SEND_NOW, cid, 0, data, length))
+        return _true;
     if (length == 0)
         return _true;
     TESSIK_ASSERT( data != _null );
@@ -49,6 +56,8 @@ _bool NetworkSession::SendNow(_dword cid, const void* data, _dword length)
 
 _bool NetworkSession::Send(_dword cid, const void* data, _dword length)
 {
+    if (Queued(AsyncNetworkManager::_CODE_SEND, cid, 0, data, length))
+        return _true;
     if (mFlushInterval == _FLUSH_AT_ONCE || length == 0)
         return SendNow(cid, data, length);
     TESSIK_ASSERT( data != _null );
@@ -61,6 +70,8 @@ _bool NetworkSession::Send(_dword cid, const void* data, _dword length)
 
 _bool NetworkSession::Flush(_dword cid)
 {
+    if (Queued(AsyncNetworkManager::_CODE_FLUSH, cid, 0, _null, 0))
+        return _true;
     ScopedLock lock(Lock());
     Connection* connection = GetConnection(cid);
     return connection != _null && connection->FlushDeferred() && connection->Flush();
@@ -68,24 +79,32 @@ _bool NetworkSession::Flush(_dword cid)
 
 void NetworkSession::SendGroupNow(_dword group, _dword exceptcid, const void* data, _dword length)
 {
+    if (Queued(AsyncNetworkManager::_CODE_SEND_GROUP_NOW, group, exceptcid, data, length))
+        return;
     ScopedLock lock(Lock());
     ForGroup(group, exceptcid, [&](Connection& connection) { SendNow(connection.mLocalConnectionID, data, length); });
 }
 
 void NetworkSession::SendGroup(_dword group, _dword exceptcid, const void* data, _dword length)
 {
+    if (Queued(AsyncNetworkManager::_CODE_SEND_GROUP, group, exceptcid, data, length))
+        return;
     ScopedLock lock(Lock());
     ForGroup(group, exceptcid, [&](Connection& connection) { Send(connection.mLocalConnectionID, data, length); });
 }
 
 void NetworkSession::FlushGroup(_dword group, _dword exceptcid)
 {
+    if (Queued(AsyncNetworkManager::_CODE_FLUSH_GROUP, group, exceptcid, _null, 0))
+        return;
     ScopedLock lock(Lock());
     ForGroup(group, exceptcid, [&](Connection& connection) { Flush(connection.mLocalConnectionID); });
 }
 
 void NetworkSession::BroadcastNow(_dword exceptgroup, _dword exceptcid, const void* data, _dword length)
 {
+    if (Queued(AsyncNetworkManager::_CODE_BROADCAST_NOW, exceptgroup, exceptcid, data, length))
+        return;
     ScopedLock lock(Lock());
     ForBroadcast(exceptgroup, exceptcid,
                  [&](Connection& connection) { SendNow(connection.mLocalConnectionID, data, length); });
@@ -93,6 +112,8 @@ void NetworkSession::BroadcastNow(_dword exceptgroup, _dword exceptcid, const vo
 
 void NetworkSession::Broadcast(_dword exceptgroup, _dword exceptcid, const void* data, _dword length)
 {
+    if (Queued(AsyncNetworkManager::_CODE_BROADCAST, exceptgroup, exceptcid, data, length))
+        return;
     ScopedLock lock(Lock());
     ForBroadcast(exceptgroup, exceptcid,
                  [&](Connection& connection) { Send(connection.mLocalConnectionID, data, length); });
@@ -100,6 +121,8 @@ void NetworkSession::Broadcast(_dword exceptgroup, _dword exceptcid, const void*
 
 void NetworkSession::FlushBroadcast(_dword exceptgroup, _dword exceptcid)
 {
+    if (Queued(AsyncNetworkManager::_CODE_FLUSH_BROADCAST, exceptgroup, exceptcid, _null, 0))
+        return;
     ScopedLock lock(Lock());
     ForBroadcast(exceptgroup, exceptcid, [&](Connection& connection) { Flush(connection.mLocalConnectionID); });
 }
@@ -110,6 +133,26 @@ _bool NetworkSession::SendTimeouts(_dword cid)
     Connection* connection = GetConnection(cid);
     return connection != _null && connection->mPhase == INetworkSession::_PHASE_CONNECTED &&
            connection->SendTimeouts();
+}
+
+// The tick header words of the next payloads, for a group's or every
+// connected connection.
+void NetworkSession::SetGroupTickHeader(_dword group, _dword exceptcid, _dword holdkey, _dword deliverytick,
+                                        _dword timedkey)
+{
+    ScopedLock lock(Lock());
+    ForGroup(group, exceptcid, [&](Connection& connection) {
+        SetTickHeader(connection.mLocalConnectionID, holdkey, deliverytick, timedkey);
+    });
+}
+
+void NetworkSession::SetBroadcastTickHeader(_dword exceptgroup, _dword exceptcid, _dword holdkey, _dword deliverytick,
+                                            _dword timedkey)
+{
+    ScopedLock lock(Lock());
+    ForBroadcast(exceptgroup, exceptcid, [&](Connection& connection) {
+        SetTickHeader(connection.mLocalConnectionID, holdkey, deliverytick, timedkey);
+    });
 }
 
 }

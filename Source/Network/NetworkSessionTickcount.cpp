@@ -1,64 +1,152 @@
-// Tickcount mode: lock-step delivery by a shared clock. Sessions of this build
-// never run in it, so the mode reads 0, the clock reads 0 and the tick
-// headers, timed values and received ticks stay unset; the slots keep their
-// place for callers by slot.
+// Tickcount mode: the session's shared clock, its timed values and the tick
+// header words of its connections. The tickcount is the engine clock minus a
+// base that is never 0 once set; 0 means no tickcount.
 #include "Network/NetworkSession.h"
+
+#include "Common/Clock.h"
+#include "Common/Lock.h"
+
+#include <windows.h>
 
 namespace Tessik
 {
 
-void NetworkSession::SetTickcountMode(_dword)
+namespace
 {
+
+// The engine clock moves every millisecond; a clock that stands still (tests
+// freeze it) is taken as it is after a few reads.
+const _dword _CLOCK_REREADS = 4;
+
+// The engine clock, read again while it shows value.
+_dword ReadClockApartFrom(_dword value)
+{
+    _dword now = Clock::GetTickCount();
+    for (_dword i = 0; now == value && i < _CLOCK_REREADS; i++)
+    {
+        ::Sleep(1);
+        now = Clock::GetTickCount();
+    }
+    return now;
+}
+
+}
+
+void NetworkSession::SetTickcountMode(_dword flag)
+{
+    ScopedLock lock(Lock());
+    mTickcountMode = flag;
 }
 
 _dword NetworkSession::GetTickcountMode()
 {
-    return 0;
+    ScopedLock lock(Lock());
+    return mTickcountMode;
 }
 
-void NetworkSession::SetTickcount(_dword)
+// Timed values and held delivery ticks move with the clock.
+void NetworkSession::SetTickcount(_dword tickcount)
 {
+    ScopedLock lock(Lock());
+    const _dword before = GetTickcount();
+    _dword base = ReadClockApartFrom(tickcount) - tickcount;
+    if (base == 0)
+        base = (_dword) -1;
+    mInitSessionTickcount = base;
+    const int delta = (int) (GetTickcount() - before);
+    if (delta == 0)
+        return;
+    for (_dword i = 0; i < mTimedValues.Number(); i++)
+        mTimedValues[i].mValue += (_dword) delta;
+    ShiftTicks(delta);
 }
 
 _dword NetworkSession::GetTickcount()
 {
-    return 0;
+    ScopedLock lock(Lock());
+    if (mInitSessionTickcount == 0)
+        return 0;
+    return ReadClockApartFrom(mInitSessionTickcount) - mInitSessionTickcount;
 }
 
-_dword NetworkSession::GetReceivedTickcount(_dword)
+void NetworkSession::ShiftTicks(int delta)
 {
-    return 0;
+    for (Pool<Connection*>::Iterator it = mConnectionPool.GetHead(); it.Valid(); ++it)
+        if (*it != _null)
+            (*it)->mHeld.ShiftTicks(delta);
 }
 
-void NetworkSession::SetTickValue(_dword, _dword)
+_dword NetworkSession::GetReceivedTickcount(_dword cid)
 {
+    return ReadConnection(cid, (_dword) 0, [](Connection& c) { return c.mTicks.mReceivedTickcount; });
 }
 
-_dword NetworkSession::GetReceivedTickValue(_dword)
+void NetworkSession::SetTickValue(_dword cid, _dword value)
 {
-    return 0;
+    WriteConnection(cid, [&](Connection& c) { c.mTicks.mTickValue = value; });
 }
 
-void NetworkSession::SetTimedValue(_dword, _dword, _dword)
+_dword NetworkSession::GetReceivedTickValue(_dword cid)
 {
+    return ReadConnection(cid, (_dword) 0, [](Connection& c) { return c.mTicks.mReceivedTickValue; });
 }
 
-_dword NetworkSession::GetTimedValue(_dword)
+// The index of key's entry, or of the first entry with a larger key.
+_dword NetworkSession::FindTimedValue(_dword key) const
 {
-    return 0;
+    _dword index = 0;
+    while (index < mTimedValues.Number() && mTimedValues[index].mKey < key)
+        index++;
+    return index;
 }
 
-_bool NetworkSession::SetTickHeader(_dword, _dword, _dword, _dword)
+void NetworkSession::SetTimedValue(_dword key, _dword value, _dword milliseconds)
 {
-    return _false;
+    ScopedLock lock(Lock());
+    const _dword index = FindTimedValue(key);
+    const TimedValue entry = { key, value, milliseconds };
+    if (index < mTimedValues.Number() && mTimedValues[index].mKey == key)
+        mTimedValues[index] = entry;
+    else
+        mTimedValues.Insert(entry, index);
 }
 
-void NetworkSession::SetGroupTickHeader(_dword, _dword, _dword, _dword, _dword)
+_dword NetworkSession::GetTimedValue(_dword key)
 {
+    ScopedLock lock(Lock());
+    const _dword index = FindTimedValue(key);
+    return index < mTimedValues.Number() && mTimedValues[index].mKey == key ? mTimedValues[index].mValue : 0;
 }
 
-void NetworkSession::SetBroadcastTickHeader(_dword, _dword, _dword, _dword, _dword)
+void NetworkSession::AgeTimedValues(_dword elapsed)
 {
+    for (_dword i = mTimedValues.Number(); i > 0; i--)
+    {
+        TimedValue& entry = mTimedValues[i - 1];
+        if (entry.mRemaining > elapsed)
+            entry.mRemaining -= elapsed;
+        else
+            mTimedValues.Remove(i - 1);
+    }
+}
+
+_bool NetworkSession::SetTickHeader(_dword cid, _dword holdkey, _dword deliverytick, _dword timedkey)
+{
+    ScopedLock lock(Lock());
+    Connection* connection = GetConnection(cid);
+    if (connection == _null)
+        return _false;
+    connection->mTicks.mHoldKey = holdkey;
+    connection->mTicks.mDeliveryTick = deliverytick;
+    connection->mTicks.mTimedKey = timedkey;
+    return _true;
+}
+
+void NetworkSession::SetHeldPacketLimits(_dword number, _dword bytes)
+{
+    ScopedLock lock(Lock());
+    mHeldPacketLimit = number;
+    mHeldByteLimit = bytes;
 }
 
 // Monitor pages need the monitor window of the foundation, which this build

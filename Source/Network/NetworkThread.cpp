@@ -26,6 +26,7 @@ int NetworkManager::UpdateTask(_dword user, _dword)
 
 void NetworkManager::ProcessIO()
 {
+    mCommands.RunCommands(mSessions, mLock);
     FinishPendingConnects();
     DrainCompletions();
 }

@@ -51,6 +51,9 @@ public:
     // through events (a session with its own delivery rules overrides it).
     virtual void DeliverPacket(SessionEvents& events, _dword connection, void* data, _dword length, _dword held,
                                void* buffer);
+    // A queued peer-to-peer task call (code 14 release, 15 pause, 16 resume
+    // of task); sessions without tasks ignore it.
+    virtual void RunTaskCommand(_dword, _dword) {}
 
     // Delivery state, kept by the manager's event delivery.
     SessionCallbacks mCallbacks;

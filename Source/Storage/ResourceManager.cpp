@@ -14,6 +14,9 @@ namespace
 
 const _char* const _REGISTRY_NAME = L"TessikResourceManager";
 
+// The manager that this module's factory made, while it lives.
+ResourceManager* sMadeHere = _null;
+
 }
 
 IResourceManager* CreateResourceManager()
@@ -24,9 +27,16 @@ IResourceManager* CreateResourceManager()
     if (IResourceManager* published = GetResourceManagerSingleton())
         return published;
     ResourceManager* manager = new ResourceManager();
+    sMadeHere = manager;
     SingletonProxy::SetSingleton(static_cast<IResourceManager*>(manager), _REGISTRY_NAME);
     Trace::Print(L"[KL] ResourceManager Created\r\n");
     return manager;
+}
+
+CriticalSection* GetOwnStorageLock()
+{
+    ResourceManager* manager = sMadeHere;
+    return manager != _null && GetResourceManagerSingleton() == manager ? &manager->GetLock() : _null;
 }
 
 ResourceManager::ResourceManager()
@@ -50,6 +60,8 @@ ResourceManager::~ResourceManager()
     mAsyncIO = _null;
     if (GetResourceManagerSingleton() == this)
         SingletonProxy::SetSingleton(_null, _REGISTRY_NAME);
+    if (sMadeHere == this)
+        sMadeHere = _null;
 }
 
 void ResourceManager::DeleteSingleton(_dword flags)

@@ -35,6 +35,9 @@ public:
     void OnLatency(Tessik::Connection& connection, _bool notify) override;
     _bool IsDeferred() override { return mDeferred; }
     _dword GetMaxContentSize() override { return mMaxContentSize; }
+    _bool IsTickcountMode() override { return _false; }
+    _dword GetSessionTickcount() override { return 0; }
+    void AdoptSessionTickcount(_dword) override {}
 
     Tessik::NetworkStatistic mStatistic;
     Tessik::BufferManager mBuffers;

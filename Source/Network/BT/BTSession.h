@@ -83,6 +83,8 @@ public:
     // Creates BT session id in the manager's pool; null when the id is taken
     // or maxconnections is 0. Under the manager's lock.
     static IBTSession* Create(NetworkManager& manager, _dword id, _dword maxconnections);
+    // A task call queued from another thread (release, pause or resume).
+    void RunTaskCommand(_dword code, _dword task) override;
     // The BT session of id in the manager's pool, or null (also for a session
     // of another kind).
     static BTSession* Find(NetworkManager& manager, _dword id);

@@ -4,6 +4,7 @@
 // schedules and stores downloads. Until each is in place its entry does
 // nothing and its queries answer 0.
 #include "Network/BT/BTSession.h"
+#include "Network/AsyncNetworkManager.h"
 
 namespace Tessik
 {
@@ -51,14 +52,14 @@ _bool BTSession::SetTaskName(_dword, const _char*)
     return _false;
 }
 
-_bool BTSession::PauseTask(_dword)
+_bool BTSession::PauseTask(_dword task)
 {
-    return _false;
+    return Queued(AsyncNetworkManager::_CODE_PAUSE_TASK, task, 0, _null, 0);
 }
 
-_bool BTSession::ResumeTask(_dword)
+_bool BTSession::ResumeTask(_dword task)
 {
-    return _false;
+    return Queued(AsyncNetworkManager::_CODE_RESUME_TASK, task, 0, _null, 0);
 }
 
 void BTSession::LockTaskActivation()

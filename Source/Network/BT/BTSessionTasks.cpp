@@ -2,6 +2,7 @@
 // it for a game manifest and taking the answer, releasing and describing
 // tasks.
 #include "Network/BT/BTSession.h"
+#include "Network/AsyncNetworkManager.h"
 
 #include "Common/Lock.h"
 #include "Common/Singletons.h"
@@ -126,6 +127,8 @@ _bool BTSession::TakeGameMainManifestAck(GameMainManifestInfo* info, _dword take
 
 _bool BTSession::ReleaseTask(_dword task)
 {
+    if (Queued(AsyncNetworkManager::_CODE_RELEASE_TASK, task, 0, _null, 0))
+        return _true;
     ScopedLock lock(ManagerLock());
     return mTaskManager.ReleaseTask(task);
 }
@@ -152,6 +155,16 @@ _bool BTSession::GetTaskInfo(_dword task, TaskInfo* info)
     info->mReserved[0] = 0;
     info->mReserved[1] = 0;
     return _true;
+}
+
+void BTSession::RunTaskCommand(_dword code, _dword task)
+{
+    if (code == AsyncNetworkManager::_CODE_RELEASE_TASK)
+        ReleaseTask(task);
+    else if (code == AsyncNetworkManager::_CODE_PAUSE_TASK)
+        PauseTask(task);
+    else if (code == AsyncNetworkManager::_CODE_RESUME_TASK)
+        ResumeTask(task);
 }
 
 }
