@@ -4,6 +4,7 @@
 #include "Network/BT/UploadManager.h"
 
 #include "Common/Clock.h"
+#include "Common/MD5.h"
 #include "Common/ScopedCurrentDir.h"
 #include "Network/BT/BTMessage.h"
 #include "Network/BT/IUploadSession.h"
@@ -53,11 +54,12 @@ public:
     int GetUploadBudget() override { return mBudget; }
     _dword GetUploadedThisSecond() override { return mUploaded; }
     _byte* GetSendBuffer() override { return mBuffer.data(); }
-    _bool VerifiesUploads() override { return _false; }
+    _bool VerifiesUploads() override { return mVerify; }
 
     std::vector<SentPiece> mPieces;
     std::set<_dword> mClosed;
     size_t mSendLimit = (size_t) -1;
+    _bool mVerify = _false;
     int mBudget = -1;
     _dword mUploaded = 0;
     std::vector<_byte> mBuffer = std::vector<_byte>(UploadManager::_MAX_READ + 17);
@@ -285,4 +287,37 @@ TEST_F(UploadManagerTest, AStreamClosesAMinuteAfterItsLastUse)
     Clock::AdvanceTestClock(61000);
     mManager->AgeCache();
     EXPECT_EQ(1u, mManager->GetUploadStreamNumber());
+}
+
+TEST_F(UploadManagerTest, WithVerifyAStreamMustMatchTheChecksumItsManifestRecords)
+{
+    ::CreateDirectoryW(L"v1", nullptr);
+    mScratch->WriteFile(L"v1\\data.bin", mContent.data(), _FILE_SIZE);
+    MD5Code content, named, wrong;
+    MD5::Compute(mContent.data(), _FILE_SIZE, content);
+    MD5::ComputeNamed(L"v1\\data.bin", mContent.data(), _FILE_SIZE, named);
+    wrong.mA = 1;
+    const MD5Code none;
+    const struct
+    {
+        const MD5Code* mNamed;
+        const MD5Code* mContent;
+        bool mServed;
+    } cases[] = {
+        { &wrong, &content, true },  // the content checksum decides when there is one
+        { &named, &wrong, false },
+        { &named, &none, true },
+        { &wrong, &none, false },
+    };
+    mSession.mVerify = _true;
+    mResources->SetManifestVersion(L"1");
+    for (const auto& c : cases)
+    {
+        mManager.reset(new UploadManager());  // no cached stream
+        mSession.mPieces.clear();
+        mResources->SetManifestEntry(L"data.bin", _FILE_SIZE, c.mNamed, c.mContent, 0, _true);
+        ASSERT_TRUE(Add(3, 0, 100, _false, L"v1\\data.bin"));
+        mManager->ProcessRequests(mSession);
+        EXPECT_EQ(c.mServed, mSession.mPieces.size() == 1) << (&c - cases);
+    }
 }
