@@ -55,14 +55,14 @@ protected:
     }
 
     // A client session of id connected to the tracker and logged in with
-    // mode, announcing port (0: the system chooses where its peer links are
-    // hosted); waits for the login answer.
-    BTSession* LoggedIn(_dword id, _dword mode, _word port)
+    // mode, its peer links hosted on a port the system chooses (announced as
+    // 0); waits for the login answer.
+    BTSession* LoggedIn(_dword id, _dword mode)
     {
         BTSession* client = CreateSession(id);
         EXPECT_TRUE(client->ConnectTracker(&mAddress, _TRACKER));
         EXPECT_TRUE(Wait(*client, [&] { return client->IsTrackerConnected(); }));
-        const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, port);
+        const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
         EXPECT_TRUE(client->Login(0, mode, &announced));
         EXPECT_TRUE(Wait(*client, [&] { return client->GetOwnEntry().mPublic.mIP != 0; }));
         return client;
@@ -77,7 +77,7 @@ protected:
 
 TEST_F(BTSessionTrackerRoleTest, AClientLogsInAndGetsTheLatestVersion)
 {
-    BTSession* client = LoggedIn(11, 2, 50011);
+    BTSession* client = LoggedIn(11, 2);
     {
         ScopedLock lock(Lock());
         const _dword connection = mTracker->GetFirstClient();
@@ -87,7 +87,7 @@ TEST_F(BTSessionTrackerRoleTest, AClientLogsInAndGetsTheLatestVersion)
         IBTSession::ClientInfo info = {};
         ASSERT_TRUE(mTracker->GetClientInfo(connection, &info));
         EXPECT_EQ(2u, info.mLoginMode);
-        EXPECT_EQ(NetworkTest::Loopback(Address::_TYPE_TCP, 50011), info.mLoginAddress);
+        EXPECT_EQ(NetworkTest::Loopback(Address::_TYPE_TCP, 0), info.mLoginAddress);
         EXPECT_TRUE(Log().HasEvent(L"login " + std::to_wstring(connection)));
     }
     ASSERT_NE(0u, client->RequestGameMainManifest(L"VK", L"LATEST"));
@@ -102,11 +102,11 @@ TEST_F(BTSessionTrackerRoleTest, AClientLogsInAndGetsTheLatestVersion)
 
 TEST_F(BTSessionTrackerRoleTest, ASecondSeederIsClosedAndAcceptedOnceTheFirstIsGone)
 {
-    BTSession* first = LoggedIn(11, 1, 50011);
+    BTSession* first = LoggedIn(11, 1);
     BTSession* second = CreateSession(12);
     ASSERT_TRUE(second->ConnectTracker(&mAddress, _TRACKER));
     ASSERT_TRUE(Wait(*second, [&] { return second->IsTrackerConnected(); }));
-    const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 50012);
+    const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
     ASSERT_TRUE(second->Login(0, 1, &announced));
     ASSERT_TRUE(Wait(*second, [&] { return !second->IsTrackerConnected(); })) << "the tracker closed the link";
     second->Logout();
@@ -128,7 +128,7 @@ TEST_F(BTSessionTrackerRoleTest, ARequestForAFileTheTrackerSharesGetsItsSizeAndH
 {
     const MD5Code hash = MD5Code::Parse(L"0123456789abcdef0123456789abcdef");
     ASSERT_TRUE(mTracker->ShareFile(L"vk", L"data.pak", &hash, 4096));
-    BTSession* client = LoggedIn(13, 1, 0);  // a seeder: the answer lists it
+    BTSession* client = LoggedIn(13, 1);  // a seeder: the answer lists it
     client->SetMountPrefix(L"vk");
     float* progress = nullptr;
     const _dword known = client->StartCheckFile(L"data.pak", nullptr, (_dword) -1, &progress);
