@@ -85,6 +85,9 @@ public:
     // Saves the executable's embedded resource of type TESSIKRES called
     // resource into file; 0 when it is missing or empty.
     static _bool ExtractResource(StringPtr resource, StringPtr file);
+    // 1 when file holds exactly the bytes of the executable's embedded
+    // resource of type TESSIKRES called resource (which must not be empty).
+    static _bool IsResourceFile(StringPtr resource, StringPtr file);
     // Fetches url ("http://host[:port]/object", lower-cased before use) into
     // file with an HTTP GET and unpacks a compressed container in place. 1 when
     // the answer was 2xx and the whole body was stored; otherwise 0 and no file

@@ -1,6 +1,9 @@
 #include <windows.h>
 
 #include "Common/FileSystem.h"
+#include "Common/ByteBuffer.h"
+
+#include <string.h>
 
 namespace Tessik
 {
@@ -11,20 +14,36 @@ namespace
 // The type of the engine's embedded resources.
 const _char* const _RESOURCE_TYPE = L"TESSIKRES";
 
-}
-
-_bool FileSystem::ExtractResource(StringPtr resource, StringPtr file)
+// The bytes of the executable's resource; 0 when it is missing or empty.
+_bool FindEmbedded(StringPtr resource, const void*& data, _dword& size)
 {
     HMODULE module = ::GetModuleHandleW(_null);
     HRSRC found = ::FindResourceW(module, resource, _RESOURCE_TYPE);
     if (found == _null)
         return _false;
-    const DWORD size = ::SizeofResource(module, found);
+    size = ::SizeofResource(module, found);
     HGLOBAL loaded = ::LoadResource(module, found);
-    const void* data = loaded != _null ? ::LockResource(loaded) : _null;
-    if (size == 0 || data == _null)
+    data = loaded != _null ? ::LockResource(loaded) : _null;
+    return size != 0 && data != _null;
+}
+
+}
+
+_bool FileSystem::ExtractResource(StringPtr resource, StringPtr file)
+{
+    const void* data = _null;
+    _dword size = 0;
+    return FindEmbedded(resource, data, size) && Save(size, data, file);
+}
+
+_bool FileSystem::IsResourceFile(StringPtr resource, StringPtr file)
+{
+    const void* data = _null;
+    _dword size = 0;
+    ByteBuffer bytes;
+    if (!FindEmbedded(resource, data, size) || !bytes.LoadFile(file))
         return _false;
-    return Save(size, data, file);
+    return bytes.GetSize() == size && ::memcmp(bytes.GetData(), data, size) == 0;
 }
 
 }

@@ -32,6 +32,17 @@ const _dword* PublishedSystemSettings()
     return static_cast<const _dword*>(proxy.GetPublished());
 }
 
+// The folder of length characters in path, without trailing backslashes; ""
+// when the platform call that filled it failed or was cut.
+String FolderOf(const _char* path, _dword length)
+{
+    if (length == 0 || length >= System::_PATH_CHARACTERS)
+        return String();
+    String folder(path, length);
+    folder.TrimRight(L'\\');
+    return folder;
+}
+
 // The path of module (null for the executable), "" when it fails or is cut.
 String ModulePath(HMODULE module)
 {
@@ -132,12 +143,13 @@ String System::GetModuleFileName(void* module)
 String System::GetTempDir()
 {
     _char path[_PATH_CHARACTERS];
-    const DWORD length = ::GetTempPathW(_PATH_CHARACTERS, path);
-    if (length == 0 || length >= _PATH_CHARACTERS)
-        return String();
-    String folder(path, length);
-    folder.TrimRight(L'\\');
-    return folder;
+    return FolderOf(path, ::GetTempPathW(_PATH_CHARACTERS, path));
+}
+
+String System::GetSystemDir()
+{
+    _char path[_PATH_CHARACTERS];
+    return FolderOf(path, ::GetSystemDirectoryW(path, _PATH_CHARACTERS));
 }
 
 _dword System::GetProcessId()

@@ -78,6 +78,9 @@ public:
     static String GetModuleFileNameW(void* module) { return GetModuleFileName(module); }
     // The system's temporary folder without trailing backslashes.
     static String GetTempDir();
+    // The system folder of the platform (where its own programs lie), without
+    // a trailing backslash; "" on failure.
+    static String GetSystemDir();
     // The id of the running process.
     static _dword GetProcessId();
 

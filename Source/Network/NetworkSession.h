@@ -140,6 +140,9 @@ public:
     void GetRemoteAddress(_dword cid, Address& address) override;
     _dword GetRemoteSessionID(_dword cid) override;
     _bool IsLANConnection(_dword cid) override;
+    // The netmask of the local interface under the link's socket (host
+    // order; all ones when none was found).
+    _dword GetConnectionNetmask(_dword cid);
     _bool SetAlternateAddress(_dword cid, const Address& address) override;
     _dword FindConnection(const Address& address, _dword group) override;
     void SetTickcountMode(_dword flag) override;

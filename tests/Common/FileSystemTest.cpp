@@ -322,3 +322,29 @@ TEST_F(FileSystemTest, ExtractResourceSavesAnEmbeddedResourceIntoAFile)
     EXPECT_FALSE(Exists(PathOf(L"empty.bin")));
     EXPECT_FALSE(Exists(PathOf(L"none.bin")));
 }
+
+TEST_F(FileSystemTest, AFileEqualsAnEmbeddedResourceOnlyByteForByte)
+{
+    const std::string fixture("Tessik fixture\r\n\x00\x01\xfe\xff", 20);
+    struct Case
+    {
+        const wchar_t* mResource;
+        std::string mBytes;
+        bool mEqual;
+    };
+    const Case cases[] = {
+        { L"FIXTUREDATA", fixture, true },
+        { L"FIXTUREDATA", fixture.substr(0, 19), false },
+        { L"FIXTUREDATA", fixture + "x", false },
+        { L"FIXTUREDATA", std::string("Tessik fixturE\r\n\x00\x01\xfe\xff", 20), false },
+        { L"EMPTYDATA", "", false },
+        { L"NOSUCHDATA", fixture, false },
+    };
+    for (const Case& one : cases)
+    {
+        Write(L"candidate.bin", one.mBytes);
+        EXPECT_EQ(one.mEqual, (bool) FileSystem::IsResourceFile(one.mResource, PathOf(L"candidate.bin").c_str()))
+            << one.mBytes.size();
+    }
+    EXPECT_FALSE(FileSystem::IsResourceFile(L"FIXTUREDATA", PathOf(L"missing.bin").c_str()));
+}

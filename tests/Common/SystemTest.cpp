@@ -162,6 +162,18 @@ TEST(SystemPaths, TheTemporaryFolderComesWithoutTrailingBackslashes)
     EXPECT_EQ(folder, temp);
 }
 
+TEST(SystemFolders, TheSystemFolderIsTheOneThePlatformNamesAndHoldsItsPrograms)
+{
+    wchar_t expected[MAX_PATH];
+    const UINT length = ::GetSystemDirectoryW(expected, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    const std::wstring folder = Text(System::GetSystemDir());
+    EXPECT_EQ(std::wstring(expected, length), folder);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(L'\\', folder.back());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW((folder + L"\\rundll32.exe").c_str()));
+}
+
 TEST(SystemClipboard, TextPutOnTheClipboardReadsBackAsUnicodeText)
 {
     const wchar_t* text = L"Velkor \x00e9\x4e2d clipboard";

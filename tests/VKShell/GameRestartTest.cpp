@@ -22,6 +22,8 @@
 
 using ShellTest::ReadGameRuns;
 using ShellTest::ValueOf;
+using ShellTest::WaitForProcessEnd;
+using ShellTest::WaitForRuns;
 
 namespace
 {
@@ -38,30 +40,6 @@ _bool MutexExists()
     if (mutex != nullptr)
         ::CloseHandle(mutex);
     return mutex != nullptr;
-}
-
-// The recorded runs once there are count of them (or what there is when the
-// bound passes).
-std::vector<GameRun> WaitForRuns(const Tessik::String& folder, size_t count)
-{
-    std::vector<GameRun> runs = ReadGameRuns(folder);
-    for (DWORD waited = 0; runs.size() < count && waited < _PROCESS_WAIT; waited += 50)
-    {
-        ::Sleep(50);
-        runs = ReadGameRuns(folder);
-    }
-    return runs;
-}
-
-// Waits until the process of that id has ended; 1 when it has.
-_bool WaitForProcessEnd(const std::string& id)
-{
-    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, (DWORD) std::stoul(id));
-    if (process == nullptr)
-        return _true;
-    const DWORD waited = ::WaitForSingleObject(process, _PROCESS_WAIT);
-    ::CloseHandle(process);
-    return waited == WAIT_OBJECT_0;
 }
 
 // The number of running processes of the harness's file name.

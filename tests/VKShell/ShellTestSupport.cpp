@@ -12,6 +12,13 @@
 namespace ShellTest
 {
 
+namespace
+{
+
+const DWORD _PROCESS_WAIT = 60000;
+
+}
+
 _bool MakeGameVersion(const Tessik::String& folder)
 {
     const Tessik::String library = Tessik::System::GetProcessDir() + L"\\VKGameMain.dll";
@@ -50,6 +57,27 @@ std::string ValueOf(const std::vector<std::string>& run, const std::string& name
         if (line.compare(0, name.size() + 1, name + "=") == 0)
             return line.substr(name.size() + 1);
     return "<missing>";
+}
+
+std::vector<std::vector<std::string>> WaitForRuns(const Tessik::String& folder, size_t count)
+{
+    std::vector<std::vector<std::string>> runs = ReadGameRuns(folder);
+    for (DWORD waited = 0; runs.size() < count && waited < _PROCESS_WAIT; waited += 50)
+    {
+        ::Sleep(50);
+        runs = ReadGameRuns(folder);
+    }
+    return runs;
+}
+
+_bool WaitForProcessEnd(const std::string& id)
+{
+    HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, (DWORD) std::stoul(id));
+    if (process == nullptr)
+        return _true;
+    const DWORD waited = ::WaitForSingleObject(process, _PROCESS_WAIT);
+    ::CloseHandle(process);
+    return waited == WAIT_OBJECT_0;
 }
 
 }

@@ -21,5 +21,11 @@ _bool MakeGameVersion(const Tessik::String& folder);
 std::vector<std::vector<std::string>> ReadGameRuns(const Tessik::String& folder);
 // The value of name in one run's lines; "<missing>" without it.
 std::string ValueOf(const std::vector<std::string>& run, const std::string& name);
+// The recorded runs once there are count of them, or what there is when a
+// minute has passed (a bound against a hang, not a measurement).
+std::vector<std::vector<std::string>> WaitForRuns(const Tessik::String& folder, size_t count);
+// Waits up to a minute until the process of that id (as a run records it) has
+// ended; 1 when it has or no longer exists.
+_bool WaitForProcessEnd(const std::string& id);
 
 }

@@ -71,7 +71,7 @@ void BTSession::OnFileDataReq(_dword connection, const void* data, _dword length
         return;
     }
     mUploadManager.AddRequest(connection, shared->mPath, request.mTaskID, request.mOffset, request.mLength,
-                              IsLANConnection(connection));
+                              IsLANLink(connection));
 }
 
 // The shared name a request's string pair names: the product's mount path

@@ -7,6 +7,7 @@
 
 #include "Common/MD5.h"
 #include "Network/BT/BTMessageBuilder.h"
+#include "Network/BT/BTPeerLink.h"
 #include "Storage/ResourceManagerFactory.h"
 
 #include <stdio.h>
@@ -67,7 +68,8 @@ protected:
         {
             ScopedLock lock(Lock());
             ASSERT_TRUE(mSeeder->GetHostAddress(BTSession::_LINK_PEER_IN, hosted));
-            ASSERT_TRUE(mPeer->ConnectPeer(hosted, _SEEDER));
+            ASSERT_TRUE(mPeer->Connect(hosted, BTSession::_LINK_PEER_OUT,
+                                       reinterpret_cast<_dword>(new BTPeerLink(hosted)), _SEEDER));
         }
         ASSERT_TRUE(Wait(*mPeer, [&] {
             return mPeer->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 1 &&

@@ -1,0 +1,84 @@
+// The self-update end to end in processes of their own: a launcher in a
+// scratch folder finds a game version whose manifest carries another launcher
+// executable, writes it beside itself with the helper, ends, and the helper,
+// run by the system's rundll32, puts the new executable in its place and
+// starts it. The new launcher finds itself equal to the manifest's, runs the
+// game, and the helper, the patch file and the old executable are gone.
+#include "LauncherPath.h"
+#include "ShellTestSupport.h"
+
+#include "Common/ByteBuffer.h"
+#include "Common/FileSystem.h"
+#include "Support/ScopedVariable.h"
+#include "Support/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+using ShellTest::ReadGameRuns;
+using ShellTest::ValueOf;
+using ShellTest::WaitForProcessEnd;
+using ShellTest::WaitForRuns;
+
+namespace
+{
+
+// A generous bound against a hang, not a measurement.
+const DWORD _PROCESS_WAIT = 60000;
+const wchar_t* const _LAUNCHER = L"VKShell_NDX_XJ.exe";
+
+std::string ReadBytes(const Tessik::String& path)
+{
+    Tessik::ByteBuffer bytes;
+    if (!bytes.LoadFile(path))
+        return "<missing>";
+    return std::string((const char*) bytes.GetData(), bytes.GetSize());
+}
+
+// 1 once the file has gone (within the bound).
+_bool WaitUntilGone(const Tessik::String& path)
+{
+    for (DWORD waited = 0; waited < _PROCESS_WAIT; waited += 50)
+    {
+        if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
+            return _true;
+        ::Sleep(50);
+    }
+    return _false;
+}
+
+}
+
+TEST(VKShellSelfUpdateEndToEnd, TheLauncherReplacesItselfThroughTheHelperAndTheNewOneRuns)
+{
+    TestSupport::ScratchFolder folder;
+    folder.CopyIn(VKShellTest::BuildPath(SHELL_HARNESS_PATH), _LAUNCHER);
+    const Tessik::String launcher = folder.Path() + L"\\" + _LAUNCHER;
+    // A runnable launcher of other bytes: the same program with data behind it.
+    const std::string newLauncher = ReadBytes(launcher) + "a newer launcher";
+    ASSERT_TRUE(Tessik::FileSystem::Save((_dword) newLauncher.size(), newLauncher.data(),
+                                         folder.Path() + L"\\version\\" + _LAUNCHER));
+    ASSERT_TRUE(ShellTest::MakeGameVersion(folder.Path()));
+    folder.WriteText(L"DebugConfig.cfg", "MultiShell true\r\n");
+    TestSupport::ScopedVariable gameFolder(L"VKGAMEMAIN_FOLDER", folder.Path());
+
+    TestSupport::ChildProcess first;
+    ASSERT_TRUE(first.Start(Tessik::String(L"\"") + launcher + L"\" -u", folder.Path()));
+    _dword code = 1;
+    ASSERT_TRUE(first.WaitForExit(_PROCESS_WAIT, code));
+    EXPECT_EQ(0u, code);
+    const std::vector<std::vector<std::string>> runs = WaitForRuns(folder.Path(), 1);
+    ASSERT_EQ(1u, runs.size()) << "the new launcher did not run the game";
+    ASSERT_TRUE(WaitForProcessEnd(ValueOf(runs[0], "process")));
+
+    EXPECT_EQ(std::string::npos, ValueOf(runs[0], "commandline").find("-u")) << "the helper started it anew";
+    EXPECT_TRUE(newLauncher == ReadBytes(launcher)) << "the executable was not replaced";
+    EXPECT_TRUE(WaitUntilGone(folder.Path() + L"\\HelperDll.dll"));
+    EXPECT_EQ("<missing>", ReadBytes(launcher + L".exepatch"));
+    EXPECT_EQ("<missing>", ReadBytes(launcher + L".exeold"));
+    EXPECT_EQ(1u, ReadGameRuns(folder.Path()).size()) << "the first launcher ran no game";
+}
