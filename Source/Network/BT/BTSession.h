@@ -129,6 +129,9 @@ public:
     // Replaces the local-network test of the links; null restores the
     // transport's.
     void SetLANTest(LANTest test) { mLANTest = test; }
+    // Test hook: peer entries on loopback are taken (every peer of a test
+    // runs on loopback); never in production.
+    void SetAllowLoopbackPeers(_bool allow) { mAllowLoopbackPeers = allow; }
     // Bytes of file data that no task took.
     _dword GetRefusedBytes() const { return mRefusedBytes; }
 
@@ -340,6 +343,11 @@ private:
                                           const BTMessageParser::WithStringPair<BTFileDataMessage>& message);
     void ProcessUploads();
 
+    // The peer exchange.
+    _dword SendToConnected(Array<BTPeerRecord>& records, const void* message, _dword size);
+    _bool IsAcceptablePeer(PeerEntry& entry);
+    void LearnPeer(const PeerEntry& entry);
+
     // The per-update tick.
     void Tick();
     void SecondStep(_dword now);
@@ -390,6 +398,9 @@ private:
     std::unique_ptr<BTTrackerLinks> mTrackerLinks;
     std::unique_ptr<ITrackerRole> mTrackerRole;
     LANTest mLANTest;
+    _dword mLastPeersRequest;
+    _bool mPeersRequested;
+    _bool mAllowLoopbackPeers;
     BTPeerBase mPeerBase;
     PeerClocks mPeerClocks;
 };

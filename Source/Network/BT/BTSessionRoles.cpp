@@ -8,18 +8,6 @@
 namespace Tessik
 {
 
-void BTSession::OnPeerExchange(_dword, _dword, const void*, _dword)
-{
-}
-
-void BTSession::OnPeersResponse(_dword, const void*, _dword)
-{
-}
-
-void BTSession::SendPeersRequest(_bool)
-{
-}
-
 // Verification and storing of a finished download join here.
 void BTSession::OnDownloadComplete(BTTask&)
 {
