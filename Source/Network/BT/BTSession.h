@@ -12,6 +12,7 @@
 #include "Common/Queue.h"
 #include "Common/String.h"
 #include "Network/BT/BTMessage.h"
+#include "Network/BT/BTPeerAnswer.h"
 #include "Network/BT/BTPeerBase.h"
 #include "Network/BT/BTShareNames.h"
 #include "Network/BT/BTShareTable.h"
@@ -347,6 +348,12 @@ private:
     _dword SendToConnected(Array<BTPeerRecord>& records, const void* message, _dword size);
     _bool IsAcceptablePeer(PeerEntry& entry);
     void LearnPeer(const PeerEntry& entry);
+    void OnPeersRequest(_dword connection, _dword id, const void* data, _dword length);
+    void RequesterFromLink(_dword connection, PeerEntry& requester);
+    void SendPeerAnswer(_dword connection, const BTPeerAnswer::Answer& answer);
+    void AnswerAsClient(_dword connection, const PeerEntry& requester, _dword wanted);
+    void AnswerAsServer(_dword connection, const PeerEntry& requester, _dword wanted, _dword wantedseeders,
+                        StringPtr product);
 
     // The per-update tick.
     void Tick();

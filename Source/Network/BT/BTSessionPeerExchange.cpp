@@ -18,7 +18,6 @@ namespace Tessik
 namespace
 {
 
-const _dword _CLIENT_RECORDS = 512;
 const _dword _WANTED_PEERS = 50;
 
 _dword RequestPeriod(_dword links)
@@ -35,7 +34,7 @@ void BTSession::SendPeersRequest(_bool force)
     const _dword now = Clock::GetTickCount();
     if (!force && mPeersRequested && now - mLastPeersRequest <= RequestPeriod(GetPeerLinkNumber()))
         return;
-    const _dword wanted = mPeerBase.GetPeerRecordCount() <= _CLIENT_RECORDS ? _WANTED_PEERS : 0;
+    const _dword wanted = mPeerBase.GetPeerRecordCount() <= (_dword) BTPeerBase::_CLIENT_RECORDS ? _WANTED_PEERS : 0;
     _byte message[BTMessage::_MAX_PIECE_LENGTH];
     const _dword size = BTMessageBuilder::BuildPeersRequest2(message, sizeof(message), mOwnEntry, wanted, mMountPrefix);
     if (size == 0)
@@ -70,11 +69,13 @@ _dword BTSession::SendToConnected(Array<BTPeerRecord>& records, const void* mess
     return sent;
 }
 
-// Requests for peers (48, 52, 54) are not answered here.
+// The older product request (48) is not answered.
 void BTSession::OnPeerExchange(_dword connection, _dword id, const void* data, _dword length)
 {
     if (id == BTMessage::_ID_PEERS_RESPONSE)
         OnPeersResponse(connection, data, length);
+    else if (id == BTMessage::_ID_PEERS_REQUEST || id == BTMessage::_ID_PEERS_REQUEST2)
+        OnPeersRequest(connection, id, data, length);
 }
 
 void BTSession::OnPeersResponse(_dword connection, const void* data, _dword length)
@@ -133,7 +134,7 @@ void BTSession::LearnPeer(const PeerEntry& entry)
             kept.mPrivate = entry.mPrivate;
         return;
     }
-    if (records->Number() >= _CLIENT_RECORDS || mPeerBase.AddPeer(entry) == _null)
+    if (records->Number() >= (_dword) BTPeerBase::_CLIENT_RECORDS || mPeerBase.AddPeer(entry) == _null)
         return;
     Trace::Print(L"[P2P] Got peer: [(%d.%d.%d.%d:%d)(%d.%d.%d.%d:%d)]\r\n", TESSIK_BT_IP_PORT(entry.mPublic),
                  TESSIK_BT_IP_PORT(entry.mPrivate));

@@ -157,3 +157,85 @@ TEST_F(BTPeerExchangeTest, TheClientAsksForPeersAtTheLoginAnswerThenOnItsPeriod)
     ASSERT_TRUE(BTMessageParser::ParsePeersRequest(request.data(), (_dword) request.size(), parsed));
     EXPECT_EQ(0u, parsed.mFixed.mWanted) << "513 records are enough";
 }
+
+namespace
+{
+
+// A seeder (its peer base answers as a server) with 60 peers of vkob and
+// three seeders on record, and a requester linked to it whose packets the
+// test records.
+class BTPeerAnswersTest : public BTSessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        BTSessionFixture::SetUp();
+        mServer = CreateSession(30);
+        mRequester = CreateSession(31);
+        RecordPackets(31);
+        const Address local = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
+        mServer->Login(0, 1, &local);
+        Address hosted = {};
+        {
+            ScopedLock lock(Lock());
+            ASSERT_TRUE(mServer->GetHostAddress(BTSession::_LINK_PEER_IN, hosted));
+            ASSERT_TRUE(mRequester->Connect(hosted, BTSession::_LINK_PEER_OUT, 0, 30));
+        }
+        ASSERT_TRUE(Wait(*mRequester, [&] { return mRequester->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 1; }));
+        ScopedLock lock(Lock());
+        mLink = mRequester->GetGroupFirstConnection(BTSession::_LINK_PEER_OUT);
+        mServer->SetAllowLoopbackPeers(_true);
+        BTPeerBase& base = mServer->GetPeerBase();
+        _bool added = _false;
+        Array<BTPeerRecord>& records = base.GetProductRecords(L"VKOB", added);
+        for (_dword i = 0; i < 60; i++)
+            BTPeerBase::SeeRecord(records, { At(0x0B000000 + i, 2000), At(0xC0A80000 + i, 2000), 10 }, 0);
+        for (_dword i = 0; i < 3; i++)
+            base.AddSeeder(At(0x0C000000 + i, 3000), 10);
+    }
+
+    // Asks for 50 entries and one seeder; the answer.
+    BTMessageParser::PeerEntries Ask()
+    {
+        const size_t before = Answers();
+        const PeerEntry own = { At(0x7F000001, 7777), At(0x7F000001, 7777), 31 };
+        char message[1024];
+        const _dword size = Build::BuildPeersRequest2(message, sizeof(message), own, 50, L"vkob");
+        {
+            ScopedLock lock(Lock());
+            EXPECT_TRUE(mRequester->SendNow(mLink, message, size));
+        }
+        BTMessageParser::PeerEntries answer;
+        EXPECT_TRUE(Wait(*mRequester, [&] { return Log().Received(BTMessage::_ID_PEERS_RESPONSE).size() > before; }));
+        ScopedLock lock(Lock());
+        const Bytes bytes = Log().Received(BTMessage::_ID_PEERS_RESPONSE).back();
+        EXPECT_TRUE(BTMessageParser::ParsePeerEntries(bytes.data(), (_dword) bytes.size(), answer));
+        return answer;
+    }
+
+    size_t Answers()
+    {
+        ScopedLock lock(Lock());
+        return Log().Received(BTMessage::_ID_PEERS_RESPONSE).size();
+    }
+
+    BTSession* mServer = nullptr;
+    BTSession* mRequester = nullptr;
+    _dword mLink = 0;
+};
+
+}
+
+TEST_F(BTPeerAnswersTest, ThreeSeedersGiveOneToThreeSeederPlacesAndNothingIsSentTwice)
+{
+    const BTMessageParser::PeerEntries first = Ask();
+    const _dword seeders = first.mFixed.mSecond;
+    EXPECT_GE(seeders, 1u);
+    EXPECT_LE(seeders, 3u);
+    EXPECT_EQ(50u - seeders, first.mFixed.mFirst);
+    const BTMessageParser::PeerEntries second = Ask();
+    EXPECT_EQ(13u, second.mEntries.Number()) << "the 13 entries it was not handed yet";
+    for (_dword i = 0; i < second.mEntries.Number(); i++)
+        for (_dword j = 0; j < first.mEntries.Number(); j++)
+            ASSERT_FALSE(second.mEntries[i].mPublic == first.mEntries[j].mPublic) << i;
+}
