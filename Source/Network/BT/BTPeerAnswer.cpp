@@ -11,6 +11,13 @@ _bool WasSent(const BTPeerRecord* requester, const Address& address)
     return requester != _null && requester->mSent.SearchAscending<SentAddressOrder>(address).Valid();
 }
 
+// The entry of a record as the product answer writes it.
+PeerEntry PublicEntry(const BTPeerRecord& record)
+{
+    const PeerEntry entry = { record.GetPublic(), record.GetPublic(), record.mEntry.mRemoteSession };
+    return entry;
+}
+
 void Write(BTPeerAnswer::Answer& answer, BTPeerRecord* requester, const PeerEntry& entry)
 {
     answer.mEntries[answer.mPeers + answer.mSeeders] = entry;
@@ -50,6 +57,27 @@ void BTPeerAnswer::Fill(Answer& answer, BTPeerRecord* requester, const Address& 
         if (WasSent(requester, seeder.GetPublic()))
             continue;
         Write(answer, requester, seeder.mEntry);
+        answer.mSeeders++;
+    }
+}
+
+void BTPeerAnswer::FillProduct(Answer& answer, const Address& skip, const Array<BTPeerRecord>& records,
+                               _dword recordstart, const Array<BTPeerRecord>& seeders, _dword seederstart,
+                               _dword wanted, _dword places)
+{
+    answer.mPeers = 0;
+    answer.mSeeders = 0;
+    wanted = wanted < (_dword) _MAX_ENTRIES ? wanted : (_dword) _MAX_ENTRIES;
+    places = places < wanted ? places : wanted;
+    for (_dword n = 0; n < records.Number() && answer.mPeers < places; n++)
+    {
+        const BTPeerRecord& record = records[(recordstart + n) % records.Number()];
+        if (!(record.GetPublic() == skip))
+            answer.mEntries[answer.mPeers++] = PublicEntry(record);
+    }
+    for (_dword n = 0; n < seeders.Number() && answer.mPeers + answer.mSeeders < wanted; n++)
+    {
+        answer.mEntries[answer.mPeers + answer.mSeeders] = PublicEntry(seeders[(seederstart + n) % seeders.Number()]);
         answer.mSeeders++;
     }
 }

@@ -34,6 +34,12 @@ struct Answer
 void Fill(Answer& answer, BTPeerRecord* requester, const Address& requesteraddress, Array<BTPeerRecord>& records,
           _dword recordstart, Array<BTPeerRecord>& seeders, _dword seederstart, _dword wanted, _dword places);
 
+// The older product answer: peers other than the one at skip, each as
+// {public, public, session id}, up to places, then seeders up to wanted
+// (at most 50 in all); nothing is remembered.
+void FillProduct(Answer& answer, const Address& skip, const Array<BTPeerRecord>& records, _dword recordstart,
+                 const Array<BTPeerRecord>& seeders, _dword seederstart, _dword wanted, _dword places);
+
 }
 
 }

@@ -354,6 +354,10 @@ private:
     void AnswerAsClient(_dword connection, const PeerEntry& requester, _dword wanted);
     void AnswerAsServer(_dword connection, const PeerEntry& requester, _dword wanted, _dword wantedseeders,
                         StringPtr product);
+    void OnProductPeersReq(_dword connection, const void* data, _dword length);
+    void AnswerProductAsServer(_dword connection, const PeerEntry& requester, _bool acceptable, _dword wanted,
+                               StringPtr product);
+    void SendProductAnswer(_dword connection, _dword wanted, const BTPeerAnswer::Answer& answer);
 
     // The per-update tick.
     void Tick();

@@ -126,4 +126,64 @@ void BTSession::AnswerAsServer(_dword connection, const PeerEntry& requester, _d
         records.Remove(records.SearchAscending<PeerAddressOrder>(requester.mPublic).mIndex);
 }
 
+// The older product request (48): the requester is where its link comes
+// from; the answer (49) is sent also without entries.
+void BTSession::OnProductPeersReq(_dword connection, const void* data, _dword length)
+{
+    BTMessageParser::WithText<BTProductPeersReqMessage> request;
+    if (!BTMessageParser::ParseProductPeersReq(data, length, request))
+        return DropMalformed(connection, BTMessage::_ID_PRODUCT_PEERS_REQ, length);
+    PeerEntry requester = {};
+    GetRemoteAddress(connection, requester.mPublic);
+    requester.mPrivate = requester.mPublic;
+    requester.mRemoteSession = GetRemoteSessionID(connection);
+    const _bool acceptable = IsAcceptablePeer(requester);
+    ScopedLock lock(mPeerBase.GetLock());
+    if (mPeerBase.GetMode() == BTPeerBase::_MODE_SERVER)
+        AnswerProductAsServer(connection, requester, acceptable, request.mFixed.mWanted, request.mText);
+    else if (Array<BTPeerRecord>* records = mPeerBase.GetClientRecords())
+    {
+        const _dword wanted = request.mFixed.mWanted;
+        BTPeerAnswer::Answer answer;
+        BTPeerAnswer::FillProduct(answer, requester.mPublic, *records, StartIndex(*records, wanted),
+                                  mPeerBase.GetSeederRecords(), 0, wanted, wanted);
+        SendProductAnswer(connection, wanted, answer);
+        if (acceptable && !records->SearchAscending<PeerAddressOrder>(requester.mPublic).Valid() &&
+            records->Number() < (_dword) BTPeerBase::_CLIENT_RECORDS)
+            mPeerBase.AddPeer(requester);
+    }
+}
+
+// One to f seeder places for f of at least 2, one for 1, none or one for 0.
+void BTSession::AnswerProductAsServer(_dword connection, const PeerEntry& requester, _bool acceptable, _dword wanted,
+                                      StringPtr product)
+{
+    Array<BTPeerRecord>& seeders = mPeerBase.GetSeederRecords();
+    const _dword f = Smaller(Smaller(wanted, seeders.Number()), 5);
+    const _dword seederplaces = f >= 2 ? 1 + Math::RandomRange(f) : (f == 1 ? 1 : Math::RandomRange(2));
+    const _dword places = wanted - Smaller(seederplaces, wanted);
+    _bool added = _false;
+    Array<BTPeerRecord>& records = mPeerBase.GetProductRecords(product, added);
+    BTPeerAnswer::Answer answer;
+    BTPeerAnswer::FillProduct(answer, requester.mPublic, records, StartIndex(records, places), seeders,
+                              StartIndex(seeders, 0), wanted, places);
+    SendProductAnswer(connection, wanted, answer);
+    if (added)
+        Trace::Print(L"[P2P] Insert protuct %s in base\r\n", product.Text());
+    if (acceptable && (records.SearchAscending<PeerAddressOrder>(requester.mPublic).Valid() ||
+                       records.Number() < (_dword) BTPeerBase::_SERVER_RECORDS))
+        BTPeerBase::SeeRecord(records, requester, Clock::GetTickCount() / 1000);
+}
+
+void BTSession::SendProductAnswer(_dword connection, _dword wanted, const BTPeerAnswer::Answer& answer)
+{
+    if (wanted == 0)
+        return;
+    _byte message[BTMessage::_MAX_PIECE_LENGTH];
+    const _dword size = BTMessageBuilder::BuildProductPeersAck(message, sizeof(message), answer.mSeeders,
+                                                               answer.mPeers, answer.mEntries);
+    if (size != 0)
+        Send(connection, message, size);
+}
+
 }

@@ -69,11 +69,12 @@ _dword BTSession::SendToConnected(Array<BTPeerRecord>& records, const void* mess
     return sent;
 }
 
-// The older product request (48) is not answered.
 void BTSession::OnPeerExchange(_dword connection, _dword id, const void* data, _dword length)
 {
     if (id == BTMessage::_ID_PEERS_RESPONSE)
         OnPeersResponse(connection, data, length);
+    else if (id == BTMessage::_ID_PRODUCT_PEERS_REQ)
+        OnProductPeersReq(connection, data, length);
     else if (id == BTMessage::_ID_PEERS_REQUEST || id == BTMessage::_ID_PEERS_REQUEST2)
         OnPeersRequest(connection, id, data, length);
 }

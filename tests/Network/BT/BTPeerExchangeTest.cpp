@@ -239,3 +239,29 @@ TEST_F(BTPeerAnswersTest, ThreeSeedersGiveOneToThreeSeederPlacesAndNothingIsSent
         for (_dword j = 0; j < first.mEntries.Number(); j++)
             ASSERT_FALSE(second.mEntries[i].mPublic == first.mEntries[j].mPublic) << i;
 }
+
+TEST_F(BTPeerAnswersTest, TheOlderProductRequestGetsPeersThenSeedersAndRecordsItsLink)
+{
+    char message[1024];
+    const _dword size = Build::BuildProductPeersReq(message, sizeof(message), 10, L"vkob");
+    {
+        ScopedLock lock(Lock());
+        ASSERT_TRUE(mRequester->SendNow(mLink, message, size));
+    }
+    ASSERT_TRUE(Wait(*mRequester, [&] { return Log().Received(BTMessage::_ID_PRODUCT_PEERS_ACK).size() == 1; }));
+    ScopedLock lock(Lock());
+    const Bytes bytes = Log().Received(BTMessage::_ID_PRODUCT_PEERS_ACK)[0];
+    BTMessageParser::PeerEntries answer;
+    ASSERT_TRUE(BTMessageParser::ParsePeerEntries(bytes.data(), (_dword) bytes.size(), answer));
+    const _dword seeders = answer.mFixed.mFirst, peers = answer.mFixed.mSecond;
+    EXPECT_GE(seeders, 1u);
+    EXPECT_LE(seeders, 3u);
+    EXPECT_EQ(10u - seeders, peers);
+    for (_dword i = 0; i < answer.mEntries.Number(); i++)
+        EXPECT_TRUE(answer.mEntries[i].mPrivate == answer.mEntries[i].mPublic) << i;
+    EXPECT_EQ(0x0Bu, answer.mEntries[0].mPublic.mIP >> 24) << "peers first";
+    EXPECT_EQ(0x0Cu, answer.mEntries[peers].mPublic.mIP >> 24);
+    _bool added = _true;
+    EXPECT_EQ(61u, mServer->GetPeerBase().GetProductRecords(L"vkob", added).Number()) << "the requester joined";
+    EXPECT_FALSE(added);
+}
