@@ -47,12 +47,4 @@ _dword BTSession::UnlockTaskActivation()
     return 0;
 }
 
-void BTSession::ToggleMonitorWindow()
-{
-}
-
-void BTSession::RefreshMonitorWindow()
-{
-}
-
 }

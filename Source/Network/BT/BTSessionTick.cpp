@@ -30,6 +30,7 @@ void BTSession::SecondStep(_dword now)
     SendClientReport(now);
     mUploadManager.AgeCache();
     RequestChunksOfIdleLinks();
+    PostMonitorStep();
     mStatistics.ShiftSamples();
     mLastTick = now;
 }
