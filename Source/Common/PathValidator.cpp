@@ -87,6 +87,9 @@ const _char* PathValidator::Check(StringPtr name)
         return L"name too long";
     if (IsSeparator(name[0]))
         return L"absolute or UNC name";
+    // The resource manager would expand it as an alias.
+    if (name[0] == L'$')
+        return L"alias name";
     _dword start = 0;
     for (_dword index = 0; index <= length; index++)
     {

@@ -2,9 +2,10 @@
 // downloaded manifest, a tracker, a peer, a settings file) before it becomes a
 // path. A valid name is relative and stays inside the folder it is joined to:
 // no "." or ".." component (nor one that the platform would trim to them), no
-// absolute, drive or UNC form, no ":" (alternate streams), no device name, no
-// control or wildcard character, no empty component, and at most 1023
-// characters with components of at most 255. Trusted developer options that
+// absolute, drive or UNC form, no leading "$" (an alias of the resource
+// manager), no ":" (alternate streams), no device name, no control or
+// wildcard character, no empty component, and at most 1023 characters with
+// components of at most 255. Trusted developer options that
 // name absolute paths do not come here. Thread-safe.
 #pragma once
 

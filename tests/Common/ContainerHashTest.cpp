@@ -232,3 +232,28 @@ TEST(ContainerFixedHash, DigestKeysUseTheFirstWordAndByteOrder)
     EXPECT_EQ(_null, table->Find(Digest(3907 * 5 + 11, 7)));
     EXPECT_EQ(_null, table->Find(Digest(11, 2)));
 }
+
+TEST(ContainerFixedHash, EqualKeysSitTogetherAndLeaveByValue)
+{
+    // One bucket; keys repeated in scattered order.
+    const _dword seconds[] = {5, 1, 5, 9, 5, 1, 3};
+    std::unique_ptr<DigestTable> table(new DigestTable);
+    for (int i = 0; i < 7; i++)
+        table->InsertBeside(Digest(11, seconds[i]), i);
+    const Tessik::Array<DigestTable::Entry>& bucket = table->Bucket(11);
+    ASSERT_EQ(7u, bucket.Number());
+    for (_dword i = 1; i < bucket.Number(); i++)
+        EXPECT_LE(memcmp(&bucket[i - 1].mObject1, &bucket[i].mObject1, 16), 0) << i;
+    EXPECT_EQ(7u, table->EntryNumber());
+    EXPECT_EQ(7u, table->LongestBucket());
+
+    EXPECT_TRUE(table->RemoveEntry(Digest(11, 5), 4));
+    EXPECT_FALSE(table->RemoveEntry(Digest(11, 5), 4));
+    EXPECT_FALSE(table->RemoveEntry(Digest(11, 5), 1)) << "value 1 is under another key";
+    EXPECT_TRUE(table->RemoveEntry(Digest(11, 5), 0));
+    ASSERT_NE(nullptr, table->Find(Digest(11, 5)));
+    EXPECT_EQ(2, *table->Find(Digest(11, 5)));
+    EXPECT_TRUE(table->RemoveEntry(Digest(11, 5), 2));
+    EXPECT_EQ(nullptr, table->Find(Digest(11, 5)));
+    EXPECT_EQ(4u, bucket.Number());
+}

@@ -12,7 +12,7 @@ TEST(PathValidator, RelativeNamesInsideTheFolderPass)
 {
     const wchar_t* const names[] = {
         L"VKGameMain.dll", L"vkshell\\shellui.txt", L"data/maps/level1.map", L"a.b.c", L"..hidden",
-        L"my file.txt", L"console.txt", L"com10", L"\x4e2d\x6587.txt",
+        L"my file.txt", L"console.txt", L"com10", L"\x4e2d\x6587.txt", L"data\\$cash.txt",
     };
     for (const wchar_t* name : names)
         EXPECT_EQ(nullptr, PathValidator::Check(name)) << name;
@@ -59,6 +59,8 @@ TEST(PathValidator, NamesThatCouldLeaveTheFolderOrNameADeviceAreRefused)
         L"CONOUT$",
         L"con .txt",
         L"con.d\\x",
+        L"$alias\\x",
+        L"$root",
         longComponent,
         longName,
     };

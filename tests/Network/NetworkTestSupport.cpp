@@ -101,22 +101,6 @@ Tessik::Address ManagerTest::ReleasedAddress()
     return address;
 }
 
-_word ManagerTest::ReleasedPortOfBoth()
-{
-    for (int attempt = 0; attempt < 100; attempt++)
-    {
-        Tessik::Address address = ReleasedAddress();
-        address.mType = Tessik::Address::_TYPE_UDP;
-        Tessik::IUDPSocket* udp = mManager->CreateUDPSocket(address);
-        if (udp == nullptr)
-            continue;
-        mManager->ReleaseUDPSocket(&udp);
-        return address.mPort;
-    }
-    ADD_FAILURE() << "no loopback port was free for both TCP and UDP";
-    return 0;
-}
-
 std::vector<Tessik::Address> TakeRefusedDestinations()
 {
     Tessik::Array<Tessik::Address> taken;

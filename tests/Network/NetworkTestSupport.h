@@ -86,10 +86,6 @@ protected:
     // A loopback TCP Address that nobody listens at: its port was bound by a
     // socket of the manager and released again.
     Tessik::Address ReleasedAddress();
-    // A loopback port that the system chose and that sockets of the manager
-    // bound over TCP and over UDP and released again: for a test that hosts
-    // both at one announced port.
-    _word ReleasedPortOfBoth();
 
     Tessik::NetworkManager* mManager = nullptr;
 

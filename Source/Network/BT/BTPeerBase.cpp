@@ -101,6 +101,29 @@ _bool BTPeerBase::LearnSeeder(const PeerEntry& entry)
     return _true;
 }
 
+Array<BTPeerRecord>& BTPeerBase::GetProductRecords(StringPtr product, _bool& added)
+{
+    ScopedLock lock(mLock);
+    added = _false;
+    for (_dword p = 0; p < mBase.Number(); p++)
+        if (mBase[p].mName.EqualsNoCase(product))
+            return mBase[p].mRecords;
+    Product entry;
+    entry.mName = product.Text();
+    mBase.Append(entry);
+    added = _true;
+    return mBase[mBase.Number() - 1].mRecords;
+}
+
+BTPeerRecord& BTPeerBase::SeeRecord(Array<BTPeerRecord>& records, const PeerEntry& entry, _dword now)
+{
+    _dword index = IndexOf(records, entry.mPublic);
+    if (index == Array<BTPeerRecord>::_INDEX_NONE)
+        index = records.InsertAscending<PeerAddressOrder>(BTPeerRecord(entry));
+    records[index].mLastSeen = now;
+    return records[index];
+}
+
 void BTPeerBase::ExpireRecords(_dword now, _dword lifetime)
 {
     ScopedLock lock(mLock);

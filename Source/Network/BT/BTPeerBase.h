@@ -27,6 +27,10 @@ public:
         _MODE_SERVER = 2,
         _MAX_FAILURES = 4,
         _MAX_MISSES = 15,
+        // The most records the peer exchange lets a client's product, and a
+        // server's, grow to.
+        _CLIENT_RECORDS = 512,
+        _SERVER_RECORDS = 2048,
         _PASS_CONNECTS = 16,
     };
     // The names that the assertion texts of the modes carry.
@@ -70,6 +74,13 @@ public:
     // Server mode: removes every record last seen more than lifetime
     // seconds before now.
     void ExpireRecords(_dword now, _dword lifetime);
+    // Server mode: the records of product (names compare without regard to
+    // case), appended empty when absent (added is then 1). Valid until the
+    // products change.
+    Array<BTPeerRecord>& GetProductRecords(StringPtr product, _bool& added);
+    // The record of entry's public address in records, seen at now (seconds),
+    // inserted from entry when absent.
+    static BTPeerRecord& SeeRecord(Array<BTPeerRecord>& records, const PeerEntry& entry, _dword now);
     // The seeders in address order.
     Array<BTPeerRecord>& GetSeederRecords() { return mSeeders; }
 

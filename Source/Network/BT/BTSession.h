@@ -12,13 +12,17 @@
 #include "Common/Queue.h"
 #include "Common/String.h"
 #include "Network/BT/BTMessage.h"
+#include "Network/BT/BTPeerAnswer.h"
 #include "Network/BT/BTPeerBase.h"
+#include "Network/BT/BTShareNames.h"
+#include "Network/BT/BTShareTable.h"
 #include "Network/BT/BTStatistics.h"
 #include "Network/BT/BTTaskManager.h"
 #include "Network/BT/BTUserCallbacks.h"
 #include "Network/BT/GameMainManifestInfo.h"
 #include "Network/BT/IBTSession.h"
 #include "Network/BT/IBTTaskHost.h"
+#include "Network/BT/UploadManager.h"
 #include "Network/NetworkSession.h"
 
 #include <memory>
@@ -36,6 +40,8 @@ struct BTPeerLink;
 namespace BTMessageParser
 {
 struct FileDataAck;
+template <typename Fixed>
+struct WithStringPair;
 }
 
 class BTSession final : public IBTSession, public NetworkSession, public IBTTaskHost
@@ -125,6 +131,9 @@ public:
     // Replaces the local-network test of the links; null restores the
     // transport's.
     void SetLANTest(LANTest test) { mLANTest = test; }
+    // Test hook: peer entries on loopback are taken (every peer of a test
+    // runs on loopback); never in production.
+    void SetAllowLoopbackPeers(_bool allow) { mAllowLoopbackPeers = allow; }
     // Bytes of file data that no task took.
     _dword GetRefusedBytes() const { return mRefusedBytes; }
 
@@ -243,6 +252,7 @@ public:
 
 private:
     friend class BTTrackerLinks;
+    friend class BTUploadLinks;
 
     // A file data piece held back by the download budget: it points into a
     // network buffer that holds one reference for it.
@@ -335,6 +345,30 @@ private:
     void RequestChunks(_dword connection);
     void StartTask(BTTask& task);
 
+    // Sharing and serving files.
+    void AddShare(StringPtr product, StringPtr path, const MD5Code& hash, _dword size);
+    static _bool ShareEnumerated(const _char* name, _dword number, void* user1, void* user2);
+    static _bool ShareManifestEnumerated(const _char* name, _dword number, void* user1, void* user2);
+    static _bool UnshareEnumerated(const _char* name, _dword number, void* user1, void* user2);
+    const BTSharedName* FindRequestedFile(_dword connection,
+                                          const BTMessageParser::WithStringPair<BTFileDataMessage>& message);
+    void ProcessUploads();
+
+    // The peer exchange.
+    _dword SendToConnected(Array<BTPeerRecord>& records, const void* message, _dword size);
+    _bool IsAcceptablePeer(PeerEntry& entry);
+    void LearnPeer(const PeerEntry& entry);
+    void OnPeersRequest(_dword connection, _dword id, const void* data, _dword length);
+    void RequesterFromLink(_dword connection, PeerEntry& requester);
+    void SendPeerAnswer(_dword connection, const BTPeerAnswer::Answer& answer);
+    void AnswerAsClient(_dword connection, const PeerEntry& requester, _dword wanted);
+    void AnswerAsServer(_dword connection, const PeerEntry& requester, _dword wanted, _dword wantedseeders,
+                        StringPtr product);
+    void OnProductPeersReq(_dword connection, const void* data, _dword length);
+    void AnswerProductAsServer(_dword connection, const PeerEntry& requester, _bool acceptable, _dword wanted,
+                               StringPtr product);
+    void SendProductAnswer(_dword connection, _dword wanted, const BTPeerAnswer::Answer& answer);
+
     // The monitor window.
     String MonitorStatusLine();
     void CollectMonitorTaskRows(BTMonitorRows& rows);
@@ -379,6 +413,9 @@ private:
     BTStatistics mStatistics;
     String mMountPrefix;
     GameMainManifestInfo mManifestAck;
+    BTShareTable mShareTable;
+    BTShareNames mShareNames;
+    UploadManager mUploadManager;
     _bool mClientInfoLog;
     PeerEntry mOwnEntry;
     _dword mRefusedBytes;
@@ -390,6 +427,9 @@ private:
     std::unique_ptr<BTTrackerLinks> mTrackerLinks;
     std::unique_ptr<ITrackerRole> mTrackerRole;
     LANTest mLANTest;
+    _dword mLastPeersRequest;
+    _bool mPeersRequested;
+    _bool mAllowLoopbackPeers;
     BTPeerBase mPeerBase;
     PeerClocks mPeerClocks;
 };

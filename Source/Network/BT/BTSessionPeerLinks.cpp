@@ -3,13 +3,15 @@
 // the answer.
 #include "Network/BT/BTSession.h"
 
-#include "Common/Memory.h"
+#include "Common/MD5.h"
 #include "Common/Singletons.h"
 #include "Network/BT/BTFileKey.h"
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/BTMessageParser.h"
 #include "Network/BT/BTPeerLink.h"
 #include "Storage/IResourceManager.h"
+
+#include <string.h>
 
 namespace Tessik
 {
@@ -67,7 +69,7 @@ void BTSession::AskNewPeer(_dword connection)
 }
 
 // The peer holds the file when the resource manager finds the path with the
-// same checksum.
+// same checksum, or when the share table holds it.
 void BTSession::OnResourceCheckReq(_dword connection, const void* data, _dword length)
 {
     BTMessageParser::WithText<BTFileKeyRequestMessage> message;
@@ -78,8 +80,10 @@ void BTSession::OnResourceCheckReq(_dword connection, const void* data, _dword l
     BTFileKey::ResolveFileKey(message.mText, resources, product, path);
     _dword size = 0;
     MD5Code found;
-    const _bool has = resources != _null && resources->SearchResource(path, &size, &found) &&
-                      Memory::MemCmp(&found, message.mFixed.mHash, sizeof(found));
+    MD5Code asked;
+    memcpy(&asked, message.mFixed.mHash, sizeof(asked));
+    const _bool has = (resources != _null && resources->SearchResource(path, &size, &found) && found == asked) ||
+                      mShareTable.FindSharedFileByPath(asked, product, path) != _null;
     _byte answer[sizeof(BTResourceCheckAckMessage)];
     const _dword answersize = BTMessageBuilder::BuildResourceCheckAck(answer, sizeof(answer), message.mFixed.mTaskID,
                                                                       has ? 1 : 0);

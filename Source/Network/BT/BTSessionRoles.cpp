@@ -8,65 +8,9 @@
 namespace Tessik
 {
 
-void BTSession::OnFileDataReq(_dword, const void*, _dword)
-{
-}
-
-void BTSession::OnPeerExchange(_dword, _dword, const void*, _dword)
-{
-}
-
-void BTSession::OnPeersResponse(_dword, const void*, _dword)
-{
-}
-
-void BTSession::SendPeersRequest(_bool)
-{
-}
-
 // Verification and storing of a finished download join here.
 void BTSession::OnDownloadComplete(BTTask&)
 {
-}
-
-_dword BTSession::ShareGameMainManifests(const _char*, const _char*)
-{
-    return 0;
-}
-
-_bool BTSession::ShareMountedFile(const _char*, const _char*)
-{
-    return _false;
-}
-
-_bool BTSession::ShareFile(const _char*, const _char*, const MD5Code*, _dword)
-{
-    return _false;
-}
-
-_bool BTSession::ShareResource(const _char*, const _char*)
-{
-    return _false;
-}
-
-_bool BTSession::ShareAllResources(const _char*, const _char*, _dword)
-{
-    return _false;
-}
-
-_bool BTSession::UnshareFile(const _char*, const MD5Code*, _dword)
-{
-    return _false;
-}
-
-_bool BTSession::UnshareResource(const _char*, _dword)
-{
-    return _false;
-}
-
-_bool BTSession::UnshareAllResources(const _char*, _dword)
-{
-    return _false;
 }
 
 _dword BTSession::DownloadFile(const _char*, const MD5Code*, _dword, _dword, float**)
@@ -99,26 +43,6 @@ void BTSession::LockTaskActivation()
 }
 
 _dword BTSession::UnlockTaskActivation()
-{
-    return 0;
-}
-
-_dword BTSession::GetSharedFileNumber()
-{
-    return 0;
-}
-
-_dword BTSession::GetSharerNumber(const MD5Code*)
-{
-    return 0;
-}
-
-_dword BTSession::GetSharer(const MD5Code*, _dword)
-{
-    return 0;
-}
-
-_dword BTSession::GetUploadStreamNumber()
 {
     return 0;
 }

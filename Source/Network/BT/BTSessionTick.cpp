@@ -1,6 +1,6 @@
-// The per-update tick of a BT session: held file data, and once a second the
-// duration, the task counts, the periodic report to the tracker and the step
-// of the traffic samples.
+// The per-update tick of a BT session: uploads, held file data, and once a
+// second the duration, the task counts, the periodic report to the tracker,
+// the ageing of the upload streams and the step of the traffic samples.
 #include "Network/BT/BTSession.h"
 
 #include "Common/Clock.h"
@@ -16,6 +16,7 @@ void BTSession::Tick()
     ConnectionManagerStep(_false);
     ExpireStep();
     SendPeersRequest(_false);
+    ProcessUploads();
     DeliverHeldData();
     if (now - mLastTick >= _SECOND)
         SecondStep(now);
@@ -27,6 +28,7 @@ void BTSession::SecondStep(_dword now)
     _dword normal = 0, background = 0;
     mTaskManager.OnSecondTick(now, normal, background);
     SendClientReport(now);
+    mUploadManager.AgeCache();
     RequestChunksOfIdleLinks();
     PostMonitorStep();
     mStatistics.ShiftSamples();

@@ -44,6 +44,8 @@ void BTSession::StopTracker()
 {
     ScopedLock lock(ManagerLock());
     StopHost(_LINK_TRACKER_CLIENT);
+    mShareTable.ClearSharedFiles();
+    mShareNames.Clear();
     mSeederConnection = 0;
     GetTrackerRole().Stop();
 }

@@ -3,6 +3,8 @@
 #include "Common/Singletons.h"
 #include "Network/BT/BTSession.h"
 
+#include <string.h>
+
 namespace Tessik
 {
 
@@ -72,10 +74,16 @@ IResourceManager* BTTrackerLinks::GetResources()
     return GetResourceManagerSingleton();
 }
 
-const _byte* BTTrackerLinks::FindSharedFile(const _byte*, StringPtr, StringPtr, _dword&)
+const _byte* BTTrackerLinks::FindSharedFile(const _byte* hash, StringPtr product, StringPtr path, _dword& size)
 {
-    // The session shares no files of its own yet.
-    return _null;
+    MD5Code asked;
+    if (hash != _null)
+        memcpy(&asked, hash, sizeof(asked));
+    const BTSharedFile* file = mSession.mShareTable.FindSharedFileByPath(asked, product, path);
+    if (file == _null)
+        return _null;
+    size = file->mSize;
+    return reinterpret_cast<const _byte*>(&file->mHash);
 }
 
 void BTTrackerLinks::AnswerPeerExchange(_dword connection, _dword id, const void* data, _dword length)

@@ -44,9 +44,20 @@ public:
     {
         Array<Entry>& bucket = mBuckets[BucketOf(key)];
         bucket.InsertAscending(Entry(key, value));
-        mNumber++;
-        if (bucket.Number() > mLongestBucket)
-            mLongestBucket = bucket.Number();
+        CountInsertion(bucket);
+    }
+
+    // Inserts {key, value} also when key is present: among the entries of that
+    // key, so the bucket stays sorted; counts as Insert does. Find then gives
+    // one of the equal entries.
+    void InsertBeside(Lookup key, const T& value)
+    {
+        Array<Entry>& bucket = mBuckets[BucketOf(key)];
+        typename Array<Entry>::Iterator found = bucket.SearchAscending(key);
+        if (!found.Valid())
+            return Insert(key, value);
+        bucket.Insert(Entry(key, value), found.mIndex);
+        CountInsertion(bucket);
     }
 
     // The value under exactly key, or null.
@@ -68,6 +79,28 @@ public:
         return _true;
     }
 
+    // Takes the entry {key, value} out of its bucket, also among several
+    // entries of key; 0 when absent. T must compare with ==.
+    _bool RemoveEntry(Lookup key, const T& value)
+    {
+        Array<Entry>& bucket = mBuckets[BucketOf(key)];
+        typename Array<Entry>::Iterator found = bucket.SearchAscending(key);
+        if (!found.Valid())
+            return _false;
+        _dword first = found.mIndex;
+        while (first > 0 && KeyTraits<K>::Compare(bucket[first - 1].mObject1, key) == 0)
+            first--;
+        for (_dword i = first; i < bucket.Number() && KeyTraits<K>::Compare(bucket[i].mObject1, key) == 0; i++)
+        {
+            if (bucket[i].mObject2 == value)
+            {
+                bucket.Remove(i);
+                return _true;
+            }
+        }
+        return _false;
+    }
+
     // Empties every bucket and both counters; the buckets keep their storage.
     void Clear()
     {
@@ -81,6 +114,13 @@ public:
     const Array<Entry>& Bucket(_dword index) const { return mBuckets[index % _BUCKET_NUMBER]; }
 
 private:
+    void CountInsertion(const Array<Entry>& bucket)
+    {
+        mNumber++;
+        if (bucket.Number() > mLongestBucket)
+            mLongestBucket = bucket.Number();
+    }
+
     _dword mLongestBucket;
     _dword mNumber;
     Array<Entry> mBuckets[_BUCKET_NUMBER];

@@ -150,11 +150,16 @@ BTSession* BTSessionFixture::CreateSession(_dword id)
 BTSession* BTSessionFixture::CreateTracker(_dword id, Address& address)
 {
     BTSession* tracker = CreateSession(id);
-    mManager->SetReceivePacketCallback(OnTrackerPacket, id);
+    RecordPackets(id);
     mManager->SetCreateConnectionCallback(OnTrackerLinkCreated, id);
     EXPECT_TRUE(tracker->Host(NetworkTest::Loopback(Address::_TYPE_TCP), BTSession::_LINK_TRACKER_CLIENT));
     EXPECT_TRUE(tracker->GetHostAddress(BTSession::_LINK_TRACKER_CLIENT, address));
     return tracker;
+}
+
+void BTSessionFixture::RecordPackets(_dword id)
+{
+    mManager->SetReceivePacketCallback(OnTrackerPacket, id);
 }
 
 void BTSessionFixture::ConnectToTracker(BTSession& client, BTSession& tracker, const Address& address)

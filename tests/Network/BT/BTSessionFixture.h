@@ -25,7 +25,7 @@ typedef std::string Bytes;
 struct BTLog
 {
     std::vector<std::wstring> mEvents;   // one line per user callback
-    std::vector<Bytes> mTrackerReceived;  // every message the tracker side got
+    std::vector<Bytes> mTrackerReceived;  // every message the scripted side got
     _dword mTrackerConnection = 0;        // the first client link at the tracker side
     _dword mTrackerLinks = 0;             // client links made at the tracker side
     _dword mUpdates = 0;                  // manager updates so far
@@ -49,6 +49,9 @@ protected:
     // A BT session of id whose packets are the scripted tracker's: it hosts
     // tracker links on loopback TCP at a system-chosen port.
     Tessik::BTSession* CreateTracker(_dword id, Tessik::Address& address);
+    // The packets that session id receives go into the log, as the scripted
+    // tracker's do, instead of to the session.
+    void RecordPackets(_dword id);
     // Connects client to the tracker and waits until both sides have the
     // link.
     void ConnectToTracker(Tessik::BTSession& client, Tessik::BTSession& tracker, const Tessik::Address& address);

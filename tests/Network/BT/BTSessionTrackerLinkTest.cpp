@@ -402,3 +402,35 @@ TEST_F(BTTrackerLinkTest, MessagesAreCountedAndAShortOneIsDroppedWithALine)
     mClient->SetReceiveMessageCallback(nullptr);
     sMessages = nullptr;
 }
+
+TEST_F(BTTrackerLinkTest, MountedFilesSharedTogetherAreUnsharedAtTheTracker)
+{
+    ASSERT_TRUE(::CreateDirectoryW(L"pack", nullptr));
+    const _char* const files[] = { L"pack\\a.pak", L"pack\\b.pak" };
+    for (const _char* name : files)
+    {
+        FILE* file = _wfopen(name, L"wb");
+        ASSERT_NE(nullptr, file);
+        fputs("content", file);
+        fclose(file);
+    }
+    ASSERT_TRUE(mResources->OpenFileArchive(L"pack", L"vkob"));
+    EXPECT_FALSE(mClient->ShareAllResources(L"vkob", L"pack", 10)) << "sharing everything needs a tracker link";
+    EXPECT_EQ(2u, mClient->ShareGameMainManifests(L"pack", L"vkob"));
+    EXPECT_EQ(2u, mClient->GetSharedFileNumber());
+    MD5Code hash;
+    _dword size = 0;
+    ASSERT_TRUE(mResources->SearchResource(L"vkob\\a.pak", &size, &hash));
+
+    LogIn();
+    EXPECT_TRUE(mClient->UnshareFile(L"VKOB\\A.PAK", &hash, 1));
+    ASSERT_TRUE(WaitForTracker(BTMessage::_ID_UNSHARE_FILE));
+    ScopedLock lock(Lock());
+    const Bytes unshared = Log().Received(BTMessage::_ID_UNSHARE_FILE)[0];
+    ASSERT_EQ(24u, unshared.size());
+    EXPECT_EQ(0, memcmp(unshared.data() + 4, &hash, 16));
+    EXPECT_EQ(1, unshared[20]);
+    EXPECT_EQ(1u, mClient->GetSharedFileNumber());
+    EXPECT_TRUE(mClient->UnshareFile(L"vkob\\a.pak", &hash, 1)) << "gone already: nothing to send";
+    EXPECT_EQ(1u, Log().Received(BTMessage::_ID_UNSHARE_FILE).size());
+}

@@ -55,21 +55,18 @@ protected:
     }
 
     // A client session of id connected to the tracker and logged in with
-    // mode at announced; waits for the login answer, which the tracker sends
-    // at its next flush.
-    BTSession* LoggedIn(_dword id, _dword mode, const Address& announced)
+    // mode, its peer links hosted on a port the system chooses (announced as
+    // 0); waits for the login answer.
+    BTSession* LoggedIn(_dword id, _dword mode)
     {
         BTSession* client = CreateSession(id);
         EXPECT_TRUE(client->ConnectTracker(&mAddress, _TRACKER));
         EXPECT_TRUE(Wait(*client, [&] { return client->IsTrackerConnected(); }));
+        const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
         EXPECT_TRUE(client->Login(0, mode, &announced));
         EXPECT_TRUE(WaitTicking(*client, [&] { return client->GetOwnEntry().mPublic.mIP != 0; }));
         return client;
     }
-
-    // A loopback peer address whose port is free for the peer links a login
-    // hosts over TCP and UDP.
-    Address Announced() { return NetworkTest::Loopback(Address::_TYPE_TCP, ReleasedPortOfBoth()); }
 
     IResourceManager* mResources = nullptr;
     BTSession* mTracker = nullptr;
@@ -80,8 +77,7 @@ protected:
 
 TEST_F(BTSessionTrackerRoleTest, AClientLogsInAndGetsTheLatestVersion)
 {
-    const Address announced = Announced();
-    BTSession* client = LoggedIn(11, 2, announced);
+    BTSession* client = LoggedIn(11, 2);
     {
         ScopedLock lock(Lock());
         const _dword connection = mTracker->GetFirstClient();
@@ -91,7 +87,7 @@ TEST_F(BTSessionTrackerRoleTest, AClientLogsInAndGetsTheLatestVersion)
         IBTSession::ClientInfo info = {};
         ASSERT_TRUE(mTracker->GetClientInfo(connection, &info));
         EXPECT_EQ(2u, info.mLoginMode);
-        EXPECT_EQ(announced, info.mLoginAddress);
+        EXPECT_EQ(NetworkTest::Loopback(Address::_TYPE_TCP, 0), info.mLoginAddress);
         EXPECT_TRUE(Log().HasEvent(L"login " + std::to_wstring(connection)));
     }
     ASSERT_NE(0u, client->RequestGameMainManifest(L"VK", L"LATEST"));
@@ -106,11 +102,11 @@ TEST_F(BTSessionTrackerRoleTest, AClientLogsInAndGetsTheLatestVersion)
 
 TEST_F(BTSessionTrackerRoleTest, ASecondSeederIsClosedAndAcceptedOnceTheFirstIsGone)
 {
-    BTSession* first = LoggedIn(11, 1, Announced());
+    BTSession* first = LoggedIn(11, 1);
     BTSession* second = CreateSession(12);
     ASSERT_TRUE(second->ConnectTracker(&mAddress, _TRACKER));
     ASSERT_TRUE(Wait(*second, [&] { return second->IsTrackerConnected(); }));
-    const Address announced = Announced();
+    const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
     ASSERT_TRUE(second->Login(0, 1, &announced));
     ASSERT_TRUE(Wait(*second, [&] { return !second->IsTrackerConnected(); })) << "the tracker closed the link";
     second->Logout();
@@ -126,4 +122,25 @@ TEST_F(BTSessionTrackerRoleTest, ASecondSeederIsClosedAndAcceptedOnceTheFirstIsG
     PeerListEntry entries[4];
     ASSERT_EQ(1u, mTracker->GetTrackerRole().GetSeeders().Get(entries, 4));
     EXPECT_EQ(announced, entries[0].mAddress) << "observed loopback address with the login's port";
+}
+
+TEST_F(BTSessionTrackerRoleTest, ARequestForAFileTheTrackerSharesGetsItsSizeAndHash)
+{
+    const MD5Code hash = MD5Code::Parse(L"0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE(mTracker->ShareFile(L"vk", L"data.pak", &hash, 4096));
+    BTSession* client = LoggedIn(13, 1);  // a seeder: the answer lists it
+    client->SetMountPrefix(L"vk");
+    float* progress = nullptr;
+    const _dword known = client->StartCheckFile(L"data.pak", nullptr, (_dword) -1, &progress);
+    const _dword unknown = client->StartCheckFile(L"other.pak", nullptr, (_dword) -1, &progress);
+    {
+        ScopedLock lock(Lock());
+        // The unknown file's answer comes first.
+        ASSERT_TRUE(client->SendTrackerRequest(*client->GetTaskManager().GetTask(unknown), 2));
+        ASSERT_TRUE(client->SendTrackerRequest(*client->GetTaskManager().GetTask(known), 2));
+    }
+    ASSERT_TRUE(Wait(*client, [&] { return client->GetTaskManager().GetTask(known)->mSize == 4096; }));
+    ScopedLock lock(Lock());
+    EXPECT_TRUE(client->GetTaskManager().GetTask(known)->mHash == hash);
+    EXPECT_EQ((_dword) -1, client->GetTaskManager().GetTask(unknown)->mSize);
 }
