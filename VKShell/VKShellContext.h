@@ -67,6 +67,15 @@ public:
     // Developer options, pass 2: every other option.
     void LoadDebugConfig();
 
+    // Player settings (VKShellShellConfig.cpp), "VKShell\ShellConfig.cfg" in the
+    // launcher's archive. Load: once after the archive is mounted; a missing
+    // file changes nothing; the local versions end up newest first; a password
+    // stored in the clear is rewritten protected at once. Save: rewrites the
+    // file whole from the members and the launch settings; nothing without a
+    // resource manager.
+    void LoadShellConfig();
+    void SaveShellConfig();
+
     Tessik::Thread mShellThread;
     HWND mDialog;
     _dword mManifestTaskID;

@@ -116,10 +116,12 @@ int RunShell(VKShellContext* context, HINSTANCE instance)
     VKShellEngine::CreateDownloaders();
     VKShellEngine::MountShellArchive(*context);
     VKShellEngine::RestrictLibrariesToArchives(*context);
+    context->LoadShellConfig();
     if (context->mGameMain == _null)
         RunWindow(*context, instance);
     const int result = RunGame(*context);
     EnterStartFolder(*context);
+    context->SaveShellConfig();
     context->UnloadGameLibrary();
     VKShellEngine::ReleaseSingletons();
     return result;
