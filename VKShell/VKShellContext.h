@@ -64,8 +64,14 @@ public:
 
     // Developer options, pass 1: only "tracelog" (sets the trace output).
     void LoadTraceConfig();
-    // Developer options, pass 2: every other option.
+    // Developer options, pass 2: every other option. Main thread, after the
+    // engine singletons exist; may mount archives, load the game library and
+    // make the game object (fastrun, standalone).
     void LoadDebugConfig();
+    // The developer option fastrun (VKShellDebugStart.cpp): loads the manifest
+    // and, when none is loaded yet, the library at that path (its folder
+    // becomes the game folder); fastrun and keepoldfile are set.
+    void StartFastRun(const _char* library, const _char* manifest);
 
     // Player settings (VKShellShellConfig.cpp), "VKShell\ShellConfig.cfg" in the
     // launcher's archive. Load: once after the archive is mounted; a missing
@@ -116,4 +122,9 @@ public:
 
 private:
     void SetDefaultLanguage();
+    // The steps after the last option line: the forced manifest version and
+    // the game object under fastrun, the standalone version's archives and
+    // library.
+    void FinishDebugConfig();
+    void EnterStandalone();
 };
