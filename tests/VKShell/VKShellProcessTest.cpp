@@ -136,19 +136,32 @@ Tessik::String ReadTraceLog(const ScratchFolder& folder)
 
 }
 
+namespace
+{
+
+// Starts the folder's launcher with -u, closes its window once it shows and
+// waits for the exit code; 0 when it does not start, show or end in time.
+_bool RunUntilTheWindowIsClosed(LauncherFolder& folder, _dword& code)
+{
+    ChildProcess launcher;
+    if (!folder.Start(launcher, L"-u"))
+        return _false;
+    HWND window = WaitForLauncherWindow();
+    if (window == _null)
+        return _false;
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return launcher.WaitForExit(_START_TIMEOUT, code);
+}
+
+}
+
 TEST(VKShellProcess, ClosingTheWindowEndsTheLauncherWithoutARestart)
 {
     ASSERT_FALSE(SingleInstanceMutexExists()) << "another launcher runs on this machine";
     LauncherFolder folder;
     folder.Folder().WriteText(L"DebugConfig.cfg", "tracelog\r\n");
-    ChildProcess launcher;
-    ASSERT_TRUE(folder.Start(launcher, L"-u"));
-    HWND window = WaitForLauncherWindow();
-    ASSERT_NE(_null, window);
-    ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-
     _dword code = 1;
-    ASSERT_TRUE(launcher.WaitForExit(_START_TIMEOUT, code));
+    ASSERT_TRUE(RunUntilTheWindowIsClosed(folder, code));
     EXPECT_EQ(0u, code);
     const Tessik::String log = ReadTraceLog(folder.Folder());
     const _char* const farewell = L"[SHELL] See ya\r\n";
@@ -188,13 +201,8 @@ TEST(VKShellProcess, TheSettingsLiveInTheLaunchersPackAndAClearPasswordIsRewritt
     LauncherFolder folder;
     const std::wstring old = L"username|bob\r\npassword|plainpass\r\ntheme|1\r\n";
     ASSERT_EQ(old, ShellConfigInPack(folder.Folder().Path(), &old));
-    ChildProcess launcher;
-    ASSERT_TRUE(folder.Start(launcher, L"-u"));
-    HWND window = WaitForLauncherWindow();
-    ASSERT_NE(_null, window);
-    ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     _dword code = 1;
-    ASSERT_TRUE(launcher.WaitForExit(_START_TIMEOUT, code));
+    ASSERT_TRUE(RunUntilTheWindowIsClosed(folder, code));
 
     const std::wstring text = ShellConfigInPack(folder.Folder().Path(), nullptr);
     EXPECT_EQ(0u, text.find(L"username|bob\r\npassword|")) << text;
