@@ -14,3 +14,13 @@ LaunchSettings::LaunchSettings()
     mAllowedLanguages.Append(_LANGUAGE_EN_US);
     mAllowedLanguages.Append(_LANGUAGE_TR_TR);
 }
+
+_bool LaunchSettings::AllowsLanguage(_dword id) const
+{
+    if (mAllowedLanguages.Number() == 0)
+        return _true;
+    for (_dword i = 0; i < mAllowedLanguages.Number(); i++)
+        if ((_dword) mAllowedLanguages[i] == id)
+            return _true;
+    return _false;
+}

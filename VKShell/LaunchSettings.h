@@ -22,6 +22,9 @@ struct LaunchSettings
 
     LaunchSettings();
 
+    // 1 when the allowed-language list holds the language id, or is empty.
+    _bool AllowsLanguage(_dword id) const;
+
     _dword mGameVersion;
     Tessik::String mLanguageCode;
     Tessik::Address mISAddress;

@@ -1,4 +1,5 @@
 #include "VKShellContext.h"
+#include "VKShellUpdate.h"
 
 #include "Common/FileSystem.h"
 #include "Common/QuickSort.h"
@@ -29,7 +30,8 @@ VKShellContext::VKShellContext()
       mLoading(0), mNewsURLFormat(L"http://news.velkor.net/news/index_%s.html"),
       mStartFolder(Tessik::FileSystem::GetCurrentDir()), mGameFolder(L"VELKOR"),
       mFramework(_null), mGameMain(_null), mGameLibrary(_null),
-      mISAddresses(20, 10), mFSAddresses(20, 10), mLobbyVersions(20, 10), mLocalVersions(20, 10)
+      mISAddresses(20, 10), mFSAddresses(20, 10), mLobbyVersions(20, 10), mLocalVersions(20, 10),
+      mShellProcedure(VKShellUpdate::UpdateProc)
 {
     SetDefaultLanguage();
 }
@@ -87,4 +89,10 @@ void VKShellContext::SortLobbyVersions()
 void VKShellContext::SortLocalVersions()
 {
     Tessik::QuickSort(mLocalVersions, LocalVersionNewer);
+}
+
+void VKShellContext::StartShellThread(HWND window)
+{
+    TESSIK_ASSERT( mShellThread.Create( 1 ) );
+    mShellThread.AddUpdateFunc(mShellProcedure, (_dword) (DWORD_PTR) window, 0);
 }

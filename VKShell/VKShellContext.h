@@ -78,6 +78,20 @@ public:
     // mManifestTaskID becomes -1.
     void LoadManifest(const _char* file);
 
+    // Window thread, at the window's initialisation: starts the shell thread
+    // (interval 1 ms; asserts "mShellThread.Create( 1 )") running
+    // mShellProcedure once with the window's handle.
+    void StartShellThread(HWND window);
+
+    // The rule of the player settings for a language code: a known code that a
+    // non-empty allowed-language list does not hold becomes the first of en_us,
+    // en_eu, zh_cn and zh_tw that the list holds (unchanged when it holds none
+    // of them). Unknown codes come back as they are.
+    Tessik::String AllowedLanguage(Tessik::StringPtr code) const;
+    // Applies that rule to the launch settings' language code (the default of
+    // a first run as well as a remembered one).
+    void KeepLanguageAllowed();
+
     // Developer options, pass 1: only "tracelog" (sets the trace output).
     void LoadTraceConfig();
     // Developer options, pass 2: every other option. Main thread, after the
@@ -135,6 +149,9 @@ public:
     Tessik::Array<Tessik::Address> mFSAddresses;
     Tessik::Array<_dword> mLobbyVersions;
     Tessik::Array<LocalVersionEntry> mLocalVersions;
+    // The procedure that the window starts on the shell thread: the update
+    // procedure; a test may put its own stand-in here before the window opens.
+    Tessik::Thread::UpdateFunction mShellProcedure;
 
 private:
     void SetDefaultLanguage();

@@ -1,6 +1,9 @@
 #include "VKShellDialog.h"
 #include "VKShellContext.h"
+#include "VKShellControl.h"
 #include "VKShellEngine.h"
+#include "VKShellLanguage.h"
+#include "VKShellLobby.h"
 #include "VKShellWindow.h"
 #include "GameMain.h"
 
@@ -76,9 +79,12 @@ void InstallExceptionFilter()
 // thread that the window started has finished.
 void RunWindow(VKShellContext& context, HINSTANCE instance)
 {
+    VKShellControl control;
+    VKShellLanguage language;
     ::CoInitialize(_null);
     ::DialogBoxParamW(instance, MAKEINTRESOURCEW(VKShellWindow::_DIALOG_TEMPLATE), _null, DialogProc, 0);
     ::CoUninitialize();
+    language.Release();
     context.mShellThread.Close();
 }
 
@@ -117,6 +123,8 @@ int RunShell(VKShellContext* context, HINSTANCE instance)
     VKShellEngine::MountShellArchive(*context);
     VKShellEngine::RestrictLibrariesToArchives(*context);
     context->LoadShellConfig();
+    context->KeepLanguageAllowed();
+    VKShellLobby lobby;
     if (context->mGameMain == _null)
         RunWindow(*context, instance);
     const int result = RunGame(*context);

@@ -5,6 +5,7 @@
 #include "Common/Trace.h"
 #include "Network/INetworkManager.h"
 #include "Storage/ResourceCacheFactory.h"
+#include "Storage/ResourceDownloaderFactory.h"
 #include "Storage/ResourceManagerFactory.h"
 
 namespace VKShellEngine
@@ -12,7 +13,9 @@ namespace VKShellEngine
 
 using Tessik::CreateNetworkManager;
 using Tessik::CreateResourceCache;
+using Tessik::CreateResourceDownloader;
 using Tessik::CreateResourceManager;
+using Tessik::GetNetworkManagerSingleton;
 
 void CreateSingletons()
 {
@@ -28,10 +31,13 @@ void ApplyDebugResource(const VKShellContext& context)
         resources->SetLoadFromDisk(_true);
 }
 
-// The peer-to-peer subsystem is not part of this build yet: until it is, the
-// launcher runs without downloaders.
+// Until the network manager makes BT downloaders, the resource downloader
+// runs without a file downloader.
 void CreateDownloaders()
 {
+    if (GetNetworkManagerSingleton() == _null)
+        return;
+    TESSIK_ASSERT( CreateResourceDownloader( GetNetworkManagerSingleton( )->CreateBTDownloader( 10, 10240 ) ) != _null );
 }
 
 void MountShellArchive(const VKShellContext& context)

@@ -79,32 +79,12 @@ _bool ApplyGameSetting(LaunchSettings& settings, const SettingsLine& line)
     return _false;
 }
 
-_bool AllowsLanguage(const LaunchSettings& settings, _dword id)
+// A known code that the allowed list does not hold falls back (the context's
+// language rule); unknown codes are ignored.
+void ApplyLanguage(VKShellContext& context, const _char* code)
 {
-    for (_dword i = 0; i < settings.mAllowedLanguages.Number(); i++)
-        if ((_dword) settings.mAllowedLanguages[i] == id)
-            return _true;
-    return _false;
-}
-
-// A known code that the allowed list does not hold becomes the first of the
-// fallback languages that it holds; unknown codes are ignored.
-void ApplyLanguage(LaunchSettings& settings, const _char* code)
-{
-    const Tessik::Language* language = Tessik::System::FindLanguage(code);
-    if (language == _null)
-        return;
-    settings.mLanguageCode = code;
-    if (settings.mAllowedLanguages.Number() == 0 || AllowsLanguage(settings, language->mID))
-        return;
-    const _dword fallbacks[] = { 1, 2, 3, 4 };
-    for (_dword id : fallbacks)
-    {
-        if (!AllowsLanguage(settings, id))
-            continue;
-        settings.mLanguageCode = Tessik::System::FindLanguageById(id)->mCode;
-        return;
-    }
+    if (Tessik::System::FindLanguage(code) != _null)
+        context.mLaunchSettings.mLanguageCode = context.AllowedLanguage(code);
 }
 
 void AppendLocalVersion(VKShellContext& context, const SettingsLine& line)
@@ -198,7 +178,7 @@ void ApplySettingsLine(VKShellContext& context, const SettingsLine& line, _bool&
     else if (line.Key() == L"theme")
         context.mTheme = line.Number(0);
     else if (line.Key() == L"language")
-        ApplyLanguage(settings, line.Value(0));
+        ApplyLanguage(context, line.Value(0));
     else if (line.Key() == L"windowpos")
         ReadPair(line, settings.mWindowX, settings.mWindowY);
     else if (line.Key() == L"windowsize")

@@ -1,5 +1,7 @@
 #include "VKShellWindow.h"
 #include "VKShellContext.h"
+#include "VKShellControl.h"
+#include "VKShellWindowParts.h"
 #include "GameMain.h"
 
 #include "Common/Trace.h"
@@ -9,12 +11,6 @@ namespace VKShellWindow
 
 namespace
 {
-
-void EndWindow(VKShellContext& context, HWND window, INT_PTR result)
-{
-    context.mDialog = _null;
-    ::EndDialog(window, result);
-}
 
 void StartGame(VKShellContext& context, HWND window)
 {
@@ -35,25 +31,108 @@ void StartGame(VKShellContext& context, HWND window)
     EndWindow(context, window, 0);
 }
 
+// The timer of the news page: once the page has loaded, it is shown.
+void OnNewsTimer(HWND window)
+{
+    ::ShowWindow(::GetDlgItem(window, _NEWS_HOST), SW_SHOW);
+    ::KillTimer(window, _NEWS_TIMER);
 }
 
-INT_PTR HandleMessage(VKShellContext& context, HWND window, UINT message, WPARAM wparam, LPARAM)
+INT_PTR Paint(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(window, &paint);
+    VKShellControl::GetSingleton()->Paint(window, dc);
+    ::EndPaint(window, &paint);
+    return TRUE;
+}
+
+INT_PTR MeasureItem(MEASUREITEMSTRUCT& item)
+{
+    if (item.CtlID != _THEME_LIST && item.CtlID != _LANGUAGE_LIST)
+        return FALSE;
+    item.itemWidth = VKShellControl::_LIST_ITEM_WIDTH;
+    item.itemHeight = VKShellControl::_LIST_ITEM_HEIGHT;
+    return TRUE;
+}
+
+// An enabled static: white text on the window's own background.
+INT_PTR StaticColours(HWND control, HDC dc)
+{
+    if (!::IsWindowEnabled(control))
+        return FALSE;
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    ::SetBkMode(dc, TRANSPARENT);
+    return (INT_PTR) ::GetStockObject(NULL_BRUSH);
+}
+
+INT_PTR HandleDrawing(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message)
+    {
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_DRAWITEM:
+        return VKShellControl::GetSingleton()->DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lparam));
+    case WM_MEASUREITEM:
+        return MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lparam));
+    case WM_CTLCOLORSTATIC:
+        return StaticColours((HWND) lparam, (HDC) wparam);
+    case WM_CTLCOLORLISTBOX:
+        return (INT_PTR) ::GetStockObject(NULL_BRUSH);
+    default:
+        return FALSE;
+    }
+}
+
+}
+
+void EndWindow(VKShellContext& context, HWND window, INT_PTR result)
+{
+    context.mDialog = _null;
+    ::EndDialog(window, result);
+}
+
+void EndFromShellThread(VKShellContext& context, HWND window, INT_PTR result)
+{
+    context.mDialog = _null;
+    ::PostMessageW(window, _MESSAGE_END_WINDOW, (WPARAM) result, 0);
+}
+
+INT_PTR HandleMessage(VKShellContext& context, HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message)
     {
     case WM_INITDIALOG:
-        context.mDialog = window;
+        Initialise(context, window);
+        return FALSE;
+    case WM_COMMAND:
+        HandleCommand(context, window, LOWORD(wparam), HIWORD(wparam));
         return TRUE;
     case WM_SYSCOMMAND:
         if ((wparam & 0xFFF0) != SC_CLOSE)
             return FALSE;
         EndWindow(context, window, 0);
         return TRUE;
+    case WM_CLOSE:
+        return TRUE;
+    case WM_TIMER:
+        if (wparam == _NEWS_TIMER)
+            OnNewsTimer(window);
+        return TRUE;
+    case WM_PAINT:
+        return Paint(window);
+    case _MESSAGE_SHOW_LOGIN:
+        VKShellControl::GetSingleton()->ShowLoginState(window);
+        return TRUE;
     case _MESSAGE_START_GAME:
         StartGame(context, window);
         return TRUE;
+    case _MESSAGE_END_WINDOW:
+        ::EndDialog(window, (INT_PTR) wparam);
+        return TRUE;
     default:
-        return FALSE;
+        return HandleDrawing(message, wparam, lparam);
     }
 }
 

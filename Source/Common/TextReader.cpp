@@ -74,6 +74,11 @@ _bool TextReader::IsEnd()
     return _true;
 }
 
+void TextReader::Rewind()
+{
+    mCursor = mData;
+}
+
 _dword TextReader::GetLineNumber()
 {
     CountLines();

@@ -37,6 +37,8 @@ public:
     _bool ReadTokenInLine(String& token);
     // 1 when only delimiters and line breaks are left.
     _bool IsEnd();
+    // Moves the cursor back to the start of the text (behind a byte-order mark).
+    void Rewind();
     // 1 + the number of line feeds before the cursor.
     _dword GetLineNumber();
     _dword GetEncoding() const { return mEncoding; }

@@ -140,6 +140,9 @@ public:
     void Received(_dword now) { mLastReceive = now; }
 
     _bool IsInitiator() const { return (mFlags & _FLAG_INITIATOR) != 0; }
+    // The netmask of the local interface under the socket (host order; all
+    // ones when none was found).
+    _dword GetNetmask() const { return mNetmask; }
     _bool IsCompressed() const { return (mFlags & _FLAG_COMPRESSED) != 0; }
     int GetLatency() const { return mLatency; }
     _dword GetStartTime() const { return mStartTime; }

@@ -5,6 +5,7 @@
 #include "Common/Trace.h"
 #include "Network/AddressParser.h"
 #include "Network/BT/BTSession.h"
+#include "Network/HTTP/HTTPDownloaderFactory.h"
 #include "Network/SocketSystem.h"
 
 #include <windows.h>
@@ -196,7 +197,7 @@ IFileDownloader* NetworkManager::CreateBTDownloader(_dword, _dword)
 
 IFileDownloader* NetworkManager::CreateHTTPDownloader()
 {
-    return _null;
+    return Tessik::CreateHTTPDownloader();
 }
 
 void NetworkManager::SetNATHelper(const Address& address)

@@ -140,6 +140,9 @@ public:
     void GetRemoteAddress(_dword cid, Address& address) override;
     _dword GetRemoteSessionID(_dword cid) override;
     _bool IsLANConnection(_dword cid) override;
+    // The netmask of the local interface under the link's socket (host
+    // order; all ones when none was found).
+    _dword GetConnectionNetmask(_dword cid);
     _bool SetAlternateAddress(_dword cid, const Address& address) override;
     _dword FindConnection(const Address& address, _dword group) override;
     void SetTickcountMode(_dword flag) override;
@@ -316,10 +319,18 @@ private:
     _dword mHeldByteLimit;
     Array<TimedValue> mTimedValues;
 
+    // The monitor page: one row of the connected connections' latencies and
+    // speeds, filled by the monitor's refresh under the network lock.
+    static void OnMonitorRefresh(MonitorWindow& monitor, _dword page);
+    static NetworkSession* FindMonitorPageOwner(NetworkManager& manager, MonitorWindow& monitor, _dword page);
+    void FillMonitorPage();
+
     NetworkStatistics mStatistics;
     Pool<Connection*> mConnectionPool;
     Array<Group> mGroupArray;
     Array<PendingAccept> mPendingAccepts;
+    MonitorWindow* mMonitor;
+    _dword mMonitorPage;
 };
 
 }

@@ -176,6 +176,11 @@ _bool NetworkSession::IsLANConnection(_dword cid)
         cid, _false, [](Connection& connection) { return (connection.mFlags & Connection::_FLAG_LAN) != 0; });
 }
 
+_dword NetworkSession::GetConnectionNetmask(_dword cid)
+{
+    return ReadConnection<_dword>(cid, (_dword) -1, [](Connection& connection) { return connection.GetNetmask(); });
+}
+
 // The first connection of the group (any when 0) whose remote or current
 // remote Address is address; one that is closing ends the search.
 _dword NetworkSession::FindConnection(const Address& address, _dword group)

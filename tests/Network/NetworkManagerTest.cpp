@@ -4,6 +4,7 @@
 
 #include "Common/DebugOutputCapture.h"
 #include "Common/Singletons.h"
+#include "Network/IFileDownloader.h"
 
 #include <gtest/gtest.h>
 
@@ -96,13 +97,17 @@ TEST_F(ManagerTest, SlotsAnswerThroughAPlainTableOfFunctionPointers)
     EXPECT_EQ(static_cast<void*>(manager->GetNetworkStatistic()), reinterpret_cast<GetPointerSlot>(slots[47])(manager));
     EXPECT_NE(0u, reinterpret_cast<GetFreeSessionIDSlot>(slots[24])(manager));
     EXPECT_EQ(0u, reinterpret_cast<GetSessionDeferredSlot>(slots[31])(manager, 5));
-    // A BT session by slot, found again by its id; a used id gives none. The
-    // downloaders are not there yet: their slot answers "absent".
+    // A BT session by slot, found again by its id; a used id gives none. Slot
+    // 36 makes an HTTP downloader, destroyed through its own slot 0.
     void* session = reinterpret_cast<CreateBTSessionSlot>(slots[32])(manager, 5, 10);
     EXPECT_NE(nullptr, session);
     EXPECT_EQ(session, static_cast<void*>(manager->GetBTSession(5)));
     EXPECT_EQ(nullptr, reinterpret_cast<CreateBTSessionSlot>(slots[32])(manager, 5, 10));
-    EXPECT_EQ(nullptr, reinterpret_cast<GetPointerSlot>(slots[36])(manager));
+    Tessik::IFileDownloader* http =
+        static_cast<Tessik::IFileDownloader*>(reinterpret_cast<GetPointerSlot>(slots[36])(manager));
+    ASSERT_NE(nullptr, http);
+    EXPECT_STREQ(L"", http->GetCurrentServer());
+    http->Release();
     reinterpret_cast<ProcessCallbacksSlot>(slots[1])(manager, 100);
 }
 

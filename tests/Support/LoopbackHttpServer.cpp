@@ -45,7 +45,7 @@ std::string PathOf(const std::string& head)
 
 }
 
-LoopbackHttpServer::LoopbackHttpServer() : mListener(INVALID_SOCKET), mPort(0)
+LoopbackHttpServer::LoopbackHttpServer() : mListener(INVALID_SOCKET), mPort(0), mHold(false)
 {
     WSADATA data;
     ::WSAStartup(MAKEWORD(2, 2), &data);
@@ -53,6 +53,7 @@ LoopbackHttpServer::LoopbackHttpServer() : mListener(INVALID_SOCKET), mPort(0)
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {
+    HoldAnswers(false);
     if (mListener != INVALID_SOCKET)
         ::closesocket(mListener);
     if (mThread.joinable())
@@ -60,12 +61,12 @@ LoopbackHttpServer::~LoopbackHttpServer()
     ::WSACleanup();
 }
 
-bool LoopbackHttpServer::Start(unsigned short port)
+bool LoopbackHttpServer::Start(unsigned short port, unsigned long loopback)
 {
     SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl(loopback);
     address.sin_port = htons(port);
     int length = sizeof(address);
     if (listener == INVALID_SOCKET || ::bind(listener, (sockaddr*) &address, sizeof(address)) != 0 ||
@@ -84,7 +85,22 @@ bool LoopbackHttpServer::Start(unsigned short port)
 void LoopbackHttpServer::SetResponse(const std::string& path, int status, const std::string& body)
 {
     std::lock_guard<std::mutex> guard(mLock);
-    mResponses.push_back(Response{ path, status, body });
+    mResponses.push_back(Response{ path, status, body, false });
+}
+
+void LoopbackHttpServer::SetRawResponse(const std::string& path, const std::string& answer)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    mResponses.push_back(Response{ path, 0, answer, true });
+}
+
+void LoopbackHttpServer::HoldAnswers(bool hold)
+{
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        mHold = hold;
+    }
+    mHoldChanged.notify_all();
 }
 
 std::vector<std::string> LoopbackHttpServer::Requests() const
@@ -110,8 +126,9 @@ void LoopbackHttpServer::Answer(unsigned int connection)
 {
     const std::string head = ReadHead(connection);
     {
-        std::lock_guard<std::mutex> guard(mLock);
+        std::unique_lock<std::mutex> guard(mLock);
         mRequests.push_back(head);
+        mHoldChanged.wait(guard, [this] { return !mHold; });
     }
     SendAll(connection, AnswerFor(head));
 }
@@ -121,12 +138,16 @@ std::string LoopbackHttpServer::AnswerFor(const std::string& head) const
     std::lock_guard<std::mutex> guard(mLock);
     int status = 404;
     std::string body = "not found";
+    bool raw = false;
     for (const Response& response : mResponses)
         if (response.mPath == PathOf(head))
         {
             status = response.mStatus;
             body = response.mBody;
+            raw = response.mRaw;
         }
+    if (raw)
+        return body;
     return "HTTP/1.1 " + std::to_string(status) + " Canned\r\nContent-Type: application/octet-stream\r\n" +
            "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }

@@ -107,7 +107,7 @@ HWND WaitForLauncherWindow()
 {
     for (_dword waited = 0; waited < _START_TIMEOUT; waited += 50)
     {
-        HWND window = ::FindWindowW(_null, L"Velkor");
+        HWND window = ::FindWindowW(_null, L"VELKOR");
         if (window != _null && ::IsWindowVisible(window))
             return window;
         ::Sleep(50);

@@ -1,19 +1,28 @@
-// Tessik::BTPeerLink: the record of an outgoing peer link (its connection
-// user data): the bytes asked of the peer and not yet received, and how often
-// the peer said that it lacks a file. The session frees it with the link.
+// Tessik::BTPeerLink: the record of a peer link (its connection user data):
+// the peer's public address, the bytes asked of the peer and not yet
+// received, the task the link was last given, how often the peer said that
+// it lacks a file, and the engine-clock second of the last request. The
+// session frees it with the link.
 #pragma once
 
 #include "Common/TessikTypes.h"
+#include "Network/Address.h"
 
 namespace Tessik
 {
 
 struct BTPeerLink
 {
+    Address mAddress;
     _dword mRequestedBytes;
+    _dword mCurrentTask;
     _dword mMissCount;
+    _dword mLastRequestTime;
 
-    BTPeerLink() : mRequestedBytes(0), mMissCount(0) {}
+    explicit BTPeerLink(const Address& address)
+        : mAddress(address), mRequestedBytes(0), mCurrentTask(0), mMissCount(0), mLastRequestTime(0)
+    {
+    }
 };
 
 }

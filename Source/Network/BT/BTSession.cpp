@@ -21,10 +21,10 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
     : NetworkSession(manager, id, maxconnections), mNetworkManager(manager), mUserCallbacks(), mConfigPath(),
       mMaxDownloadSpeed(_BUDGET_UNLIMITED), mMaxUploadSpeed(_BUDGET_UNLIMITED), mHoldForCheck(0),
       mVerifyDownloads(1), mVerifyUploads(1), mDownloadFinished(0), mLastTick(Clock::GetTickCount()),
-      mProtocolID(_DEFAULT_PROTOCOL_ID), mSeederConnection(0), mLoginMode(0), mUserName(), mTaskManager(),
-      mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(), mPeerMode(_MODE_INIT), mManifestAck(),
+      mProtocolID(_DEFAULT_PROTOCOL_ID), mSeederConnection(0), mLoginMode(0), mUserName(), mTaskManager(*this),
+      mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(), mManifestAck(),
       mClientInfoLog(_false), mOwnEntry(), mRefusedBytes(0), mOwnRemoteSession(BTMessage::_DEFAULT_REMOTE_SESSION),
-      mReportSent(_false), mLastReport(0)
+      mReportSent(_false), mLastReport(0), mMonitorWindow(_null), mLANTest(_null), mPeerBase(), mPeerClocks()
 {
     mCallbacks.mFunctions[SessionEvent::_CREATE_CONNECTION - 1] = reinterpret_cast<void*>(OnCreateConnectionCallback);
     mCallbacks.mFunctions[SessionEvent::_DELETE_CONNECTION - 1] = reinterpret_cast<void*>(OnDeleteConnectionCallback);
@@ -56,6 +56,7 @@ BTSession::~BTSession()
             FreePeerLink(cid);
     delete[] mSendBuffer;
     mSendBuffer = _null;
+    CloseMonitorWindow();
     PrintStatistics();
 }
 

@@ -12,11 +12,13 @@
 #include "Common/Queue.h"
 #include "Common/String.h"
 #include "Network/BT/BTMessage.h"
+#include "Network/BT/BTPeerBase.h"
 #include "Network/BT/BTStatistics.h"
 #include "Network/BT/BTTaskManager.h"
 #include "Network/BT/BTUserCallbacks.h"
 #include "Network/BT/GameMainManifestInfo.h"
 #include "Network/BT/IBTSession.h"
+#include "Network/BT/IBTTaskHost.h"
 #include "Network/NetworkSession.h"
 
 #include <memory>
@@ -26,6 +28,7 @@ namespace Tessik
 
 class CriticalSection;
 class BTTrackerLinks;
+struct BTMonitorRows;
 class ITrackerRole;
 class NetworkManager;
 struct BTPeerLink;
@@ -35,9 +38,13 @@ namespace BTMessageParser
 struct FileDataAck;
 }
 
-class BTSession final : public IBTSession, public NetworkSession
+class BTSession final : public IBTSession, public NetworkSession, public IBTTaskHost
 {
 public:
+    // Decides whether the link of connection reaches a peer of the local
+    // network (tests stand in for the transport's subnet test).
+    typedef _bool (*LANTest)(BTSession& session, _dword connection);
+
     // Link kinds: the connection group of each link.
     enum
     {
@@ -45,13 +52,6 @@ public:
         _LINK_TRACKER = 2,         // this client's tracker link (at most one)
         _LINK_PEER_OUT = 3,        // an outgoing peer link
         _LINK_PEER_IN = 4,         // an incoming peer link
-    };
-    // The role, as the peer base keeps it.
-    enum
-    {
-        _MODE_INIT = 0,
-        _MODE_CLIENT = 1,
-        _MODE_SERVER = 2,
     };
     enum
     {
@@ -67,6 +67,7 @@ public:
         _PEER_CONNECTING_TIMEOUT = 40000,
         _PEER_LINK_TIMER = 60000,
         _MORE_REQUESTS_BELOW = 0x30000,
+        _MAX_PEER_LINKS = 64,
     };
 
     // A session of id for up to maxconnections links on the manager's
@@ -110,11 +111,31 @@ public:
     // logins with protocolid (0: the built-in one); 1 on success.
     _bool HostTrackerAt(_dword protocolid, const Address& address);
 
-    // Connects an outgoing peer link to remote with a new link record; 1 when
-    // the connect started.
-    _bool ConnectPeer(const Address& remote, _dword remotesession);
-    // The record of a peer link, or null when the link has none.
-    BTPeerLink* GetPeerLink(_dword connection);
+
+    // The peers this session knows.
+    BTPeerBase& GetPeerBase() { return mPeerBase; }
+    // Connects an outgoing peer link to entry's peer (on its private address
+    // when it shares this client's public address and its private address
+    // lies in the own subnet) from the hosted peer-link address; nothing
+    // without one. 1 when the connect started.
+    _bool ConnectPeer(const PeerEntry& entry);
+    // The connection manager: connects more known peers, or drops the
+    // slowest; force runs the connect pass before its period.
+    void ConnectionManagerStep(_bool force);
+    // Replaces the local-network test of the links; null restores the
+    // transport's.
+    void SetLANTest(LANTest test) { mLANTest = test; }
+    // Bytes of file data that no task took.
+    _dword GetRefusedBytes() const { return mRefusedBytes; }
+
+    // IBTTaskHost.
+    BTPeerLink* GetPeerLink(_dword connection) override;
+    _bool IsLANLink(_dword connection) override;
+    _dword GetOutgoingLinkNumber() override;
+    void SendChunkRequest(_dword connection, const BTTask& task, _dword offset, _dword length) override;
+    IDataStream* CreateTaskStream(const BTTask& task) override;
+    void GetPeerAddress(_dword connection, Address& address) override;
+    void OnDownloadComplete(BTTask& task) override;
 
     // Hands one received data piece of length bytes at offset to task id;
     // the link of connection must have a peer link record.
@@ -124,10 +145,19 @@ public:
     void RecordUpload(_dword connection, _dword bytes);
     // Asks the tracker for a task's file with value (the request kind); 1
     // when nothing had to be sent, else the send result.
-    _bool SendTrackerRequest(BTTask& task, _dword value);
+    _bool SendTrackerRequest(BTTask& task, _dword value) override;
     // The file key of name: mount prefix, colon and name unless the prefix is
     // empty or the name has a colon.
     String MakeFileKey(StringPtr name) const;
+
+    // The monitor window's view of the session, each under the network
+    // manager's lock: the texts it shows, and the budgets its Apply button
+    // sets (the configuration path to save them to is the result, made
+    // "QLBTConfig.cfg" when the session had none).
+    void CollectMonitorRows(BTMonitorRows& rows);
+    String ApplyMonitorBudgets(int maxdownload, int maxupload);
+    // The monitor window handle (an HWND), null until the first toggle.
+    void* GetMonitorWindow() const { return mMonitorWindow; }
 
     // IBTSession.
     void SetTrackerConnectedCallback(BTTrackerConnectedCallback function) override;
@@ -239,6 +269,32 @@ private:
     void OnConnectionDeleted(_dword connection);
     void OnConnectFailed(_dword connection);
     void FreePeerLink(_dword connection);
+    void AskNewPeer(_dword connection);
+
+    // The peer base and the connection manager.
+    struct PeerClocks
+    {
+        _dword mSamples;
+        _dword mRequests;
+        _dword mMisses;
+        _dword mConnect;
+        _dword mDrop;
+        _dword mExpire;
+    };
+    void RecordOutgoingPeer(_dword connection);
+    _bool RecordIncomingPeer(_dword connection);
+    BTPeerRecord* FindIncomingPeer(const Address& remote);
+    void ReportPeerLinkLost(_dword connection, _dword kind);
+    _bool CountPeerConnectFailure(_dword connection, PeerEntry& entry);
+    _bool IsSeederLink(_dword connection);
+    Address ChoosePeerTarget(const PeerEntry& entry);
+    _dword GetPeerLinkNumber();
+    void StepPeerSamples(_dword now);
+    void ForgetStaleCounts(BTPeerLink& link, _dword kind, _dword now, _bool requests, _bool misses);
+    _dword GetConnectPassPeriod();
+    void ConnectPass(_dword now, _bool force);
+    void DropPass(_dword now);
+    void ExpireStep();
 
     // Receiving.
     void OnPacket(_dword connection, const void* data, _dword length);
@@ -263,23 +319,34 @@ private:
     void HoldFileData(_dword connection, const _byte* packet, _dword length);
     void DeliverHeldData();
     void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);
+    _bool RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection);
 
-    // Where the tracker role, the peer exchange, the upload manager and the
-    // task scheduling join (they do nothing until they are in place).
+    // Where the tracker role, the peer exchange and the upload manager join
+    // (the last two do nothing until they are in place).
     void DispatchTrackerRole(_dword connection, _dword id, const void* data, _dword length);
     void OnFileDataReq(_dword connection, const void* data, _dword length);
     void OnPeerExchange(_dword connection, _dword id, const void* data, _dword length);
     void OnPeersResponse(_dword connection, const void* data, _dword length);
     void SendPeersRequest(_bool force);
+
+    // Received pieces and started tasks, handed to the task manager.
     void CompleteEmptyTask(BTTask& task);
-    void AcceptChunkData(BTTask& task, const _byte* data, _dword offset, _dword length);
+    void AcceptChunkData(BTTask& task, const _byte* data, _dword offset, _dword length, _dword connection);
     void RequestChunks(_dword connection);
     void StartTask(BTTask& task);
+
+    // The monitor window.
+    String MonitorStatusLine();
+    void CollectMonitorTaskRows(BTMonitorRows& rows);
+    void CollectMonitorPeerRows(BTMonitorRows& rows);
+    void PostMonitorStep();
+    void CloseMonitorWindow();
 
     // The per-update tick.
     void Tick();
     void SecondStep(_dword now);
     void SendClientReport(_dword now);
+    void RequestChunksOfIdleLinks();
 
     // Sending to the tracker link; 0 without one.
     _bool SendToTracker(const void* message, _dword length);
@@ -311,7 +378,6 @@ private:
     _byte* mSendBuffer;
     BTStatistics mStatistics;
     String mMountPrefix;
-    _dword mPeerMode;
     GameMainManifestInfo mManifestAck;
     _bool mClientInfoLog;
     PeerEntry mOwnEntry;
@@ -319,9 +385,13 @@ private:
     _dword mOwnRemoteSession;
     _bool mReportSent;
     _dword mLastReport;
+    void* mMonitorWindow;
     // The tracker role over the client links; the role goes first.
     std::unique_ptr<BTTrackerLinks> mTrackerLinks;
     std::unique_ptr<ITrackerRole> mTrackerRole;
+    LANTest mLANTest;
+    BTPeerBase mPeerBase;
+    PeerClocks mPeerClocks;
 };
 
 }

@@ -79,7 +79,7 @@ void BTSession::DeliverPiece(_dword connection, const BTMessageParser::FileDataA
 void BTSession::DeliverFileData(_dword length, _dword task, _dword offset, const _byte* data, _dword connection)
 {
     BTPeerLink* link = GetPeerLink(connection);
-    if (link == _null)
+    if (link == _null || RefuseUnaskedPiece(length, task, offset, connection))
         return;
     const _dword requested = link->mRequestedBytes;
     const _dword bytes = length < requested ? length : requested;
@@ -88,15 +88,29 @@ void BTSession::DeliverFileData(_dword length, _dword task, _dword offset, const
     RecordDownload(connection, bytes);
     BTTask* target = mTaskManager.GetTask(task);
     if (bytes > 0 && target != _null && target->mSize != BTTask::_SIZE_UNKNOWN && !target->Finished())
-        AcceptChunkData(*target, data, offset, bytes);
+        AcceptChunkData(*target, data, offset, bytes, connection);
     if (link->mRequestedBytes <= _MORE_REQUESTS_BELOW)
         RequestChunks(connection);
+}
+
+// A piece of a running download that no chunk awaits from this link is
+// refused before it counts against what the link was asked for.
+_bool BTSession::RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection)
+{
+    const BTTask* target = mTaskManager.GetTask(task);
+    if (target == _null || target->mSize == BTTask::_SIZE_UNKNOWN || target->Finished() ||
+        mTaskManager.AwaitsPiece(*target, connection, offset))
+        return _false;
+    mRefusedBytes += length;
+    return _true;
 }
 
 void BTSession::RecordDownload(_dword connection, _dword bytes)
 {
     Address remote;
     GetRemoteAddress(connection, remote);
+    if (const BTPeerLink* link = GetPeerLink(connection))
+        mPeerBase.AddDownload(bytes, link->mAddress);
     mStatistics.mDataDown += bytes;
     mStatistics.mDownSamples[0] += bytes;
     mStatistics.AddPeerBytes(remote, bytes, 0);
@@ -106,6 +120,8 @@ void BTSession::RecordUpload(_dword connection, _dword bytes)
 {
     Address remote;
     GetRemoteAddress(connection, remote);
+    if (const BTPeerLink* link = GetPeerLink(connection))
+        mPeerBase.AddUpload(bytes, link->mAddress);
     mStatistics.mDataUp += bytes;
     mStatistics.mUpSamples[0] += bytes;
     mStatistics.mRequestsUp++;

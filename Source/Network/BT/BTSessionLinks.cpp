@@ -69,14 +69,21 @@ void BTSession::OnPeerConnected(_dword connection, _dword kind)
         }
         if (mLoginMode > 1)
             SetTransferMode(connection, 1);
-        return;
+        if (!RecordIncomingPeer(connection))
+            return;
     }
-    Address remote;
-    GetRemoteAddress(connection, remote);
-    SetConnectingTimeout(connection, _PEER_CONNECTING_TIMEOUT);
-    Trace::Print(L"[BT] Peer connected %s://%d.%d.%d.%d:%d ID(%d) Latency %d(ms)\r\n", TESSIK_BT_ADDRESS(remote),
-                 connection, GetConnectionLatency(connection));
-    SetConnectionTimer(connection, _PEER_LINK_TIMER);
+    else
+    {
+        Address remote;
+        GetRemoteAddress(connection, remote);
+        SetConnectingTimeout(connection, _PEER_CONNECTING_TIMEOUT);
+        Trace::Print(L"[BT] Peer connected %s://%d.%d.%d.%d:%d ID(%d) Latency %d(ms)\r\n", TESSIK_BT_ADDRESS(remote),
+                     connection, GetConnectionLatency(connection));
+        SetConnectionTimer(connection, _PEER_LINK_TIMER);
+        RecordOutgoingPeer(connection);
+    }
+    SendPeersRequest(_true);
+    AskNewPeer(connection);
 }
 
 void BTSession::OnConnectionDeleted(_dword connection)
@@ -100,6 +107,9 @@ void BTSession::OnConnectionDeleted(_dword connection)
     if (kind == _LINK_PEER_OUT)
         Trace::Print(L"[BT] Peer lost %s://%d.%d.%d.%d:%d ID(%d) Reason %s\r\n", TESSIK_BT_ADDRESS(remote), connection,
                      GetCloseReasonText(connection));
+    if (kind == _LINK_PEER_OUT)
+        mTaskManager.OnPeerLost(connection);
+    ReportPeerLinkLost(connection, kind);
     FreePeerLink(connection);
     if (kind == _LINK_PEER_OUT)
         Trace::Print(L"[BT] Leave OnDeleteConnectionCallback()\r\n");
@@ -114,23 +124,19 @@ void BTSession::OnConnectFailed(_dword connection)
         mUserCallbacks.mTrackerConnectFailed(GetSessionID(), &remote);
     if (kind != _LINK_PEER_OUT)
         return;
+    PeerEntry retry = {};
+    const _bool again = CountPeerConnectFailure(connection, retry);
+    const int timeout = GetConnectingTimeout(connection);
     FreePeerLink(connection);
     Trace::Print(L"[BT] Connect to peer failed : %s://%d.%d.%d.%d:%d\r\n", TESSIK_BT_ADDRESS(remote));
+    if (again && ConnectPeer(retry))
+        SetConnectingTimeout(GetLastConnectionID(), 2 * timeout);
 }
 
 void BTSession::FreePeerLink(_dword connection)
 {
     delete reinterpret_cast<BTPeerLink*>(GetConnectionUserData(connection));
     SetConnectionUserData(connection, 0);
-}
-
-_bool BTSession::ConnectPeer(const Address& remote, _dword remotesession)
-{
-    BTPeerLink* link = new BTPeerLink();
-    if (Connect(remote, _LINK_PEER_OUT, reinterpret_cast<_dword>(link), remotesession))
-        return _true;
-    delete link;
-    return _false;
 }
 
 BTPeerLink* BTSession::GetPeerLink(_dword connection)

@@ -21,7 +21,8 @@ const _dword _MAX_MISSES = 9;
 
 }
 
-// Returns 1 when at least one peer link exists.
+// A seeder's link holds every file at once; the others are asked. Returns 1
+// when at least one peer link exists.
 _bool BTSession::AskPeersForFile(BTTask& task)
 {
     const _dword size = BTMessageBuilder::BuildResourceCheckReq(
@@ -35,12 +36,34 @@ _bool BTSession::AskPeersForFile(BTTask& task)
             found = _true;
             if (task.HasSharer(cid))
                 continue;
+            if (IsSeederLink(cid))
+            {
+                task.AddSharer(cid, IsLANLink(cid), _true);
+                continue;
+            }
             const BTPeerLink* link = GetPeerLink(cid);
-            if (size != 0 && (link == _null || link->mMissCount < _MAX_MISSES || IsLANConnection(cid)))
+            if (size != 0 && (link == _null || link->mMissCount < _MAX_MISSES || IsLANLink(cid)))
                 Send(cid, mSendBuffer, size);
         }
     }
     return found;
+}
+
+// A new peer link is asked for the file of every running task whose
+// checksum is known.
+void BTSession::AskNewPeer(_dword connection)
+{
+    Array<BTTask*> tasks(20, 10);
+    mTaskManager.CollectActiveTasks(tasks);
+    for (_dword i = 0; i < tasks.Number(); i++)
+    {
+        if (tasks[i]->HashUnknown())
+            continue;
+        const _dword size = BTMessageBuilder::BuildResourceCheckReq(mSendBuffer, _SEND_BUFFER_SIZE, tasks[i]->mID,
+                                                                    reinterpret_cast<const _byte*>(&tasks[i]->mHash),
+                                                                    tasks[i]->mFullKey);
+        Send(connection, mSendBuffer, size);
+    }
 }
 
 // The peer holds the file when the resource manager finds the path with the
@@ -71,7 +94,11 @@ void BTSession::OnResourceCheckAck(_dword connection, const void* data, _dword l
     if (message.mHas != 1)
     {
         if (BTPeerLink* link = GetPeerLink(connection))
+        {
             link->mMissCount++;
+            if (mPeerBase.GetMode() == BTPeerBase::_MODE_CLIENT)
+                mPeerBase.CountMiss(link->mAddress);
+        }
         return;
     }
     BTTask* task = mTaskManager.GetTask(message.mTaskID);
@@ -80,8 +107,8 @@ void BTSession::OnResourceCheckAck(_dword connection, const void* data, _dword l
     task->mTrackerRequested = 0;
     if (task->mChunks.Number() == 0)
         task->ResetChunks();
-    if (!task->HasSharer(connection))
-        task->mSharers.Append(connection);
+    task->AddSharer(connection, IsLANLink(connection), IsSeederLink(connection));
+    RequestChunks(connection);
 }
 
 }

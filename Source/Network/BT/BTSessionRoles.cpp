@@ -1,8 +1,7 @@
-// Where the other roles of a BT session join it: the tracker role answers
-// its clients, the peer exchange and the connection manager keep the peers,
-// the share table and the upload manager serve files, and the task manager
-// schedules and stores downloads. Until each is in place its entry does
-// nothing and its queries answer 0.
+// Where the other roles of a BT session join it: the peer exchange fills the
+// peer base, the share table and the upload manager serve files, and the
+// task manager verifies and stores finished downloads. Until each is in
+// place its entry does nothing and its queries answer 0.
 #include "Network/BT/BTSession.h"
 #include "Network/AsyncNetworkManager.h"
 
@@ -25,19 +24,8 @@ void BTSession::SendPeersRequest(_bool)
 {
 }
 
-void BTSession::CompleteEmptyTask(BTTask&)
-{
-}
-
-void BTSession::AcceptChunkData(BTTask&, const _byte*, _dword, _dword)
-{
-}
-
-void BTSession::RequestChunks(_dword)
-{
-}
-
-void BTSession::StartTask(BTTask&)
+// Verification and storing of a finished download join here.
+void BTSession::OnDownloadComplete(BTTask&)
 {
 }
 
@@ -133,14 +121,6 @@ _dword BTSession::GetSharer(const MD5Code*, _dword)
 _dword BTSession::GetUploadStreamNumber()
 {
     return 0;
-}
-
-void BTSession::ToggleMonitorWindow()
-{
-}
-
-void BTSession::RefreshMonitorWindow()
-{
 }
 
 }

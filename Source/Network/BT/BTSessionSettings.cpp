@@ -117,8 +117,8 @@ void BTSession::SetMountPrefix(const _char* prefix)
     ScopedLock lock(ManagerLock());
     mMountPrefix = prefix;
     mMountPrefix.Lowercase();
-    if (mPeerMode == _MODE_INIT)
-        mPeerMode = _MODE_CLIENT;
+    if (mPeerBase.GetMode() == BTPeerBase::_MODE_INIT)
+        mPeerBase.SetClientProduct(mMountPrefix);
     SendPeersRequest(_false);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Common/Clock.h"
 #include "Network/BT/BTMessageBuilder.h"
+#include "Network/BT/BTPeerLink.h"
 
 namespace Tessik
 {
@@ -12,6 +13,8 @@ namespace Tessik
 void BTSession::Tick()
 {
     const _dword now = Clock::GetTickCount();
+    ConnectionManagerStep(_false);
+    ExpireStep();
     SendPeersRequest(_false);
     DeliverHeldData();
     if (now - mLastTick >= _SECOND)
@@ -21,9 +24,26 @@ void BTSession::Tick()
 void BTSession::SecondStep(_dword now)
 {
     mStatistics.mDuration += now - mLastTick;
+    _dword normal = 0, background = 0;
+    mTaskManager.OnSecondTick(now, normal, background);
     SendClientReport(now);
+    RequestChunksOfIdleLinks();
+    PostMonitorStep();
     mStatistics.ShiftSamples();
     mLastTick = now;
+}
+
+// Every peer link with room for more requests is given some.
+void BTSession::RequestChunksOfIdleLinks()
+{
+    const _dword kinds[] = { _LINK_PEER_OUT, _LINK_PEER_IN };
+    for (_dword kind : kinds)
+        for (_dword cid = GetGroupFirstConnection(kind); cid != 0; cid = GetGroupNextConnection(cid))
+        {
+            const BTPeerLink* link = GetPeerLink(cid);
+            if (link != _null && link->mRequestedBytes < _MORE_REQUESTS_BELOW)
+                RequestChunks(cid);
+        }
 }
 
 // The report goes out once the login answer gave this client its public

@@ -31,7 +31,7 @@ ITrackerRole& BTSession::GetTrackerRole()
 _bool BTSession::HostTrackerAt(_dword protocolid, const Address& address)
 {
     ScopedLock lock(ManagerLock());
-    mPeerMode = _MODE_SERVER;
+    mPeerBase.SetServerMode();
     mProtocolID = protocolid != 0 ? protocolid : (_dword) _DEFAULT_PROTOCOL_ID;
     return Host(address, _LINK_TRACKER_CLIENT);
 }

@@ -1,15 +1,18 @@
 #include "Network/BT/BTTask.h"
 
 #include "Common/Clock.h"
+#include "Network/BT/BTIdSet.h"
+#include "Storage/IDataStream.h"
 
 namespace Tessik
 {
 
 BTTask::BTTask(_dword type, _dword mode, StringPtr product, StringPtr file, _dword size, const MD5Code* hash)
-    : mID(0), mType(type), mMode(mode), mRefCount(1), mTrackerRequested(0), mTrackerRequests(0), mHash(),
-      mProduct(product.Text()), mFileName(file.Text()), mSize(size), mProgress(0.0f),
-      mLastTrackerTime(Clock::GetTickCount()), mReceived(type == _TYPE_DONE ? size : 0), mChunks(20, 10),
-      mSharers(20, 10)
+    : mID(0), mType(type), mMode(mode), mRefCount(1), mPauseCount(0), mPending(0), mTrackerRequested(0),
+      mTrackerRequests(0), mDataStream(_null), mHash(), mProduct(product.Text()), mFileName(file.Text()), mSize(size),
+      mProgress(0.0f), mLastTrackerTime(Clock::GetTickCount()), mTrackerInterval(_TRACKER_INTERVAL), mLANSharers(0),
+      mReceived(type == _TYPE_DONE ? size : 0), mSpeedSamples(), mBadFile(0), mHeldUntil(0), mChunks(20, 10),
+      mSharers(20, 10), mRequestedPeers(20, 10), mContributors(4, 4)
 {
     if (hash != _null)
         mHash = *hash;
@@ -17,6 +20,12 @@ BTTask::BTTask(_dword type, _dword mode, StringPtr product, StringPtr file, _dwo
     mFileName.Lowercase();
     mRealName = mFileName;
     BuildKeys();
+}
+
+BTTask::~BTTask()
+{
+    if (mDataStream != _null)
+        mDataStream->Destroy(1);
 }
 
 _bool BTTask::HasSharer(_dword connection) const
@@ -35,10 +44,8 @@ _bool BTTask::HashUnknown() const
 void BTTask::ResetChunks()
 {
     mChunks.Clear();
-    const BTChunk first = { 0, 0 };
-    const BTChunk end = { mSize, _RECEIVED_DONE };
-    mChunks.Append(first);
-    mChunks.Append(end);
+    mChunks.Append(BTChunk(0, BTChunk::_NOT_REQUESTED));
+    mChunks.Append(BTChunk(mSize, BTChunk::_RECEIVED));
     mProgress = 0.0f;
     mReceived = 0;
 }
@@ -58,6 +65,57 @@ void BTTask::BuildKeys()
     mFullKey += mRealName;
     if (!known)
         mSearchKey += mRealName;
+}
+
+void BTTask::AddReceived(_dword n)
+{
+    mReceived += n;
+    mSpeedSamples[0] += n;
+    mProgress = mReceived == mSize ? 0.9999f : (float) mReceived / (float) mSize;
+}
+
+void BTTask::AddSharer(_dword connection, _bool lan, _bool force)
+{
+    if ((mBadFile != 0 && !force) || HasSharer(connection))
+        return;
+    mSharers.Append(connection);
+    if (lan)
+        mLANSharers++;
+}
+
+void BTTask::AddContributor(const Address& peer)
+{
+    for (_dword i = 0; i < mContributors.Number(); i++)
+        if (mContributors[i] == peer)
+            return;
+    mContributors.Append(peer);
+}
+
+void BTTask::RemovePeer(_dword connection, _bool lan)
+{
+    for (_dword i = 0; i < mSharers.Number(); i++)
+    {
+        if (mSharers[i] != connection)
+            continue;
+        mSharers.Remove(i);
+        if (lan && mLANSharers > 0)
+            mLANSharers--;
+        break;
+    }
+    for (_dword i = 0; i < mChunks.Number(); i++)
+    {
+        BTChunk& chunk = mChunks[i];
+        if (chunk.IsRequested() && BTIdSet::Remove(chunk.mRequesters, connection) && chunk.mRequesters.Number() == 0)
+            chunk.mRequestTime = BTChunk::_NOT_REQUESTED;
+    }
+}
+
+float BTTask::GetSpeed() const
+{
+    _dword sum = 0;
+    for (_dword i = 0; i < _SAMPLES; i++)
+        sum += mSpeedSamples[i];
+    return (float) sum / 1024.0f / 10.0f;
 }
 
 }

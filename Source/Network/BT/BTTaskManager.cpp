@@ -3,7 +3,9 @@
 namespace Tessik
 {
 
-BTTaskManager::BTTaskManager() : mTasks(_POOL_SIZE)
+BTTaskManager::BTTaskManager(IBTTaskHost& host)
+    : mHost(host), mTasks(_POOL_SIZE), mActiveTasks(_POOL_SIZE), mActiveBytes(0), mChunkLock(),
+      mActivationLocked(_false)
 {
     mTasks.Insert(_null, 0);
 }
@@ -49,6 +51,10 @@ void BTTaskManager::FinishTask(BTTask& task)
     task.mProgress = 1.0f;
     task.mType = BTTask::_TYPE_DONE;
     task.mReceived = task.mSize;
+    if (!IsActive(task))
+        return;
+    Deactivate(task);
+    FillActiveTasks();
 }
 
 _bool BTTaskManager::FinishTaskById(_dword id)
@@ -80,6 +86,12 @@ void BTTaskManager::CollectTasks(Array<BTTask*>& tasks) const
     for (Pool<BTTask*>::Iterator it = mTasks.GetHead(); it.Valid(); ++it)
         if (*it != _null)
             tasks.Append(*it);
+}
+
+void BTTaskManager::CollectActiveTasks(Array<BTTask*>& tasks) const
+{
+    for (Pool<BTTask*>::Iterator it = mActiveTasks.GetHead(); it.Valid(); ++it)
+        tasks.Append(*it);
 }
 
 void BTTaskManager::CountDownloads(_dword& normal, _dword& background) const

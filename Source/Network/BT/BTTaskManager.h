@@ -1,11 +1,14 @@
 // Tessik::BTTaskManager: the tasks of one BT session by id, and by product
-// and file name. This holds what the session's tracker link needs: creating,
-// finding, finishing and releasing tasks and counting them; the active set,
-// chunk scheduling, verification and storing belong to it as well and are
-// added with the downloads. Used under the network manager's lock.
+// and file name, and the scheduling of downloads: the active set and its
+// limits, which chunk of which task each peer link is asked for, accepting
+// received pieces, the tasks' one-second step and lost links. Verification
+// and storing of finished files come with the completion handling. Used
+// under the network manager's lock; the chunk lock guards the chunk lists,
+// sharers and counters while pieces are taken and requests made.
 #pragma once
 
 #include "Common/Array.h"
+#include "Common/Lock.h"
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
 #include "Network/BT/BTTask.h"
@@ -13,15 +16,27 @@
 namespace Tessik
 {
 
+class IBTTaskHost;
+struct BTPeerLink;
+
 class BTTaskManager
 {
 public:
     enum
     {
         _POOL_SIZE = 65536,
+        _MIN_ACTIVE_LIMIT = 20,
+        _REQUEST_WINDOW = 0x40000,
+        _ENDGAME_SCAN_START = 16,
+        // A task whose file cannot be given a stream waits this long before
+        // it is started again.
+        _HOLD_BACK_MS = 60000,
+        // The files of the active tasks together; one task larger than this
+        // still runs when it is the only one.
+        _MAX_ACTIVE_BYTES = 0x20000000,
     };
 
-    BTTaskManager();
+    explicit BTTaskManager(IBTTaskHost& host);
     // Destroys every task.
     ~BTTaskManager();
 
@@ -35,7 +50,8 @@ public:
     _dword FindTask(StringPtr product, StringPtr file) const;
     // The task of id, or null.
     BTTask* GetTask(_dword id);
-    // The task is done: progress 1.0, type done, every byte received.
+    // The task is done: progress 1.0, type done, every byte received; it
+    // leaves the active set, which is filled again.
     void FinishTask(BTTask& task);
     // FinishTask for the task of id; 0 when there is none.
     _bool FinishTaskById(_dword id);
@@ -44,14 +60,68 @@ public:
     _bool ReleaseTask(_dword id);
     // Appends every task held, in the order of their creation.
     void CollectTasks(Array<BTTask*>& tasks) const;
+    // Appends the active tasks in their service order.
+    void CollectActiveTasks(Array<BTTask*>& tasks) const;
     // Tasks held.
     _dword GetTaskNumber() const { return mTasks.Number() - 1; }
     // The downloads that are not done, counted by mode (background is mode
     // 1, every other mode normal).
     void CountDownloads(_dword& normal, _dword& background) const;
 
+    // The active set: at most max(20, 2 x outgoing links) + 1 tasks run.
+    _dword GetActiveLimit();
+    _dword GetActiveNumber() const { return mActiveTasks.Number(); }
+    _dword GetActiveBytes() const { return mActiveBytes; }
+    _bool IsActive(const BTTask& task) const { return mActiveTasks.Contains(task.mID); }
+    // Makes task active (a tracker request goes out, its chunk list starts)
+    // unless it is active, or its file would pass the active bytes while
+    // other tasks run.
+    void StartTask(BTTask& task);
+    // StartTask while the active set is within its limit.
+    void TryStartTask(BTTask& task);
+    // Starts tasks that are not finished, from a random one on, until the
+    // set passes its limit; nothing while activation is locked.
+    void FillActiveTasks();
+    // Locks or unlocks task activation; unlocking fills the active set.
+    void SetActivationLocked(_bool locked);
+
+    // Gives the peer link of connection chunk requests while fewer than
+    // 256 KiB are asked of it.
+    void RequestChunks(_dword connection);
+    // 1 when a piece from the link of connection at offset would fill a
+    // chunk of task that waits for it.
+    _bool AwaitsPiece(const BTTask& task, _dword connection, _dword offset);
+    // Takes a received piece into task from the link of connection: 1 when
+    // accepted; a completed file goes to the host.
+    _bool OnChunkData(BTTask& task, _dword connection, const _byte* data, _dword offset, _dword length);
+    // Takes task out of the active set for a while: its file could not be
+    // given a stream.
+    void HoldBack(BTTask& task);
+    // Every second: counts the running downloads, moves each task's step on
+    // and asks the tracker again where due; held-back tasks come back.
+    void OnSecondTick(_dword now, _dword& normal, _dword& background);
+    // The link of connection is gone: it leaves the unfinished downloads; one
+    // left without sharers asks the tracker.
+    void OnPeerLost(_dword connection);
+    // 1 when an active task that is not pending has one of the connections
+    // among its sharers.
+    _bool IsWantedPeer(const Array<_dword>& connections) const;
+
 private:
+    _dword RequestOnce(_dword connection, BTPeerLink& link);
+    _bool PickCurrent(_dword connection, BTPeerLink& link, _dword now, BTTask*& task, _dword& index);
+    _bool PickActive(_dword connection, _dword now, BTTask*& task, _dword& index, _bool& endgame);
+    _dword RequestChunk(_dword connection, BTTask& task, _dword index, _dword now);
+    void Deactivate(BTTask& task);
+    _dword StartFrom(_dword skip, _dword limit);
+    void ReturnHeldBack(_dword now);
+
+    IBTTaskHost& mHost;
     Pool<BTTask*> mTasks;
+    Pool<BTTask*> mActiveTasks;
+    _dword mActiveBytes;
+    CriticalSection mChunkLock;
+    _bool mActivationLocked;
 };
 
 }

@@ -17,3 +17,7 @@ inline const _char* BTProtocolText(const Address& address)
 #define TESSIK_BT_ADDRESS(address)                                                                   \
     Tessik::BTProtocolText(address), (int) ((address).mIP >> 24), (int) (((address).mIP >> 16) & 0xFF), \
         (int) (((address).mIP >> 8) & 0xFF), (int) ((address).mIP & 0xFF), (int) (address).mPort
+
+#define TESSIK_BT_IP_PORT(address)                                                               \
+    (int) ((address).mIP >> 24), (int) (((address).mIP >> 16) & 0xFF), (int) (((address).mIP >> 8) & 0xFF), \
+        (int) ((address).mIP & 0xFF), (int) (address).mPort

@@ -31,7 +31,7 @@ protected:
         {
             ScopedLock lock(Lock());
             ASSERT_TRUE(mSeeder->GetHostAddress(BTSession::_LINK_PEER_IN, hosted));
-            ASSERT_TRUE(mDownloader->ConnectPeer(hosted, 30));
+            ASSERT_TRUE(mDownloader->Connect(hosted, BTSession::_LINK_PEER_OUT, reinterpret_cast<_dword>(new BTPeerLink(hosted)), 30));
         }
         ASSERT_TRUE(Wait(*mDownloader, [&] {
             return mDownloader->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 1 &&
@@ -163,7 +163,7 @@ TEST_F(BTFileDataTest, AnIncomingPeerLinkOfASessionThatDidNotLogInIsClosed)
         ScopedLock lock(Lock());
         ASSERT_TRUE(idle->Host(NetworkTest::Loopback(Address::_TYPE_TCP), BTSession::_LINK_PEER_IN));
         ASSERT_TRUE(idle->GetHostAddress(BTSession::_LINK_PEER_IN, hosted));
-        ASSERT_TRUE(mDownloader->ConnectPeer(hosted, 32));
+        ASSERT_TRUE(mDownloader->Connect(hosted, BTSession::_LINK_PEER_OUT, reinterpret_cast<_dword>(new BTPeerLink(hosted)), 32));
         link = mDownloader->GetLastConnectionID();
     }
     const std::wstring lost = L"ID(" + std::to_wstring(link) + L") Reason";

@@ -1,0 +1,74 @@
+// VKShellControl: the look of the main window's controls: their layout and
+// visibility, the language and theme lists, the login area, the status lines
+// and the window's background. Until the skins arrive the controls are the
+// system's own, over a background of one colour per theme. One instance lives
+// around the modal window. The window thread paints; the shell thread may call
+// the operations that set texts and visibility.
+#pragma once
+
+#include "VKShellLanguage.h"
+
+#include "Common/Array.h"
+#include "Common/Singleton.h"
+#include "Common/String.h"
+#include "Common/TessikTypes.h"
+
+#include <windows.h>
+
+class VKShellContext;
+
+class VKShellControl : public Tessik::Singleton<VKShellControl>
+{
+public:
+    enum
+    {
+        _THEME_NUMBER = 3,
+        // Height of an item of the theme and language lists, in pixels.
+        _LIST_ITEM_HEIGHT = 20,
+        _LIST_ITEM_WIDTH = 200,
+    };
+
+    // Empty lists; theme and language index 0; the login area not shown.
+    VKShellControl();
+
+    // Lays the controls out, hides those not shown yet and sets their first
+    // texts (VKShellControlLayout.cpp).
+    void SetUpControls(HWND window);
+
+    // The language list: one item per offered language, the entry whose code
+    // equals code (ignoring case) selected, else the first.
+    void FillLanguageList(HWND combo, Tessik::StringPtr code);
+    // The theme list: the three theme names of the current tables, index selected.
+    void FillThemeList(HWND combo, int index);
+    // Makes index the current theme (nothing when it is already) and repaints
+    // the window; the context's theme follows. Asserts "index < mThemeArray.Number( )".
+    void ApplyTheme(HWND window, _dword index);
+    // The player chose the language at index: nothing when it is the current
+    // one; otherwise the launch settings take its code, its tables are loaded
+    // and the footer line asks for a restart. Asserts "index < mLanguageArray.Number( )".
+    void SwitchLanguage(HWND window, _dword index);
+
+    // Once (however often it is asked): the account area replaces the progress
+    // area and LOGIN takes its caption (VKShellControlLogin.cpp).
+    void ShowLoginState(HWND window);
+    // LOGIN was pressed: the status line says so and LOGIN is disabled.
+    void LoginPressed(HWND window);
+    // LOGIN is enabled exactly when both account fields hold text.
+    void UpdateLogin(HWND window);
+
+    // Paints the window's background (VKShellControlPaint.cpp).
+    void Paint(HWND window, HDC dc);
+    // Draws an owner-drawn control: a status line or a list item; 1 when drawn.
+    _bool DrawItem(const DRAWITEMSTRUCT& item);
+
+    Tessik::Array<LanguageEntry> mLanguageArray;
+    Tessik::Array<Tessik::String> mThemeArray;
+    int mTheme;
+    _dword mLanguage;
+    _bool mLoginStateShown;
+
+private:
+    void DrawListItem(const DRAWITEMSTRUCT& item);
+    const Tessik::String* ListItemName(_dword list, _dword index) const;
+    COLORREF BackgroundColour() const;
+};

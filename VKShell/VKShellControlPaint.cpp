@@ -1,0 +1,104 @@
+#include "VKShellControl.h"
+#include "VKShellRichText.h"
+#include "VKShellWindow.h"
+
+using namespace VKShellWindow;
+
+namespace
+{
+
+// The background of each theme.
+const COLORREF _THEME_COLOURS[VKShellControl::_THEME_NUMBER] = {
+    RGB(26, 34, 46), RGB(22, 44, 32), RGB(54, 30, 24),
+};
+const COLORREF _SELECTED_ITEM = RGB(70, 96, 130);
+
+_dword AlignmentOf(int id)
+{
+    switch (id)
+    {
+    case _PROGRESS_LINE:
+    case _STATUS_LINE:
+    case _BACKGROUND_VERSION_LINE:
+    case _BACKGROUND_PERCENT_LINE:
+    case _FOOTER_LINE:
+    case _ERROR_LINE:
+        return VKShellRichText::_ALIGN_CENTRE;
+    case _LAUNCHER_VERSION_LINE:
+    case _CURRENT_VERSION_LINE:
+        return VKShellRichText::_ALIGN_RIGHT;
+    default:
+        return VKShellRichText::_ALIGN_LEFT;
+    }
+}
+
+void Fill(HDC dc, const RECT& rectangle, COLORREF colour)
+{
+    HBRUSH brush = ::CreateSolidBrush(colour);
+    ::FillRect(dc, &rectangle, brush);
+    ::DeleteObject(brush);
+}
+
+void DrawRichTextLine(const DRAWITEMSTRUCT& item, COLORREF background)
+{
+    _char text[1024];
+    ::GetWindowTextW(item.hwndItem, text, 1024);
+    Fill(item.hDC, item.rcItem, background);
+    HGDIOBJ old = ::SelectObject(item.hDC, (HGDIOBJ) ::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+    VKShellRichText::DrawLine(item.hDC, item.rcItem, text, AlignmentOf((int) item.CtlID));
+    ::SelectObject(item.hDC, old);
+}
+
+}
+
+COLORREF VKShellControl::BackgroundColour() const
+{
+    return _THEME_COLOURS[mTheme >= 0 && mTheme < _THEME_NUMBER ? mTheme : 0];
+}
+
+void VKShellControl::Paint(HWND window, HDC dc)
+{
+    RECT client;
+    ::GetClientRect(window, &client);
+    Fill(dc, client, BackgroundColour());
+}
+
+_bool VKShellControl::DrawItem(const DRAWITEMSTRUCT& item)
+{
+    if (item.CtlType == ODT_STATIC)
+    {
+        DrawRichTextLine(item, BackgroundColour());
+        return _true;
+    }
+    if (item.CtlType == ODT_COMBOBOX)
+    {
+        DrawListItem(item);
+        return _true;
+    }
+    return _false;
+}
+
+// The name of a list's item, or null beyond its end.
+const Tessik::String* VKShellControl::ListItemName(_dword list, _dword index) const
+{
+    if (list == _LANGUAGE_LIST)
+        return index < mLanguageArray.Number() ? &mLanguageArray[index].mObject1 : _null;
+    return index < mThemeArray.Number() ? &mThemeArray[index] : _null;
+}
+
+// A list item: its name in white, 9 pixels in (3 in the closed list's face),
+// vertically centred; the selected one on a lighter ground.
+void VKShellControl::DrawListItem(const DRAWITEMSTRUCT& item)
+{
+    const _bool face = (item.itemState & ODS_COMBOBOXEDIT) != 0;
+    const _bool selected = (item.itemState & ODS_SELECTED) != 0 && !face;
+    Fill(item.hDC, item.rcItem, selected ? _SELECTED_ITEM : BackgroundColour());
+    const Tessik::String* name = ListItemName(item.CtlID, item.itemID);
+    if (name == _null)
+        return;
+    RECT text = item.rcItem;
+    text.left += face ? 3 : 9;
+    ::SetBkMode(item.hDC, TRANSPARENT);
+    ::SetTextColor(item.hDC, RGB(255, 255, 255));
+    ::DrawTextW(item.hDC, *name, name->Length(), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+}

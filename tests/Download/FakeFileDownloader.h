@@ -1,0 +1,97 @@
+// Test support: a file downloader that records what the resource downloader
+// asks of it and hands out progress values the test sets.
+#pragma once
+
+#include "Network/IFileDownloader.h"
+
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace DownloadTest
+{
+
+class FakeFileDownloader final : public Tessik::IFileDownloader
+{
+public:
+    struct Request
+    {
+        std::wstring mName;
+        Tessik::MD5Code mChecksum;
+        _dword mSize;
+    };
+
+    // The progress value of task id (1 and up).
+    float& Progress(_dword task) { return mProgress[task - 1]; }
+    // Calls the background file-ready callback as the transport would.
+    void ReportBackgroundFile(_dword task);
+
+    std::vector<Request> mDownloads;
+    std::vector<Request> mBackground;
+    std::vector<_dword> mReleased;
+    std::vector<_dword> mPaused;
+    std::vector<_dword> mResumed;
+    std::set<std::wstring> mRefused;
+    std::vector<std::wstring> mServers;
+    int mActivationLocks = 0;
+    int mActivationUnlocks = 0;
+    int mFinishes = 0;
+    bool mDestroyed = false;
+    Tessik::FileTaskCallback mBackgroundChecked = nullptr;
+    Tessik::FileTaskCallback mBackgroundDownloaded = nullptr;
+
+    void Release() override { mDestroyed = true; }
+    void SetConnectedCallback(Tessik::FileServerConnectedCallback) override {}
+    void SetDownloadedCallback(Tessik::FileTaskCallback) override {}
+    void SetCheckedCallback(Tessik::FileTaskCallback) override {}
+    void SetBackgroundDownloadedCallback(Tessik::FileTaskCallback function) override
+    {
+        mBackgroundDownloaded = function;
+    }
+    void SetBackgroundCheckedCallback(Tessik::FileTaskCallback function) override { mBackgroundChecked = function; }
+    void AddServer(const _char* address) override { mServers.push_back(address); }
+    const _char* GetCurrentServer() override { return L"tcp://127.0.0.1:7000"; }
+    _dword CheckFile(const _char*, const Tessik::MD5Code*, _dword, float**) override { return 0; }
+    _dword CheckResource(const _char*, float**) override { return 0; }
+    _dword DownloadFile(const _char* name, const Tessik::MD5Code* checksum, _dword size, float** progress) override;
+    _dword DownloadResource(const _char* name, float** progress) override;
+    _dword DownloadFileInBackground(const _char* name, const Tessik::MD5Code* checksum, _dword size,
+                                    float** progress) override;
+    _dword DownloadResourceInBackground(const _char*, float**) override { return 0; }
+    _bool ReleaseTask(_dword task) override;
+    _bool PauseTask(_dword task) override;
+    _bool ResumeTask(_dword task) override;
+    void SetMaxDownloadSpeed(int bytes) override { mMaxDownload = bytes; }
+    void SetMaxUploadSpeed(int) override {}
+    void DownloadFinish() override { mFinishes++; }
+    void LockTaskActivation() override { mActivationLocks++; }
+    void UnlockTaskActivation() override { mActivationUnlocks++; }
+    _bool GetTaskInfo(_dword task, Tessik::DownloadFileState* state) override;
+    _bool GetTaskPeer(_dword, _dword, Tessik::DownloadFilePeer*) override { return 0; }
+    _dword GetDownloadBytes(_dword seconds) override { return seconds * 1000; }
+    float GetDownloadSpeed(_dword) override { return 2.5f; }
+    _dword GetUploadBytes(_dword) override { return 0; }
+    float GetUploadSpeed(_dword) override { return 0.0f; }
+    _dword GetTotalDownloadBytes() override { return 0; }
+    float GetAverageDownloadSpeed() override { return 0.0f; }
+    _dword GetTotalUploadBytes() override { return 0; }
+    float GetAverageUploadSpeed() override { return 0.0f; }
+    _dword GetOutgoingPeerNumber() override { return 0; }
+    _dword GetIncomingPeerNumber() override { return 0; }
+    _dword GetTaskNumber() override { return 77; }
+    void SetMountPrefix(const _char*) override {}
+    const _char* GetMountPrefix() override { return L""; }
+    _dword RequestGameMainManifest(const _char*, const _char*) override { return 9; }
+    _bool TakeGameMainManifestAck(Tessik::GameMainManifestInfo*, _bool) override { return 0; }
+
+    int mMaxDownload = 0;
+
+private:
+    // One progress value per task, at addresses that never move.
+    std::deque<float> mProgress;
+    std::vector<std::wstring> mNames;
+    std::vector<Request> mTasks;
+};
+
+}

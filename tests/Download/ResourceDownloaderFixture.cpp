@@ -1,0 +1,40 @@
+#include "ResourceDownloaderFixture.h"
+#include "Common/Clock.h"
+#include "Common/TextReader.h"
+#include "Storage/ResourceDownloaderFactory.h"
+
+namespace DownloadTest
+{
+
+ResourceDownloaderFixture::ResourceDownloaderFixture()
+    : mDownloader(Tessik::CreateResourceDownloader(&mFiles))
+{
+}
+
+ResourceDownloaderFixture::~ResourceDownloaderFixture()
+{
+    if (Tessik::GetResourceDownloaderSingleton() != nullptr)
+        mDownloader->DeleteSingleton(1);
+}
+
+Tessik::DownloadTaskState ResourceDownloaderFixture::PollLater(_dword index, bool runCompletion)
+{
+    Tessik::Clock::AdvanceTestClock(101);
+    return PollNow(index, runCompletion);
+}
+
+Tessik::DownloadTaskState ResourceDownloaderFixture::PollNow(_dword index, bool runCompletion)
+{
+    Tessik::DownloadTaskState state = {};
+    EXPECT_TRUE(mDownloader->GetDownloadTaskState(index, &state, runCompletion ? 1 : 0));
+    return state;
+}
+
+void ResourceDownloaderFixture::LoadManifest(const std::string& text)
+{
+    Tessik::TextReader reader;
+    reader.Refer(text.data(), (_dword) text.size());
+    ASSERT_TRUE(mResources->LoadTextManifest(reader, 0));
+}
+
+}

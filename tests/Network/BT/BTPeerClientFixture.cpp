@@ -1,0 +1,100 @@
+#include "BTPeerClientFixture.h"
+
+#include "Storage/IDataStream.h"
+#include "Storage/ResourceManagerFactory.h"
+
+namespace BTTest
+{
+
+using namespace Tessik;
+
+namespace
+{
+
+const _dword _FILE_SIZE = 0x90000 + 0x1234;
+
+std::string MakeFile()
+{
+    std::string file(_FILE_SIZE, '\0');
+    for (_dword i = 0; i < _FILE_SIZE; i++)
+        file[i] = (char) (i * 7 + i / 1024);
+    return file;
+}
+
+// On loopback every link counts as local; these peers count as remote.
+_bool NoLANLinks(BTSession&, _dword)
+{
+    return _false;
+}
+
+}
+
+void BTPeerClientFixture::SetUp()
+{
+    BTSessionFixture::SetUp();
+    mResources = CreateResourceManager();
+    mFile = MakeFile();
+    mClient = CreateSession(_CLIENT);
+    mClient->SetMountPrefix(L"product");
+    mClient->SetLANTest(NoLANLinks);
+    ScopedLock lock(Lock());
+    ASSERT_TRUE(mClient->Host(NetworkTest::Loopback(Address::_TYPE_UDP), BTSession::_LINK_PEER_IN));
+}
+
+void BTPeerClientFixture::TearDown()
+{
+    BTSessionFixture::TearDown();
+    ClearServingPeers();
+    mResources->DeleteSingleton(1);
+}
+
+ServingPeer& BTPeerClientFixture::AddSeeder(_dword id, _word type, bool lies)
+{
+    ServingPeer& peer = AddServingPeer(*mManager, id, type, mFile, lies);
+    const PeerEntry entry = { peer.mAddress, peer.mAddress, id };
+    ScopedLock lock(Lock());
+    EXPECT_TRUE(mClient->GetPeerBase().LearnSeeder(entry));
+    return peer;
+}
+
+ServingPeer& BTPeerClientFixture::AddClientPeer(_dword id, bool lies)
+{
+    ServingPeer& peer = AddServingPeer(*mManager, id, Address::_TYPE_UDP, mFile, lies);
+    const PeerEntry entry = { peer.mAddress, peer.mAddress, id };
+    ScopedLock lock(Lock());
+    EXPECT_NE(nullptr, mClient->GetPeerBase().AddPeer(entry));
+    return peer;
+}
+
+_dword BTPeerClientFixture::StartDownload(_dword size)
+{
+    ScopedLock lock(Lock());
+    MD5Code hash;
+    hash.mA = 0x1234;
+    BTTaskManager& tasks = mClient->GetTaskManager();
+    const std::wstring name = L"data\\file" + std::to_wstring(tasks.GetTaskNumber()) + L".bin";
+    BTTask* task = tasks.CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product", name.c_str(),
+                                    size != 0 ? size : (_dword) mFile.size(), &hash);
+    tasks.StartTask(*task);
+    return task->mID;
+}
+
+bool BTPeerClientFixture::WaitForFile(_dword id)
+{
+    return Wait(*mClient, [&] {
+        const BTTask* task = mClient->GetTaskManager().GetTask(id);
+        return task != nullptr && task->Finished();
+    });
+}
+
+std::string BTPeerClientFixture::StreamBytes(_dword id)
+{
+    ScopedLock lock(Lock());
+    BTTask* task = mClient->GetTaskManager().GetTask(id);
+    std::string bytes(mFile.size(), '\0');
+    if (task == nullptr || task->mDataStream == nullptr || !task->mDataStream->ReadAt(&bytes[0], bytes.size(), 0))
+        return std::string();
+    return bytes;
+}
+
+}

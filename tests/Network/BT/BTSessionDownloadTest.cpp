@@ -1,0 +1,84 @@
+// A client downloads one file from several peers at once: the connection
+// manager dials the peers it knows (seeders over TCP and over reliable UDP,
+// another client over reliable UDP), asks each whether it holds the file,
+// and spreads the chunk requests over the links; the file's bytes reach the
+// task's stream. A peer that sends pieces it was not asked for changes
+// nothing.
+#include "BTPeerClientFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Tessik;
+using BTTest::ServingPeer;
+
+namespace
+{
+
+class BTDownloadTest : public BTTest::BTPeerClientFixture
+{
+};
+
+TEST_F(BTDownloadTest, AFileArrivesFromSeveralPeersAtOnceOverTCPAndUDP)
+{
+    std::vector<ServingPeer*> peers = { &AddSeeder(41, Address::_TYPE_TCP), &AddSeeder(42, Address::_TYPE_UDP),
+                                        &AddClientPeer(43) };
+    const _dword id = StartDownload();
+    ASSERT_TRUE(WaitForFile(id));
+    EXPECT_TRUE(StreamBytes(id) == mFile);
+    ScopedLock lock(Lock());
+    for (ServingPeer* peer : peers)
+        EXPECT_GT(peer->mRequests, 0u) << "peer " << peer->mSession->GetSessionID();
+    EXPECT_EQ(3u, mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT));
+    EXPECT_EQ(0u, mClient->GetRefusedBytes());
+    const BTTask* task = mClient->GetTaskManager().GetTask(id);
+    EXPECT_EQ(3u, task->mContributors.Number());
+    EXPECT_EQ(mFile.size(), mClient->GetStatistics()->mDataDown);
+}
+
+// The liar's pieces start chunks that other links were asked for: each is
+// refused, and the file holds the honest bytes.
+TEST_F(BTDownloadTest, PiecesNobodyAskedAPeerForAreRefused)
+{
+    AddSeeder(41, Address::_TYPE_UDP);
+    AddClientPeer(42);
+    ServingPeer& liar = AddClientPeer(43, true);
+    const _dword id = StartDownload();
+    ASSERT_TRUE(WaitForFile(id));
+    EXPECT_TRUE(StreamBytes(id) == mFile);
+    ScopedLock lock(Lock());
+    EXPECT_GT(liar.mRequests, 0u);
+    EXPECT_GT(mClient->GetRefusedBytes(), 0u);
+}
+
+}
+
+namespace
+{
+
+// A seeder holds every file: a task that starts while a seeder's link is up
+// makes it a sharer at once, though the seeder never answers the question.
+TEST_F(BTDownloadTest, ASeederServesWithoutBeingAsked)
+{
+    ServingPeer& seeder = AddSeeder(41, Address::_TYPE_UDP);
+    seeder.mAnswersChecks = false;
+    BTTask* task = nullptr;
+    {
+        ScopedLock lock(Lock());
+        MD5Code hash;
+        hash.mA = 0x1234;
+        task = mClient->GetTaskManager().CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product",
+                                                    L"data\\file.bin", (_dword) mFile.size(), &hash);
+    }
+    ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 1; }));
+    {
+        ScopedLock lock(Lock());
+        mClient->GetTaskManager().StartTask(*task);
+        EXPECT_EQ(1u, task->mSharers.Number());
+    }
+    ASSERT_TRUE(WaitForFile(task->mID));
+    EXPECT_TRUE(StreamBytes(task->mID) == mFile);
+}
+
+}
