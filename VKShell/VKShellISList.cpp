@@ -1,4 +1,5 @@
 #include "VKShellISList.h"
+#include "VKShellAddressText.h"
 #include "VKShellSettingsFile.h"
 
 #include "Common/StringFormatter.h"
@@ -17,11 +18,8 @@ const _dword _FIELDS = 4;
 
 void AppendLine(Tessik::String& text, const Tessik::Address& address, _dword serverID)
 {
-    const _dword ip = address.mIP;
-    text += Tessik::StringFormatter::FormatString(L"%s://%d.%d.%d.%d:%d|%d|%d|%d\r\n",
-                                                  address.mType == Tessik::Address::_TYPE_TCP ? L"tcp" : L"udp",
-                                                  ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF,
-                                                  address.mPort, serverID, 1, 9);
+    text += VKShellAddressText::Format(address);
+    text += Tessik::StringFormatter::FormatString3(L"|%d|%d|%d\r\n", serverID, 1, 9);
 }
 
 _bool Save(const Tessik::String& text)

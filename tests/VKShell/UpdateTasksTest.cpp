@@ -1,12 +1,18 @@
 // The update procedure's download tasks in the resource downloader over a
 // fake file downloader (2.5 KiB/s): their progress, the remaining time of
-// their files and their release.
+// their files, their release, and the downloader's preparation.
+#include "ShellTestSupport.h"
+#include "VKShellContext.h"
+#include "VKShellUpdatePrepare.h"
 #include "VKShellUpdateTasks.h"
 
 #include "../Download/ResourceDownloaderFixture.h"
 #include "Common/Clock.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -55,4 +61,34 @@ TEST_F(UpdateTasksTest, AReleasedTaskIsNeverPolledAgain)
     EXPECT_EQ((_dword) -1, mDownloader->GetDownloadTaskIndex(id)) << "released in the downloader";
     EXPECT_EQ(1.0f, VKShellUpdate::UpdateProgress(task, 0));
     EXPECT_EQ(2u, mFiles.mReleased.size());
+}
+
+TEST_F(UpdateTasksTest, TheDeveloperOptionsFileServersReachTheDownloaderInAStandaloneRun)
+{
+    struct Case
+    {
+        const char* mName;
+        const _char* mStandalone;
+        _dword mNoBackDownload;
+        std::vector<std::wstring> mServers;
+        _dword mAutoDownload;
+    } cases[] = {
+        { "standalone", L"game.txt", 0, { L"tcp://127.0.0.1:7000", L"udp://127.0.0.2:7001" }, 1 },
+        { "standalone without background download", L"game.txt", 1,
+          { L"tcp://127.0.0.1:7000", L"udp://127.0.0.2:7001" }, 0 },
+        { "the lobby hands them over itself", L"", 0, {}, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        VKShellContext context;
+        context.mStandaloneManifest = c.mStandalone;
+        context.mLaunchSettings.mNoBackDownload = c.mNoBackDownload;
+        context.mFSAddresses.Append(ShellTest::MakeAddress(0x7F000001, Tessik::Address::_TYPE_TCP, 7000));
+        context.mFSAddresses.Append(ShellTest::MakeAddress(0x7F000002, Tessik::Address::_TYPE_UDP, 7001));
+        mFiles.mServers.clear();
+        mDownloader->SetAutoDownload(1);
+        VKShellUpdate::PrepareDownloader(context);
+        EXPECT_EQ(c.mServers, mFiles.mServers) << c.mName;
+        EXPECT_EQ(c.mAutoDownload, mDownloader->GetAutoDownload()) << c.mName;
+    }
 }
