@@ -63,8 +63,11 @@ Tessik::String VKShellContext::FormatVersion(_dword version)
 
 _bool VKShellContext::IsLobbyVersion(_dword version) const
 {
-    if (mDebugUpdate != 0)
-        return _false;
+    return mDebugUpdate == 0 && ListsLobbyVersion(version);
+}
+
+_bool VKShellContext::ListsLobbyVersion(_dword version) const
+{
     for (_dword i = 0; i < mLobbyVersions.Number(); i++)
         if (mLobbyVersions[i] == version)
             return _true;

@@ -62,6 +62,22 @@ public:
     // back to the resource manager and clears both pointers.
     void UnloadGameLibrary();
 
+    // Local versions (VKShellLocalVersion.cpp), shell thread.
+    // Checks mLocalVersions newest first: a version the lobby accepts (or the
+    // forced one), its manifest present with the recorded MD5, the archives'
+    // launcher equal to the running one and every needed entry present and
+    // intact (checksums and the launcher are skipped under keepoldfile, debug
+    // files unless downloadpdb). 1 with the first valid one loaded as the
+    // manifest in use and mManifestTaskID -1; 0 with no manifest left loaded.
+    _bool CheckLocalVersion();
+    // Records a downloaded version: the manifest's MD5 now, under its entry
+    // (name compared ignoring case) or as a new first entry; then saves the
+    // settings.
+    void RecordLocalVersion(_dword version, const _char* manifest);
+    // Loads a manifest as the one in use, or merges it into the one in use;
+    // mManifestTaskID becomes -1.
+    void LoadManifest(const _char* file);
+
     // Window thread, at the window's initialisation: starts the shell thread
     // (interval 1 ms; asserts "mShellThread.Create( 1 )") running
     // mShellProcedure once with the window's handle.
@@ -78,8 +94,23 @@ public:
 
     // Developer options, pass 1: only "tracelog" (sets the trace output).
     void LoadTraceConfig();
-    // Developer options, pass 2: every other option.
+    // Developer options, pass 2: every other option. Main thread, after the
+    // engine singletons exist; may mount archives, load the game library and
+    // make the game object (fastrun, standalone).
     void LoadDebugConfig();
+    // The developer option fastrun (VKShellDebugStart.cpp): loads the manifest
+    // and, when none is loaded yet, the library at that path (its folder
+    // becomes the game folder); fastrun and keepoldfile are set.
+    void StartFastRun(const _char* library, const _char* manifest);
+
+    // Player settings (VKShellShellConfig.cpp), "VKShell\ShellConfig.cfg" in the
+    // launcher's archive. Load: once after the archive is mounted; a missing
+    // file changes nothing; the local versions end up newest first; a password
+    // stored in the clear is rewritten protected at once. Save: rewrites the
+    // file whole from the members and the launch settings; nothing without a
+    // resource manager.
+    void LoadShellConfig();
+    void SaveShellConfig();
 
     Tessik::Thread mShellThread;
     HWND mDialog;
@@ -124,4 +155,14 @@ public:
 
 private:
     void SetDefaultLanguage();
+    // 1 when the lobby's list holds the version (debugupdate aside).
+    _bool ListsLobbyVersion(_dword version) const;
+    // 1 when the local version entry passes every check (its manifest is then
+    // loaded); 0 with nothing loaded.
+    _bool CheckLocalEntry(const LocalVersionEntry& entry, _dword forced);
+    // The steps after the last option line: the forced manifest version and
+    // the game object under fastrun, the standalone version's archives and
+    // library.
+    void FinishDebugConfig();
+    void EnterStandalone();
 };

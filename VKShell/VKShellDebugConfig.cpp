@@ -7,6 +7,7 @@
 #include "Common/System.h"
 #include "Common/TextReader.h"
 #include "Common/Trace.h"
+#include "Network/INetworkManager.h"
 
 namespace
 {
@@ -18,6 +19,8 @@ struct OptionLine
     Tessik::String mKey;
     Tessik::String mValues[_MAX_VALUES];
     _dword mValueCount;
+    // The first value as the file writes it, before lower-casing.
+    Tessik::String mFirstAsWritten;
 
     const _char* Value(_dword index) const { return index < mValueCount ? (const _char*) mValues[index] : L""; }
     _dword Flag() const { return mValueCount > 0 && mValues[0] == L"true" ? 1 : 0; }
@@ -36,8 +39,13 @@ _bool ReadOptionLine(Tessik::TextReader& reader, OptionLine& line)
         return _false;
     line.mKey.Lowercase();
     line.mValueCount = 0;
+    line.mFirstAsWritten = L"";
     while (line.mValueCount < _MAX_VALUES && reader.ReadTokenInLine(line.mValues[line.mValueCount]))
+    {
+        if (line.mValueCount == 0)
+            line.mFirstAsWritten = line.mValues[0];
         line.mValues[line.mValueCount++].Lowercase();
+    }
     Tessik::String rest;
     while (reader.ReadTokenInLine(rest))
         ;
@@ -113,14 +121,62 @@ void ApplyLanguageOption(VKShellContext& context, const OptionLine& line, _bool&
     context.mLaunchSettings.mAllowedLanguages.Append((int) language->mID);
 }
 
+// An address option's text as the network manager parses it (default type
+// UDP); all zero without a network manager.
+Tessik::Address ParseOptionAddress(const _char* text)
+{
+    Tessik::Address address = {};
+    Tessik::INetworkManager* network = Tessik::GetNetworkManagerSingleton();
+    if (network != _null)
+        network->ParseAddress(&address, Tessik::Address::_TYPE_UDP, Tessik::String(text));
+    return address;
+}
+
+// Server addresses: the lists gather every line, the launch settings' fields
+// take the last one.
+struct AddressOption
+{
+    const _char* mKey;
+    Tessik::Array<Tessik::Address> VKShellContext::*mList;
+    Tessik::Address LaunchSettings::*mField;
+};
+
+const AddressOption sAddressOptions[] = {
+    { L"isaddress", &VKShellContext::mISAddresses, _null },
+    { L"fsaddress", &VKShellContext::mFSAddresses, _null },
+    { L"dsaddress", _null, &LaunchSettings::mDSAddress },
+    { L"gsaddress", _null, &LaunchSettings::mGSAddress },
+    { L"glsaddress", _null, &LaunchSettings::mGLSAddress },
+};
+
+_bool ApplyAddressOption(VKShellContext& context, const OptionLine& line)
+{
+    for (const AddressOption& option : sAddressOptions)
+    {
+        if (line.mKey != option.mKey)
+            continue;
+        const Tessik::Address address = ParseOptionAddress(line.Value(0));
+        if (option.mList != _null)
+            (context.*option.mList).Append(address);
+        else
+            context.mLaunchSettings.*option.mField = address;
+        return _true;
+    }
+    return _false;
+}
+
+// The news address format keeps the letter case of the file: a web path may
+// depend on it.
 void ApplyTextOption(VKShellContext& context, const OptionLine& line)
 {
     if (line.mKey == L"version" || line.mKey == L"debugversion")
         context.mForcedVersion = StripVersionPrefix(line.Value(0));
     else if (line.mKey == L"weburl")
-        context.mNewsURLFormat = line.Value(0);
+        context.mNewsURLFormat = line.mFirstAsWritten;
     else if (line.mKey == L"standalone")
         context.mStandaloneManifest = line.Value(0);
+    else if (line.mKey == L"fastrun")
+        context.StartFastRun(line.Value(0), line.Value(1));
 }
 
 }
@@ -153,8 +209,9 @@ void VKShellContext::LoadDebugConfig()
     {
         if (line.mKey == L"language")
             ApplyLanguageOption(*this, line, languagesReplaced);
-        else if (!ApplyFlagOption(*this, line))
+        else if (!ApplyFlagOption(*this, line) && !ApplyAddressOption(*this, line))
             ApplyTextOption(*this, line);
     }
+    FinishDebugConfig();
     mLaunchSettings.mEnableCheat = 0;
 }

@@ -122,12 +122,14 @@ int RunShell(VKShellContext* context, HINSTANCE instance)
     VKShellEngine::CreateDownloaders();
     VKShellEngine::MountShellArchive(*context);
     VKShellEngine::RestrictLibrariesToArchives(*context);
+    context->LoadShellConfig();
     context->KeepLanguageAllowed();
     VKShellLobby lobby;
     if (context->mGameMain == _null)
         RunWindow(*context, instance);
     const int result = RunGame(*context);
     EnterStartFolder(*context);
+    context->SaveShellConfig();
     context->UnloadGameLibrary();
     VKShellEngine::ReleaseSingletons();
     return result;

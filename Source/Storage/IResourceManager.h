@@ -98,7 +98,7 @@ public:
     virtual void FreeAllLibraryDebugFile() = 0;
 
     // Slots 36-46: resource I/O, copies and checks.
-    virtual _bool LoadResource(const _char* name, ByteBuffer& buffer, _bool decompress) = 0;
+    virtual _bool LoadResource(const _char* name, ByteBuffer& buffer, _bool decompress = _true) = 0;
     virtual _bool SaveResource(const _char* name, const ByteBuffer& buffer) = 0;
     virtual _bool SaveResourceStream(const _char* name, IDataStream* stream, volatile _dword* flag) = 0;
     virtual _bool SaveResourceData(const _char* name, const void* data, _dword size, const MD5Code* checksum) = 0;
@@ -145,7 +145,7 @@ public:
     // Slots 66-72: manifests.
     virtual _bool LoadBinaryManifest(ByteBuffer& buffer, _bool merge) = 0;
     virtual _bool LoadTextManifest(TextReader& reader, _bool merge) = 0;
-    virtual _bool LoadManifest(const _char* name, _bool* binary, _bool merge) = 0;
+    virtual _bool LoadManifest(const _char* name, _bool* binary = _null, _bool merge = _false) = 0;
     virtual _bool SaveManifest(const _char* fileName, _bool binary) = 0;
     virtual void SetManifestEntry(const _char* name, _dword size, const MD5Code* checksum,
                                   const MD5Code* contentChecksum, _dword flagCode, _bool needed) = 0;

@@ -27,26 +27,14 @@
 #include <vector>
 
 using ShellTest::ReadGameRuns;
+using ShellTest::AddressText;
+using ShellTest::MakeAddress;
 using ShellTest::ValueOf;
 
 namespace
 {
 
 typedef std::vector<std::string> GameRun;
-
-Tessik::Address MakeAddress(_dword ip, _word type, _word port)
-{
-    Tessik::Address address = {};
-    address.mIP = ip;
-    address.mType = type;
-    address.mPort = port;
-    return address;
-}
-
-std::string AddressText(const Tessik::Address& address)
-{
-    return std::to_string(address.mIP) + "/" + std::to_string(address.mType) + "/" + std::to_string(address.mPort);
-}
 
 // The launcher's window for the start message: a plain window with a disabled
 // LOGIN button.

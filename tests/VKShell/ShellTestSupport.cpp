@@ -32,6 +32,20 @@ _bool MakeGameVersion(const Tessik::String& folder)
     return tool.Start(line, folder) && tool.WaitForExit(60000, code) && code == 0;
 }
 
+Tessik::Address MakeAddress(_dword ip, _word type, _word port)
+{
+    Tessik::Address address = {};
+    address.mIP = ip;
+    address.mType = type;
+    address.mPort = port;
+    return address;
+}
+
+std::string AddressText(const Tessik::Address& address)
+{
+    return std::to_string(address.mIP) + "/" + std::to_string(address.mType) + "/" + std::to_string(address.mPort);
+}
+
 std::vector<std::vector<std::string>> ReadGameRuns(const Tessik::String& folder)
 {
     std::vector<std::vector<std::string>> runs;

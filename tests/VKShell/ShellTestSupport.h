@@ -4,6 +4,7 @@
 
 #include "Common/String.h"
 #include "Common/TessikTypes.h"
+#include "Network/Address.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@ namespace ShellTest
 // "game.qlp" with the package "vkgamemain" and its manifest "game.txt",
 // made by the pack tool. 1 on success.
 _bool MakeGameVersion(const Tessik::String& folder);
+
+// An address of the given fields.
+Tessik::Address MakeAddress(_dword ip, _word type, _word port);
+// "ip/type/port" of an address, for comparisons and failure messages.
+std::string AddressText(const Tessik::Address& address);
 
 // The complete runs of the sample game recorded in folder's GameRun.txt, each
 // as its lines "name=value" between "run" and "end".

@@ -5,8 +5,15 @@
 #include "Support/GenerousWait.h"
 #include "Support/TestProcess.h"
 
+#include "Common/ByteBuffer.h"
+#include "Common/FileSystem.h"
+#include "Common/ScopedCurrentDir.h"
+#include "Common/Singletons.h"
+#include "Storage/ResourceManagerFactory.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using TestSupport::ChildProcess;
@@ -143,25 +150,81 @@ Tessik::String ReadTraceLog(const ScratchFolder& folder)
 
 }
 
+namespace
+{
+
+// Starts the folder's launcher with -u, closes its window once it shows and
+// waits for the exit code; 0 when it does not start, show or end in time.
+_bool RunUntilTheWindowIsClosed(LauncherFolder& folder, _dword& code)
+{
+    ChildProcess launcher;
+    if (!folder.Start(launcher, L"-u"))
+        return _false;
+    const std::vector<HWND> shown = WaitForLaunchersShown(1);
+    if (shown.size() != 1)
+        return _false;
+    ::PostMessageW(shown[0], WM_SYSCOMMAND, SC_CLOSE, 0);
+    return launcher.WaitForExit(_START_TIMEOUT, code);
+}
+
+}
+
 TEST(VKShellProcess, ClosingTheWindowEndsTheLauncherWithoutARestart)
 {
     ASSERT_FALSE(SingleInstanceMutexExists()) << "another launcher runs on this machine";
     LauncherFolder folder;
     folder.Folder().WriteText(L"DebugConfig.cfg", "tracelog\r\n");
-    ChildProcess launcher;
-    ASSERT_TRUE(folder.Start(launcher, L"-u"));
-    const std::vector<HWND> shown = WaitForLaunchersShown(1);
-    ASSERT_EQ(1u, shown.size());
-    ::PostMessageW(shown[0], WM_SYSCOMMAND, SC_CLOSE, 0);
-
     _dword code = 1;
-    ASSERT_TRUE(launcher.WaitForExit(_START_TIMEOUT, code));
+    ASSERT_TRUE(RunUntilTheWindowIsClosed(folder, code));
     EXPECT_EQ(0u, code);
     const Tessik::String log = ReadTraceLog(folder.Folder());
     const _char* const farewell = L"[SHELL] See ya\r\n";
     EXPECT_EQ(log.Length() - Tessik::StringQuery::Length(farewell), log.LastIndexOf(farewell))
         << "the shell's last line: " << (const wchar_t*) log;
     EXPECT_FALSE(SingleInstanceMutexExists()) << "no second launcher was started";
+}
+
+namespace
+{
+
+// The settings text inside folder's VKShell.qlp ("<missing>" without one);
+// text replaces it first when given.
+std::wstring ShellConfigInPack(const Tessik::String& folder, const std::wstring* text)
+{
+    Tessik::ScopedCurrentDir inFolder(folder);
+    Tessik::IResourceManager* resources = Tessik::CreateResourceManager();
+    std::wstring stored = L"<missing>";
+    if (resources->OpenPackArchive(L"VKShell.qlp", L"VKShell", 0, 0) ||
+        (text != nullptr && resources->CreatePackArchive(L"VKShell.qlp", L"VKShell")))
+    {
+        if (text != nullptr)
+            resources->SaveResourceData(L"VKShell\\ShellConfig.cfg", text->data(), (_dword) text->size() * 2, _null);
+        Tessik::ByteBuffer bytes;
+        if (resources->LoadResource(L"VKShell\\ShellConfig.cfg", bytes, _true))
+            stored.assign((const wchar_t*) bytes.GetData(), bytes.GetSize() / 2);
+    }
+    Tessik::ReleaseAllSingletons();
+    return stored;
+}
+
+}
+
+TEST(VKShellProcess, TheSettingsLiveInTheLaunchersPackAndAClearPasswordIsRewritten)
+{
+    ASSERT_FALSE(SingleInstanceMutexExists()) << "another launcher runs on this machine";
+    LauncherFolder folder;
+    const std::wstring old = L"username|bob\r\npassword|plainpass\r\ntheme|1\r\n";
+    ASSERT_EQ(old, ShellConfigInPack(folder.Folder().Path(), &old));
+    _dword code = 1;
+    ASSERT_TRUE(RunUntilTheWindowIsClosed(folder, code));
+
+    const std::wstring text = ShellConfigInPack(folder.Folder().Path(), nullptr);
+    EXPECT_EQ(0u, text.find(L"username|bob\r\npassword|")) << text;
+    EXPECT_EQ(std::wstring::npos, text.find(L"plainpass")) << text;
+    EXPECT_NE(std::wstring::npos, text.find(L"\r\ntheme|1\r\n")) << text;
+    _dword size = 0;
+    EXPECT_FALSE(Tessik::FileSystem::GetFileSize(folder.Folder().Path() + L"\\VKShell\\ShellConfig.cfg", size))
+        << "never a loose file";
 }
 
 TEST(VKShellExports, TheExecutableExportsThePatternApiToForeignModules)

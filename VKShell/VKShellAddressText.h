@@ -1,0 +1,13 @@
+// The text form in which the launcher hands a server address on and stores
+// it: "tcp://a.b.c.d:port" for the TCP type, else "udp://a.b.c.d:port".
+#pragma once
+
+#include "Common/String.h"
+#include "Network/Address.h"
+
+namespace VKShellAddressText
+{
+
+Tessik::String Format(const Tessik::Address& address);
+
+}

@@ -1,0 +1,26 @@
+// The game version's archives: each package of a version mounted under its
+// own logic name, as a pack file "<name>.qlp" or, under nopackage, as the
+// folder of that name, created when missing. Packages already mounted are
+// passed over.
+#pragma once
+
+#include "Common/String.h"
+#include "Common/TessikTypes.h"
+#include "Network/BT/GameMainManifestInfo.h"
+
+class VKShellContext;
+
+namespace VKShellUpdate
+{
+
+// Mounts one package (relative to the current folder); traces
+// "[SHELL] Skip archive %s" when one of that logic name exists already.
+void MountPackage(const VKShellContext& context, Tessik::StringPtr name);
+
+// Mounts every package of a tracker's version record, last to first.
+void MountArchives(const VKShellContext& context, const Tessik::GameMainManifestInfo& record);
+
+// Mounts every package of the manifest in use, last to first.
+void MountManifestPackages(const VKShellContext& context);
+
+}

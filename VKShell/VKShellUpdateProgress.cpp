@@ -1,0 +1,68 @@
+#include "VKShellUpdateProgress.h"
+
+#include "Common/StringFormatter.h"
+
+namespace VKShellUpdate
+{
+
+namespace
+{
+
+const _dword _HOUR = 3600000;
+const _dword _MINUTE = 60000;
+const _dword _SECOND = 1000;
+const float _LOWEST_SPEED = 0.0001f;
+
+}
+
+Tessik::String FormatRemainTime(_dword milliseconds)
+{
+    const _dword hours = milliseconds / _HOUR;
+    const _dword minutes = (milliseconds - hours * _HOUR) / _MINUTE;
+    const _dword seconds = (milliseconds - minutes * _MINUTE - hours * _HOUR) / _SECOND;
+    if (hours != 0)
+        return Tessik::StringFormatter::FormatString3(L"%.3d:%.2d:%.2d", hours, minutes, seconds);
+    if (minutes != 0)
+        return Tessik::StringFormatter::FormatString(L"%.2d:%.2d", minutes, seconds);
+    return Tessik::StringFormatter::FormatString1(L"%.2d", seconds);
+}
+
+// The speed is in KiB per second already: bytes / 1024 / speed seconds.
+_dword RemainingMilliseconds(double bytesLeft, float speed)
+{
+    const double perSecond = speed < _LOWEST_SPEED ? _LOWEST_SPEED : speed;
+    const double milliseconds = bytesLeft / 1024.0 / perSecond * 1000.0;
+    return milliseconds >= 4294967295.0 ? 0xFFFFFFFF : (_dword) milliseconds;
+}
+
+AutoDownloadProgress::AutoDownloadProgress() : mStarted(_false), mTotal(0), mMissing(0), mBaseline(0)
+{
+}
+
+void AutoDownloadProgress::Start(_dword total, _dword missing, _dword downloadedNow)
+{
+    mStarted = _true;
+    mTotal = total;
+    mMissing = missing < total ? missing : total;
+    mBaseline = downloadedNow;
+}
+
+_dword AutoDownloadProgress::Fetched(_dword downloadedNow) const
+{
+    const _dword fetched = downloadedNow > mBaseline ? downloadedNow - mBaseline : 0;
+    return fetched < mMissing ? fetched : mMissing;
+}
+
+_dword AutoDownloadProgress::BytesLeft(_dword downloadedNow) const
+{
+    return mMissing - Fetched(downloadedNow);
+}
+
+float AutoDownloadProgress::Fraction(_dword downloadedNow) const
+{
+    if (mTotal == 0)
+        return 1.0f;
+    return (float) ((double) (mTotal - BytesLeft(downloadedNow)) / (double) mTotal);
+}
+
+}

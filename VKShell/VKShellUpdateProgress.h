@@ -1,0 +1,47 @@
+// The figures of the update's progress line: the time remaining from bytes and
+// speed, its text, and the automatic download's share of the manifest in use.
+#pragma once
+
+#include "Common/String.h"
+#include "Common/TessikTypes.h"
+
+namespace VKShellUpdate
+{
+
+// "%.3d:%.2d:%.2d" (hours, minutes, seconds) when there are hours, else
+// "%.2d:%.2d" when there are minutes, else "%.2d" seconds.
+Tessik::String FormatRemainTime(_dword milliseconds);
+
+// Milliseconds to fetch bytesLeft at speed KiB/s (a speed below 0.0001 counts
+// as 0.0001); at most 0xFFFFFFFF.
+_dword RemainingMilliseconds(double bytesLeft, float speed);
+
+// The automatic download's progress over the manifest in use: total and
+// missing bytes are counted when it starts, together with the downloader's
+// byte count at that moment, so that bytes fetched before (the manifest, an
+// earlier task) do not count. One owner, the shell thread.
+class AutoDownloadProgress
+{
+public:
+    AutoDownloadProgress();
+
+    // Counts from now: total and missing bytes of the manifest in use and the
+    // downloader's total downloaded bytes.
+    void Start(_dword total, _dword missing, _dword downloadedNow);
+    _bool IsStarted() const { return mStarted; }
+    // Bytes still missing, given the downloader's total now; never more than
+    // the missing bytes at the start, never below 0.
+    _dword BytesLeft(_dword downloadedNow) const;
+    // Share of the manifest present, 0.0 to 1.0 (1.0 for an empty manifest).
+    float Fraction(_dword downloadedNow) const;
+
+private:
+    _dword Fetched(_dword downloadedNow) const;
+
+    _bool mStarted;
+    _dword mTotal;
+    _dword mMissing;
+    _dword mBaseline;
+};
+
+}

@@ -1,0 +1,62 @@
+#include "VKShellUpdateTasks.h"
+#include "VKShellUpdateProgress.h"
+
+#include "Common/Singletons.h"
+#include "Common/Trace.h"
+#include "Network/IFileDownloader.h"
+#include "Storage/IResourceDownloader.h"
+
+namespace VKShellUpdate
+{
+
+namespace
+{
+
+const _dword _NO_TASK = (_dword) -1;
+const _dword _SPEED_SECONDS = 10;
+
+// The bytes that the task's files still lack.
+double BytesLeft(Tessik::IResourceDownloader* resourcedownloader, _dword taskindex, _dword files)
+{
+    double left = 0.0;
+    for (_dword i = 0; i < files; i++)
+    {
+        Tessik::DownloadFileState filestate = {};
+        const _bool known = resourcedownloader->GetDownloadFileState(taskindex, i, &filestate);
+        TESSIK_ASSERT( known );
+        if (known && filestate.mProgress < 1.0f)
+            left += (1.0 - filestate.mProgress) * filestate.mSize;
+    }
+    return left;
+}
+
+}
+
+float UpdateProgress(_dword task, _bool wantTime)
+{
+    if (task == 0)
+        return 0.0f;
+    if (task == _NO_TASK)
+        return wantTime ? 0.0f : 1.0f;
+    Tessik::IResourceDownloader* resourcedownloader = Tessik::GetResourceDownloaderSingleton();
+    if (resourcedownloader == _null)
+        return 0.0f;
+    const _dword taskindex = resourcedownloader->GetDownloadTaskIndex(task);
+    Tessik::DownloadTaskState taskstate = {};
+    const _bool known = resourcedownloader->GetDownloadTaskState(taskindex, &taskstate, _true);
+    TESSIK_ASSERT( known );
+    if (!wantTime)
+        return taskstate.mProgress;
+    const double left = BytesLeft(resourcedownloader, taskindex, taskstate.mFileNumber);
+    return (float) RemainingMilliseconds(left, resourcedownloader->GetDownloadSpeed(_SPEED_SECONDS));
+}
+
+void ReleaseFinishedTask(_dword& task)
+{
+    Tessik::IResourceDownloader* resourcedownloader = Tessik::GetResourceDownloaderSingleton();
+    if (resourcedownloader != _null && task != 0 && task != _NO_TASK)
+        resourcedownloader->ReleaseDownloadTask(task);
+    task = _NO_TASK;
+}
+
+}

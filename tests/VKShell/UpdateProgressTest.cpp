@@ -1,0 +1,94 @@
+// The update procedure's figures: the remaining-time text, the time from bytes
+// and a speed in KiB/s, the automatic download's share counted from its start,
+// and the download decision.
+#include "VKShellUpdateDecision.h"
+#include "VKShellUpdateProgress.h"
+
+#include "Support/WideText.h"
+
+#include <gtest/gtest.h>
+
+using TestSupport::Text;
+using VKShellUpdate::AutoDownloadProgress;
+using VKShellUpdate::DownloadDecision;
+
+TEST(UpdateProgress, TheRemainingTimeShowsOnlyTheUnitsItNeeds)
+{
+    struct Case { _dword mMilliseconds; const wchar_t* mText; } cases[] = {
+        { 3723000, L"001:02:03" }, { 125000, L"02:05" }, { 9999, L"09" }, { 0, L"00" },
+        { 60000, L"01:00" }, { 3600000, L"001:00:00" }, { 0xFFFFFFFF, L"1193:02:47" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.mText, Text(VKShellUpdate::FormatRemainTime(c.mMilliseconds))) << c.mMilliseconds;
+}
+
+TEST(UpdateProgress, TheRemainingTimeTakesTheSpeedAsKiBPerSecond)
+{
+    struct Case { double mBytes; float mSpeed; _dword mMilliseconds; } cases[] = {
+        { 1048576, 100.0f, 10240 },
+        { 1024, 1.0f, 1000 },
+        { 0, 50.0f, 0 },
+        { 1024, 0.0f, 10000000 },
+        { 1024, -3.0f, 10000000 },
+        { 4294967295.0, 0.0f, 0xFFFFFFFF },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.mMilliseconds, VKShellUpdate::RemainingMilliseconds(c.mBytes, c.mSpeed)) << c.mBytes << " " << c.mSpeed;
+}
+
+TEST(UpdateProgress, TheAutomaticDownloadCountsFromItsStartAndNeverPassesTheEnds)
+{
+    struct Case
+    {
+        const char* mName;
+        _dword mTotal, mMissing, mAtStart, mNow;
+        _dword mLeft;
+        float mFraction;
+    } cases[] = {
+        { "bytes fetched before the start do not count", 1000, 400, 5000, 5000, 400, 0.6f },
+        { "half of what was missing", 1000, 400, 5000, 5200, 200, 0.8f },
+        { "more than was missing", 1000, 400, 5000, 9000, 0, 1.0f },
+        { "a counter below the start", 1000, 400, 5000, 10, 400, 0.6f },
+        { "nothing missing", 1000, 0, 0, 300, 0, 1.0f },
+        { "an empty manifest", 0, 0, 0, 0, 0, 1.0f },
+        { "more missing than the total", 100, 400, 0, 50, 50, 0.5f },
+    };
+    for (const Case& c : cases)
+    {
+        AutoDownloadProgress progress;
+        EXPECT_FALSE(progress.IsStarted());
+        progress.Start(c.mTotal, c.mMissing, c.mAtStart);
+        EXPECT_TRUE(progress.IsStarted());
+        EXPECT_EQ(c.mLeft, progress.BytesLeft(c.mNow)) << c.mName;
+        EXPECT_FLOAT_EQ(c.mFraction, progress.Fraction(c.mNow)) << c.mName;
+    }
+}
+
+TEST(UpdateDecision, TheTargetAgainstTheVersionInUse)
+{
+    struct Case
+    {
+        const char* mName;
+        const wchar_t* mTarget;
+        const wchar_t* mInUse;
+        bool mLobby, mLocalValid;
+        DownloadDecision mExpected;
+    } cases[] = {
+        { "fresh", L"1.002", L"", true, false, { DownloadDecision::_UPDATE, 1, 1, 0, 0 } },
+        { "fresh, not a lobby version", L"1.002", L"", false, false, { DownloadDecision::_UPDATE, 1, 1, 0, 0 } },
+        { "background", L"1.003", L"1.002", true, true, { DownloadDecision::_BACKGROUND, 1, 1, 1, 1 } },
+        { "background over a merged manifest", L"1.003", L"1.002", true, false,
+          { DownloadDecision::_BACKGROUND, 1, 1, 1, 0 } },
+        { "manifest only", L"1.003", L"1.002", false, true, { DownloadDecision::_MANIFEST_ONLY, 1, 0, 1, 0 } },
+        { "equal", L"1.002", L"1.002", true, true, { DownloadDecision::_NOTHING, 0, 1, 0, 0 } },
+    };
+    for (const Case& c : cases)
+    {
+        const DownloadDecision found = VKShellUpdate::DecideDownload(c.mTarget, c.mInUse, c.mLobby, c.mLocalValid);
+        EXPECT_EQ(c.mExpected.mKind, found.mKind) << c.mName;
+        EXPECT_EQ(c.mExpected.mStartManifest, found.mStartManifest) << c.mName;
+        EXPECT_EQ(c.mExpected.mGameFilesFollow, found.mGameFilesFollow) << c.mName;
+        EXPECT_EQ(c.mExpected.mBackground, found.mBackground) << c.mName;
+        EXPECT_EQ(c.mExpected.mShowBackgroundLine, found.mShowBackgroundLine) << c.mName;
+    }
+}
