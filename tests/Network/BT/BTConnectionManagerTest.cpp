@@ -101,18 +101,18 @@ TEST_F(BTConnectionManagerTest, APeerThatRefusesFourConnectsIsBlackListedFor300S
     for (_dword tries = 1; tries <= 4; tries++)
     {
         SCOPED_TRACE(tries);
-        ASSERT_TRUE(Wait(*mClient, [&] { return CountParts(capture, L"[BT] Connecting to peer") == tries; }));
+        ASSERT_TRUE(WaitTicking(*mClient, [&] { return CountParts(capture, L"[BT] Connecting to peer") == tries; }));
         Clock::AdvanceTestClock((16000 << (tries - 1)) + 1);
-        ASSERT_TRUE(Wait(*mClient, [&] { return CountParts(capture, L"[BT] Connect to peer failed") == tries; }));
+        ASSERT_TRUE(WaitTicking(*mClient, [&] { return CountParts(capture, L"[BT] Connect to peer failed") == tries; }));
     }
-    ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetPeerBase().IsBlackListed(refused); }));
+    ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetPeerBase().IsBlackListed(refused); }));
     {
         ScopedLock lock(Lock());
         EXPECT_EQ(4u, CountParts(capture, L"[BT] Connect to peer failed"));
         EXPECT_EQ(nullptr, mClient->GetPeerBase().FindPeer(refused));
     }
     Clock::AdvanceTestClock(300001);
-    EXPECT_TRUE(Wait(*mClient, [&] { return !mClient->GetPeerBase().IsBlackListed(refused); }));
+    EXPECT_TRUE(WaitTicking(*mClient, [&] { return !mClient->GetPeerBase().IsBlackListed(refused); }));
     EXPECT_TRUE(capture.ContainsPart(L"[P2P] Clear black list."));
 }
 
@@ -123,7 +123,7 @@ TEST_F(BTConnectionManagerTest, ADownloadWithoutAStreamIsHeldBackAndStartedAgain
     DebugOutputCapture capture;
     AddSeeder(41, Address::_TYPE_UDP);
     const _dword id = StartDownload(0xF0000000);
-    ASSERT_TRUE(Wait(*mClient, [&] { return capture.ContainsPart(L"[BT] No stream for"); }));
+    ASSERT_TRUE(WaitTicking(*mClient, [&] { return capture.ContainsPart(L"[BT] No stream for"); }));
     {
         ScopedLock lock(Lock());
         BTTask& task = *mClient->GetTaskManager().GetTask(id);
@@ -133,7 +133,7 @@ TEST_F(BTConnectionManagerTest, ADownloadWithoutAStreamIsHeldBackAndStartedAgain
         EXPECT_GT(mClient->GetRefusedBytes(), 0u);
     }
     Clock::AdvanceTestClock(BTTaskManager::_HOLD_BACK_MS);
-    EXPECT_TRUE(Wait(*mClient, [&] {
+    EXPECT_TRUE(WaitTicking(*mClient, [&] {
         return mClient->GetTaskManager().IsActive(*mClient->GetTaskManager().GetTask(id));
     }));
 }

@@ -81,7 +81,7 @@ _dword BTPeerClientFixture::StartDownload(_dword size)
 
 bool BTPeerClientFixture::WaitForFile(_dword id)
 {
-    return Wait(*mClient, [&] {
+    return WaitTicking(*mClient, [&] {
         const BTTask* task = mClient->GetTaskManager().GetTask(id);
         return task != nullptr && task->Finished();
     });

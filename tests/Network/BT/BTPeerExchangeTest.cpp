@@ -3,6 +3,7 @@
 // requests for more peers with their period.
 #include "BTSessionFixture.h"
 
+#include "Common/Clock.h"
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/BTPeerAddressCheck.h"
 #include "Network/BT/BTMessageParser.h"
@@ -188,8 +189,11 @@ protected:
         BTPeerBase& base = mServer->GetPeerBase();
         _bool added = _false;
         Array<BTPeerRecord>& records = base.GetProductRecords(L"VKOB", added);
+        // Seen now: the server's first expiry pass runs at its first tick,
+        // which on the test clock comes only once the test moves time.
+        const _dword now = Clock::GetTickCount() / 1000;
         for (_dword i = 0; i < 60; i++)
-            BTPeerBase::SeeRecord(records, { At(0x0B000000 + i, 2000), At(0xC0A80000 + i, 2000), 10 }, 0);
+            BTPeerBase::SeeRecord(records, { At(0x0B000000 + i, 2000), At(0xC0A80000 + i, 2000), 10 }, now);
         for (_dword i = 0; i < 3; i++)
             base.AddSeeder(At(0x0C000000 + i, 3000), 10);
     }
@@ -206,7 +210,7 @@ protected:
             EXPECT_TRUE(mRequester->SendNow(mLink, message, size));
         }
         BTMessageParser::PeerEntries answer;
-        EXPECT_TRUE(Wait(*mRequester, [&] { return Log().Received(BTMessage::_ID_PEERS_RESPONSE).size() > before; }));
+        EXPECT_TRUE(WaitTicking(*mRequester, [&] { return Log().Received(BTMessage::_ID_PEERS_RESPONSE).size() > before; }));
         ScopedLock lock(Lock());
         const Bytes bytes = Log().Received(BTMessage::_ID_PEERS_RESPONSE).back();
         EXPECT_TRUE(BTMessageParser::ParsePeerEntries(bytes.data(), (_dword) bytes.size(), answer));
@@ -248,7 +252,7 @@ TEST_F(BTPeerAnswersTest, TheOlderProductRequestGetsPeersThenSeedersAndRecordsIt
         ScopedLock lock(Lock());
         ASSERT_TRUE(mRequester->SendNow(mLink, message, size));
     }
-    ASSERT_TRUE(Wait(*mRequester, [&] { return Log().Received(BTMessage::_ID_PRODUCT_PEERS_ACK).size() == 1; }));
+    ASSERT_TRUE(WaitTicking(*mRequester, [&] { return Log().Received(BTMessage::_ID_PRODUCT_PEERS_ACK).size() == 1; }));
     ScopedLock lock(Lock());
     const Bytes bytes = Log().Received(BTMessage::_ID_PRODUCT_PEERS_ACK)[0];
     BTMessageParser::PeerEntries answer;

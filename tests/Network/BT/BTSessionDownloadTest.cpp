@@ -71,7 +71,7 @@ TEST_F(BTDownloadTest, ASeederServesWithoutBeingAsked)
         task = mClient->GetTaskManager().CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product",
                                                     L"data\\file.bin", (_dword) mFile.size(), &hash);
     }
-    ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 1; }));
+    ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 1; }));
     {
         ScopedLock lock(Lock());
         mClient->GetTaskManager().StartTask(*task);

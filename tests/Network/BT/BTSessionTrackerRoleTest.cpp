@@ -139,7 +139,7 @@ TEST_F(BTSessionTrackerRoleTest, ARequestForAFileTheTrackerSharesGetsItsSizeAndH
         ASSERT_TRUE(client->SendTrackerRequest(*client->GetTaskManager().GetTask(unknown), 2));
         ASSERT_TRUE(client->SendTrackerRequest(*client->GetTaskManager().GetTask(known), 2));
     }
-    ASSERT_TRUE(Wait(*client, [&] { return client->GetTaskManager().GetTask(known)->mSize == 4096; }));
+    ASSERT_TRUE(WaitTicking(*client, [&] { return client->GetTaskManager().GetTask(known)->mSize == 4096; }));
     ScopedLock lock(Lock());
     EXPECT_TRUE(client->GetTaskManager().GetTask(known)->mHash == hash);
     EXPECT_EQ((_dword) -1, client->GetTaskManager().GetTask(unknown)->mSize);

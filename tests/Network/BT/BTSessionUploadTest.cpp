@@ -117,7 +117,7 @@ protected:
 
     bool WaitForBytes(_dword task, _dword bytes)
     {
-        return Wait(*mPeer, [&] {
+        return WaitTicking(*mPeer, [&] {
             _dword received = 0;
             for (const Bytes& message : Log().Received(BTMessage::_ID_FILE_DATA_ACK))
                 if (HeaderOf(message).mTaskID == task)
@@ -248,7 +248,7 @@ TEST_F(BTUploadTest, AFileCheckIsAnsweredFromTheShareTable)
         ScopedLock lock(Lock());
         ASSERT_TRUE(mPeer->SendNow(mOut, message, size));
     }
-    ASSERT_TRUE(Wait(*mPeer, [&] { return Log().Received(BTMessage::_ID_RESOURCE_CHECK_ACK).size() == 4; }));
+    ASSERT_TRUE(WaitTicking(*mPeer, [&] { return Log().Received(BTMessage::_ID_RESOURCE_CHECK_ACK).size() == 4; }));
     ScopedLock lock(Lock());
     for (const Bytes& answer : Log().Received(BTMessage::_ID_RESOURCE_CHECK_ACK))
     {

@@ -34,12 +34,12 @@ protected:
         other->SetMountPrefix(L"product");
         const Address local = NetworkTest::Loopback(type);
         EXPECT_TRUE(other->ConnectTrackerFrom(&local, &hosted, _TRACKER));
-        EXPECT_TRUE(Wait(*other, [&] { return other->IsTrackerConnected(); }));
+        EXPECT_TRUE(WaitTicking(*other, [&] { return other->IsTrackerConnected(); }));
         if (type == Address::_TYPE_UDP)
             EXPECT_TRUE(other->LoginAtTrackerAddress(0, 2));
         else
             EXPECT_TRUE(other->Login(0, 2, &local));
-        EXPECT_TRUE(Wait(*other, [&] { return other->GetOwnEntry().mPublic.mType != 0; }));
+        EXPECT_TRUE(WaitTicking(*other, [&] { return other->GetOwnEntry().mPublic.mType != 0; }));
         return other;
     }
 
