@@ -1,6 +1,5 @@
 // Where the other roles of a BT session join it: the peer exchange fills the
-// peer base, the share table and the upload manager serve files, and the
-// task manager verifies and stores finished downloads. Until each is in
+// peer base, the share table and the upload manager serve files. Until each is in
 // place its entry does nothing and its queries answer 0.
 #include "Network/BT/BTSession.h"
 #include "Network/AsyncNetworkManager.h"
@@ -21,11 +20,6 @@ void BTSession::OnPeersResponse(_dword, const void*, _dword)
 }
 
 void BTSession::SendPeersRequest(_bool)
-{
-}
-
-// Verification and storing of a finished download join here.
-void BTSession::OnDownloadComplete(BTTask&)
 {
 }
 
@@ -67,16 +61,6 @@ _bool BTSession::UnshareResource(const _char*, _dword)
 _bool BTSession::UnshareAllResources(const _char*, _dword)
 {
     return _false;
-}
-
-_dword BTSession::DownloadFile(const _char*, const MD5Code*, _dword, _dword, float**)
-{
-    return 0;
-}
-
-_dword BTSession::DownloadResource(const _char*, _dword, float**)
-{
-    return 0;
 }
 
 _bool BTSession::SetTaskName(_dword, const _char*)

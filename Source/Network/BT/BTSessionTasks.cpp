@@ -19,6 +19,12 @@ void BTSession::NotifyTaskActivated(const BTTask& task)
         mUserCallbacks.mTaskActivated(GetSessionID(), task.mRealName, &task.mHash, task.mSize, task.mMode, task.mID);
 }
 
+void BTSession::NotifyFileReady(const BTTask& task)
+{
+    if (mUserCallbacks.mFileReady != _null)
+        mUserCallbacks.mFileReady(GetSessionID(), task.mRealName, &task.mHash, task.mSize, task.mMode, task.mID);
+}
+
 void BTSession::SendCheckFileReq(const BTTask& task)
 {
     const _dword size = BTMessageBuilder::BuildCheckFileReq(

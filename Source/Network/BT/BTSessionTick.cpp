@@ -1,4 +1,5 @@
-// The per-update tick of a BT session: held file data, and once a second the
+// The per-update tick of a BT session: completions, held file data, pending
+// activations, and once a second the
 // duration, the task counts, the periodic report to the tracker and the step
 // of the traffic samples.
 #include "Network/BT/BTSession.h"
@@ -16,7 +17,9 @@ void BTSession::Tick()
     ConnectionManagerStep(_false);
     ExpireStep();
     SendPeersRequest(_false);
+    mTaskManager.ProcessCompletions();
     DeliverHeldData();
+    ActivatePendingTasks(now);
     if (now - mLastTick >= _SECOND)
         SecondStep(now);
 }
