@@ -42,6 +42,20 @@ _dword BTSession::DownloadResource(const _char* name, _dword mode, float** progr
     return DownloadFile(name, &none, BTTask::_SIZE_UNKNOWN, mode, progress);
 }
 
+void BTSession::LockTaskActivation()
+{
+    ScopedLock lock(ManagerLock());
+    mTaskManager.SetActivationLocked(_true);
+}
+
+// The active tasks once the set is filled again.
+_dword BTSession::UnlockTaskActivation()
+{
+    ScopedLock lock(ManagerLock());
+    mTaskManager.SetActivationLocked(_false);
+    return mTaskManager.GetActiveNumber();
+}
+
 void BTSession::ActivateTask(BTTask& task)
 {
     mTaskManager.ClearPending(task);

@@ -78,15 +78,6 @@ _bool BTSession::ResumeTask(_dword task)
     return Queued(AsyncNetworkManager::_CODE_RESUME_TASK, task, 0, _null, 0);
 }
 
-void BTSession::LockTaskActivation()
-{
-}
-
-_dword BTSession::UnlockTaskActivation()
-{
-    return 0;
-}
-
 _dword BTSession::GetSharedFileNumber()
 {
     return 0;

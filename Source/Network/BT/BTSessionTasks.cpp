@@ -41,7 +41,7 @@ void BTSession::SendManifestReq(const BTTask& task)
                  task.mFileName.Text());
 }
 
-// A new tracker link hears again what every task still waits for.
+// A new tracker link hears again what every activated task still waits for.
 void BTSession::RepeatTrackerRequests()
 {
     Array<BTTask*> tasks(20, 10);
@@ -49,6 +49,8 @@ void BTSession::RepeatTrackerRequests()
     for (_dword i = 0; i < tasks.Number(); i++)
     {
         BTTask& task = *tasks[i];
+        if (task.mPending != 0)
+            continue;
         task.mTrackerRequested = 0;
         if (task.mType == BTTask::_TYPE_CHECK)
             SendCheckFileReq(task);
