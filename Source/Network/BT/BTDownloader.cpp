@@ -26,6 +26,20 @@ Array<BTDownloader*>& Downloaders()
 
 }
 
+// Held by every callback while it uses its downloader, and by the
+// destructor, which may run after the network manager is gone and so
+// touches neither the manager nor the sessions.
+CriticalSection& BTDownloader::RegistryLock()
+{
+    static CriticalSection lock(_true);
+    return lock;
+}
+
+namespace
+{
+
+}
+
 BTDownloader* BTDownloader::Create(INetworkManager& manager, _dword session, _dword maxconnections)
 {
     ScopedLock lock(*manager.GetLock());
@@ -53,17 +67,16 @@ BTDownloader::BTDownloader(INetworkManager& manager, INetworkSession* ping, IBTS
     mSession->SetTrackerConnectFailedCallback(OnTrackerConnectFailed);
     mSession->SetTaskActivatedCallback(OnTaskActivated);
     mSession->SetFileReadyCallback(OnFileReady);
+    ScopedLock lock(RegistryLock());
     Downloaders().Append(this);
 }
 
 BTDownloader::~BTDownloader()
 {
-    ScopedLock lock(*mManager.GetLock());
+    ScopedLock lock(RegistryLock());
     for (_dword i = 0; i < Downloaders().Number(); i++)
         if (Downloaders()[i] == this)
             Downloaders().Remove(i--);
-    mManager.SetSessionUserData(_PING_SESSION, _null);
-    mManager.SetSessionUserData(mSessionID, _null);
 }
 
 void BTDownloader::Release()
@@ -93,6 +106,7 @@ void BTDownloader::AddServer(const _char* text)
         Trace::PrintError(L"[BT] Tracker server %s is no address, ignored\r\n", text);
         return;
     }
+    ScopedLock network(*mManager.GetLock());
     ScopedLock lock(mLock);
     if (BTTrackerChoice::Find(mTrackers, address) != Array<BTTrackerEntry>::_INDEX_NONE)
         return;
@@ -167,6 +181,7 @@ void BTDownloader::MeasuredPing(_dword connection, int latency)
 
 void BTDownloader::OnPingConnected(_dword session, _dword connection)
 {
+    ScopedLock registry(RegistryLock());
     BTDownloader* downloader = Find(session);
     if (downloader == _null)
         return;
@@ -178,6 +193,7 @@ void BTDownloader::OnPingConnected(_dword session, _dword connection)
 
 void BTDownloader::OnPingFailed(_dword session, _dword connection)
 {
+    ScopedLock registry(RegistryLock());
     BTDownloader* downloader = Find(session);
     if (downloader == _null)
         return;

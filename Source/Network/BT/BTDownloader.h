@@ -95,6 +95,7 @@ private:
     BTDownloader(INetworkManager& manager, INetworkSession* ping, IBTSession& session);
     ~BTDownloader();
 
+    static CriticalSection& RegistryLock();
     static BTDownloader* Find(_dword session);
     static void OnPingConnected(_dword session, _dword connection);
     static void OnPingFailed(_dword session, _dword connection);

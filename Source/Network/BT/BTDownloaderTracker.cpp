@@ -25,6 +25,7 @@ void BTDownloader::TrackerConnected(const Address& remote)
 
 void BTDownloader::OnTrackerConnected(_dword session, const Address*, const Address* remote)
 {
+    ScopedLock registry(RegistryLock());
     BTDownloader* downloader = Find(session);
     if (downloader != _null && remote != _null)
         downloader->TrackerConnected(*remote);
@@ -32,6 +33,7 @@ void BTDownloader::OnTrackerConnected(_dword session, const Address*, const Addr
 
 void BTDownloader::OnTrackerLost(_dword session, const Address*, const Address*)
 {
+    ScopedLock registry(RegistryLock());
     BTDownloader* downloader = Find(session);
     if (downloader == _null)
         return;
@@ -41,6 +43,7 @@ void BTDownloader::OnTrackerLost(_dword session, const Address*, const Address*)
 
 void BTDownloader::OnTrackerConnectFailed(_dword session, const Address* remote)
 {
+    ScopedLock registry(RegistryLock());
     BTDownloader* downloader = Find(session);
     if (downloader == _null)
         return;
@@ -55,6 +58,7 @@ void BTDownloader::OnTrackerConnectFailed(_dword session, const Address* remote)
 void BTDownloader::OnTaskActivated(_dword session, const _char* name, const MD5Code* hash, _dword size, _dword mode,
                                    _dword task)
 {
+    ScopedLock registry(RegistryLock());
     BTDownloader* downloader = Find(session);
     if (downloader == _null)
         return;
@@ -67,6 +71,7 @@ void BTDownloader::OnTaskActivated(_dword session, const _char* name, const MD5C
 void BTDownloader::OnFileReady(_dword session, const _char* name, const MD5Code* hash, _dword size, _dword mode,
                                _dword task)
 {
+    ScopedLock registry(RegistryLock());
     BTDownloader* downloader = Find(session);
     if (downloader == _null)
         return;
