@@ -2,10 +2,9 @@
 #include "Common/Memory.h"
 #include "Common/StringFormatter.h"
 #include "Common/TraceObject.h"
+#include "Common/WindowClass.h"
 
 #include <windows.h>
-
-extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace Tessik
 {
@@ -18,7 +17,7 @@ const int _EDIT_ID = 1;
 
 HINSTANCE ModuleInstance()
 {
-    return reinterpret_cast<HINSTANCE>(&__ImageBase);
+    return static_cast<HINSTANCE>(WindowClass::ModuleInstance());
 }
 
 void CreateContents(HWND window, TraceObject* trace)
@@ -120,17 +119,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 
 void RegisterWindowClass()
 {
-    WNDCLASSEXW windowClass;
-    ::ZeroMemory(&windowClass, sizeof(windowClass));
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = ModuleInstance();
-    windowClass.hCursor = ::LoadCursorW(_null, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-    windowClass.lpszClassName = _CLASS_NAME;
-    // A second registration (a window made again) fails harmlessly.
-    ::RegisterClassExW(&windowClass);
+    WindowClass::Register(_CLASS_NAME, reinterpret_cast<void*>(WindowProc), 0);
 }
 
 }

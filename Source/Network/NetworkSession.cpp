@@ -31,7 +31,7 @@ NetworkSession::NetworkSession(NetworkManager& manager, _dword id, _dword maxcon
       mUserData(_null), mSerial(NextSerial()), mMaxContentSize(BigPacketAssembler::_DEFAULT_MAX_CONTENT),
       mInitSessionTickcount(0), mTickcountMode(0), mHeldPacketLimit(_HELD_PACKETS_DEFAULT),
       mHeldByteLimit(_HELD_BYTES_DEFAULT), mTimedValues(20, 10), mStatistics(), mConnectionPool(maxconnections + 1),
-      mGroupArray(20, 10), mPendingAccepts(20, 10)
+      mGroupArray(20, 10), mPendingAccepts(20, 10), mMonitor(_null), mMonitorPage(0)
 {
     TESSIK_ASSERT( maxconnections > 0 );
     mConnectionPool.Insert(_null, 0);
@@ -41,6 +41,7 @@ NetworkSession::NetworkSession(NetworkManager& manager, _dword id, _dword maxcon
 NetworkSession::~NetworkSession()
 {
     ScopedLock lock(Lock());
+    AttachMonitor(_null);
     CloseEverything(_false);
     ExpireAccepted(0, _true);
 }

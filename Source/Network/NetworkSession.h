@@ -319,10 +319,18 @@ private:
     _dword mHeldByteLimit;
     Array<TimedValue> mTimedValues;
 
+    // The monitor page: one row of the connected connections' latencies and
+    // speeds, filled by the monitor's refresh under the network lock.
+    static void OnMonitorRefresh(MonitorWindow& monitor, _dword page);
+    static NetworkSession* FindMonitorPageOwner(NetworkManager& manager, MonitorWindow& monitor, _dword page);
+    void FillMonitorPage();
+
     NetworkStatistics mStatistics;
     Pool<Connection*> mConnectionPool;
     Array<Group> mGroupArray;
     Array<PendingAccept> mPendingAccepts;
+    MonitorWindow* mMonitor;
+    _dword mMonitorPage;
 };
 
 }

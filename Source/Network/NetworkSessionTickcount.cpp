@@ -149,10 +149,4 @@ void NetworkSession::SetHeldPacketLimits(_dword number, _dword bytes)
     mHeldByteLimit = bytes;
 }
 
-// Monitor pages need the monitor window of the foundation, which this build
-// does not have; a session shows no page.
-void NetworkSession::AttachMonitor(MonitorWindow*)
-{
-}
-
 }

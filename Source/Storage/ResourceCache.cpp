@@ -1,4 +1,6 @@
 #include "Storage/ResourceCache.h"
+
+#include "Common/MonitorWindow.h"
 #include "Common/Registry.h"
 #include "Common/Trace.h"
 #include "Storage/ResourceCacheFactory.h"
@@ -38,12 +40,16 @@ ResourceCache::ResourceCache(IResourceManager& manager, CriticalSection& storage
     : mManager(manager), mLock(storageLock), mObjects(_TABLE_BUCKETS), mData(_TABLE_BUCKETS), mObjectKeepTime(0),
       mObjectBytes(0), mDataKeepTime(_DEFAULT_DATA_KEEP_TIME), mDataBytes(0), mEnabled(_true),
       mObjectKeepFlag(_false), mClearing(_false), mObjectGroup(0), mObjectLookups(0), mObjectHits(0),
-      mDataLookups(0), mDataHits(0), mIntervalLookups(0), mIntervalHits(0), mElapsed(0)
+      mDataLookups(0), mDataHits(0), mIntervalLookups(0), mIntervalHits(0), mElapsed(0), mMonitor(_null),
+      mMonitorPanel(0)
 {
 }
 
 ResourceCache::~ResourceCache()
 {
+    // The panel's refresh names this cache: it goes first.
+    if (mMonitor != _null)
+        mMonitor->RemoveRecord(mMonitorPanel);
     ClearCache(0, _false);
     ClearData();
     if (GetResourceCacheSingleton() == this)
@@ -103,11 +109,6 @@ void ResourceCache::SetAllObjectsGroup(_dword group)
     ScopedLock lock(mLock);
     for (ObjectTable::Iterator it = mObjects.GetHead(); it.Valid(); ++it)
         it->mGroup = group;
-}
-
-// The engine has no monitor windows yet: there is no panel to add.
-void ResourceCache::SetMonitorWindow(MonitorWindow*)
-{
 }
 
 }

@@ -119,6 +119,10 @@ private:
     _bool StoreData(const String& name, const ByteBuffer& bytes);
     void FreeData(DataTable::Iterator& node);
 
+    // The monitor panel's refresh: the object count and size, the interval
+    // hits and misses become the newest values; the interval counts restart.
+    static void OnMonitorRefresh(MonitorWindow& monitor, _dword panel);
+
     // Device preloads: kind 1 to 7 through the published render device.
     _bool PreloadDevice(_dword kind, const _char* name, _dword argument);
 
@@ -141,6 +145,8 @@ private:
     _dword mIntervalLookups;
     _dword mIntervalHits;
     _dword mElapsed;
+    MonitorWindow* mMonitor;
+    _dword mMonitorPanel;
 };
 
 }

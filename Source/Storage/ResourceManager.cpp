@@ -42,12 +42,13 @@ CriticalSection* GetOwnStorageLock()
 ResourceManager::ResourceManager()
     : mLock(_true), mDefaultArchive(_null), mAsyncIO(new AsyncIOManager()), mSearchRootArchives(_true),
       mLoadFromDisk(_false), mLoadLibraryFromDisk(_true), mLibraryTempCopy(_true), mTempDirWithProcessId(_false),
-      mMountMode(0)
+      mMountMode(0), mMonitor(_null), mMonitorPanel(0)
 {
 }
 
 ResourceManager::~ResourceManager()
 {
+    SetMonitorWindow(_null);
     // Each pack completes its own queued writes before it writes its
     // dictionary, so the archives close while the writer still exists.
     if (mDefaultArchive != _null)

@@ -257,6 +257,9 @@ private:
     // its size and named checksum.
     _bool MatchesManifest(StringPtr name, const ByteBuffer& bytes);
     void DestroyLibraries();
+    // The monitor panel's refresh: the interval counts become the newest
+    // values of its four series and are zeroed.
+    static void OnMonitorRefresh(MonitorWindow& monitor, _dword panel);
 
     CriticalSection mLock;
     Manifest mManifest;
@@ -278,6 +281,8 @@ private:
     _bool mLibraryTempCopy;
     _bool mTempDirWithProcessId;
     _dword mMountMode;
+    MonitorWindow* mMonitor;
+    _dword mMonitorPanel;
 };
 
 }

@@ -37,6 +37,7 @@ _bool ResourceManager::Run(IDataArchive* archive, Operation& operation, const _c
 
 _bool ResourceManager::Dispatch(Operation& operation, const _char* path)
 {
+    mCounter.CountDispatch();
     // A refused (empty) name reaches no archive.
     if (path[0] == 0)
         return _false;

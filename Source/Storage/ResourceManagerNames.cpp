@@ -169,9 +169,4 @@ _dword ResourceManager::GetIOWriteSize()
     return mCounter.GetWriteSize();
 }
 
-void ResourceManager::SetMonitorWindow(MonitorWindow*)
-{
-    // The engine has no monitor windows yet: there is no panel to add.
-}
-
 }

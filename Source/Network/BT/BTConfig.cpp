@@ -11,6 +11,8 @@ namespace
 {
 
 const _char* const sCandidates[] = { L"QLBTConfig.cfg", L"..\\QLBTConfig.cfg" };
+const _char* const _DOWNLOAD_KEY = L"MaxDownloadSpeed";
+const _char* const _UPLOAD_KEY = L"MaxUploadSpeed";
 
 String FindFile()
 {
@@ -45,8 +47,16 @@ void BTConfig::Read(String& path, int& maxdownload, int& maxupload)
     Variable root;
     if (!Variable::LoadFile(path, root))
         return;
-    maxdownload = ReadBudget(root, L"MaxDownloadSpeed", path);
-    maxupload = ReadBudget(root, L"MaxUploadSpeed", path);
+    maxdownload = ReadBudget(root, _DOWNLOAD_KEY, path);
+    maxupload = ReadBudget(root, _UPLOAD_KEY, path);
+}
+
+_bool BTConfig::Write(StringPtr path, int maxdownload, int maxupload)
+{
+    Variable root(StringPtr(), Variable::_TYPE_STT);
+    root.Create(_DOWNLOAD_KEY, Variable::_TYPE_DWD).SetDword((_dword) maxdownload);
+    root.Create(_UPLOAD_KEY, Variable::_TYPE_DWD).SetDword((_dword) maxupload);
+    return Variable::SaveFile(root, path, _false);
 }
 
 }

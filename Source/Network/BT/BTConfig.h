@@ -17,6 +17,9 @@ namespace BTConfig
 // another type leaves that budget unlimited (-1), with a log line. Without a
 // file, or when it does not load, both stay -1.
 void Read(String& path, int& maxdownload, int& maxupload);
+// Saves the two budgets to path as an unpacked typed-variable file (root
+// STT, MaxDownloadSpeed and MaxUploadSpeed as DWD); the save's result.
+_bool Write(StringPtr path, int maxdownload, int maxupload);
 
 }
 

@@ -24,7 +24,7 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
       mProtocolID(_DEFAULT_PROTOCOL_ID), mSeederConnection(0), mLoginMode(0), mUserName(), mTaskManager(*this),
       mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(), mManifestAck(),
       mClientInfoLog(_false), mOwnEntry(), mRefusedBytes(0), mOwnRemoteSession(BTMessage::_DEFAULT_REMOTE_SESSION),
-      mReportSent(_false), mLastReport(0), mLANTest(_null), mPeerBase(), mPeerClocks()
+      mReportSent(_false), mLastReport(0), mMonitorWindow(_null), mLANTest(_null), mPeerBase(), mPeerClocks()
 {
     mCallbacks.mFunctions[SessionEvent::_CREATE_CONNECTION - 1] = reinterpret_cast<void*>(OnCreateConnectionCallback);
     mCallbacks.mFunctions[SessionEvent::_DELETE_CONNECTION - 1] = reinterpret_cast<void*>(OnDeleteConnectionCallback);
@@ -57,6 +57,7 @@ BTSession::~BTSession()
             FreePeerLink(cid);
     delete[] mSendBuffer;
     mSendBuffer = _null;
+    CloseMonitorWindow();
     PrintStatistics();
 }
 

@@ -28,6 +28,7 @@ namespace Tessik
 
 class CriticalSection;
 class BTTrackerLinks;
+struct BTMonitorRows;
 class ITrackerRole;
 class NetworkManager;
 struct BTPeerLink;
@@ -151,6 +152,15 @@ public:
     // The file key of name: mount prefix, colon and name unless the prefix is
     // empty or the name has a colon.
     String MakeFileKey(StringPtr name) const;
+
+    // The monitor window's view of the session, each under the network
+    // manager's lock: the texts it shows, and the budgets its Apply button
+    // sets (the configuration path to save them to is the result, made
+    // "QLBTConfig.cfg" when the session had none).
+    void CollectMonitorRows(BTMonitorRows& rows);
+    String ApplyMonitorBudgets(int maxdownload, int maxupload);
+    // The monitor window handle (an HWND), null until the first toggle.
+    void* GetMonitorWindow() const { return mMonitorWindow; }
 
     // IBTSession.
     void SetTrackerConnectedCallback(BTTrackerConnectedCallback function) override;
@@ -328,6 +338,13 @@ private:
     void RequestChunks(_dword connection);
     void StartTask(BTTask& task);
 
+    // The monitor window.
+    String MonitorStatusLine();
+    void CollectMonitorTaskRows(BTMonitorRows& rows);
+    void CollectMonitorPeerRows(BTMonitorRows& rows);
+    void PostMonitorStep();
+    void CloseMonitorWindow();
+
     // The per-update tick.
     void Tick();
     void SecondStep(_dword now);
@@ -377,6 +394,7 @@ private:
     _dword mOwnRemoteSession;
     _bool mReportSent;
     _dword mLastReport;
+    void* mMonitorWindow;
     // The tracker role over the client links; the role goes first.
     std::unique_ptr<BTTrackerLinks> mTrackerLinks;
     std::unique_ptr<ITrackerRole> mTrackerRole;

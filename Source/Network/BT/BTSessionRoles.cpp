@@ -98,12 +98,4 @@ _dword BTSession::GetUploadStreamNumber()
     return 0;
 }
 
-void BTSession::ToggleMonitorWindow()
-{
-}
-
-void BTSession::RefreshMonitorWindow()
-{
-}
-
 }

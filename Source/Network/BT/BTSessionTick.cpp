@@ -31,6 +31,7 @@ void BTSession::SecondStep(_dword now)
     mTaskManager.OnSecondTick(now, normal, background);
     SendClientReport(now);
     RequestChunksOfIdleLinks();
+    PostMonitorStep();
     mStatistics.ShiftSamples();
     mLastTick = now;
 }

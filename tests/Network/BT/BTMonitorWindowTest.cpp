@@ -1,0 +1,318 @@
+// The peer-to-peer monitor window: its form's arithmetic, its eight controls,
+// Apply (budgets set and saved to the file the session reads), close and
+// toggle, the lists it shows for a session with a tracker link and tasks, the
+// refresh of the one-second step, its end with the session, and a picture.
+#include "BTSessionFixture.h"
+
+#include "Common/Clock.h"
+#include "Common/Lock.h"
+#include "Network/BT/BTConfig.h"
+#include "Network/BT/BTMonitorForm.h"
+#include "Network/BT/BTMonitorWindow.h"
+#include "Network/BT/BTTask.h"
+#include "Support/WindowPicture.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <thread>
+
+using namespace Tessik;
+using namespace BTTest;
+
+namespace
+{
+
+const _dword _CLIENT = 21;
+const _dword _TRACKER = 22;
+const _dword _PEER = 23;
+const _dword _WAIT_MS = 10000;
+
+}
+
+TEST(BTMonitorForm, ControlsTakeTheirPlaceForAClientSize)
+{
+    struct Case { _dword mId; BTMonitorForm::Placement mPlace; } cases[] = {
+        { BTMonitorForm::_ID_PEERS, { 0, 0, 484, 221 } },
+        { BTMonitorForm::_ID_TASKS, { 0, 221, 484, 110 } },
+        { BTMonitorForm::_ID_STATUS, { 0, 331, 484, 15 } },
+        { BTMonitorForm::_ID_DOWNLOAD_LABEL, { 0, 346, 96, 15 } },
+        { BTMonitorForm::_ID_DOWNLOAD_FIELD, { 96, 346, 96, 15 } },
+        { BTMonitorForm::_ID_UPLOAD_LABEL, { 192, 346, 96, 15 } },
+        { BTMonitorForm::_ID_UPLOAD_FIELD, { 288, 346, 96, 15 } },
+        { BTMonitorForm::_ID_APPLY, { 384, 346, 96, 15 } },
+    };
+    for (const Case& c : cases)
+    {
+        const BTMonitorForm::Placement place = BTMonitorForm::Place(c.mId, 484, 361);
+        EXPECT_EQ(c.mPlace.mX, place.mX) << c.mId;
+        EXPECT_EQ(c.mPlace.mY, place.mY) << c.mId;
+        EXPECT_EQ(c.mPlace.mWidth, place.mWidth) << c.mId;
+        EXPECT_EQ(c.mPlace.mHeight, place.mHeight) << c.mId;
+    }
+}
+
+TEST(BTMonitorForm, FieldsBecomeBudgetsAndBudgetsFields)
+{
+    struct Case { const _char* mField; int mDownload; int mUpload; } cases[] = {
+        { L"10", 51200, 10240 },
+        { L"0", 51200, 0 },
+        { L"3000", -1, -1 },
+        { L"2047", 2096128, -1 },
+        { L"2048", -1, -1 },
+        { L"1023", 1047552, 1047552 },
+        { L"1024", 1048576, -1 },
+        { L"99999999999999999999", -1, -1 },
+        { L"", 51200, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        const _dword kib = BTMonitorForm::ParseField(c.mField);
+        EXPECT_EQ(c.mDownload, BTMonitorForm::DownloadBudget(kib)) << std::wstring(c.mField).size();
+        EXPECT_EQ(c.mUpload, BTMonitorForm::UploadBudget(kib)) << kib;
+    }
+    struct Shown { int mBudget; _dword mDownload; _dword mUpload; } shown[] = {
+        { -1, 5000, 2000 }, { 51200, 50, 50 }, { 0, 0, 0 }, { 3000000, 2929, 2000 }, { 1023, 0, 0 },
+    };
+    for (const Shown& s : shown)
+    {
+        EXPECT_EQ(s.mDownload, BTMonitorForm::DownloadField(s.mBudget)) << s.mBudget;
+        EXPECT_EQ(s.mUpload, BTMonitorForm::UploadField(s.mBudget)) << s.mBudget;
+    }
+}
+
+namespace
+{
+
+class BTMonitorWindowTest : public BTSessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        BTSessionFixture::SetUp();
+        mClient = CreateSession(_CLIENT);
+        ASSERT_NE(nullptr, mClient);
+    }
+
+    HWND Window() const { return static_cast<HWND>(mClient->GetMonitorWindow()); }
+    HWND Control(_dword id) const { return ::GetDlgItem(Window(), (int) id); }
+    std::wstring Text(_dword id) const
+    {
+        _char text[512] = {};
+        ::GetWindowTextW(Control(id), text, 512);
+        return text;
+    }
+    std::wstring Row(_dword list, int index) const
+    {
+        _char text[512] = {};
+        if (::SendMessageW(Control(list), LB_GETTEXTLEN, (WPARAM) index, 0) >= 512)
+            return L"<long>";
+        ::SendMessageW(Control(list), LB_GETTEXT, (WPARAM) index, (LPARAM) text);
+        return text;
+    }
+    int RowNumber(_dword list) const { return (int) ::SendMessageW(Control(list), LB_GETCOUNT, 0, 0); }
+    void Apply(const _char* download, const _char* upload)
+    {
+        ::SetWindowTextW(Control(BTMonitorForm::_ID_DOWNLOAD_FIELD), download);
+        ::SetWindowTextW(Control(BTMonitorForm::_ID_UPLOAD_FIELD), upload);
+        ::SendMessageW(Window(), WM_COMMAND, MAKEWPARAM(BTMonitorForm::_ID_APPLY, BN_CLICKED),
+            (LPARAM) Control(BTMonitorForm::_ID_APPLY));
+    }
+    void Resize()
+    {
+        RECT client;
+        ::GetClientRect(Window(), &client);
+        ::SendMessageW(Window(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    }
+    BTTask* AddTask(_dword mode, const _char* file, _dword size, _dword received)
+    {
+        ScopedLock lock(Lock());
+        BTTask* task = mClient->GetTaskManager().CreateTask(BTTask::_TYPE_DOWNLOAD, mode, L"vkob", file, size, nullptr);
+        if (task != nullptr)
+            task->mReceived = received;
+        return task;
+    }
+
+    // The client logged in to a tracker side, hosting peer links, and a peer
+    // connected to it on an incoming link without a peer link record.
+    void LogInWithAnUploadOnlyPeer()
+    {
+        Address trackerAddress = {};
+        BTSession* tracker = CreateTracker(_TRACKER, trackerAddress);
+        ConnectToTracker(*mClient, *tracker, trackerAddress);
+        const Address announced = NetworkTest::Loopback(Address::_TYPE_UDP, 0);
+        ASSERT_TRUE(mClient->Login(0, 2, &announced));
+        Address hosted = {};
+        {
+            ScopedLock lock(Lock());
+            ASSERT_TRUE(mClient->GetHostAddress(BTSession::_LINK_PEER_IN, hosted));
+        }
+        hosted.mIP = NetworkTest::Loopback(hosted.mType).mIP;
+        BTSession* peer = CreateSession(_PEER);
+        {
+            ScopedLock lock(Lock());
+            ASSERT_TRUE(peer->Host(NetworkTest::Loopback(hosted.mType, 0), BTSession::_LINK_PEER_IN));
+            const PeerEntry client = {hosted, hosted, _CLIENT};
+            ASSERT_TRUE(peer->ConnectPeer(client));
+        }
+        ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_IN) == 1; }));
+    }
+
+    BTSession* mClient = nullptr;
+};
+
+}
+
+TEST_F(BTMonitorWindowTest, ToggleMakesTheWindowWithItsEightControls)
+{
+    EXPECT_EQ(nullptr, Window());
+    mClient->ToggleMonitorWindow();
+    ASSERT_NE(nullptr, Window());
+    EXPECT_TRUE(::IsWindowVisible(Window()));
+    _char name[64] = {};
+    ::GetClassNameW(Window(), name, 64);
+    EXPECT_EQ(std::wstring(L"Tessik DaZ Window"), name);
+    ::GetWindowTextW(Window(), name, 64);
+    EXPECT_EQ(std::wstring(L"Quorlith DaZ Monitor"), name);
+    RECT frame;
+    ::GetWindowRect(Window(), &frame);
+    EXPECT_EQ(500, frame.right - frame.left);
+    EXPECT_EQ(400, frame.bottom - frame.top);
+    struct Expected { _dword mId; const _char* mClass; const _char* mText; } expected[] = {
+        { 1, L"ListBox", L"" }, { 2, L"ListBox", L"" }, { 3, L"Static", nullptr },
+        { 4, L"Static", L"DL SPEED (KB/S)" }, { 5, L"Static", L"UL SPEED (KB/S)" },
+        { 6, L"Edit", L"5000" }, { 7, L"Edit", L"2000" }, { 8, L"Button", L"Apply" },
+    };
+    HWND child = ::GetWindow(Window(), GW_CHILD);
+    for (const Expected& e : expected)
+    {
+        ASSERT_NE(nullptr, child) << e.mId;
+        EXPECT_EQ((int) e.mId, ::GetDlgCtrlID(child)) << "z-order follows creation";
+        ::GetClassNameW(child, name, 64);
+        EXPECT_EQ(0, _wcsicmp(e.mClass, name)) << e.mId;
+        if (e.mText != nullptr)
+            EXPECT_EQ(std::wstring(e.mText), Text(e.mId)) << e.mId;
+        child = ::GetWindow(child, GW_HWNDNEXT);
+    }
+    EXPECT_EQ(L"Not Connected to Tracker", Text(BTMonitorForm::_ID_STATUS));
+    ASSERT_EQ(1, RowNumber(BTMonitorForm::_ID_PEERS));
+    EXPECT_EQ(L"Connections(0/0) Peers(0/0) BL(0) Dropped(0)", Row(BTMonitorForm::_ID_PEERS, 0));
+}
+
+TEST_F(BTMonitorWindowTest, ApplySetsTheBudgetsAndSavesTheFileTheSessionReads)
+{
+    mClient->ToggleMonitorWindow();
+    ASSERT_TRUE(mClient->GetConfigPath().Length() == 0) << "no file to begin with";
+    struct Case { const _char* mDown; const _char* mUp; int mDownload; int mUpload; const _char* mShown; } cases[] = {
+        { L"10", L"0", 51200, 0, L"50" },
+        { L"3000", L"5", -1, 5120, L"5000" },
+        { L"100", L"1024", 102400, -1, L"100" },
+    };
+    for (const Case& c : cases)
+    {
+        Apply(c.mDown, c.mUp);
+        EXPECT_EQ(c.mDownload, mClient->GetMaxDownloadSpeed()) << c.mDown;
+        EXPECT_EQ(c.mUpload, mClient->GetMaxUploadSpeed()) << c.mUp;
+        EXPECT_EQ(std::wstring(L"QLBTConfig.cfg"), mClient->GetConfigPath().Text());
+        String path;
+        int download = 0, upload = 0;
+        BTConfig::Read(path, download, upload);
+        EXPECT_EQ(std::wstring(L"QLBTConfig.cfg"), path.Text()) << "written to the working folder";
+        EXPECT_EQ(c.mDownload, download) << c.mDown;
+        EXPECT_EQ(c.mUpload, upload) << c.mUp;
+        Resize();
+        EXPECT_EQ(c.mShown, Text(BTMonitorForm::_ID_DOWNLOAD_FIELD)) << "after the next resize";
+    }
+}
+
+TEST_F(BTMonitorWindowTest, CloseHidesAndTheNextToggleShowsFreshLists)
+{
+    mClient->ToggleMonitorWindow();
+    ::SendMessageW(Window(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(::IsWindow(Window())) << "hidden, not destroyed";
+    EXPECT_FALSE(::IsWindowVisible(Window()));
+    AddTask(BTTask::_MODE_NORMAL, L"data\\a.pak", 1000, 500);
+    mClient->ToggleMonitorWindow();
+    EXPECT_TRUE(::IsWindowVisible(Window()));
+    ASSERT_EQ(1, RowNumber(BTMonitorForm::_ID_TASKS));
+    EXPECT_EQ(L"[N]vkob:data\\a.pak - (1000)50.00% Peer[0(0)]", Row(BTMonitorForm::_ID_TASKS, 0));
+    mClient->ToggleMonitorWindow();
+    EXPECT_FALSE(::IsWindowVisible(Window()));
+}
+
+TEST_F(BTMonitorWindowTest, TaskRowsPutBackgroundDownloadsFirstAndLeaveFinishedOnesOut)
+{
+    AddTask(BTTask::_MODE_NORMAL, L"n1", 200, 199);
+    AddTask(BTTask::_MODE_BACKGROUND, L"b1", 1000, 0);
+    AddTask(BTTask::_MODE_NORMAL, L"done", 10, 10);
+    AddTask(BTTask::_MODE_BACKGROUND, L"b2", 400, 100);
+    mClient->ToggleMonitorWindow();
+    const std::wstring expected[] = {
+        L"[B]vkob:b2 - (400)25.00% Peer[0(0)]",
+        L"[B]vkob:b1 - (1000)0.00% Peer[0(0)]",
+        L"[N]vkob:n1 - (200)99.00% Peer[0(0)]",
+    };
+    ASSERT_EQ(3, RowNumber(BTMonitorForm::_ID_TASKS));
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(expected[i], Row(BTMonitorForm::_ID_TASKS, i));
+}
+
+TEST_F(BTMonitorWindowTest, StatusLineNamesTheTrackerLinkAndTheOneSecondStepRefreshes)
+{
+    Address trackerAddress = {};
+    BTSession* tracker = CreateTracker(_TRACKER, trackerAddress);
+    ConnectToTracker(*mClient, *tracker, trackerAddress);
+    mClient->ToggleMonitorWindow();
+    String expected;
+    expected.Format(L"TCP://127.0.0.1:%d UL(", trackerAddress.mPort);
+    EXPECT_EQ(0u, Text(BTMonitorForm::_ID_STATUS).find(expected.Text())) << Text(BTMonitorForm::_ID_STATUS).c_str();
+    EXPECT_NE(std::wstring::npos, Text(BTMonitorForm::_ID_STATUS).find(L"UT(0)/DT(0)"));
+    AddTask(BTTask::_MODE_NORMAL, L"late", 100, 0);
+    Clock::AdvanceTestClock(BTSession::_SECOND);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return RowNumber(BTMonitorForm::_ID_TASKS) == 1; }, _WAIT_MS));
+    EXPECT_NE(std::wstring::npos, Text(BTMonitorForm::_ID_STATUS).find(L"DT(1)"));
+}
+
+TEST_F(BTMonitorWindowTest, AnIncomingLinkWithoutPeerRecordIsAnUploadOnlyRow)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInWithAnUploadOnlyPeer());
+    mClient->ToggleMonitorWindow();
+    ASSERT_EQ(2, RowNumber(BTMonitorForm::_ID_PEERS));
+    EXPECT_EQ(L"Connections(0/1) Peers(0/0) BL(0) Dropped(0)", Row(BTMonitorForm::_ID_PEERS, 0));
+    const std::wstring row = Row(BTMonitorForm::_ID_PEERS, 1);
+    EXPECT_EQ(0u, row.find(L"[U]udp://127.0.0.1:")) << row.c_str();
+    EXPECT_EQ(row.size() - 8, row.find(L" 0.00KB/S") + 1) << row.c_str();
+}
+
+TEST_F(BTMonitorWindowTest, TheWindowEndsWithItsSessionOnEitherThread)
+{
+    mClient->ToggleMonitorWindow();
+    HWND window = Window();
+    IBTSession* session = mClient;
+    mManager->ReleaseBTSession(&session);
+    EXPECT_FALSE(::IsWindow(window)) << "released on the window's thread";
+
+    BTSession* other = CreateSession(_TRACKER);
+    other->ToggleMonitorWindow();
+    window = static_cast<HWND>(other->GetMonitorWindow());
+    session = other;
+    std::thread releaser([&] { mManager->ReleaseBTSession(&session); });
+    releaser.join();
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return !::IsWindow(window); }, _WAIT_MS))
+        << "released elsewhere: destroyed by its own thread";
+}
+
+TEST_F(BTMonitorWindowTest, PictureOfADownloadInTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInWithAnUploadOnlyPeer());
+    AddTask(BTTask::_MODE_NORMAL, L"vkgamemain.dll", 2457600, 1638400);
+    AddTask(BTTask::_MODE_BACKGROUND, L"data\\maps.pak", 73400320, 9175040);
+    AddTask(BTTask::_MODE_NORMAL, L"data\\sound.pak", 15728640, 0);
+    mClient->ToggleMonitorWindow();
+    Apply(L"200", L"64");
+    Resize();
+    mClient->RefreshMonitorWindow();
+    TestSupport::PumpWaitingMessages();
+    EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"bt-monitor.png").c_str()));
+}
