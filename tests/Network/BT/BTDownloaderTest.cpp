@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Tessik;
 
@@ -23,6 +24,18 @@ std::wstring Connected;
 void OnConnected(const _char* server)
 {
     Connected = server;
+}
+
+std::vector<std::wstring> Relayed;
+
+void OnNormalActivated(const _char* name, const MD5Code*, _dword, _dword)
+{
+    Relayed.push_back(L"downloaded " + std::wstring(name));
+}
+
+void OnBackgroundActivated(const _char* name, const MD5Code*, _dword, _dword)
+{
+    Relayed.push_back(L"background downloaded " + std::wstring(name));
 }
 
 std::wstring TextOf(const Address& address)
@@ -105,6 +118,41 @@ TEST_F(BTDownloaderTest, ALostTrackerIsMeasuredAndConnectedAgain)
         mTracker->Close(Log().mTrackerConnection, _true);
     }
     ASSERT_TRUE(Wait(*mClient, [&] { return Log().mTrackerLinks >= 2 && mClient->IsTrackerConnected(); }));
+}
+
+// The "downloaded" callbacks hear that a task was activated: its download
+// begins, long before any byte arrives; normal and background slots reach
+// their own callback.
+TEST_F(BTDownloaderTest, TheDownloadedCallbacksRelayTaskActivation)
+{
+    mDownloader->SetDownloadedCallback(OnNormalActivated);
+    mDownloader->SetBackgroundDownloadedCallback(OnBackgroundActivated);
+    MD5Code hash;
+    hash.mA = 1;
+    struct Case
+    {
+        const wchar_t* mName;
+        bool mBackground;
+        const wchar_t* mRelayed;
+    };
+    const Case cases[] = {
+        { L"normal.bin", false, L"downloaded normal.bin" },
+        { L"background.bin", true, L"background downloaded background.bin" },
+    };
+    for (const Case& c : cases)
+    {
+        Relayed.clear();
+        const _dword id = c.mBackground ? mDownloader->DownloadFileInBackground(c.mName, &hash, 100, nullptr)
+                                        : mDownloader->DownloadFile(c.mName, &hash, 100, nullptr);
+        ASSERT_NE(0u, id);
+        ASSERT_EQ(1u, Relayed.size());
+        EXPECT_EQ(std::wstring(c.mRelayed), Relayed[0]);
+        DownloadFileState state = {};
+        ASSERT_TRUE(mDownloader->GetTaskInfo(id, &state));
+        EXPECT_EQ(100u, state.mSize);
+        EXPECT_LT(state.mProgress, 1.0f);
+    }
+    EXPECT_EQ(2u, mDownloader->GetTaskNumber());
 }
 
 }
