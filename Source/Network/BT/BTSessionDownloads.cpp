@@ -42,6 +42,16 @@ _dword BTSession::DownloadResource(const _char* name, _dword mode, float** progr
     return DownloadFile(name, &none, BTTask::_SIZE_UNKNOWN, mode, progress);
 }
 
+_bool BTSession::SetTaskName(_dword task, const _char* folder)
+{
+    ScopedLock lock(ManagerLock());
+    BTTask* found = mTaskManager.GetTask(task);
+    if (found == _null)
+        return _false;
+    found->mTargetFolder = folder != _null ? folder : L"";
+    return _true;
+}
+
 void BTSession::LockTaskActivation()
 {
     ScopedLock lock(ManagerLock());

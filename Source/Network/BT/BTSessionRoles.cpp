@@ -63,11 +63,6 @@ _bool BTSession::UnshareAllResources(const _char*, _dword)
     return _false;
 }
 
-_bool BTSession::SetTaskName(_dword, const _char*)
-{
-    return _false;
-}
-
 _bool BTSession::PauseTask(_dword task)
 {
     return Queued(AsyncNetworkManager::_CODE_PAUSE_TASK, task, 0, _null, 0);

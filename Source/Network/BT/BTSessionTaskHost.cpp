@@ -88,9 +88,11 @@ IResourceManager* BTSession::GetResources()
     return GetResourceManagerSingleton();
 }
 
+// A file stored into a target folder is not shared.
 void BTSession::OnFileStored(BTTask& task)
 {
-    ShareFile(task.mProduct, task.mRealName, &task.mHash, task.mSize);
+    if (task.mTargetFolder.Length() == 0)
+        ShareFile(task.mProduct, task.mRealName, &task.mHash, task.mSize);
     mStatistics.mFiles++;
     NotifyFileReady(task);
 }

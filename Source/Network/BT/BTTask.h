@@ -70,6 +70,9 @@ struct BTTask
     String mRealName;
     String mSearchKey;
     String mFullKey;
+    // Where the finished file is stored instead of under its own name ("" for
+    // its own name); a file stored there is not shared.
+    String mTargetFolder;
     _dword mSize;
     float mProgress;
     _dword mLastTrackerTime;

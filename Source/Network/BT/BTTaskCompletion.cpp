@@ -66,20 +66,36 @@ void BTTaskManager::VerifyTask(BTTask& task)
     mCheckList.Append(&task);
 }
 
+namespace
+{
+
+// "folder\name" with a target folder, else the stored name.
+String StoredPath(const BTTask& task)
+{
+    if (task.mTargetFolder.Length() == 0)
+        return task.mRealName;
+    String path;
+    path.Format(L"%.1023s", (task.mTargetFolder + L"\\" + task.mRealName.Text()).Text());
+    return path;
+}
+
+}
+
 void BTTaskManager::StoreTask(BTTask& task)
 {
     IResourceManager* resources = mHost.GetResources();
+    const String path = StoredPath(task);
     ScopedLock lock(mListsLock);
     task.mRefCount++;
     _bool begun = _false;
     if (resources != _null && task.mSize != 0)
     {
         task.mAsyncFlag = 0;
-        begun = resources->SaveResourceStream(task.mRealName, task.mDataStream, &task.mAsyncFlag);
+        begun = resources->SaveResourceStream(path, task.mDataStream, &task.mAsyncFlag);
     }
     else if (resources != _null)
     {
-        begun = resources->SaveResourceData(task.mRealName, _null, 0, &task.mHash);
+        begun = resources->SaveResourceData(path, _null, 0, &task.mHash);
         task.mAsyncFlag = begun ? IResourceManager::_ASYNC_DONE_TRUE : IResourceManager::_ASYNC_DONE_FALSE;
     }
     // A store that never began gets no flag from the I/O thread.

@@ -178,6 +178,20 @@ TEST_F(BTCompletionTest, AFailedStoreIsNotReportedAsDone)
     EXPECT_EQ(0u, mManager.GetCompletionNumber());
 }
 
+// With a target folder the file is stored as the folder, a backslash and
+// its stored name.
+TEST_F(BTCompletionTest, ATargetFolderIsWhereTheFileIsStored)
+{
+    const std::string body(1500, 't');
+    BTTask& task = Received(body, Checksum::Right, 1, L"file.bin");
+    task.mTargetFolder = L"vkgamemain\\out";
+    mManager.CompleteDownload(task);
+    ASSERT_TRUE(Complete());
+    EXPECT_TRUE(IsStored(L"vkgamemain\\out\\file.bin", body));
+    EXPECT_FALSE(IsStored(L"file.bin", body));
+    EXPECT_EQ(1.0f, task.Progress());
+}
+
 // A peer whose data went into two failed files is black-listed; a file that
 // passes clears the count of its senders.
 TEST_F(BTCompletionTest, APeerWhoseDataFailsTwiceIsBlackListed)
