@@ -110,11 +110,6 @@ _dword ResolveHost(const _char* host)
     return LookUpIPv4(narrow, 0);
 }
 
-const _char* SchemeOf(const Address& address)
-{
-    return address.mType == Address::_TYPE_TCP ? L"tcp" : L"udp";
-}
-
 }
 
 Address AddressParser::Parse(_word defaulttype, StringPtr text)
@@ -167,7 +162,7 @@ _dword AddressParser::GetLocalIPv4(int n)
 
 StringPtr AddressParser::Format(_char* buffer, _dword size, const Address& address)
 {
-    return StringFormatter::FormatBuffer(buffer, size, L"%s://%s", SchemeOf(address), AddressText(address).Get());
+    return StringFormatter::FormatBuffer(buffer, size, L"%s://%s", AddressText::SchemeOf(address), AddressText(address).Get());
 }
 
 void AddressParser::TraceLine(const _char* format, const Address& address)

@@ -11,4 +11,9 @@ AddressText::AddressText(const Address& address)
                                   (address.mIP >> 8) & 0xFF, address.mIP & 0xFF, address.mPort);
 }
 
+const _char* AddressText::SchemeOf(const Address& address)
+{
+    return address.mType == Address::_TYPE_TCP ? L"tcp" : L"udp";
+}
+
 }

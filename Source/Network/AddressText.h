@@ -24,6 +24,10 @@ public:
     // The text; lives as long as this object.
     const _char* Get() const { return mText; }
 
+    // The scheme that goes in front of the text in addresses with their type:
+    // "tcp" or "udp".
+    static const _char* SchemeOf(const Address& address);
+
 private:
     _char mText[_SIZE];
 };

@@ -3,7 +3,7 @@
 
 #include "Common/Trace.h"
 #include "Network/BT/BTTaskManager.h"
-#include "Network/BT/BTTraceAddress.h"
+#include "Network/AddressText.h"
 
 namespace Tessik
 {
@@ -28,8 +28,8 @@ _bool BTPeerBase::ChooseDroppedPeer(const BTTaskManager& tasks, PeerEntry& dropp
             record.mCounter = 0;
             continue;
         }
-        Trace::Print(L"[P2P] Black list add [(%d.%d.%d.%d:%d)(%d.%d.%d.%d:%d)] because resouce not has.\r\n",
-                     TESSIK_BT_IP_PORT(record.mEntry.mPublic), TESSIK_BT_IP_PORT(record.mEntry.mPrivate));
+        Trace::Print(L"[P2P] Black list add [(%s)(%s)] because resouce not has.\r\n",
+                     AddressText(record.mEntry.mPublic).Get(), AddressText(record.mEntry.mPrivate).Get());
         dropped = record.mEntry;
         links = record.mLinks;
         BlackList(dropped.mPublic);

@@ -7,7 +7,7 @@
 #include "Common/Trace.h"
 #include "Network/BT/BTPeerLink.h"
 #include "Network/BT/BTPeerTarget.h"
-#include "Network/BT/BTTraceAddress.h"
+#include "Network/AddressText.h"
 
 namespace Tessik
 {
@@ -31,11 +31,11 @@ Address BTSession::ChoosePeerTarget(const PeerEntry& entry)
     Address target;
     const _dword choice = BTPeerTarget::Choose(entry, mOwnEntry, netmask, target);
     if (choice == BTPeerTarget::_PRIVATE)
-        Trace::Print(L"[P2P] Connect LAN use private address [(%d.%d.%d.%d:%d)(%d.%d.%d.%d:%d)])\r\n",
-                     TESSIK_BT_IP_PORT(entry.mPublic), TESSIK_BT_IP_PORT(entry.mPrivate));
+        Trace::Print(L"[P2P] Connect LAN use private address [(%s)(%s)])\r\n",
+                     AddressText(entry.mPublic).Get(), AddressText(entry.mPrivate).Get());
     else if (choice == BTPeerTarget::_PRIVATE_REFUSED)
-        Trace::PrintError(L"[P2P] Private address %d.%d.%d.%d:%d of a peer is outside the local network, not used\r\n",
-                          TESSIK_BT_IP_PORT(entry.mPrivate));
+        Trace::PrintError(L"[P2P] Private address %s of a peer is outside the local network, not used\r\n",
+                          AddressText(entry.mPrivate).Get());
     return target;
 }
 
@@ -48,7 +48,7 @@ _bool BTSession::ConnectPeer(const PeerEntry& entry)
     if (!GetHostAddress(_LINK_PEER_IN, hosted))
         return _false;
     const Address target = ChoosePeerTarget(entry);
-    Trace::Print(L"[BT] Connecting to peer %s://%d.%d.%d.%d:%d\r\n", TESSIK_BT_ADDRESS(target));
+    Trace::Print(L"[BT] Connecting to peer %s://%s\r\n", AddressText::SchemeOf(target), AddressText(target).Get());
     BTPeerLink* link = new BTPeerLink(entry.mPublic);
     const _dword userdata = reinterpret_cast<_dword>(link);
     const _bool fromhosted =

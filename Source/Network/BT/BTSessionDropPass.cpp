@@ -4,7 +4,7 @@
 
 #include "Common/Clock.h"
 #include "Common/Trace.h"
-#include "Network/BT/BTTraceAddress.h"
+#include "Network/AddressText.h"
 
 namespace Tessik
 {
@@ -29,8 +29,8 @@ void BTSession::DropPass(_dword now)
     Array<_dword> links(4, 4);
     if (mPeerBase.ChooseDroppedPeer(mTaskManager, dropped, links))
     {
-        Trace::Print(L"[P2P] [(%d.%d.%d.%d:%d)(%d.%d.%d.%d:%d)] was disconnected because it slow or not has resoruce.\r\n",
-                     TESSIK_BT_IP_PORT(dropped.mPublic), TESSIK_BT_IP_PORT(dropped.mPrivate));
+        Trace::Print(L"[P2P] [(%s)(%s)] was disconnected because it slow or not has resoruce.\r\n",
+                     AddressText(dropped.mPublic).Get(), AddressText(dropped.mPrivate).Get());
         for (_dword i = 0; i < links.Number(); i++)
             Close(links[i], _false);
         mPeerBase.RemovePeer(dropped.mPublic);

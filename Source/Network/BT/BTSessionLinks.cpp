@@ -6,7 +6,7 @@
 #include "Network/AddressParser.h"
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/BTPeerLink.h"
-#include "Network/BT/BTTraceAddress.h"
+#include "Network/AddressText.h"
 #include "Network/BT/ITrackerRole.h"
 
 namespace Tessik
@@ -42,7 +42,7 @@ void BTSession::OnTrackerConnected(_dword connection)
     GetLocalAddress(connection, local);
     GetRemoteAddress(connection, remote);
     Trace::PrintTime();
-    Trace::Print(L"[BT] Tracker server connected %s://%d.%d.%d.%d:%d Latency %d(ms)\r\n", TESSIK_BT_ADDRESS(remote),
+    Trace::Print(L"[BT] Tracker server connected %s://%s Latency %d(ms)\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get(),
                  GetConnectionLatency(connection));
     if (mUserName.Length() > 0)
     {
@@ -77,7 +77,7 @@ void BTSession::OnPeerConnected(_dword connection, _dword kind)
         Address remote;
         GetRemoteAddress(connection, remote);
         SetConnectingTimeout(connection, _PEER_CONNECTING_TIMEOUT);
-        Trace::Print(L"[BT] Peer connected %s://%d.%d.%d.%d:%d ID(%d) Latency %d(ms)\r\n", TESSIK_BT_ADDRESS(remote),
+        Trace::Print(L"[BT] Peer connected %s://%s ID(%d) Latency %d(ms)\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get(),
                      connection, GetConnectionLatency(connection));
         SetConnectionTimer(connection, _PEER_LINK_TIMER);
         RecordOutgoingPeer(connection);
@@ -94,7 +94,7 @@ void BTSession::OnConnectionDeleted(_dword connection)
     GetRemoteAddress(connection, remote);
     if (kind == _LINK_TRACKER)
     {
-        Trace::Print(L"[BT] Tracker server lost %s://%d.%d.%d.%d:%d Reason %s\r\n", TESSIK_BT_ADDRESS(remote),
+        Trace::Print(L"[BT] Tracker server lost %s://%s Reason %s\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get(),
                      GetCloseReasonText(connection));
         if (mUserCallbacks.mTrackerLost != _null)
             mUserCallbacks.mTrackerLost(GetSessionID(), &local, &remote);
@@ -105,7 +105,7 @@ void BTSession::OnConnectionDeleted(_dword connection)
     if (kind != _LINK_PEER_OUT && kind != _LINK_PEER_IN)
         return;
     if (kind == _LINK_PEER_OUT)
-        Trace::Print(L"[BT] Peer lost %s://%d.%d.%d.%d:%d ID(%d) Reason %s\r\n", TESSIK_BT_ADDRESS(remote), connection,
+        Trace::Print(L"[BT] Peer lost %s://%s ID(%d) Reason %s\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get(), connection,
                      GetCloseReasonText(connection));
     if (kind == _LINK_PEER_OUT)
         mTaskManager.OnPeerLost(connection);
@@ -128,7 +128,7 @@ void BTSession::OnConnectFailed(_dword connection)
     const _bool again = CountPeerConnectFailure(connection, retry);
     const int timeout = GetConnectingTimeout(connection);
     FreePeerLink(connection);
-    Trace::Print(L"[BT] Connect to peer failed : %s://%d.%d.%d.%d:%d\r\n", TESSIK_BT_ADDRESS(remote));
+    Trace::Print(L"[BT] Connect to peer failed : %s://%s\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get());
     if (again && ConnectPeer(retry))
         SetConnectingTimeout(GetLastConnectionID(), 2 * timeout);
 }

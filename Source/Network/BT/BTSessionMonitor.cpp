@@ -8,7 +8,7 @@
 #include "Network/BT/BTMonitorRows.h"
 #include "Network/BT/BTMonitorWindow.h"
 #include "Network/BT/BTPeerLink.h"
-#include "Network/BT/BTTraceAddress.h"
+#include "Network/AddressText.h"
 
 namespace Tessik
 {
@@ -93,8 +93,8 @@ String BTSession::MonitorStatusLine()
     Address remote = {};
     GetRemoteAddress(tracker, remote);
     String line;
-    line.Format(L"%s://%d.%d.%d.%d:%d UL(%s)/DL(%s) UT(%d)/DT(%d)", remote.mType == Address::_TYPE_TCP ? L"TCP" : L"UDP",
-        remote.mIP >> 24, (remote.mIP >> 16) & 0xFF, (remote.mIP >> 8) & 0xFF, remote.mIP & 0xFF, remote.mPort,
+    line.Format(L"%s://%s UL(%s)/DL(%s) UT(%d)/DT(%d)", remote.mType == Address::_TYPE_TCP ? L"TCP" : L"UDP",
+        AddressText(remote).Get(),
         StringFormatter::FormatBytes(mStatistics.mDataUp).Text(), StringFormatter::FormatBytes(mStatistics.mDataDown).Text(),
         GetUploadStreamNumber(), mTaskManager.GetTaskNumber());
     return line;
@@ -133,7 +133,7 @@ void BTSession::CollectMonitorPeerRows(BTMonitorRows& rows)
         Address remote = {};
         GetRemoteAddress(cid, remote);
         String row;
-        row.Format(L"[U]%s://%d.%d.%d.%d:%d %3.2fKB/S", TESSIK_BT_ADDRESS(remote), (double) GetAverageSendSpeed(cid));
+        row.Format(L"[U]%s://%s %3.2fKB/S", AddressText::SchemeOf(remote), AddressText(remote).Get(), (double) GetAverageSendSpeed(cid));
         BTMonitorRows::Add(rows.mPeers, row, _false);
     }
 }

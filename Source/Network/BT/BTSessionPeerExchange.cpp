@@ -10,7 +10,7 @@
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/BTMessageParser.h"
 #include "Network/BT/BTPeerAddressCheck.h"
-#include "Network/BT/BTTraceAddress.h"
+#include "Network/AddressText.h"
 
 namespace Tessik
 {
@@ -96,7 +96,7 @@ void BTSession::OnPeersResponse(_dword connection, const void* data, _dword leng
         else if (i < peers)
             LearnPeer(entry);
         else if (mPeerBase.LearnSeeder(entry))
-            Trace::Print(L"[P2P] Got seeder: [%d.%d.%d.%d:%d]\r\n", TESSIK_BT_IP_PORT(entry.mPublic));
+            Trace::Print(L"[P2P] Got seeder: [%s]\r\n", AddressText(entry.mPublic).Get());
     }
     if (refused > 0)
         Trace::PrintError(L"[P2P] Dropped %d peer entries from cid(%d)\r\n", refused, connection);
@@ -137,8 +137,8 @@ void BTSession::LearnPeer(const PeerEntry& entry)
     }
     if (records->Number() >= (_dword) BTPeerBase::_CLIENT_RECORDS || mPeerBase.AddPeer(entry) == _null)
         return;
-    Trace::Print(L"[P2P] Got peer: [(%d.%d.%d.%d:%d)(%d.%d.%d.%d:%d)]\r\n", TESSIK_BT_IP_PORT(entry.mPublic),
-                 TESSIK_BT_IP_PORT(entry.mPrivate));
+    Trace::Print(L"[P2P] Got peer: [(%s)(%s)]\r\n", AddressText(entry.mPublic).Get(),
+                 AddressText(entry.mPrivate).Get());
 }
 
 }

@@ -1,5 +1,6 @@
 // The statistics slots of a BT session: the printed summary and the reset.
 #include "Network/BT/BTSession.h"
+#include "Network/AddressText.h"
 
 #include "Common/Lock.h"
 #include "Common/StringFormatter.h"
@@ -23,9 +24,7 @@ void BTSession::PrintStatistics()
     for (_dword i = 0; i < mStatistics.mPeersTotal.Number(); i++)
     {
         const BTPeerTraffic& peer = mStatistics.mPeersTotal[i];
-        const Address& a = peer.mPeer;
-        Trace::Print(L"  - Peer %d.%d.%d.%d:%d, Bytes Downloaded %s, Bytes Uploaded %s\r\n", (int) (a.mIP >> 24),
-                     (int) ((a.mIP >> 16) & 0xFF), (int) ((a.mIP >> 8) & 0xFF), (int) (a.mIP & 0xFF), (int) a.mPort,
+        Trace::Print(L"  - Peer %s, Bytes Downloaded %s, Bytes Uploaded %s\r\n", AddressText(peer.mPeer).Get(),
                      StringFormatter::FormatBytes(peer.mBytesDown).Text(),
                      StringFormatter::FormatBytes(peer.mBytesUp).Text());
     }
