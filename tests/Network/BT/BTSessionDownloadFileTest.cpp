@@ -84,7 +84,7 @@ TEST_F(BTDownloadFileTest, AnEmptyFileIsStoredWithoutAnyTransfer)
 {
     const wchar_t* name = L"vkgamemain\\empty.bin";
     const _dword id = Download(name, 0, BTTask::_MODE_NORMAL);
-    ASSERT_TRUE(Wait(*mClient, [&] { return Log().HasEvent(L"ready " + std::wstring(name) + L" 0 " + std::to_wstring(id)); }));
+    ASSERT_TRUE(WaitTicking(*mClient, [&] { return Log().HasEvent(L"ready " + std::wstring(name) + L" 0 " + std::to_wstring(id)); }));
     _dword size = 1;
     EXPECT_TRUE(mResources->SearchResource(name, &size, nullptr));
     EXPECT_EQ(0u, size);
@@ -104,7 +104,7 @@ TEST_F(BTDownloadFileTest, HoldForCheckActivatesNewTasksOnALaterUpdate)
         EXPECT_EQ(1u, mClient->GetTaskManager().GetTask(id)->mPending);
         EXPECT_FALSE(Log().HasEvent(L"activated " + std::wstring(name) + L" 256 " + std::to_wstring(id)));
     }
-    ASSERT_TRUE(Wait(*mClient, [&] { return Log().HasEvent(L"activated " + std::wstring(name) + L" 256 " + std::to_wstring(id)); }));
+    ASSERT_TRUE(WaitTicking(*mClient, [&] { return Log().HasEvent(L"activated " + std::wstring(name) + L" 256 " + std::to_wstring(id)); }));
     ScopedLock lock(Lock());
     EXPECT_EQ(0u, mClient->GetTaskManager().GetPendingNumber());
     EXPECT_TRUE(mClient->GetTaskManager().IsActive(*mClient->GetTaskManager().GetTask(id)));
@@ -119,8 +119,8 @@ TEST_F(BTDownloadFileTest, APeerSendingCorruptPiecesIsBlackListedAndNothingIsSto
     ServingPeer& flipper = AddSeeder(41, Address::_TYPE_UDP);
     flipper.mFlips = true;
     const _dword id = StartDownload(0x2000);
-    ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetPeerBase().IsBlackListed(flipper.mAddress); }));
-    ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 0; }));
+    ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetPeerBase().IsBlackListed(flipper.mAddress); }));
+    ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 0; }));
     EXPECT_EQ(std::string(), StreamBytes(id));
     ScopedLock lock(Lock());
     const BTTask* task = mClient->GetTaskManager().GetTask(id);
