@@ -1,5 +1,7 @@
 #include "Network/NetworkManager.h"
 
+#include "Network/BT/BTDownloader.h"
+
 #include "Common/Clock.h"
 #include "Common/Registry.h"
 #include "Common/Trace.h"
@@ -190,9 +192,9 @@ void NetworkManager::ReleaseBTSession(IBTSession** session)
     *session = _null;
 }
 
-IFileDownloader* NetworkManager::CreateBTDownloader(_dword, _dword)
+IFileDownloader* NetworkManager::CreateBTDownloader(_dword session, _dword maxconnections)
 {
-    return _null;
+    return BTDownloader::Create(*this, session, maxconnections);
 }
 
 IFileDownloader* NetworkManager::CreateHTTPDownloader()

@@ -45,6 +45,7 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
 BTSession::~BTSession()
 {
     ScopedLock lock(ManagerLock());
+    mTaskManager.FlushCompletions();
     BTSessionRegistry::Remove(this);
     while (mHeldData.Number() > 0)
     {

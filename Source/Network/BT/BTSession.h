@@ -145,6 +145,9 @@ public:
     IDataStream* CreateTaskStream(const BTTask& task) override;
     void GetPeerAddress(_dword connection, Address& address) override;
     void OnDownloadComplete(BTTask& task) override;
+    IResourceManager* GetResources() override;
+    void OnFileStored(BTTask& task) override;
+    void BlackListPeer(const Address& address) override;
 
     // Hands one received data piece of length bytes at offset to task id;
     // the link of connection must have a peer link record.
@@ -388,6 +391,12 @@ private:
     CriticalSection& ManagerLock();
     Address LocalAddressWithHostIP(_dword connection);
     void NotifyTaskActivated(const BTTask& task);
+    void NotifyFileReady(const BTTask& task);
+    // The local check of a new or pending download: a file in storage is
+    // done at once, else the download starts (an empty one is stored).
+    void ActivateTask(BTTask& task);
+    // Activates pending tasks for at most a slice of the update.
+    void ActivatePendingTasks(_dword start);
     void SendCheckFileReq(const BTTask& task);
     void SendManifestReq(const BTTask& task);
     void RepeatTrackerRequests();

@@ -1,32 +1,10 @@
-// Where the other roles of a BT session join it: the peer exchange fills the
-// peer base, the share table and the upload manager serve files, and the
-// task manager verifies and stores finished downloads. Until each is in
-// place its entry does nothing and its queries answer 0.
+// The task calls that other threads may make: queued to the network thread
+// when a command queue owns the session, else run at once.
 #include "Network/BT/BTSession.h"
 #include "Network/AsyncNetworkManager.h"
 
 namespace Tessik
 {
-
-// Verification and storing of a finished download join here.
-void BTSession::OnDownloadComplete(BTTask&)
-{
-}
-
-_dword BTSession::DownloadFile(const _char*, const MD5Code*, _dword, _dword, float**)
-{
-    return 0;
-}
-
-_dword BTSession::DownloadResource(const _char*, _dword, float**)
-{
-    return 0;
-}
-
-_bool BTSession::SetTaskName(_dword, const _char*)
-{
-    return _false;
-}
 
 _bool BTSession::PauseTask(_dword task)
 {
@@ -36,15 +14,6 @@ _bool BTSession::PauseTask(_dword task)
 _bool BTSession::ResumeTask(_dword task)
 {
     return Queued(AsyncNetworkManager::_CODE_RESUME_TASK, task, 0, _null, 0);
-}
-
-void BTSession::LockTaskActivation()
-{
-}
-
-_dword BTSession::UnlockTaskActivation()
-{
-    return 0;
 }
 
 }

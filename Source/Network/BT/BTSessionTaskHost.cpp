@@ -78,4 +78,40 @@ void BTSession::CompleteEmptyTask(BTTask& task)
     OnDownloadComplete(task);
 }
 
+void BTSession::OnDownloadComplete(BTTask& task)
+{
+    mTaskManager.CompleteDownload(task);
+}
+
+IResourceManager* BTSession::GetResources()
+{
+    return GetResourceManagerSingleton();
+}
+
+// A file stored into a target folder is not shared.
+void BTSession::OnFileStored(BTTask& task)
+{
+    if (task.mTargetFolder.Length() == 0)
+        ShareFile(task.mProduct, task.mRealName, &task.mHash, task.mSize);
+    mStatistics.mFiles++;
+    NotifyFileReady(task);
+}
+
+// The peer's links close with it, so that it sends nothing more.
+void BTSession::BlackListPeer(const Address& address)
+{
+    mPeerBase.BlackList(address);
+    const _dword kinds[] = { _LINK_PEER_OUT, _LINK_PEER_IN };
+    for (_dword kind : kinds)
+        for (_dword cid = GetGroupFirstConnection(kind); cid != 0;)
+        {
+            const _dword next = GetGroupNextConnection(cid);
+            const BTPeerLink* link = GetPeerLink(cid);
+            if (link != _null && link->mAddress.mIP == address.mIP && link->mAddress.mPort == address.mPort &&
+                link->mAddress.mType == address.mType)
+                Close(cid, 1);
+            cid = next;
+        }
+}
+
 }

@@ -19,6 +19,12 @@ void BTSession::NotifyTaskActivated(const BTTask& task)
         mUserCallbacks.mTaskActivated(GetSessionID(), task.mRealName, &task.mHash, task.mSize, task.mMode, task.mID);
 }
 
+void BTSession::NotifyFileReady(const BTTask& task)
+{
+    if (mUserCallbacks.mFileReady != _null)
+        mUserCallbacks.mFileReady(GetSessionID(), task.mRealName, &task.mHash, task.mSize, task.mMode, task.mID);
+}
+
 void BTSession::SendCheckFileReq(const BTTask& task)
 {
     const _dword size = BTMessageBuilder::BuildCheckFileReq(
@@ -35,7 +41,7 @@ void BTSession::SendManifestReq(const BTTask& task)
                  task.mFileName.Text());
 }
 
-// A new tracker link hears again what every task still waits for.
+// A new tracker link hears again what every activated task still waits for.
 void BTSession::RepeatTrackerRequests()
 {
     Array<BTTask*> tasks(20, 10);
@@ -43,6 +49,8 @@ void BTSession::RepeatTrackerRequests()
     for (_dword i = 0; i < tasks.Number(); i++)
     {
         BTTask& task = *tasks[i];
+        if (task.mPending != 0)
+            continue;
         task.mTrackerRequested = 0;
         if (task.mType == BTTask::_TYPE_CHECK)
             SendCheckFileReq(task);

@@ -1,6 +1,7 @@
-// The per-update tick of a BT session: uploads, held file data, and once a
-// second the duration, the task counts, the periodic report to the tracker,
-// the ageing of the upload streams and the step of the traffic samples.
+// The per-update tick of a BT session: uploads, completions, held file data,
+// pending activations, and once a second the duration, the task counts, the
+// periodic report to the tracker, the ageing of the upload streams and the
+// step of the traffic samples.
 #include "Network/BT/BTSession.h"
 
 #include "Common/Clock.h"
@@ -17,7 +18,9 @@ void BTSession::Tick()
     ExpireStep();
     SendPeersRequest(_false);
     ProcessUploads();
+    mTaskManager.ProcessCompletions();
     DeliverHeldData();
+    ActivatePendingTasks(now);
     if (now - mLastTick >= _SECOND)
         SecondStep(now);
 }

@@ -155,8 +155,7 @@ void BTSession::OnCheckFileAck(const MD5Code& hash, BTTask& task, _dword size, _
     }
     mTaskManager.FinishTask(task);
     ShareFile(task.mProduct, task.mRealName, &task.mHash, task.mSize);
-    if (mUserCallbacks.mFileReady != _null)
-        mUserCallbacks.mFileReady(GetSessionID(), task.mRealName, &task.mHash, task.mSize, task.mMode, task.mID);
+    NotifyFileReady(task);
 }
 
 _bool BTSession::SendTrackerRequest(BTTask& task, _dword value)

@@ -11,7 +11,8 @@ BTTask::BTTask(_dword type, _dword mode, StringPtr product, StringPtr file, _dwo
     : mID(0), mType(type), mMode(mode), mRefCount(1), mPauseCount(0), mPending(0), mTrackerRequested(0),
       mTrackerRequests(0), mDataStream(_null), mHash(), mProduct(product.Text()), mFileName(file.Text()), mSize(size),
       mProgress(0.0f), mLastTrackerTime(Clock::GetTickCount()), mTrackerInterval(_TRACKER_INTERVAL), mLANSharers(0),
-      mReceived(type == _TYPE_DONE ? size : 0), mSpeedSamples(), mBadFile(0), mHeldUntil(0), mChunks(20, 10),
+      mReceived(type == _TYPE_DONE ? size : 0), mSpeedSamples(), mBadFile(0), mHeldUntil(0),
+      mAsyncFlag(2), mStoreFailures(0), mUnverifiable(_false), mChunks(20, 10),
       mSharers(20, 10), mRequestedPeers(20, 10), mContributors(4, 4)
 {
     if (hash != _null)

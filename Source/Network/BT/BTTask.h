@@ -70,6 +70,9 @@ struct BTTask
     String mRealName;
     String mSearchKey;
     String mFullKey;
+    // Where the finished file is stored instead of under its own name ("" for
+    // its own name); a file stored there is not shared.
+    String mTargetFolder;
     _dword mSize;
     float mProgress;
     _dword mLastTrackerTime;
@@ -81,6 +84,13 @@ struct BTTask
     // Millisecond time before which a download held back (its stream could
     // not be made) is not started again; 0 when not held back.
     _dword mHeldUntil;
+    // Where the check or store of the finished file stands: 0 running, 1
+    // done well, 2 failed or none yet; written by the I/O thread.
+    volatile _dword mAsyncFlag;
+    // Failed stores of the file since it was last downloaded.
+    _dword mStoreFailures;
+    // The finished file had no checksum to check it against.
+    _bool mUnverifiable;
     Array<BTChunk> mChunks;
     // Connection ids of the peer links known to hold the file, in arrival
     // order.

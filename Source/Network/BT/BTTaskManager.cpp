@@ -1,11 +1,14 @@
 #include "Network/BT/BTTaskManager.h"
 
+#include "Common/Trace.h"
+#include "Storage/IResourceManager.h"
+
 namespace Tessik
 {
 
 BTTaskManager::BTTaskManager(IBTTaskHost& host)
     : mHost(host), mTasks(_POOL_SIZE), mActiveTasks(_POOL_SIZE), mActiveBytes(0), mChunkLock(),
-      mActivationLocked(_false)
+      mActivationLocked(_false), mPendingCount(0), mListsLock(), mCheckList(20, 10), mStoreList(20, 10), mBadData()
 {
     mTasks.Insert(_null, 0);
 }
@@ -75,10 +78,35 @@ _bool BTTaskManager::ReleaseTask(_dword id)
         task->mRefCount--;
         return _true;
     }
+    ClearPending(*task);
+    TESSIK_ASSERT( task->mAsyncFlag == IResourceManager::_ASYNC_DONE_TRUE || task->mAsyncFlag == IResourceManager::_ASYNC_DONE_FALSE );
     FinishTask(*task);
     mTasks.Remove(id);
     delete task;
     return _true;
+}
+
+void BTTaskManager::MarkPending(BTTask& task)
+{
+    if (task.mPending != 0)
+        return;
+    task.mPending = 1;
+    mPendingCount++;
+}
+
+void BTTaskManager::ClearPending(BTTask& task)
+{
+    if (task.mPending == 0)
+        return;
+    task.mPending = 0;
+    mPendingCount--;
+}
+
+void BTTaskManager::CollectPendingTasks(Array<BTTask*>& tasks) const
+{
+    for (Pool<BTTask*>::Iterator it = mTasks.GetHead(); it.Valid(); ++it)
+        if (*it != _null && (*it)->mPending != 0)
+            tasks.Append(*it);
 }
 
 void BTTaskManager::CollectTasks(Array<BTTask*>& tasks) const

@@ -1,16 +1,18 @@
 // Tessik::BTTaskManager: the tasks of one BT session by id, and by product
 // and file name, and the scheduling of downloads: the active set and its
 // limits, which chunk of which task each peer link is asked for, accepting
-// received pieces, the tasks' one-second step and lost links. Verification
-// and storing of finished files come with the completion handling. Used
-// under the network manager's lock; the chunk lock guards the chunk lists,
-// sharers and counters while pieces are taken and requests made.
+// received pieces, the tasks' one-second step and lost links, and the
+// completion of finished files: checked and stored on the asynchronous I/O
+// thread, polled every update. Used under the network manager's lock; the
+// chunk lock guards the chunk lists, sharers and counters while pieces are
+// taken and requests made; the lists lock guards the check and store lists.
 #pragma once
 
 #include "Common/Array.h"
 #include "Common/Lock.h"
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
+#include "Network/BT/BTBadDataCount.h"
 #include "Network/BT/BTTask.h"
 
 namespace Tessik
@@ -34,6 +36,11 @@ public:
         // The files of the active tasks together; one task larger than this
         // still runs when it is the only one.
         _MAX_ACTIVE_BYTES = 0x20000000,
+        // Stores of one downloaded file tried before it is downloaded again.
+        _STORE_ATTEMPTS = 2,
+        // Pending tasks are activated for at most this long per update.
+        _ACTIVATION_SLICE_MS = 20,
+        _FLUSH_SLEEP_MS = 100,
     };
 
     explicit BTTaskManager(IBTTaskHost& host);
@@ -58,6 +65,35 @@ public:
     // Drops one reference of the task of id, destroying it with the last one;
     // 0 when there is no such task.
     _bool ReleaseTask(_dword id);
+    // Every byte of task is in: the file is checked before it is stored;
+    // an empty file is stored at once.
+    void CompleteDownload(BTTask& task);
+    // Checks task's file on the I/O thread against its manifest content
+    // checksum, else its named checksum; a file without either fails.
+    void VerifyTask(BTTask& task);
+    // Stores task's file into storage on the I/O thread (an empty file at
+    // once); a store that cannot begin fails at once.
+    void StoreTask(BTTask& task);
+    // Every update: stored files are finished and handed to the host, failed
+    // stores tried again or the file downloaded again; checked files go to
+    // storage, bad ones are downloaded again while somebody holds them and
+    // their senders are counted.
+    void ProcessCompletions();
+    // At shutdown: processes completions until no check or store is left.
+    void FlushCompletions();
+    // Checks and stores waiting.
+    _dword GetCompletionNumber();
+    // How often the peer at address sent data of a file that failed.
+    _dword GetBadDataCount(const Address& address) const { return mBadData.GetFailures(address); }
+    // Pending tasks (held for activation).
+    _dword GetPendingNumber() const { return mPendingCount; }
+    // Holds task for activation by the next update.
+    void MarkPending(BTTask& task);
+    // task is activated: it is no longer pending.
+    void ClearPending(BTTask& task);
+    // Appends the pending tasks.
+    void CollectPendingTasks(Array<BTTask*>& tasks) const;
+
     // Appends every task held, in the order of their creation.
     void CollectTasks(Array<BTTask*>& tasks) const;
     // Appends the active tasks in their service order.
@@ -115,6 +151,15 @@ private:
     void Deactivate(BTTask& task);
     _dword StartFrom(_dword skip, _dword limit);
     void ReturnHeldBack(_dword now);
+    void ProcessStoreList();
+    void ProcessCheckList();
+    void OnStored(BTTask& task);
+    void OnStoreFailed(BTTask& task);
+    void OnBadFile(BTTask& task);
+    void OnUnverifiable(BTTask& task);
+    void DropCompletionReference(BTTask& task);
+    void RestartFile(BTTask& task);
+    void CountBadSenders(BTTask& task);
 
     IBTTaskHost& mHost;
     Pool<BTTask*> mTasks;
@@ -122,6 +167,11 @@ private:
     _dword mActiveBytes;
     CriticalSection mChunkLock;
     _bool mActivationLocked;
+    _dword mPendingCount;
+    CriticalSection mListsLock;
+    Array<BTTask*> mCheckList;
+    Array<BTTask*> mStoreList;
+    BTBadDataCount mBadData;
 };
 
 }

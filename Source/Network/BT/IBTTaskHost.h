@@ -1,6 +1,7 @@
 // Tessik::IBTTaskHost: what the task manager needs of its BT session to
 // schedule downloads: the links' records and their LAN test, sending chunk
-// and tracker requests, the streams that receive files. The session
+// and tracker requests, the streams that receive files, the storage that
+// checks and keeps them, and what follows a stored or a bad file. The session
 // implements it; tests may stand in for it. Called under the network
 // manager's lock.
 #pragma once
@@ -11,6 +12,7 @@ namespace Tessik
 {
 
 class IDataStream;
+class IResourceManager;
 struct Address;
 struct BTPeerLink;
 struct BTTask;
@@ -35,6 +37,14 @@ public:
     virtual void GetPeerAddress(_dword connection, Address& address) = 0;
     // Every byte of task's file is in its stream.
     virtual void OnDownloadComplete(BTTask& task) = 0;
+    // The resource manager that checks and stores finished files, or null.
+    virtual IResourceManager* GetResources() = 0;
+    // task's file is in storage: it is shared, counted, and its owner hears
+    // that it is ready.
+    virtual void OnFileStored(BTTask& task) = 0;
+    // The peer at address sent data of files that failed their checks: it
+    // is black-listed and its links are closed.
+    virtual void BlackListPeer(const Address& address) = 0;
 
 protected:
     ~IBTTaskHost() {}

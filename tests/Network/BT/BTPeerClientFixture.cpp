@@ -1,5 +1,6 @@
 #include "BTPeerClientFixture.h"
 
+#include "Common/ByteBuffer.h"
 #include "Storage/IDataStream.h"
 #include "Storage/ResourceManagerFactory.h"
 
@@ -33,6 +34,8 @@ void BTPeerClientFixture::SetUp()
 {
     BTSessionFixture::SetUp();
     mResources = CreateResourceManager();
+    const std::wstring pack = std::wstring((const wchar_t*) mScratch.Path()) + L"\\vkgamemain.qlp";
+    ASSERT_TRUE(mResources->CreatePackArchive(pack.c_str(), L"vkgamemain"));
     mFile = MakeFile();
     mClient = CreateSession(_CLIENT);
     mClient->SetMountPrefix(L"product");
@@ -69,32 +72,46 @@ ServingPeer& BTPeerClientFixture::AddClientPeer(_dword id, bool lies)
 _dword BTPeerClientFixture::StartDownload(_dword size)
 {
     ScopedLock lock(Lock());
-    MD5Code hash;
-    hash.mA = 0x1234;
     BTTaskManager& tasks = mClient->GetTaskManager();
-    const std::wstring name = L"data\\file" + std::to_wstring(tasks.GetTaskNumber()) + L".bin";
+    const std::wstring name = L"vkgamemain\\data\\file" + std::to_wstring(tasks.GetTaskNumber()) + L".bin";
+    const MD5Code hash = FileHash(name.c_str(), size);
     BTTask* task = tasks.CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product", name.c_str(),
                                     size != 0 ? size : (_dword) mFile.size(), &hash);
     tasks.StartTask(*task);
     return task->mID;
 }
 
+MD5Code BTPeerClientFixture::FileHash(const wchar_t* name, _dword size) const
+{
+    // Beyond the served file the checksum covers what is served.
+    const _dword length = size != 0 && size < mFile.size() ? size : (_dword) mFile.size();
+    MD5Code hash;
+    MD5::ComputeNamed(name, mFile.data(), length, hash);
+    return hash;
+}
+
 bool BTPeerClientFixture::WaitForFile(_dword id)
 {
     return WaitTicking(*mClient, [&] {
         const BTTask* task = mClient->GetTaskManager().GetTask(id);
-        return task != nullptr && task->Finished();
+        return task != nullptr && task->mType == BTTask::_TYPE_DONE;
     });
 }
 
 std::string BTPeerClientFixture::StreamBytes(_dword id)
 {
-    ScopedLock lock(Lock());
-    BTTask* task = mClient->GetTaskManager().GetTask(id);
-    std::string bytes(mFile.size(), '\0');
-    if (task == nullptr || task->mDataStream == nullptr || !task->mDataStream->ReadAt(&bytes[0], bytes.size(), 0))
+    String name;
+    {
+        ScopedLock lock(Lock());
+        BTTask* task = mClient->GetTaskManager().GetTask(id);
+        if (task == nullptr)
+            return std::string();
+        name = task->mRealName;
+    }
+    ByteBuffer buffer;
+    if (!mResources->LoadResource(name, buffer, _true))
         return std::string();
-    return bytes;
+    return std::string((const char*) buffer.GetData(), buffer.GetSize());
 }
 
 }

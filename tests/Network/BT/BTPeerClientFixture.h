@@ -1,13 +1,15 @@
 // Test support of the download and connection-manager tests: a client BT
 // session of product "product" that hosts its peer links on loopback UDP and
 // counts no link as local, serving peers that it learns as seeders or as
-// peers, and downloads of one file.
+// peers, and downloads of one file into the pack "vkgamemain".
 #pragma once
 
 #include "BTServingPeers.h"
 #include "BTSessionFixture.h"
 
 #include "Storage/IResourceManager.h"
+
+#include "Support/TestProcess.h"
 
 #include <string>
 
@@ -31,11 +33,15 @@ protected:
     ServingPeer& AddClientPeer(_dword id, bool lies = false);
     // Starts the download of a file of size (the served file when 0); its id.
     _dword StartDownload(_dword size = 0);
-    // Waits until the task of id holds every byte.
+    // The named checksum of the first size bytes of the served file (all of
+    // it when 0 or larger) stored as name.
+    Tessik::MD5Code FileHash(const wchar_t* name, _dword size = 0) const;
+    // Waits until the file of task id passed its check and was stored.
     bool WaitForFile(_dword id);
-    // The bytes in the stream of task id; empty when it has none.
+    // The stored bytes of task id's file; empty when storage has none.
     std::string StreamBytes(_dword id);
 
+    TestSupport::ScratchFolder mScratch;
     Tessik::IResourceManager* mResources = nullptr;
     Tessik::BTSession* mClient = nullptr;
     std::string mFile;

@@ -54,7 +54,10 @@ void AnswerChunkRequest(ServingPeer& peer, _dword connection, const void* data, 
     for (_dword done = 0; done < bytes && offset + done < file.size(); done += _PIECE)
     {
         const _dword piece = bytes - done < _PIECE ? bytes - done : _PIECE;
-        SendPiece(peer, connection, task, offset + done, file.data() + offset + done, piece);
+        std::string bytesout = file.substr(offset + done, piece);
+        if (peer.mFlips)
+            bytesout[0] = (char) ~bytesout[0];
+        SendPiece(peer, connection, task, offset + done, bytesout.data(), piece);
     }
 }
 

@@ -2,8 +2,9 @@
 // answers, serving one file's bytes on the peer links they host. Each says
 // that it holds every file it is asked about and answers chunk requests with
 // file-data pieces of 1024 bytes; a lying one also sends corrupt pieces for
-// the chunks next to the ones it was asked for; a silent one never says
-// whether it holds a file.
+// the chunks next to the ones it was asked for; a flipping one corrupts one
+// byte of every piece it serves; a silent one never says whether it holds a
+// file.
 #pragma once
 
 #include "Network/BT/BTSession.h"
@@ -20,6 +21,7 @@ struct ServingPeer
     Tessik::Address mAddress = {};  // the hosted peer-link address
     bool mLies = false;
     bool mAnswersChecks = true;  // answers whether it holds a file
+    bool mFlips = false;  // flips one byte in every piece it serves
     _dword mRequests = 0;  // chunk requests answered
 };
 

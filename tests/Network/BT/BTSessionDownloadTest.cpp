@@ -66,10 +66,9 @@ TEST_F(BTDownloadTest, ASeederServesWithoutBeingAsked)
     BTTask* task = nullptr;
     {
         ScopedLock lock(Lock());
-        MD5Code hash;
-        hash.mA = 0x1234;
+        const MD5Code hash = FileHash(L"vkgamemain\\data\\file.bin");
         task = mClient->GetTaskManager().CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product",
-                                                    L"data\\file.bin", (_dword) mFile.size(), &hash);
+                                                    L"vkgamemain\\data\\file.bin", (_dword) mFile.size(), &hash);
     }
     ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 1; }));
     {

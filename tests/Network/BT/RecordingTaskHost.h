@@ -30,6 +30,9 @@ public:
     std::vector<std::pair<_dword, _dword>> mTrackerRequests;  // {task, value}
     std::vector<_dword> mCompleted;
     _dword mOutgoing = 0;
+    Tessik::IResourceManager* mResources = nullptr;
+    std::vector<_dword> mStored;
+    std::vector<Tessik::Address> mBlackListed;
 
     Tessik::BTPeerLink& AddLink(_dword connection)
     {
@@ -58,6 +61,9 @@ public:
         address = mLinks[connection]->mAddress;
     }
     void OnDownloadComplete(Tessik::BTTask& task) override { mCompleted.push_back(task.mID); }
+    Tessik::IResourceManager* GetResources() override { return mResources; }
+    void OnFileStored(Tessik::BTTask& task) override { mStored.push_back(task.mID); }
+    void BlackListPeer(const Tessik::Address& address) override { mBlackListed.push_back(address); }
 };
 
 }

@@ -1,0 +1,243 @@
+// Completion of finished downloads against real storage: every file is
+// checked on the I/O thread before it reaches the pack, a file that fails
+// restarts while somebody holds it and is freed when nobody does, a file
+// without a checksum is never stored, a store that fails is not reported as
+// done, and peers whose data keeps failing are black-listed.
+#include "RecordingTaskHost.h"
+
+#include "Common/ByteBuffer.h"
+#include "Common/Clock.h"
+#include "Storage/IDataStream.h"
+#include "Storage/IResourceManager.h"
+#include "Storage/ResourceManagerFactory.h"
+
+#include "Support/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <windows.h>
+
+using namespace Tessik;
+
+namespace
+{
+
+const wchar_t* const _NAME = L"vkgamemain\\data\\file.bin";
+
+enum class Checksum
+{
+    Right,
+    Wrong,
+    None,
+};
+
+MD5Code ChecksumOf(Checksum kind, const wchar_t* name, const std::string& body)
+{
+    MD5Code code;
+    if (kind == Checksum::Right)
+        MD5::ComputeNamed(name, body.data(), (_dword) body.size(), code);
+    if (kind == Checksum::Wrong)
+        code.mA = 0x1234;
+    return code;
+}
+
+class BTCompletionTest : public ::testing::Test
+{
+protected:
+    BTCompletionTest() : mResources(CreateResourceManager())
+    {
+        mHost.mResources = mResources;
+        const std::wstring pack = std::wstring((const wchar_t*) mScratch.Path()) + L"\\vkgamemain.qlp";
+        EXPECT_TRUE(mResources->CreatePackArchive(pack.c_str(), L"vkgamemain"));
+    }
+    ~BTCompletionTest() override { mResources->DeleteSingleton(1); }
+
+    // A download whose bytes are all in its stream, as the last piece leaves
+    // it; refs references held.
+    BTTask& Received(const std::string& body, Checksum kind, _dword refs = 1, const wchar_t* name = _NAME)
+    {
+        const MD5Code hash = ChecksumOf(kind, name, body);
+        BTTask* task = mManager.CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product", name,
+                                           (_dword) body.size(), &hash);
+        mManager.StartTask(*task);
+        task->mDataStream = mResources->CreateMemoryStream(task->mRealName, task->mSize, &task->mHash);
+        if (!body.empty())
+            task->mDataStream->WriteAt(body.data(), (_dword) body.size(), 0);
+        task->mReceived = task->mSize;
+        task->mRefCount = refs;
+        const Address peer = { 0x7F000001, Address::_TYPE_UDP, 40001 };
+        task->AddContributor(peer);
+        return *task;
+    }
+
+    // Polls completions the way every update does until none is left.
+    bool Complete()
+    {
+        const DWORD start = ::GetTickCount();
+        while (::GetTickCount() - start < 10000)
+        {
+            mManager.ProcessCompletions();
+            if (mManager.GetCompletionNumber() == 0)
+                return true;
+            ::Sleep(1);
+        }
+        return false;
+    }
+
+    bool IsStored(const wchar_t* name, const std::string& body)
+    {
+        ByteBuffer buffer;
+        if (!mResources->LoadResource(name, buffer, _true))
+            return false;
+        return std::string((const char*) buffer.GetData(), buffer.GetSize()) == body;
+    }
+
+    bool TrackerAskedAgain(_dword id)
+    {
+        for (const auto& request : mHost.mTrackerRequests)
+            if (request.first == id && request.second == 4)
+                return true;
+        return false;
+    }
+
+    TestSupport::ScratchFolder mScratch;
+    IResourceManager* mResources;
+    BTTest::RecordingTaskHost mHost;
+    BTTaskManager mManager{ mHost };
+};
+
+// What becomes of a finished file, by its checksum and by who still holds
+// it while it is checked.
+TEST_F(BTCompletionTest, AFileIsStoredOnlyWhenItPassesItsCheck)
+{
+    struct Case
+    {
+        const char* mWhat;
+        std::string mBody;
+        Checksum mChecksum;
+        bool mReleasedWhileChecked;
+        bool mStored, mRestarted, mFreed;
+    };
+    const Case cases[] = {
+        { "right checksum", std::string(5000, 'a'), Checksum::Right, false, true, false, false },
+        { "right checksum, released while checked", std::string(5000, 'b'), Checksum::Right, true, true, false,
+          true },
+        { "wrong checksum, still held", std::string(5000, 'c'), Checksum::Wrong, false, false, true, false },
+        { "wrong checksum, released while checked", std::string(5000, 'd'), Checksum::Wrong, true, false, false,
+          true },
+        { "no checksum at all", std::string(5000, 'e'), Checksum::None, false, false, false, false },
+        { "empty file", std::string(), Checksum::Right, false, true, false, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const std::wstring name = L"vkgamemain\\data\\" + std::wstring(c.mWhat, c.mWhat + strlen(c.mWhat)) + L".bin";
+        mHost.mStored.clear();
+        BTTask& task = Received(c.mBody, c.mChecksum, 1, name.c_str());
+        const _dword id = task.mID;
+        mManager.CompleteDownload(task);
+        if (c.mReleasedWhileChecked)
+        {
+            EXPECT_TRUE(mManager.ReleaseTask(id));
+        }
+        ASSERT_TRUE(Complete());
+        EXPECT_EQ(c.mStored, IsStored(name.c_str(), c.mBody));
+        EXPECT_EQ(c.mStored ? 1u : 0u, (_dword) mHost.mStored.size());
+        EXPECT_EQ(c.mRestarted, TrackerAskedAgain(id));
+        BTTask* left = mManager.GetTask(id);
+        ASSERT_EQ(c.mFreed, left == nullptr);
+        if (left == nullptr)
+            continue;
+        EXPECT_EQ(1u, left->mRefCount);
+        EXPECT_EQ(c.mStored, left->Progress() == 1.0f);
+        EXPECT_EQ(c.mRestarted, left->mBadFile == 1);
+        if (c.mRestarted)
+        {
+            EXPECT_EQ(0u, left->mReceived);
+        }
+    }
+}
+
+// Without a pack to write into every store fails at once: the file is not
+// reported, its progress stays below 1.0, and after the second failed store
+// it is downloaded again; the shutdown flush does not hang on it.
+TEST_F(BTCompletionTest, AFailedStoreIsNotReportedAsDone)
+{
+    const std::string body(3000, 'x');
+    const wchar_t* name = L"elsewhere\\file.bin";
+    BTTask& task = Received(body, Checksum::Right, 1, name);
+    mManager.CompleteDownload(task);
+    mManager.FlushCompletions();
+    EXPECT_TRUE(mHost.mStored.empty());
+    EXPECT_LT(task.Progress(), 1.0f);
+    EXPECT_NE((_dword) BTTask::_TYPE_DONE, task.mType);
+    EXPECT_TRUE(TrackerAskedAgain(task.mID));
+    EXPECT_EQ(1u, task.mRefCount);
+    EXPECT_EQ(0u, mManager.GetCompletionNumber());
+}
+
+// With a target folder the file is stored as the folder, a backslash and
+// its stored name.
+TEST_F(BTCompletionTest, ATargetFolderIsWhereTheFileIsStored)
+{
+    const std::string body(1500, 't');
+    BTTask& task = Received(body, Checksum::Right, 1, L"file.bin");
+    task.mTargetFolder = L"vkgamemain\\out";
+    mManager.CompleteDownload(task);
+    ASSERT_TRUE(Complete());
+    EXPECT_TRUE(IsStored(L"vkgamemain\\out\\file.bin", body));
+    EXPECT_FALSE(IsStored(L"file.bin", body));
+    EXPECT_EQ(1.0f, task.Progress());
+}
+
+// A peer whose data went into two failed files is black-listed; a file that
+// passes clears the count of its senders.
+TEST_F(BTCompletionTest, APeerWhoseDataFailsTwiceIsBlackListed)
+{
+    const Address peer = { 0x7F000001, Address::_TYPE_UDP, 40001 };
+    BTTask& task = Received(std::string(2000, 'p'), Checksum::Wrong, 1);
+    mManager.CompleteDownload(task);
+    ASSERT_TRUE(Complete());
+    EXPECT_EQ(1u, mManager.GetBadDataCount(peer));
+    EXPECT_TRUE(mHost.mBlackListed.empty());
+
+    BTTask& good = Received(std::string(2000, 'g'), Checksum::Right, 1, L"vkgamemain\\good.bin");
+    mManager.CompleteDownload(good);
+    ASSERT_TRUE(Complete());
+    EXPECT_EQ(0u, mManager.GetBadDataCount(peer));
+
+    for (const wchar_t* name : { L"vkgamemain\\bad1.bin", L"vkgamemain\\bad2.bin" })
+    {
+        BTTask& bad = Received(std::string(2000, 'q'), Checksum::Wrong, 1, name);
+        mManager.CompleteDownload(bad);
+        ASSERT_TRUE(Complete());
+    }
+    ASSERT_EQ(1u, (_dword) mHost.mBlackListed.size());
+    EXPECT_EQ(peer.mIP, mHost.mBlackListed[0].mIP);
+    EXPECT_EQ(peer.mPort, mHost.mBlackListed[0].mPort);
+}
+
+// A restarted file is checked again after it arrives again: each failure
+// restarts it, and the same bytes, now right, are stored.
+TEST_F(BTCompletionTest, ARestartedFileIsCheckedAgain)
+{
+    const std::string body(4096, 'r');
+    BTTask& task = Received(body, Checksum::Wrong, 1);
+    for (int round = 0; round < 2; round++)
+    {
+        task.mReceived = task.mSize;
+        mManager.CompleteDownload(task);
+        ASSERT_TRUE(Complete());
+        EXPECT_EQ(0u, task.mReceived);
+    }
+    task.mHash = ChecksumOf(Checksum::Right, _NAME, body);
+    task.mReceived = task.mSize;
+    mManager.CompleteDownload(task);
+    ASSERT_TRUE(Complete());
+    EXPECT_TRUE(IsStored(_NAME, body));
+    EXPECT_EQ(1.0f, task.Progress());
+}
+
+}
