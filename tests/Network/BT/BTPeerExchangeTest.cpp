@@ -210,7 +210,11 @@ protected:
             EXPECT_TRUE(mRequester->SendNow(mLink, message, size));
         }
         BTMessageParser::PeerEntries answer;
-        EXPECT_TRUE(WaitTicking(*mRequester, [&] { return Log().Received(BTMessage::_ID_PEERS_RESPONSE).size() > before; }));
+        if (!WaitTicking(*mRequester, [&] { return Log().Received(BTMessage::_ID_PEERS_RESPONSE).size() > before; }))
+        {
+            ADD_FAILURE() << "no answer to the peers request";
+            return answer;
+        }
         ScopedLock lock(Lock());
         const Bytes bytes = Log().Received(BTMessage::_ID_PEERS_RESPONSE).back();
         EXPECT_TRUE(BTMessageParser::ParsePeerEntries(bytes.data(), (_dword) bytes.size(), answer));
