@@ -11,20 +11,12 @@ namespace DownloadTest
 namespace
 {
 
-using TestSupport::_GENEROUS_WAIT;
 
 }
 
 bool WaitUntil(const std::function<bool()>& condition)
 {
-    const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < _GENEROUS_WAIT)
-    {
-        if (condition())
-            return true;
-        ::Sleep(1);
-    }
-    return condition();
+    return TestSupport::WaitFor(condition);
 }
 
 Tessik::MD5Code NamedChecksum(const wchar_t* name, const std::string& body)

@@ -3,9 +3,15 @@
 // relies on how long anything takes; a busy machine must stay far inside it.
 #pragma once
 
+#include <functional>
+
 namespace TestSupport
 {
 
 const unsigned long _GENEROUS_WAIT = 60000;
+
+// Polls condition on the calling thread until it holds or the generous wait
+// has passed in real time; the condition's last answer.
+bool WaitFor(const std::function<bool()>& condition);
 
 }

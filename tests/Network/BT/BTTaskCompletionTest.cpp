@@ -11,6 +11,7 @@
 #include "Storage/IResourceManager.h"
 #include "Storage/ResourceManagerFactory.h"
 
+#include "Support/GenerousWait.h"
 #include "Support/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ protected:
     bool Complete()
     {
         const DWORD start = ::GetTickCount();
-        while (::GetTickCount() - start < 10000)
+        while (::GetTickCount() - start < TestSupport::_GENEROUS_WAIT)
         {
             mManager.ProcessCompletions();
             if (mManager.GetCompletionNumber() == 0)

@@ -1,0 +1,20 @@
+#include "Support/GenerousWait.h"
+
+#include <windows.h>
+
+namespace TestSupport
+{
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < _GENEROUS_WAIT)
+    {
+        if (condition())
+            return true;
+        ::Sleep(1);
+    }
+    return condition();
+}
+
+}
