@@ -100,6 +100,9 @@ struct BTTask
     // Public addresses of the peers whose data went into the file, so that a
     // file failing its check can name them.
     Array<Address> mContributors;
+    // After a bad file: the one link the file is fetched from now, so that
+    // another failure names its sender (0 while none is chosen).
+    _dword mSource;
 
     // A task of type and mode for product's file (both lower-cased) with its
     // keys built.
@@ -132,8 +135,8 @@ struct BTTask
     void AddSharer(_dword connection, _bool lan, _bool force);
     // Adds the public address of a peer whose data was accepted.
     void AddContributor(const Address& peer);
-    // The link is gone: it holds nothing any more and its chunks no longer
-    // wait for it.
+    // The link is gone: it holds nothing any more, its chunks no longer
+    // wait for it, and it is no longer the file's one source.
     void RemovePeer(_dword connection, _bool lan);
 
     // Looks for a chunk that connection may ask for: 1 with the index of the

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Tessik;
 using BTTest::ServingPeer;
@@ -111,9 +112,8 @@ TEST_F(BTDownloadFileTest, HoldForCheckActivatesNewTasksOnALaterUpdate)
 }
 
 // The only source, a seeder (a bad file is only fetched again from seeders),
-// corrupts every piece: each arrival fails its check and starts again, the
-// seeder is black-listed after its second bad file and its link closed, and
-// storage never holds the file.
+// corrupts every piece: the file it alone sent fails its check, the seeder is
+// black-listed and its link closed, and storage never holds the file.
 TEST_F(BTDownloadFileTest, APeerSendingCorruptPiecesIsBlackListedAndNothingIsStored)
 {
     ServingPeer& flipper = AddSeeder(41, Address::_TYPE_UDP);
@@ -128,6 +128,31 @@ TEST_F(BTDownloadFileTest, APeerSendingCorruptPiecesIsBlackListedAndNothingIsSto
     EXPECT_LT(task->Progress(), 1.0f);
     EXPECT_EQ(1u, task->mBadFile);
     EXPECT_EQ(0u, mClient->GetStatistics()->mFiles);
+}
+
+// An honest seeder and one that corrupts every piece both serve every try
+// of two files, one after the other: a file that fails with both senders is
+// fetched again from one of them at a time, the more suspect first, so the
+// corrupting one is found out by a file it alone sent and black-listed, and
+// both files are stored as the honest seeder serves them.
+TEST_F(BTDownloadFileTest, WithAnHonestAndACorruptingSeederOnlyTheCorruptingOneIsBlackListed)
+{
+    const ServingPeer& honest = AddSeeder(41, Address::_TYPE_UDP);
+    ServingPeer& flipper = AddSeeder(42, Address::_TYPE_UDP);
+    flipper.mFlips = true;
+    std::vector<_dword> ids;
+    for (int file = 0; file < 2; file++)
+    {
+        SCOPED_TRACE(file);
+        ids.push_back(StartDownload());
+        ASSERT_TRUE(WaitForFile(ids.back()));
+        EXPECT_EQ(mFile, StreamBytes(ids.back()));
+    }
+    ScopedLock lock(Lock());
+    EXPECT_TRUE(mClient->GetPeerBase().IsBlackListed(flipper.mAddress));
+    EXPECT_FALSE(mClient->GetPeerBase().IsBlackListed(honest.mAddress));
+    EXPECT_EQ(2u, mClient->GetStatistics()->mFiles);
+    EXPECT_LT(0u, flipper.mRequests);
 }
 
 }
