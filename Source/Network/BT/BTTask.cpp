@@ -3,6 +3,7 @@
 #include "Common/Clock.h"
 #include "Network/BT/BTIdSet.h"
 #include "Storage/IDataStream.h"
+#include "Storage/IResourceManager.h"
 
 namespace Tessik
 {
@@ -66,6 +67,13 @@ void BTTask::BuildKeys()
     mFullKey += mRealName;
     if (!known)
         mSearchKey += mRealName;
+}
+
+void BTTask::ResolveName(IResourceManager& resources)
+{
+    mRealName = resources.GetRealName(mFileName, &mSize, &mHash, _null, _null);
+    mRealName.Lowercase();
+    BuildKeys();
 }
 
 void BTTask::AddReceived(_dword n)

@@ -17,6 +17,7 @@ namespace Tessik
 {
 
 class IDataStream;
+class IResourceManager;
 struct BTTask;
 
 // The best endgame chunk found so far while a link's tasks are scanned: a
@@ -128,6 +129,10 @@ struct BTTask
     void ResetChunks();
     // Builds the search key and the full key from product, real name and hash.
     void BuildKeys();
+    // Takes the stored name, size and checksum of the file from the
+    // manifest entry of its name, when there is one, and builds the keys
+    // again.
+    void ResolveName(IResourceManager& resources);
     // Counts n accepted bytes into the progress and the current second.
     void AddReceived(_dword n);
     // Adds a link that holds the file (ignored after a bad file unless

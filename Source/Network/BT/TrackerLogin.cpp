@@ -51,6 +51,8 @@ void TrackerRole::BecomeSeeder(_dword connection, const BTLoginMessage& login, c
     mSeederConnection = connection;
     mSeederAddress = SeederAdmission::HandedOut(remote, login.mAddress);
     mSeeders.Add(mSeederAddress, login.mSessionID);
+    const PeerEntry seeder = { mSeederAddress, mSeederAddress, login.mSessionID };
+    mLinks.OnSeederLogin(seeder);
 }
 
 void TrackerRole::SendServerInfo(_dword connection, const Address& remote)
@@ -64,6 +66,7 @@ void TrackerRole::ForgetSeeder(_dword connection)
     if (connection != mSeederConnection)
         return;
     mSeeders.Remove(mSeederAddress);
+    mLinks.OnSeederLogout(mSeederAddress);
     mSeederConnection = 0;
     mSeederAddress = Address();
 }

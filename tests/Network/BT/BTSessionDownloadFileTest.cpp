@@ -6,6 +6,8 @@
 #include "BTPeerClientFixture.h"
 
 #include "Common/Clock.h"
+#include "Common/MD5.h"
+#include "Common/TextReader.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,38 @@ TEST_F(BTDownloadFileTest, AFileInStorageIsDoneAtOnce)
     EXPECT_TRUE(Log().HasEvent(L"activated " + std::wstring(name) + L" 3 " + std::to_wstring(id)));
     EXPECT_TRUE(Log().HasEvent(L"ready " + std::wstring(name) + L" 3 " + std::to_wstring(id)));
     EXPECT_EQ(0u, mClient->GetTaskManager().GetActiveNumber());
+}
+
+// A download asked by the name of a manifest entry takes the entry's stored
+// name, size and checksum at its activation, and the file arrives.
+TEST_F(BTDownloadFileTest, ADownloadByItsManifestNameTakesTheEntrysStoredNameSizeAndChecksum)
+{
+    const _dword size = 0x3000;
+    const wchar_t* stored = L"vkgamemain\\listed.bin";
+    const MD5Code hash = FileHash(stored, size);
+    MD5Code content;
+    MD5::Compute(mFile.data(), size, content);
+    String text;
+    text.Format(L"\xFEFFgamemain|$\r\nv1.0|#\r\nlisted.bin|%s|@%s|%u|vkgamemain\r\n",
+                (const _char*) hash.ToString(), (const _char*) content.ToString(), size);
+    TextReader manifest;
+    manifest.Refer((const _char*) text, text.Length() * sizeof(_char));
+    ASSERT_TRUE(mResources->LoadTextManifest(manifest, 0));
+    AddSeeder(41, Address::_TYPE_UDP);
+
+    const _dword id = mClient->DownloadResource(L"Listed.bin", BTTask::_MODE_NORMAL, nullptr);
+    {
+        ScopedLock lock(Lock());
+        const BTTask* task = mClient->GetTaskManager().GetTask(id);
+        ASSERT_NE(nullptr, task);
+        EXPECT_EQ(std::wstring(stored), std::wstring(task->mRealName.Text()));
+        EXPECT_EQ(size, task->mSize);
+        EXPECT_TRUE(task->mHash == hash);
+        EXPECT_EQ(std::wstring(L"product:"), std::wstring(task->mSearchKey.Text()));
+        EXPECT_EQ(std::wstring(L"product:") + stored, std::wstring(task->mFullKey.Text()));
+    }
+    ASSERT_TRUE(WaitForFile(id));
+    EXPECT_EQ(mFile.substr(0, size), StreamBytes(id));
 }
 
 TEST_F(BTDownloadFileTest, AnEmptyFileIsStoredWithoutAnyTransfer)
