@@ -14,7 +14,8 @@ BTTask::BTTask(_dword type, _dword mode, StringPtr product, StringPtr file, _dwo
       mProgress(0.0f), mLastTrackerTime(Clock::GetTickCount()), mTrackerInterval(_TRACKER_INTERVAL), mLANSharers(0),
       mReceived(type == _TYPE_DONE ? size : 0), mSpeedSamples(), mBadFile(0), mHeldUntil(0),
       mAsyncFlag(2), mStoreFailures(0), mUnverifiable(_false), mChunks(20, 10),
-      mSharers(20, 10), mRequestedPeers(20, 10), mContributors(4, 4), mSource(0)
+      mSharers(20, 10), mRequestedPeers(20, 10), mContributors(4, 4), mSource(0),
+      mSilentSource(0)
 {
     if (hash != _null)
         mHash = *hash;

@@ -102,8 +102,11 @@ struct BTTask
     // file failing its check can name them.
     Array<Address> mContributors;
     // After a bad file: the one link the file is fetched from now, so that
-    // another failure names its sender (0 while none is chosen).
+    // another failure names its sender (0 while none is chosen), and the
+    // last one that let a chunk time out (passed over while others hold the
+    // file).
     _dword mSource;
+    _dword mSilentSource;
 
     // A task of type and mode for product's file (both lower-cased) with its
     // keys built.

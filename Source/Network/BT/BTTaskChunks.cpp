@@ -156,6 +156,8 @@ void BTTask::TimeOutChunks(_dword now)
         {
             chunk.mRequestTime = BTChunk::_NOT_REQUESTED;
             chunk.mRequesters.Clear();
+            if (mSource != 0)
+                mSilentSource = mSource;
             mSource = 0;
         }
     }

@@ -244,6 +244,7 @@ void BTTaskManager::RestartFile(BTTask& task)
         task.mRequestedPeers.Clear();
         task.mContributors.Clear();
         task.mSource = 0;
+        task.mSilentSource = 0;
         task.mLANSharers = 0;
         task.mTrackerRequested = 0;
         task.ResetChunks();

@@ -19,12 +19,15 @@ _bool BTTaskManager::MayAsk(const BTTask& task, _dword connection)
     return MostSuspectSharer(task) == connection;
 }
 
-// The first of the sharers with the most failed files behind them.
+// The first of the sharers with the most failed files behind them; a
+// source that went silent only when nobody else holds the file.
 _dword BTTaskManager::MostSuspectSharer(const BTTask& task)
 {
     _dword chosen = 0, highest = 0;
     for (_dword i = 0; i < task.mSharers.Number(); i++)
     {
+        if (task.mSharers[i] == task.mSilentSource && task.mSharers.Number() > 1)
+            continue;
         Address peer = {};
         mHost.GetPeerAddress(task.mSharers[i], peer);
         const _dword failures = mBadData.GetFailures(peer);

@@ -47,6 +47,12 @@ MD5Code ChecksumOf(Checksum kind, const wchar_t* name, const std::string& body)
     return code;
 }
 
+// The address of the recording host's link of connection.
+Address PeerOfLink(_dword connection)
+{
+    return { 0x7F000001, Address::_TYPE_UDP, (_word) (40000 + connection) };
+}
+
 class BTCompletionTest : public ::testing::Test
 {
 protected:
@@ -104,6 +110,42 @@ protected:
             if (request.first == id && request.second == 4)
                 return true;
         return false;
+    }
+
+    // A file that failed with the senders of links 1 and 2, link 2 having
+    // sent part of an earlier failed file too: restarted, held by a second
+    // owner, and announced by both links.
+    BTTask& RestartWithTwoSuspects()
+    {
+        BTTask& earlier = Received(std::string(2000, 'e'), Checksum::Wrong, 1, L"vkgamemain\\earlier.bin");
+        earlier.mContributors.Clear();
+        earlier.AddContributor(PeerOfLink(2));
+        earlier.AddContributor(PeerOfLink(3));
+        mManager.CompleteDownload(earlier);
+        EXPECT_TRUE(Complete());
+
+        BTTask& task = Received(std::string(0x50000, 'm'), Checksum::Wrong, 3);
+        task.AddContributor(PeerOfLink(2));
+        mManager.CompleteDownload(task);
+        EXPECT_TRUE(Complete());
+        EXPECT_EQ(1u, task.mBadFile);
+        EXPECT_TRUE(mHost.mBlackListed.empty());
+        EXPECT_EQ(2u, mManager.GetBadDataCount(PeerOfLink(2)));
+        for (_dword connection : { 1u, 2u })
+        {
+            mHost.AddLink(connection);
+            task.AddSharer(connection, _false, _true);
+        }
+        return task;
+    }
+
+    // Chunk requests of task sent to connection.
+    size_t RequestsOf(const BTTask& task, _dword connection) const
+    {
+        size_t count = 0;
+        for (const auto& request : mHost.mChunkRequests)
+            count += request.mConnection == connection && request.mTask == task.mID;
+        return count;
     }
 
     TestSupport::ScratchFolder mScratch;
@@ -196,11 +238,6 @@ TEST_F(BTCompletionTest, ATargetFolderIsWhereTheFileIsStored)
     EXPECT_EQ(1.0f, task.Progress());
 }
 
-Address PeerOfLink(_dword connection)
-{
-    return { 0x7F000001, Address::_TYPE_UDP, (_word) (40000 + connection) };
-}
-
 // Only the one sender of a failed file is black-listed: a file from several
 // senders that fails makes each a suspect, a file that passes clears its
 // senders.
@@ -245,40 +282,16 @@ TEST_F(BTCompletionTest, OnlyTheOneSenderOfAFailedFileIsBlackListed)
 // other takes over.
 TEST_F(BTCompletionTest, AFailedFileIsFetchedAgainFromOneLinkAtATimeTheMostSuspectFirst)
 {
-    BTTask& earlier = Received(std::string(2000, 'e'), Checksum::Wrong, 1, L"vkgamemain\\earlier.bin");
-    earlier.mContributors.Clear();
-    earlier.AddContributor(PeerOfLink(2));
-    earlier.AddContributor(PeerOfLink(3));
-    mManager.CompleteDownload(earlier);
-    ASSERT_TRUE(Complete());
-
-    BTTask& task = Received(std::string(0x50000, 'm'), Checksum::Wrong, 3);
-    task.AddContributor(PeerOfLink(2));
-    mManager.CompleteDownload(task);
-    ASSERT_TRUE(Complete());
-    ASSERT_EQ(1u, task.mBadFile);
-    ASSERT_TRUE(mHost.mBlackListed.empty());
-    ASSERT_EQ(2u, mManager.GetBadDataCount(PeerOfLink(2)));
-    for (_dword connection : { 1u, 2u })
-    {
-        mHost.AddLink(connection);
-        task.AddSharer(connection, _false, _true);
-    }
-    auto requestsOf = [&](_dword connection) {
-        size_t count = 0;
-        for (const auto& request : mHost.mChunkRequests)
-            count += request.mConnection == connection && request.mTask == task.mID;
-        return count;
-    };
+    BTTask& task = RestartWithTwoSuspects();
     mManager.RequestChunks(1);
-    EXPECT_EQ(0u, requestsOf(1));
+    EXPECT_EQ(0u, RequestsOf(task, 1));
     mManager.RequestChunks(2);
-    EXPECT_EQ(1u, requestsOf(2));
+    EXPECT_EQ(1u, RequestsOf(task, 2));
     EXPECT_EQ(2u, task.mSource);
     // Link 2 is the source: link 1 waits even with chunks free.
     mHost.mLinks[2]->mRequestedBytes = 0;
     mManager.RequestChunks(1);
-    EXPECT_EQ(0u, requestsOf(1));
+    EXPECT_EQ(0u, RequestsOf(task, 1));
 
     // Link 2's file fails on its own: its peer is black-listed and its link
     // goes; link 1 is asked next.
@@ -292,7 +305,26 @@ TEST_F(BTCompletionTest, AFailedFileIsFetchedAgainFromOneLinkAtATimeTheMostSuspe
     mManager.OnPeerLost(2);
     task.AddSharer(1, _false, _true);
     mManager.RequestChunks(1);
-    EXPECT_LT(0u, requestsOf(1));
+    EXPECT_LT(0u, RequestsOf(task, 1));
+    EXPECT_EQ(1u, task.mSource);
+}
+
+// A source that lets its chunk time out gives up its place, and the other
+// sharer is asked although it is less suspect.
+TEST_F(BTCompletionTest, ASilentSourceIsPassedOverAtTheChunkTimeOut)
+{
+    BTTask& task = RestartWithTwoSuspects();
+    mManager.RequestChunks(2);
+    ASSERT_EQ(2u, task.mSource);
+    mHost.mLinks[2]->mRequestedBytes = 0;
+    Clock::AdvanceTestClock(BTTask::_CHUNK_TIMEOUT);
+    _dword normal = 0, background = 0;
+    mManager.OnSecondTick(Clock::GetTickCount(), normal, background);
+    EXPECT_EQ(0u, task.mSource);
+    mManager.RequestChunks(2);
+    EXPECT_EQ(1u, RequestsOf(task, 2));
+    mManager.RequestChunks(1);
+    EXPECT_EQ(1u, RequestsOf(task, 1));
     EXPECT_EQ(1u, task.mSource);
 }
 
