@@ -27,8 +27,6 @@ public:
     // Asks the member to stop and waits for its end; 1 when it ended with 0.
     bool Stop();
 
-    const std::wstring& Folder() const { return mFolder; }
-
 private:
     TestSupport::ChildProcess mProcess;
     std::wstring mFolder;
