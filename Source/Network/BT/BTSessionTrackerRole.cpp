@@ -41,25 +41,16 @@ void BTSession::DispatchTrackerRole(_dword connection, _dword, const void* data,
     GetTrackerRole().OnMessage(connection, data, length);
 }
 
-// The peer exchange hands out the seeders of the peer lists too.
 _bool BTSession::AddSeeder(const Address* address, _dword connection)
 {
     ScopedLock lock(ManagerLock());
-    if (address == _null || !GetTrackerRole().GetSeeders().Add(*address, GetRemoteSessionID(connection)))
-        return _false;
-    if (mPeerBase.GetMode() == BTPeerBase::_MODE_SERVER)
-        mPeerBase.AddSeeder(*address, GetRemoteSessionID(connection));
-    return _true;
+    return address != _null && GetTrackerRole().GetSeeders().Add(*address, GetRemoteSessionID(connection));
 }
 
 _bool BTSession::RemoveSeeder(const Address* address)
 {
     ScopedLock lock(ManagerLock());
-    if (address == _null || !GetTrackerRole().GetSeeders().Remove(*address))
-        return _false;
-    if (mPeerBase.GetMode() == BTPeerBase::_MODE_SERVER)
-        mPeerBase.RemoveSeeder(*address);
-    return _true;
+    return address != _null && GetTrackerRole().GetSeeders().Remove(*address);
 }
 
 _bool BTSession::GetClientInfo(_dword connection, ClientInfo* info)

@@ -109,16 +109,4 @@ void BTTrackerLinks::OnPeerRequest(_dword connection, StringPtr path, const _byt
         mSession.mUserCallbacks.mPeerRequest(mSession.GetSessionID(), connection, path, hash, entries);
 }
 
-void BTTrackerLinks::OnSeederLogin(const PeerEntry& seeder)
-{
-    if (mSession.mPeerBase.GetMode() == BTPeerBase::_MODE_SERVER)
-        mSession.mPeerBase.AddSeeder(seeder.mPublic, seeder.mRemoteSession);
-}
-
-void BTTrackerLinks::OnSeederLogout(const Address& address)
-{
-    if (mSession.mPeerBase.GetMode() == BTPeerBase::_MODE_SERVER)
-        mSession.mPeerBase.RemoveSeeder(address);
-}
-
 }

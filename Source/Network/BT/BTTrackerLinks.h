@@ -31,8 +31,6 @@ public:
     void OnClientLogin(_dword connection) override;
     void OnClientLogout(_dword connection) override;
     void OnPeerRequest(_dword connection, StringPtr path, const _byte* hash, _dword entries) override;
-    void OnSeederLogin(const PeerEntry& seeder) override;
-    void OnSeederLogout(const Address& address) override;
 
 private:
     // 1 when connection is one of the session's client links.

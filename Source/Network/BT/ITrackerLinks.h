@@ -12,7 +12,6 @@ namespace Tessik
 {
 
 class IResourceManager;
-struct PeerEntry;
 struct SharingClient;
 
 class ITrackerLinks
@@ -49,10 +48,6 @@ public:
     virtual void OnClientLogin(_dword connection) = 0;
     virtual void OnClientLogout(_dword connection) = 0;
     virtual void OnPeerRequest(_dword connection, StringPtr path, const _byte* hash, _dword entries) = 0;
-    // The logged-in seeder joins, or leaves, the seeders that the peer
-    // exchange hands out.
-    virtual void OnSeederLogin(const PeerEntry& seeder) = 0;
-    virtual void OnSeederLogout(const Address& address) = 0;
 };
 
 }

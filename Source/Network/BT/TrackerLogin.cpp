@@ -51,8 +51,6 @@ void TrackerRole::BecomeSeeder(_dword connection, const BTLoginMessage& login, c
     mSeederConnection = connection;
     mSeederAddress = SeederAdmission::HandedOut(remote, login.mAddress);
     mSeeders.Add(mSeederAddress, login.mSessionID);
-    const PeerEntry seeder = { mSeederAddress, mSeederAddress, login.mSessionID };
-    mLinks.OnSeederLogin(seeder);
 }
 
 void TrackerRole::SendServerInfo(_dword connection, const Address& remote)
@@ -66,7 +64,6 @@ void TrackerRole::ForgetSeeder(_dword connection)
     if (connection != mSeederConnection)
         return;
     mSeeders.Remove(mSeederAddress);
-    mLinks.OnSeederLogout(mSeederAddress);
     mSeederConnection = 0;
     mSeederAddress = Address();
 }

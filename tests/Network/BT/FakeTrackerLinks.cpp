@@ -1,7 +1,5 @@
 #include "FakeTrackerLinks.h"
 
-#include "Network/BT/BTMessage.h"
-
 #include <string.h>
 
 namespace BTTest
@@ -111,18 +109,6 @@ void FakeTrackerLinks::OnClientLogout(_dword connection)
 void FakeTrackerLinks::OnPeerRequest(_dword, Tessik::StringPtr path, const _byte*, _dword)
 {
     mPeerRequests.push_back((const _char*) path);
-}
-
-void FakeTrackerLinks::OnSeederLogin(const Tessik::PeerEntry& seeder)
-{
-    mExchangeSeeders.push_back(seeder.mPublic);
-}
-
-void FakeTrackerLinks::OnSeederLogout(const Tessik::Address& address)
-{
-    for (size_t i = 0; i < mExchangeSeeders.size(); i++)
-        if (mExchangeSeeders[i] == address)
-            mExchangeSeeders.erase(mExchangeSeeders.begin() + i--);
 }
 
 }

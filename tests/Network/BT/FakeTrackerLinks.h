@@ -43,8 +43,6 @@ public:
     void OnClientLogin(_dword connection) override;
     void OnClientLogout(_dword connection) override;
     void OnPeerRequest(_dword connection, Tessik::StringPtr path, const _byte* hash, _dword entries) override;
-    void OnSeederLogin(const Tessik::PeerEntry& seeder) override;
-    void OnSeederLogout(const Tessik::Address& address) override;
 
     _dword mProtocolId = 0;
     std::vector<SentMessage> mSent;
@@ -53,8 +51,6 @@ public:
     std::vector<_dword> mLogins;
     std::vector<_dword> mLogouts;
     std::vector<std::wstring> mPeerRequests;
-    // The seeders handed to the peer exchange, in order.
-    std::vector<Tessik::Address> mExchangeSeeders;
 
 private:
     struct Link

@@ -182,17 +182,13 @@ TEST_F(TrackerRoleTest, ASecondSeederIsRefusedUntilTheFirstLeaves)
     EXPECT_TRUE(Closed(2));
     EXPECT_EQ(1u, mRole->GetSeederConnection());
     EXPECT_EQ(1u, mRole->GetSeeders().Number());
-    EXPECT_EQ(1u, mLinks.mExchangeSeeders.size()) << "the peer exchange names the seeder too";
 
     Disconnect(1);
     EXPECT_EQ(0u, mRole->GetSeederConnection());
     EXPECT_EQ(0u, mRole->GetSeeders().Number()) << "the seeder that left is no longer handed out";
-    EXPECT_TRUE(mLinks.mExchangeSeeders.empty()) << "nor by the peer exchange";
     Login(3, 1);
     EXPECT_FALSE(Closed(3));
     EXPECT_EQ(3u, mRole->GetSeederConnection());
-    ASSERT_EQ(1u, mLinks.mExchangeSeeders.size());
-    EXPECT_EQ(0x7F000003u, mLinks.mExchangeSeeders[0].mIP);
 }
 
 TEST_F(TrackerRoleTest, ASeederIsHandedOutAtItsObservedAddressWithItsLoginPort)
@@ -204,8 +200,6 @@ TEST_F(TrackerRoleTest, ASeederIsHandedOutAtItsObservedAddressWithItsLoginPort)
     ASSERT_EQ(1u, mRole->GetSeeders().Get(entries, 4));
     EXPECT_EQ(At(0x7F000009, Address::_TYPE_TCP, 7000), entries[0].mAddress);
     EXPECT_EQ(10u, entries[0].mRemoteSession);
-    ASSERT_EQ(1u, mLinks.mExchangeSeeders.size());
-    EXPECT_EQ(At(0x7F000009, Address::_TYPE_TCP, 7000), mLinks.mExchangeSeeders[0]);
 }
 
 TEST_F(TrackerRoleTest, OnlyAnAllowedObservedAddressMayBecomeTheSeeder)
