@@ -74,7 +74,7 @@ ResourceDownloadTask* ResourceDownloader::BeginWorker(_dword id)
 _bool ResourceDownloader::RunCallbacks(ResourceDownloadTask& task)
 {
     _bool deferred = _false;
-    for (_dword index = 0; index < task.mCallbacks.Number(); index++)
+    for (_dword index = 0; index < task.mCallbacks.Number() && !mStopping; index++)
     {
         const DownloadTaskCallback& callback = task.mCallbacks[index];
         if (callback.mDeferred != 0)

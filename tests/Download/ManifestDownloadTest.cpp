@@ -101,11 +101,12 @@ private:
     TestSupport::LoopbackHttpServer mServer;
 };
 
-// A tracker and a seeder, engine sessions of the test's network manager. The
-// seeder's pack holds the product's folder, as a seeder of several products
-// keeps them: the real names "vk_ndx_xj\vkgamemain\...". Storage is one for
-// the whole process, so the client never finds the files in its own pack
-// before they arrive; the checksums are those of the client's names.
+// A tracker and a seeder, engine sessions of the test's network manager, and
+// the client's session made as the launcher makes it. Every session of the
+// process shares one storage: the seeder's pack holds the product's folder,
+// as a seeder of several products keeps them (real names
+// "vk_ndx_xj\vkgamemain\..."), so the client finds nothing of the files
+// before they arrive. Their checksums are those of the client's names.
 class SwarmSource : public FileSource
 {
 public:
@@ -114,7 +115,7 @@ public:
         _TRACKER = 20,
         _SEEDER = 21,
         _CLIENT = 10,
-        _CLIENT_VALUE = 10240,
+        _CLIENT_CONNECTIONS = 10240,
     };
 
     void Serve(INetworkManager& network, IResourceManager& resources, const std::wstring& scratch,
@@ -141,7 +142,7 @@ public:
     IFileDownloader* CreateDownloader(INetworkManager& network) override
     {
         Tessik::BTDownloader* downloader =
-            static_cast<Tessik::BTDownloader*>(network.CreateBTDownloader(_CLIENT, _CLIENT_VALUE));
+            static_cast<Tessik::BTDownloader*>(network.CreateBTDownloader(_CLIENT, _CLIENT_CONNECTIONS));
         if (downloader == nullptr)
             return nullptr;
         downloader->SetTrackerSession(_TRACKER);
