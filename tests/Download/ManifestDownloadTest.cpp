@@ -230,6 +230,8 @@ protected:
         ASSERT_TRUE(mResources->CreatePackArchive(pack.c_str(), L"vkgamemain"));
         mSource = GetParam().mMake();
         mSource->Serve(*mNetwork, *mResources, Scratch(), mFiles);
+        if (HasFatalFailure())
+            return;
         mDownloader = Tessik::CreateResourceDownloader(mSource->CreateDownloader(*mNetwork));
     }
     // The launcher's order: the network manager goes first.
