@@ -164,18 +164,19 @@ TEST_F(BTDownloadFileTest, APeerSendingCorruptPiecesIsBlackListedAndNothingIsSto
     EXPECT_EQ(0u, mClient->GetStatistics()->mFiles);
 }
 
-// An honest seeder and one that corrupts every piece both serve every try
-// of two files, one after the other: a file that fails with both senders is
-// fetched again from one of them at a time, the more suspect first, so the
-// corrupting one is found out by a file it alone sent and black-listed, and
-// both files are stored as the honest seeder serves them.
+// An honest seeder and one that corrupts every piece both serve three files,
+// one after the other: a file that fails with both senders is fetched again
+// from one of them at a time, the more suspect first (a file that passes
+// clears the honest one), so the corrupting one is found out by a file it
+// alone sent and black-listed by the third file at the latest, and every
+// file is stored as the honest seeder serves it.
 TEST_F(BTDownloadFileTest, WithAnHonestAndACorruptingSeederOnlyTheCorruptingOneIsBlackListed)
 {
     const ServingPeer& honest = AddSeeder(41, Address::_TYPE_UDP);
     ServingPeer& flipper = AddSeeder(42, Address::_TYPE_UDP);
     flipper.mFlips = true;
     std::vector<_dword> ids;
-    for (int file = 0; file < 2; file++)
+    for (int file = 0; file < 3; file++)
     {
         SCOPED_TRACE(file);
         ids.push_back(StartDownload());
@@ -185,7 +186,7 @@ TEST_F(BTDownloadFileTest, WithAnHonestAndACorruptingSeederOnlyTheCorruptingOneI
     ScopedLock lock(Lock());
     EXPECT_TRUE(mClient->GetPeerBase().IsBlackListed(flipper.mAddress));
     EXPECT_FALSE(mClient->GetPeerBase().IsBlackListed(honest.mAddress));
-    EXPECT_EQ(2u, mClient->GetStatistics()->mFiles);
+    EXPECT_EQ(3u, mClient->GetStatistics()->mFiles);
     EXPECT_LT(0u, flipper.mRequests);
 }
 
