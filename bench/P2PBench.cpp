@@ -8,7 +8,8 @@
 // own process's. Beside the swarm, in the same run, the engine's own
 // one-connection bulk rate of each transport. With P2PBENCH_TRACE set in the
 // environment every process writes the engine's trace into log files beside
-// the program (Log\), to see where a slow run spends its time.
+// the program (Log\), to see where a slow run spends its time; with
+// P2PBENCH_ONLY only the runs it names (see Selected).
 #include "P2PBench.h"
 
 #include "Common/Lock.h"
@@ -34,7 +35,9 @@ namespace
 const int _SOURCES[] = { 1, 2, 4 };
 const char* const _SETS[] = { "big", "small" };
 const char* const _TRANSPORTS[] = { "tcp", "udp" };
-const double _MEMORY_BOUND = 96.0 * 1024 * 1024;  // the file plus 32 MiB
+// The file plus 32 MiB, against the client's peak working set (its shared
+// blocks and mapped pages included, which its private bytes leave out).
+const double _MEMORY_BOUND = 96.0 * 1024 * 1024;
 
 struct Result
 {
@@ -165,6 +168,15 @@ void PrintRun(const std::string& transport, const std::string& set, int sources,
     fflush(stdout);
 }
 
+// Without P2PBENCH_ONLY every run is measured; with it only the runs whose
+// name (transport, set and sources, as "tcpbig1") it contains.
+bool Selected(const std::string& name)
+{
+    char only[256] = {};
+    GetEnvironmentVariableA("P2PBENCH_ONLY", only, sizeof(only));
+    return only[0] == 0 || strstr(only, name.c_str()) != nullptr;
+}
+
 double Ratio(double value, double reference)
 {
     return reference > 0 ? value / reference : 0.0;
@@ -173,6 +185,8 @@ double Ratio(double value, double reference)
 // Every run of one transport, and its ratios.
 void MeasureTransport(const std::string& transport, double& bigpeak)
 {
+    if (!Selected(transport))
+        return;
     const double bulk = MeasureBulkRate(transport);
     printf("figure: p2p_engine_bulk_%s %.2f MB/s\n", transport.c_str(), bulk);
     fflush(stdout);
@@ -181,13 +195,15 @@ void MeasureTransport(const std::string& transport, double& bigpeak)
         double rates[3] = {};
         for (int i = 0; i < 3; i++)
         {
+            if (!Selected(transport + set + std::to_string(_SOURCES[i])))
+                continue;
             Result result;
             if (!RunSwarm(transport, set, _SOURCES[i], result))
                 continue;
             PrintRun(transport, set, _SOURCES[i], result);
             rates[i] = result.mRate;
             if (strcmp(set, "big") == 0)
-                bigpeak = std::max(bigpeak, result.mPeakPrivate);
+                bigpeak = std::max(bigpeak, result.mPeakWorkingSet);
         }
         printf("ratio: p2p_%s_%s_1src_vs_engine_bulk %.3f goal>=0.8\n", set, transport.c_str(), Ratio(rates[0], bulk));
         printf("ratio: p2p_%s_%s_4src_vs_1src %.3f goal>=%s\n", set, transport.c_str(), Ratio(rates[2], rates[0]),
@@ -207,7 +223,7 @@ int RunDriver()
     double bigpeak = 0;
     for (const char* transport : _TRANSPORTS)
         MeasureTransport(transport, bigpeak);
-    printf("figure: p2p_big_client_peak_private %.1f MiB\n", bigpeak / 1024.0 / 1024.0);
+    printf("figure: p2p_big_client_peak_working_set %.1f MiB\n", bigpeak / 1024.0 / 1024.0);
     printf("ratio: p2p_big_memory_bound_vs_client_peak %.3f goal>=1.0\n", Ratio(_MEMORY_BOUND, bigpeak));
     fflush(stdout);
     ExitProcess(0);
