@@ -1,9 +1,11 @@
 // A source of the swarm: "P2PBench source MODE TRANSPORT TRACKERPORT PACK
-// LIST..." opens the pack, logs in at the tracker (over TCP, so that the
-// tracker sees it leave at once) in mode 1 (the seeder, its peer links of the
-// transport) or 2 (a peer that holds the files; links between clients are
-// reliable UDP whatever the seeder speaks), shares every file of the lists
-// and prints "ready"; it logs out when its input closes. A
+// LIST..." opens the pack, logs in at the tracker, shares every file of the
+// lists and prints "ready"; it logs out when its input closes. Mode 1, the
+// seeder, links to the tracker over TCP (so that the tracker sees it leave at
+// once) and announces peer links of the transport. Mode 2, a peer that holds
+// the files, logs in as the launcher does: over reliable UDP, its peer links
+// hosted at its tracker link's own address, the one the peer exchange hands
+// out (links between clients are reliable UDP whatever the seeder speaks). A
 // peer's default upload budget is lifted: the swarm measures the transfer,
 // not the budget.
 #include "P2PBench.h"
@@ -42,12 +44,12 @@ bool WaitLocked(Tessik::INetworkManager& network, Condition condition)
 
 bool LogIn(Tessik::INetworkManager& network, Tessik::BTSession& session, _dword mode, _word type, _word tracker)
 {
-    const Tessik::Address address = Loopback(Tessik::Address::_TYPE_TCP, tracker);
+    const Tessik::Address address = Loopback(mode == 1 ? Tessik::Address::_TYPE_TCP : Tessik::Address::_TYPE_UDP, tracker);
     if (!session.ConnectTracker(&address, _TRACKER_SESSION) ||
         !WaitLocked(network, [&] { return session.IsTrackerConnected() != 0; }))
         return false;
     const Tessik::Address peers = Loopback(type, FreePort());
-    if (!session.Login(0, mode, &peers))
+    if (mode == 1 ? !session.Login(0, mode, &peers) : !session.LoginAtTrackerAddress(0, mode))
         return false;
     session.SetMaxUploadSpeed(-1);
     return WaitLocked(network, [&] { return session.GetOwnEntry().mPublic.mType != 0; });
@@ -91,8 +93,7 @@ int RunSource(int argc, wchar_t** argv)
     session.SetAllowLoopbackPeers(1);
     if (mode != 1)
         session.SetMountPrefix(_PRODUCT);
-    const _word type = mode == 1 ? TransportType(std::string(transport.begin(), transport.end()))
-                                 : (_word) Tessik::Address::_TYPE_UDP;
+    const _word type = TransportType(std::string(transport.begin(), transport.end()));
     if (!LogIn(*network, session, mode, type, tracker))
     {
         printf("failed: no login at the tracker\n");
