@@ -7,12 +7,11 @@
 #include "P2PBench.h"
 
 #include "BenchClock.h"
+#include "BenchPace.h"
 
 #include "Common/Lock.h"
 #include "Network/NetworkManager.h"
 #include "Network/NetworkSession.h"
-#include "Network/TCPConnection.h"
-#include "Network/UDPConnection.h"
 
 #include <stdio.h>
 
@@ -56,46 +55,16 @@ void OnSenderPacket(_dword, _dword, void*, _dword)
 template <typename Condition>
 bool WaitFor(Condition condition)
 {
-    const DWORD start = GetTickCount();
-    while (!condition())
-    {
-        if (GetTickCount() - start > _PATIENCE_MS)
-            return false;
-        Sleep(1);
-    }
-    return true;
+    return Bench::WaitFor(condition, _PATIENCE_MS);
 }
 
-void Pace(Tessik::NetworkManager& manager, _dword connection)
-{
-    WaitFor([&] {
-        Tessik::ScopedLock lock(*manager.GetLock());
-        Tessik::Connection* link = gSender->GetConnection(connection);
-        if (link == nullptr)
-            return true;
-        if (link->GetProtocol() == Tessik::Connection::_PROTOCOL_UDP)
-            return static_cast<Tessik::UDPConnection*>(link)->GetSendQueue().Number() < _QUEUED_PACKETS;
-        return static_cast<Tessik::TCPConnection*>(link)->GetSocket()->mWaitingBytes < _WAITING_BYTES;
-    });
-}
-
-// Seconds from the first payload to the answer to the end marker; negative
-// without an answer.
+// Seconds from the first of count payloads to the answer to the end marker;
+// negative without an answer.
 double Send(Tessik::NetworkManager& manager, _dword connection, _dword count)
 {
     static char payload[_PAYLOAD];
-    const LONG answers = gAnswers;
-    const double start = Bench::Seconds();
-    for (_dword i = 0; i < count; i++)
-    {
-        if (i % 32 == 0)
-            Pace(manager, connection);
-        gSender->SendNow(connection, payload, _PAYLOAD);
-    }
-    gSender->SendNow(connection, &_END, 1);
-    if (!WaitFor([&] { return gAnswers > answers; }))
-        return -1.0;
-    return Bench::Seconds() - start;
+    const Bench::TimedRun run = { payload, _PAYLOAD, count, _END, _QUEUED_PACKETS, _WAITING_BYTES, _PATIENCE_MS };
+    return Bench::SendTimed(manager, *gSender, connection, run, gAnswers);
 }
 
 double MeasureOver(Tessik::NetworkManager& manager, const Tessik::Address& receiver)
