@@ -48,6 +48,7 @@ void BTSession::StopTracker()
     mShareNames.Clear();
     mSeederConnection = 0;
     GetTrackerRole().Stop();
+    mPeerBase.ClearSeeders();
 }
 
 void BTSession::UnhostTracker(const Address* address)

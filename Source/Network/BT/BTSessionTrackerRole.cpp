@@ -46,13 +46,19 @@ void BTSession::DispatchTrackerRole(_dword connection, _dword, const void* data,
 _bool BTSession::AddSeeder(const Address* address, _dword connection)
 {
     ScopedLock lock(ManagerLock());
-    return address != _null && GetTrackerRole().GetSeeders().Add(*address, GetRemoteSessionID(connection));
+    if (address == _null || !GetTrackerRole().GetSeeders().Add(*address, GetRemoteSessionID(connection)))
+        return _false;
+    mPeerBase.AddSeeder(*address, GetRemoteSessionID(connection));
+    return _true;
 }
 
 _bool BTSession::RemoveSeeder(const Address* address)
 {
     ScopedLock lock(ManagerLock());
-    return address != _null && GetTrackerRole().GetSeeders().Remove(*address);
+    if (address == _null || !GetTrackerRole().GetSeeders().Remove(*address))
+        return _false;
+    mPeerBase.RemoveSeeder(*address);
+    return _true;
 }
 
 _bool BTSession::GetClientInfo(_dword connection, ClientInfo* info)
