@@ -48,7 +48,6 @@ void BTSession::StopTracker()
     mShareNames.Clear();
     mSeederConnection = 0;
     GetTrackerRole().Stop();
-    mPeerBase.ClearSeeders();
 }
 
 void BTSession::UnhostTracker(const Address* address)

@@ -46,19 +46,13 @@ void BTSession::DispatchTrackerRole(_dword connection, _dword, const void* data,
 _bool BTSession::AddSeeder(const Address* address, _dword connection)
 {
     ScopedLock lock(ManagerLock());
-    if (address == _null || !GetTrackerRole().GetSeeders().Add(*address, GetRemoteSessionID(connection)))
-        return _false;
-    mPeerBase.AddSeeder(*address, GetRemoteSessionID(connection));
-    return _true;
+    return address != _null && GetTrackerRole().GetSeeders().Add(*address, GetRemoteSessionID(connection));
 }
 
 _bool BTSession::RemoveSeeder(const Address* address)
 {
     ScopedLock lock(ManagerLock());
-    if (address == _null || !GetTrackerRole().GetSeeders().Remove(*address))
-        return _false;
-    mPeerBase.RemoveSeeder(*address);
-    return _true;
+    return address != _null && GetTrackerRole().GetSeeders().Remove(*address);
 }
 
 _bool BTSession::GetClientInfo(_dword connection, ClientInfo* info)

@@ -91,16 +91,6 @@ void BTTrackerLinks::AnswerPeerExchange(_dword connection, _dword id, const void
     mSession.OnPeerExchange(connection, id, data, length);
 }
 
-void BTTrackerLinks::OnSeederJoined(const Address& address, _dword session)
-{
-    mSession.mPeerBase.AddSeeder(address, session);
-}
-
-void BTTrackerLinks::OnSeederLeft(const Address& address)
-{
-    mSession.mPeerBase.RemoveSeeder(address);
-}
-
 void BTTrackerLinks::OnClientLogin(_dword connection)
 {
     if (mSession.mUserCallbacks.mClientLogin != _null)

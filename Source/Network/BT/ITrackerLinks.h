@@ -43,10 +43,6 @@ public:
     // Hands a peer exchange request (message id 48, 52 or 54) of a logged-in
     // client to the session's peer exchange.
     virtual void AnswerPeerExchange(_dword connection, _dword id, const void* data, _dword length) = 0;
-    // The logged-in seeder joins, or leaves, the seeders that the peer
-    // exchange hands out (peer lists name it through the role's own list).
-    virtual void OnSeederJoined(const Address& address, _dword session) = 0;
-    virtual void OnSeederLeft(const Address& address) = 0;
 
     // The owner's callbacks.
     virtual void OnClientLogin(_dword connection) = 0;

@@ -51,7 +51,6 @@ void TrackerRole::BecomeSeeder(_dword connection, const BTLoginMessage& login, c
     mSeederConnection = connection;
     mSeederAddress = SeederAdmission::HandedOut(remote, login.mAddress);
     mSeeders.Add(mSeederAddress, login.mSessionID);
-    mLinks.OnSeederJoined(mSeederAddress, login.mSessionID);
 }
 
 void TrackerRole::SendServerInfo(_dword connection, const Address& remote)
@@ -65,7 +64,6 @@ void TrackerRole::ForgetSeeder(_dword connection)
     if (connection != mSeederConnection)
         return;
     mSeeders.Remove(mSeederAddress);
-    mLinks.OnSeederLeft(mSeederAddress);
     mSeederConnection = 0;
     mSeederAddress = Address();
 }

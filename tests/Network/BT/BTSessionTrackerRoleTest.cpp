@@ -60,18 +60,12 @@ protected:
     BTSession* LoggedIn(_dword id, _dword mode)
     {
         BTSession* client = CreateSession(id);
-        LogIn(*client, mode, NetworkTest::Loopback(Address::_TYPE_TCP, 0));
+        EXPECT_TRUE(client->ConnectTracker(&mAddress, _TRACKER));
+        EXPECT_TRUE(Wait(*client, [&] { return client->IsTrackerConnected(); }));
+        const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
+        EXPECT_TRUE(client->Login(0, mode, &announced));
+        EXPECT_TRUE(WaitTicking(*client, [&] { return client->GetOwnEntry().mPublic.mIP != 0; }));
         return client;
-    }
-
-    // Connects client to the tracker and logs it in with mode, announcing
-    // (and hosting) announced; waits for the login answer.
-    void LogIn(BTSession& client, _dword mode, const Address& announced)
-    {
-        EXPECT_TRUE(client.ConnectTracker(&mAddress, _TRACKER));
-        EXPECT_TRUE(Wait(client, [&] { return client.IsTrackerConnected(); }));
-        EXPECT_TRUE(client.Login(0, mode, &announced));
-        EXPECT_TRUE(WaitTicking(client, [&] { return client.GetOwnEntry().mPublic.mIP != 0; }));
     }
 
     IResourceManager* mResources = nullptr;
@@ -128,25 +122,6 @@ TEST_F(BTSessionTrackerRoleTest, ASecondSeederIsClosedAndAcceptedOnceTheFirstIsG
     PeerListEntry entries[4];
     ASSERT_EQ(1u, mTracker->GetTrackerRole().GetSeeders().Get(entries, 4));
     EXPECT_EQ(announced, entries[0].mAddress) << "observed loopback address with the login's port";
-}
-
-// Peer lists name the seeder, but clients take seeders only from the peer
-// exchange: without it no client of the tracker would ever reach one.
-TEST_F(BTSessionTrackerRoleTest, AClientLearnsTheLoggedInSeederThroughThePeerExchange)
-{
-    BTSession* seeder = CreateSession(11);
-    const Address announced = ReleasedAddress();
-    LogIn(*seeder, 1, announced);
-    BTSession* client = CreateSession(12);
-    client->SetMountPrefix(L"vk");
-    client->SetAllowLoopbackPeers(1);
-    LogIn(*client, 2, NetworkTest::Loopback(Address::_TYPE_UDP, 0));
-    EXPECT_TRUE(WaitTicking(*client, [&] { return client->GetPeerBase().IsSeeder(announced); }));
-
-    seeder->DisconnectTracker();
-    ASSERT_TRUE(Wait(*seeder, [&] { return mTracker->GetTrackerRole().GetSeederConnection() == 0; }));
-    ScopedLock lock(Lock());
-    EXPECT_FALSE(mTracker->GetPeerBase().IsSeeder(announced)) << "a seeder that left is no longer exchanged";
 }
 
 TEST_F(BTSessionTrackerRoleTest, ARequestForAFileTheTrackerSharesGetsItsSizeAndHash)

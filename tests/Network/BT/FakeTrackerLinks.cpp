@@ -1,6 +1,5 @@
 #include "FakeTrackerLinks.h"
 
-#include <algorithm>
 #include <string.h>
 
 namespace BTTest
@@ -95,17 +94,6 @@ void FakeTrackerLinks::AnswerPeerExchange(_dword connection, _dword, const void*
 {
     const _byte* bytes = static_cast<const _byte*>(data);
     mPeerExchange.push_back(SentMessage{ connection, std::vector<_byte>(bytes, bytes + length) });
-}
-
-void FakeTrackerLinks::OnSeederJoined(const Tessik::Address& address, _dword)
-{
-    mExchangedSeeders.push_back(address);
-}
-
-void FakeTrackerLinks::OnSeederLeft(const Tessik::Address& address)
-{
-    mExchangedSeeders.erase(std::remove(mExchangedSeeders.begin(), mExchangedSeeders.end(), address),
-                            mExchangedSeeders.end());
 }
 
 void FakeTrackerLinks::OnClientLogin(_dword connection)

@@ -40,8 +40,6 @@ public:
     const _byte* FindSharedFile(const _byte* hash, Tessik::StringPtr product, Tessik::StringPtr path,
                                 _dword& size) override;
     void AnswerPeerExchange(_dword connection, _dword id, const void* data, _dword length) override;
-    void OnSeederJoined(const Tessik::Address& address, _dword session) override;
-    void OnSeederLeft(const Tessik::Address& address) override;
     void OnClientLogin(_dword connection) override;
     void OnClientLogout(_dword connection) override;
     void OnPeerRequest(_dword connection, Tessik::StringPtr path, const _byte* hash, _dword entries) override;
@@ -53,7 +51,6 @@ public:
     std::vector<_dword> mLogins;
     std::vector<_dword> mLogouts;
     std::vector<std::wstring> mPeerRequests;
-    std::vector<Tessik::Address> mExchangedSeeders;  // joined and not left
 
 private:
     struct Link

@@ -182,18 +182,13 @@ TEST_F(TrackerRoleTest, ASecondSeederIsRefusedUntilTheFirstLeaves)
     EXPECT_TRUE(Closed(2));
     EXPECT_EQ(1u, mRole->GetSeederConnection());
     EXPECT_EQ(1u, mRole->GetSeeders().Number());
-    ASSERT_EQ(1u, mLinks.mExchangedSeeders.size()) << "the peer exchange hands out the seeder too";
-    EXPECT_EQ(0x7F000001u, mLinks.mExchangedSeeders[0].mIP);
 
     Disconnect(1);
     EXPECT_EQ(0u, mRole->GetSeederConnection());
     EXPECT_EQ(0u, mRole->GetSeeders().Number()) << "the seeder that left is no longer handed out";
-    EXPECT_TRUE(mLinks.mExchangedSeeders.empty()) << "nor exchanged";
     Login(3, 1);
     EXPECT_FALSE(Closed(3));
     EXPECT_EQ(3u, mRole->GetSeederConnection());
-    ASSERT_EQ(1u, mLinks.mExchangedSeeders.size());
-    EXPECT_EQ(0x7F000003u, mLinks.mExchangedSeeders[0].mIP);
 }
 
 TEST_F(TrackerRoleTest, ASeederIsHandedOutAtItsObservedAddressWithItsLoginPort)
