@@ -1,6 +1,7 @@
 #include "ToolEngine.h"
 
 #include "ConsoleStop.h"
+#include "ToolOutput.h"
 
 #include "Common/Singletons.h"
 #include "Common/Trace.h"
@@ -14,7 +15,7 @@ int RunWithEngine(EngineWork work, const void* options)
 {
     if (!ConsoleStop::Install())
         return 1;
-    Tessik::Trace::SetMode(Tessik::Trace::_MODE_CONSOLE);
+    Tessik::Trace::SetMode(HasConsoleOutput() ? Tessik::Trace::_MODE_CONSOLE : Tessik::Trace::_MODE_LOGFILE);
     Tessik::IResourceManager* resources = Tessik::CreateResourceManager();
     Tessik::INetworkManager* network = Tessik::CreateNetworkManager();
     const int code = work(*network, *resources, options);

@@ -17,10 +17,11 @@ namespace ToolCommon
 typedef int (*EngineWork)(Tessik::INetworkManager& network, Tessik::IResourceManager& resources,
                           const void* options);
 
-// Listens for the console's stop, sends the trace to the console, creates
-// the resource manager and the network manager, runs work and releases every
-// engine singleton afterwards. The work's exit code; 1 when the stop cannot
-// be listened for.
+// Listens for the console's stop, sends the engine's trace to the console
+// (or, when the output is no console, to log files in the folder "Log"
+// beside the program), creates the resource manager and the network manager,
+// runs work and releases every engine singleton afterwards. The work's exit
+// code; 1 when the stop cannot be listened for.
 int RunWithEngine(EngineWork work, const void* options);
 
 }

@@ -24,6 +24,12 @@ void WriteUtf8(HANDLE output, const _char* text, _dword length)
 
 }
 
+_bool HasConsoleOutput()
+{
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != FALSE;
+}
+
 void Print(const _char* format, ...)
 {
     _char text[Tessik::StringFormatter::_FORMAT_BUFFER_SIZE];
@@ -35,9 +41,8 @@ void Print(const _char* format, ...)
     if (output == nullptr || output == INVALID_HANDLE_VALUE)
         return;
     const _dword length = Tessik::StringQuery::Length(text);
-    DWORD mode = 0;
     DWORD written = 0;
-    if (::GetConsoleMode(output, &mode))
+    if (HasConsoleOutput())
         ::WriteConsoleW(output, text, length, &written, nullptr);
     else
         WriteUtf8(output, text, length);

@@ -14,4 +14,7 @@ namespace ToolCommon
 // whole.
 void Print(const _char* format, ...);
 
+// 1 when the standard output is a console.
+_bool HasConsoleOutput();
+
 }
