@@ -44,13 +44,13 @@ void BTSession::DispatchTrackerRole(_dword connection, _dword, const void* data,
 _bool BTSession::AddSeeder(const Address* address, _dword connection)
 {
     ScopedLock lock(ManagerLock());
-    return address != _null && GetTrackerRole().GetSeeders().Add(*address, GetRemoteSessionID(connection));
+    return address != _null && GetTrackerRole().AddSeeder(*address, GetRemoteSessionID(connection));
 }
 
 _bool BTSession::RemoveSeeder(const Address* address)
 {
     ScopedLock lock(ManagerLock());
-    return address != _null && GetTrackerRole().GetSeeders().Remove(*address);
+    return address != _null && GetTrackerRole().RemoveSeeder(*address);
 }
 
 _bool BTSession::GetClientInfo(_dword connection, ClientInfo* info)

@@ -50,7 +50,7 @@ void TrackerRole::BecomeSeeder(_dword connection, const BTLoginMessage& login, c
 {
     mSeederConnection = connection;
     mSeederAddress = SeederAdmission::HandedOut(remote, login.mAddress);
-    mSeeders.Add(mSeederAddress, login.mSessionID);
+    AddSeeder(mSeederAddress, login.mSessionID);
 }
 
 void TrackerRole::SendServerInfo(_dword connection, const Address& remote)
@@ -63,7 +63,7 @@ void TrackerRole::ForgetSeeder(_dword connection)
 {
     if (connection != mSeederConnection)
         return;
-    mSeeders.Remove(mSeederAddress);
+    RemoveSeeder(mSeederAddress);
     mSeederConnection = 0;
     mSeederAddress = Address();
 }

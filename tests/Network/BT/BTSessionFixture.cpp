@@ -168,6 +168,24 @@ void BTSessionFixture::ConnectToTracker(BTSession& client, BTSession& tracker, c
     ASSERT_TRUE(Wait(client, [&] { return client.IsTrackerConnected() && Log().mTrackerConnection != 0; }));
 }
 
+bool BTSessionFixture::ConnectToTrackerProgram(BTSession& client, const Address& address)
+{
+    const _dword trackersession = 10;
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < NetworkTest::_GENEROUS_WAIT)
+    {
+        if (!client.ConnectTracker(&address, trackersession))
+            return false;
+        bool settled = Wait(client, [&] {
+            return client.IsTrackerConnected() || client.GetGroupConnectionNumber(BTSession::_LINK_TRACKER) == 0;
+        });
+        if (settled && client.IsTrackerConnected())
+            return true;
+        ::Sleep(100);
+    }
+    return false;
+}
+
 void BTSessionFixture::SendFromTracker(BTSession& tracker, const std::function<_dword(void*, _dword)>& build)
 {
     char message[4096];

@@ -55,6 +55,10 @@ protected:
     // Connects client to the tracker and waits until both sides have the
     // link.
     void ConnectToTracker(Tessik::BTSession& client, Tessik::BTSession& tracker, const Tessik::Address& address);
+    // Connects client to the tracker program of another process (its session
+    // id 10), trying again while the program is still starting; true once
+    // the link is up.
+    bool ConnectToTrackerProgram(Tessik::BTSession& client, const Tessik::Address& address);
     // Sends a built message from the tracker side to its client at once.
     void SendFromTracker(Tessik::BTSession& tracker, const std::function<_dword(void*, _dword)>& build);
     // Waits for condition under the manager's lock; the client's tracker link

@@ -1,0 +1,26 @@
+#include "ToolEngine.h"
+
+#include "ConsoleStop.h"
+
+#include "Common/Singletons.h"
+#include "Common/Trace.h"
+#include "Network/NetworkManager.h"
+#include "Storage/ResourceManagerFactory.h"
+
+namespace ToolCommon
+{
+
+int RunWithEngine(EngineWork work, const void* options)
+{
+    if (!ConsoleStop::Install())
+        return 1;
+    Tessik::Trace::SetMode(Tessik::Trace::_MODE_CONSOLE);
+    Tessik::IResourceManager* resources = Tessik::CreateResourceManager();
+    Tessik::INetworkManager* network = Tessik::CreateNetworkManager();
+    const int code = work(*network, *resources, options);
+    Tessik::ReleaseAllSingletons();
+    ConsoleStop::Release();
+    return code;
+}
+
+}
