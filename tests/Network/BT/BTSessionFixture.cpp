@@ -108,6 +108,14 @@ std::vector<Bytes> BTLog::Received(_dword id) const
     return found;
 }
 
+std::vector<_dword> BTLog::ReceivedIds() const
+{
+    std::vector<_dword> ids;
+    for (const Bytes& message : mTrackerReceived)
+        ids.push_back(IdOf(message));
+    return ids;
+}
+
 bool BTLog::HasEvent(const std::wstring& line) const
 {
     return std::find(mEvents.begin(), mEvents.end(), line) != mEvents.end();

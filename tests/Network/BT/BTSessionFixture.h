@@ -32,6 +32,8 @@ struct BTLog
 
     // The messages of id that the tracker side received.
     std::vector<Bytes> Received(_dword id) const;
+    // The ids of every message the tracker side received, in order.
+    std::vector<_dword> ReceivedIds() const;
     bool HasEvent(const std::wstring& line) const;
 };
 
