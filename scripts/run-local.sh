@@ -124,19 +124,9 @@ wait_launcher_end() {
     launcher_pid=""
 }
 
-# The size the manifest lists for the game library: the bytes a download of
-# it stores.
-listed_size() {
-    tr -d "\r" < "$site/versions/$product/$manifest" |
-        awk -F'|' 'tolower($1) == "vkgamemain.dll" { print $4 + 0 }'
-}
-
-# The downloaded library is in the game folder's pack once the pack holds its
-# record (the pack's header is 16 bytes).
+# The downloaded library passed its check and is stored in its pack.
 game_stored() {
-    local size
-    size=$(stat -c %s "$site/game/VELKOR/vkgamemain.qlp" 2>/dev/null || echo 0)
-    [ "$size" -ge $((16 + $(listed_size))) ]
+    trace_has "[BT] Stored vkgamemain\\vkgamemain.dll"
 }
 
 first_run() {
