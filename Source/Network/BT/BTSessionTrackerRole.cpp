@@ -24,6 +24,8 @@ ITrackerRole& BTSession::GetTrackerRole()
     {
         mTrackerLinks.reset(new BTTrackerLinks(*this));
         mTrackerRole.reset(CreateTrackerRole(*mTrackerLinks));
+        // Clients learn the tracker's seeders through the peer exchange.
+        mTrackerRole->GetSeeders().MirrorInto(&mPeerBase);
     }
     return *mTrackerRole;
 }
@@ -44,13 +46,13 @@ void BTSession::DispatchTrackerRole(_dword connection, _dword, const void* data,
 _bool BTSession::AddSeeder(const Address* address, _dword connection)
 {
     ScopedLock lock(ManagerLock());
-    return address != _null && GetTrackerRole().AddSeeder(*address, GetRemoteSessionID(connection));
+    return address != _null && GetTrackerRole().GetSeeders().Add(*address, GetRemoteSessionID(connection));
 }
 
 _bool BTSession::RemoveSeeder(const Address* address)
 {
     ScopedLock lock(ManagerLock());
-    return address != _null && GetTrackerRole().RemoveSeeder(*address);
+    return address != _null && GetTrackerRole().GetSeeders().Remove(*address);
 }
 
 _bool BTSession::GetClientInfo(_dword connection, ClientInfo* info)

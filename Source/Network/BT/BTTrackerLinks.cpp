@@ -91,16 +91,6 @@ void BTTrackerLinks::AnswerPeerExchange(_dword connection, _dword id, const void
     mSession.OnPeerExchange(connection, id, data, length);
 }
 
-void BTTrackerLinks::OnSeederAdded(const Address& address, _dword session)
-{
-    mSession.mPeerBase.AddSeeder(address, session);
-}
-
-void BTTrackerLinks::OnSeederRemoved(const Address& address)
-{
-    mSession.mPeerBase.RemoveSeeder(address);
-}
-
 void BTTrackerLinks::OnClientLogin(_dword connection)
 {
     if (mSession.mUserCallbacks.mClientLogin != _null)

@@ -28,8 +28,6 @@ public:
     IResourceManager* GetResources() override;
     const _byte* FindSharedFile(const _byte* hash, StringPtr product, StringPtr path, _dword& size) override;
     void AnswerPeerExchange(_dword connection, _dword id, const void* data, _dword length) override;
-    void OnSeederAdded(const Address& address, _dword session) override;
-    void OnSeederRemoved(const Address& address) override;
     void OnClientLogin(_dword connection) override;
     void OnClientLogout(_dword connection) override;
     void OnPeerRequest(_dword connection, StringPtr path, const _byte* hash, _dword entries) override;

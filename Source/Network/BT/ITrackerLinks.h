@@ -44,11 +44,6 @@ public:
     // client to the session's peer exchange.
     virtual void AnswerPeerExchange(_dword connection, _dword id, const void* data, _dword length) = 0;
 
-    // The seeders that the session's peer exchange hands out are the role's:
-    // told of every seeder that joins or leaves the role's list.
-    virtual void OnSeederAdded(const Address& address, _dword session) = 0;
-    virtual void OnSeederRemoved(const Address& address) = 0;
-
     // The owner's callbacks.
     virtual void OnClientLogin(_dword connection) = 0;
     virtual void OnClientLogout(_dword connection) = 0;

@@ -35,13 +35,7 @@ public:
 
     // The connection of the logged-in seeder, 0 when none.
     virtual _dword GetSeederConnection() = 0;
-    // The seeders handed out; read them here, change them through AddSeeder
-    // and RemoveSeeder, which also tell the links.
     virtual SeederList& GetSeeders() = 0;
-    // 1 when a seeder of that address was added (0: known already).
-    virtual _bool AddSeeder(const Address& address, _dword session) = 0;
-    // 1 when a seeder of that address was removed.
-    virtual _bool RemoveSeeder(const Address& address) = 0;
     virtual SeederAdmission& GetAdmission() = 0;
     virtual IGameManifestVersions& GetVersions() = 0;
     virtual IClientInfoLog& GetClientInfoLog() = 0;

@@ -86,12 +86,7 @@ void TrackerRole::Stop()
 {
     mSeederConnection = 0;
     mSeederAddress = Address();
-    while (mSeeders.Number() > 0)
-    {
-        PeerListEntry first;
-        mSeeders.Get(&first, 1);
-        RemoveSeeder(first.mAddress);
-    }
+    mSeeders.Clear();
     mVersions->Clear();
 }
 
@@ -103,22 +98,6 @@ _dword TrackerRole::GetSeederConnection()
 SeederList& TrackerRole::GetSeeders()
 {
     return mSeeders;
-}
-
-_bool TrackerRole::AddSeeder(const Address& address, _dword session)
-{
-    if (!mSeeders.Add(address, session))
-        return _false;
-    mLinks.OnSeederAdded(address, session);
-    return _true;
-}
-
-_bool TrackerRole::RemoveSeeder(const Address& address)
-{
-    if (!mSeeders.Remove(address))
-        return _false;
-    mLinks.OnSeederRemoved(address);
-    return _true;
 }
 
 SeederAdmission& TrackerRole::GetAdmission()

@@ -29,8 +29,6 @@ public:
     void Stop() override;
     _dword GetSeederConnection() override;
     SeederList& GetSeeders() override;
-    _bool AddSeeder(const Address& address, _dword session) override;
-    _bool RemoveSeeder(const Address& address) override;
     SeederAdmission& GetAdmission() override;
     IGameManifestVersions& GetVersions() override;
     IClientInfoLog& GetClientInfoLog() override;

@@ -96,16 +96,6 @@ void FakeTrackerLinks::AnswerPeerExchange(_dword connection, _dword, const void*
     mPeerExchange.push_back(SentMessage{ connection, std::vector<_byte>(bytes, bytes + length) });
 }
 
-void FakeTrackerLinks::OnSeederAdded(const Tessik::Address& address, _dword session)
-{
-    mSeedersAdded.push_back(std::make_pair(address, session));
-}
-
-void FakeTrackerLinks::OnSeederRemoved(const Tessik::Address& address)
-{
-    mSeedersRemoved.push_back(address);
-}
-
 void FakeTrackerLinks::OnClientLogin(_dword connection)
 {
     mLogins.push_back(connection);

@@ -40,8 +40,6 @@ public:
     const _byte* FindSharedFile(const _byte* hash, Tessik::StringPtr product, Tessik::StringPtr path,
                                 _dword& size) override;
     void AnswerPeerExchange(_dword connection, _dword id, const void* data, _dword length) override;
-    void OnSeederAdded(const Tessik::Address& address, _dword session) override;
-    void OnSeederRemoved(const Tessik::Address& address) override;
     void OnClientLogin(_dword connection) override;
     void OnClientLogout(_dword connection) override;
     void OnPeerRequest(_dword connection, Tessik::StringPtr path, const _byte* hash, _dword entries) override;
@@ -50,8 +48,6 @@ public:
     std::vector<SentMessage> mSent;
     std::vector<std::pair<_dword, _bool>> mClosed;
     std::vector<SentMessage> mPeerExchange;
-    std::vector<std::pair<Tessik::Address, _dword>> mSeedersAdded;
-    std::vector<Tessik::Address> mSeedersRemoved;
     std::vector<_dword> mLogins;
     std::vector<_dword> mLogouts;
     std::vector<std::wstring> mPeerRequests;

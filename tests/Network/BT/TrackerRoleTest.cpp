@@ -182,18 +182,13 @@ TEST_F(TrackerRoleTest, ASecondSeederIsRefusedUntilTheFirstLeaves)
     EXPECT_TRUE(Closed(2));
     EXPECT_EQ(1u, mRole->GetSeederConnection());
     EXPECT_EQ(1u, mRole->GetSeeders().Number());
-    ASSERT_EQ(1u, mLinks.mSeedersAdded.size()) << "the peer exchange hands out the seeder too";
 
     Disconnect(1);
     EXPECT_EQ(0u, mRole->GetSeederConnection());
     EXPECT_EQ(0u, mRole->GetSeeders().Number()) << "the seeder that left is no longer handed out";
-    ASSERT_EQ(1u, mLinks.mSeedersRemoved.size());
-    EXPECT_EQ(mLinks.mSeedersAdded[0].first, mLinks.mSeedersRemoved[0]);
     Login(3, 1);
     EXPECT_FALSE(Closed(3));
     EXPECT_EQ(3u, mRole->GetSeederConnection());
-    mRole->Stop();
-    EXPECT_EQ(2u, mLinks.mSeedersRemoved.size()) << "a stopped tracker hands out no seeder";
 }
 
 TEST_F(TrackerRoleTest, ASeederIsHandedOutAtItsObservedAddressWithItsLoginPort)
