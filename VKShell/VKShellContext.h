@@ -9,6 +9,7 @@
 #include "Common/Array.h"
 #include "Common/Singleton.h"
 #include "Common/Thread.h"
+#include "Common/MD5.h"
 #include "Common/Triple.h"
 #include "Network/Address.h"
 #include "LaunchSettings.h"
@@ -44,6 +45,8 @@ public:
 
     // 1 when the lobby accepts the version; always 0 under debugupdate.
     _bool IsLobbyVersion(_dword version) const;
+    // 1 when the lobby's list holds the version (debugupdate aside).
+    _bool ListsLobbyVersion(_dword version) const;
     // The text form of the newest lobby version, or "latest" without any.
     Tessik::String GetLatestVersion() const;
     void SortLobbyVersions();
@@ -77,6 +80,19 @@ public:
     // Loads a manifest as the one in use, or merges it into the one in use;
     // mManifestTaskID becomes -1.
     void LoadManifest(const _char* file);
+
+    // The download tasks (VKShellTaskStart.cpp), shell thread. The target
+    // version's manifest as the task "VKManifest" (asserts
+    // "mManifestTaskID != 0"); the target becomes that manifest, version and
+    // date. With nothing playable yet the window shows the target version and
+    // the manifest bar's caption.
+    void StartManifestTask(const _char* manifest, const _char* version, const _char* date, _dword size,
+                           const Tessik::MD5Code& md5);
+    // The game files of the manifest in use as the task "VKGameMain" (debug
+    // files only under downloadpdb, stale local copies deleted unless
+    // keepoldfile; asserts "mGameMainTaskID != 0"); the game-files bar's
+    // caption when the target is the manifest in use.
+    void StartGameMainTask();
 
     // Window thread, at the window's initialisation: starts the shell thread
     // (interval 1 ms; asserts "mShellThread.Create( 1 )") running
@@ -155,8 +171,6 @@ public:
 
 private:
     void SetDefaultLanguage();
-    // 1 when the lobby's list holds the version (debugupdate aside).
-    _bool ListsLobbyVersion(_dword version) const;
     // 1 when the local version entry passes every check (its manifest is then
     // loaded); 0 with nothing loaded.
     _bool CheckLocalEntry(const LocalVersionEntry& entry, _dword forced);

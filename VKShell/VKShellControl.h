@@ -56,6 +56,28 @@ public:
     // LOGIN is enabled exactly when both account fields hold text.
     void UpdateLogin(HWND window);
 
+    // The progress areas (VKShellControlProgress.cpp). The shell thread calls
+    // them; each sets flags and values and asks for a repaint. A bar's value
+    // repaints only when it moved by 0.1 percentage points or more, the
+    // background percentage by 1 point or more.
+    // A bar shown or not (only a change acts): the manifest bar shown hides
+    // the error line; either bar hidden hides both.
+    void ShowManifestBar(HWND window, _bool shown);
+    void ShowGameFilesBar(HWND window, _bool shown);
+    // Once: the background percentage (line 1011) is shown.
+    void ShowBackgroundPercent(HWND window);
+    // The manifest bar's value (0..1). While the bar is hidden, the
+    // background-version line is shown and no manifest task runs, the value
+    // goes to the background percentage line as a whole number instead.
+    void SetManifestBarValue(HWND window, float fraction, _bool manifestTaskRuns);
+    void SetGameFilesBarValue(HWND window, float fraction);
+    void SetBackgroundPercentValue(HWND window, float fraction);
+    // Line 1010 = "<font color=00FFFF>Version version</font>", shown.
+    void ShowBackgroundVersion(HWND window, Tessik::StringPtr version);
+    // Line 1035 = "Game Version <font color=00FFFF>version</font>"; the
+    // background lines are hidden and LOGIN follows the account fields.
+    void ShowCurrentVersion(HWND window, Tessik::StringPtr version);
+
     // Paints the window's background (VKShellControlPaint.cpp).
     void Paint(HWND window, HDC dc);
     // Draws an owner-drawn control: a status line or a list item; 1 when drawn.
@@ -66,9 +88,18 @@ public:
     int mTheme;
     _dword mLanguage;
     _bool mLoginStateShown;
+    _bool mManifestBarShown;
+    _bool mGameFilesBarShown;
+    _bool mBackgroundLineShown;
+    _bool mBackgroundPercentShown;
+    // The last drawn values, in percent.
+    float mManifestPercent;
+    float mGameFilesPercent;
+    float mBackgroundPercent;
 
 private:
     void DrawListItem(const DRAWITEMSTRUCT& item);
+    void DrawBar(const DRAWITEMSTRUCT& item);
     const Tessik::String* ListItemName(_dword list, _dword index) const;
     COLORREF BackgroundColour() const;
 };

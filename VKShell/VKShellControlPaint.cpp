@@ -68,6 +68,8 @@ _bool VKShellControl::DrawItem(const DRAWITEMSTRUCT& item)
     if (item.CtlType == ODT_STATIC)
     {
         DrawRichTextLine(item, BackgroundColour());
+        if (item.CtlID == _MANIFEST_BAR || item.CtlID == _GAME_FILES_BAR)
+            DrawBar(item);
         return _true;
     }
     if (item.CtlType == ODT_COMBOBOX)

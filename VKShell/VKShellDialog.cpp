@@ -4,6 +4,8 @@
 #include "VKShellEngine.h"
 #include "VKShellLanguage.h"
 #include "VKShellLobby.h"
+#include "VKShellUpdateArchives.h"
+#include "VKShellUpdateTasks.h"
 #include "VKShellWindow.h"
 #include "GameMain.h"
 
@@ -95,6 +97,16 @@ _bool IsDirectPath(const VKShellContext& context)
     return context.mLaunchSettings.mFastRun != 0 && context.mISAddresses.Number() == 0;
 }
 
+// A game-files download that finished in the background while the game ran
+// becomes a known local version.
+void RecordBackgroundDownload(VKShellContext& context)
+{
+    const _dword task = context.mGameMainTaskID;
+    if (task == 0 || task == (_dword) -1 || VKShellUpdate::UpdateProgress(task, _false) != 1.0f)
+        return;
+    context.RecordLocalVersion(VKShellContext::ParseVersion(context.mTargetVersion), context.mTargetManifest);
+}
+
 }
 
 int RunGame(VKShellContext& context)
@@ -127,7 +139,10 @@ int RunShell(VKShellContext* context, HINSTANCE instance)
     VKShellLobby lobby;
     if (context->mGameMain == _null)
         RunWindow(*context, instance);
+    else if (IsDirectPath(*context))
+        VKShellUpdate::MountGameFolder(*context, _true);
     const int result = RunGame(*context);
+    RecordBackgroundDownload(*context);
     EnterStartFolder(*context);
     context->SaveShellConfig();
     context->UnloadGameLibrary();

@@ -31,8 +31,6 @@ void ApplyDebugResource(const VKShellContext& context)
         resources->SetLoadFromDisk(_true);
 }
 
-// Until the network manager makes BT downloaders, the resource downloader
-// runs without a file downloader.
 void CreateDownloaders()
 {
     if (GetNetworkManagerSingleton() == _null)

@@ -1,6 +1,7 @@
 #include "VKShellUpdateArchives.h"
 #include "VKShellContext.h"
 
+#include "Common/FileSystem.h"
 #include "Common/Singletons.h"
 #include "Common/Trace.h"
 #include "Storage/IResourceManager.h"
@@ -42,6 +43,20 @@ void MountManifestPackages(const VKShellContext& context)
         return;
     for (_dword i = resources->GetPackageNumber(); i > 0; i--)
         MountPackage(context, Tessik::String(resources->GetPackageName(i - 1)));
+}
+
+void MountGameFolder(const VKShellContext& context, _bool open)
+{
+    Tessik::FileSystem::CreateDir(context.mGameFolder);
+    Tessik::FileSystem::SetCurrentDir(context.mGameFolder);
+    Tessik::IResourceManager* resources = Tessik::GetResourceManagerSingleton();
+    if (resources == _null)
+        return;
+    if (open)
+        resources->OpenFileArchive(L".", L".");
+    else
+        resources->CreateFileArchive(L".", L".");
+    resources->CreateMemArchive(L"QLTEMP", L"qltemp");
 }
 
 }

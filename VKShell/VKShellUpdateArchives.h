@@ -23,4 +23,9 @@ void MountArchives(const VKShellContext& context, const Tessik::GameMainManifest
 // Mounts every package of the manifest in use, last to first.
 void MountManifestPackages(const VKShellContext& context);
 
+// The game folder (created when missing) becomes the current folder and is
+// mounted under the logic name "." (opened, or created when open is 0),
+// beside the memory archive "qltemp" that takes temporary game files.
+void MountGameFolder(const VKShellContext& context, _bool open);
+
 }

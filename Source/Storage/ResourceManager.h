@@ -256,8 +256,8 @@ private:
     // Library loads (ResourceManagerLibrary.cpp).
     _bool LoadLibraryFromArchives(Library& library, LibraryRecord& record, _bool allowTempCopy);
     _bool LoadLibraryFromCopy(Library& library, LibraryRecord& record, const ByteBuffer& bytes);
-    // 1 when the manifest has no checked entry for the name or the bytes match
-    // its size and named checksum.
+    // 1 when the manifest has no checked entry for the name, or the unpacked
+    // bytes match its named checksum and the stored resource its size.
     _bool MatchesManifest(StringPtr name, const ByteBuffer& bytes);
     void DestroyLibraries();
     // The monitor panel's refresh: the interval counts become the newest

@@ -104,9 +104,14 @@ _bool ResourceManager::MatchesManifest(StringPtr name, const ByteBuffer& bytes)
     const ManifestEntry* entry = mManifest.FindByLogicName(key);
     if (entry == _null || entry->mChecksum == MD5Code())
         return _true;
+    // The entry lists the size as stored (what a download moves) and the
+    // checksum of the unpacked bytes.
+    _dword stored = 0;
+    if (!SearchResource(name.Text(), &stored, _null))
+        return _false;
     MD5Code checksum;
     MD5::ComputeNamed(entry->mRealName, bytes.GetData(), bytes.GetSize(), checksum);
-    return entry->mSize == bytes.GetSize() && checksum == entry->mChecksum;
+    return entry->mSize == stored && checksum == entry->mChecksum;
 }
 
 _dword ResourceManager::GetLibraryReferences(const Library* library)

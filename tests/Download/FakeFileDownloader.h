@@ -2,9 +2,12 @@
 // asks of it and hands out progress values the test sets.
 #pragma once
 
+#include "Network/BT/GameMainManifestInfo.h"
 #include "Network/IFileDownloader.h"
 
 #include <deque>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +27,10 @@ public:
 
     // The progress value of task id (1 and up).
     float& Progress(_dword task) { return mProgress[task - 1]; }
+    // The same, and the names asked for so far, from a thread other than the
+    // one that drives the resource downloader.
+    void SetProgress(_dword task, float value);
+    std::vector<std::wstring> DownloadNames();
     // Calls the background file-ready callback as the transport would.
     void ReportBackgroundFile(_dword task);
 
@@ -82,8 +89,13 @@ public:
     _dword GetTaskNumber() override { return 77; }
     void SetMountPrefix(const _char*) override {}
     const _char* GetMountPrefix() override { return L""; }
-    _dword RequestGameMainManifest(const _char*, const _char*) override { return 9; }
-    _bool TakeGameMainManifestAck(Tessik::GameMainManifestInfo*, _bool) override { return 0; }
+    // Game manifest versions: each request is recorded; a version with an
+    // answer (given before or after the request) is answered with its record,
+    // the others never. Both sides may run on different threads.
+    _dword RequestGameMainManifest(const _char* product, const _char* version) override;
+    _bool TakeGameMainManifestAck(Tessik::GameMainManifestInfo* info, _bool clear) override;
+    void AnswerManifestRequest(const std::wstring& version, const Tessik::GameMainManifestInfo& record);
+    std::vector<std::wstring> ManifestRequests();
 
     int mMaxDownload = 0;
 
@@ -92,6 +104,11 @@ private:
     std::deque<float> mProgress;
     std::vector<std::wstring> mNames;
     std::vector<Request> mTasks;
+    // Guards the tasks and the manifest versions against a second thread.
+    std::mutex mLock;
+    std::map<std::wstring, Tessik::GameMainManifestInfo> mManifestAnswers;
+    std::vector<std::wstring> mManifestRequests;
+    std::deque<Tessik::GameMainManifestInfo> mManifestAcks;
 };
 
 }

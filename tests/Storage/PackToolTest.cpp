@@ -5,6 +5,9 @@
 #include "PackBytes.h"
 #include "PackToolRun.h"
 
+#include "Common/Singletons.h"
+#include "Storage/ResourceManagerFactory.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +49,15 @@ TEST_F(PackToolTest, ABuiltPackChecksAgainstItsManifestInBothFormats)
     const StorageTest::Bytes manifest = StorageTest::ReadBytes(PathOf(L"game.txt"));
     const std::string text(manifest.begin(), manifest.end());
     EXPECT_EQ(0u, text.find("VKManifest|$\r\nv1.002|#\r\n"));
-    EXPECT_NE(std::string::npos, text.find("|2000|vkgamemain|needed\r\n"));
+    // Each entry lists the size as stored, which is what a download of it
+    // moves: the repeated text packs.
+    Tessik::IResourceManager* manager = Tessik::CreateResourceManager();
+    ASSERT_TRUE(manager->OpenPackArchive(PathOf(L"game.qlp").c_str(), L"vkgamemain", 0, 0));
+    _dword stored = 0;
+    ASSERT_TRUE(manager->SearchResource(L"vkgamemain\\a.txt", &stored, nullptr));
+    Tessik::ReleaseAllSingletons();
+    EXPECT_LT(stored, 2000u);
+    EXPECT_NE(std::string::npos, text.find("|" + std::to_string(stored) + "|vkgamemain|needed\r\n")) << text;
     // The manifest of another package has no entry in this pack.
     EXPECT_EQ(0, Run(L"check game.qlp otherpackage game.txt"));
 }

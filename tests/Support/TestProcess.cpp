@@ -19,12 +19,54 @@ ChildProcess::~ChildProcess()
 
 _bool ChildProcess::Start(const _char* commandLine, const _char* folder)
 {
+    return Create(commandLine, folder, _null);
+}
+
+// With an output handle the child inherits it as its standard output and
+// error; nothing else is inherited then but what is inheritable anyway.
+_bool ChildProcess::Create(const _char* commandLine, const _char* folder, HANDLE output)
+{
     STARTUPINFOW startup;
     ::ZeroMemory(&startup, sizeof(startup));
     startup.cb = sizeof(startup);
+    if (output != _null)
+    {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+    }
     Tessik::String line(commandLine);
     _char* writable = const_cast<_char*>((const _char*) line);
-    return ::CreateProcessW(_null, writable, _null, _null, FALSE, 0, _null, folder, &startup, &mInfo) != FALSE;
+    const BOOL inherit = output != _null ? TRUE : FALSE;
+    return ::CreateProcessW(_null, writable, _null, _null, inherit, 0, _null, folder, &startup, &mInfo) != FALSE;
+}
+
+_bool ChildProcess::StartWithOutput(const _char* commandLine, const _char* folder, const _char* outputPath)
+{
+    SECURITY_ATTRIBUTES inheritable = { sizeof(inheritable), _null, TRUE };
+    HANDLE output = ::CreateFileW(outputPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, _null);
+    if (output == INVALID_HANDLE_VALUE)
+        return _false;
+    mOutputPath = outputPath;
+    const _bool started = Create(commandLine, folder, output);
+    ::CloseHandle(output);
+    return started;
+}
+
+std::string ChildProcess::Output() const
+{
+    std::string text;
+    HANDLE file = ::CreateFileW(mOutputPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                _null, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, _null);
+    if (file == INVALID_HANDLE_VALUE)
+        return text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(file, buffer, sizeof(buffer), &read, _null) && read > 0)
+        text.append(buffer, read);
+    ::CloseHandle(file);
+    return text;
 }
 
 _bool ChildProcess::WaitForExit(_dword milliseconds, _dword& code)

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace TestSupport
 {
 
@@ -19,13 +21,21 @@ public:
 
     // 1 when the process started.
     _bool Start(const _char* commandLine, const _char* folder);
+    // Starts the process with its standard output and error going to a new
+    // file at outputPath, which Output reads while it runs; 1 when it started.
+    _bool StartWithOutput(const _char* commandLine, const _char* folder, const _char* outputPath);
+    // What the process wrote to its output file so far (UTF-8 bytes).
+    std::string Output() const;
     // 1 when the process ended within the time; its exit code is then in code.
     _bool WaitForExit(_dword milliseconds, _dword& code);
     // Ends the process if it still runs.
     void Kill();
 
 private:
+    _bool Create(const _char* commandLine, const _char* folder, HANDLE output);
+
     PROCESS_INFORMATION mInfo;
+    Tessik::String mOutputPath;
 };
 
 // A new empty folder under the system's temporary folder, deleted with its

@@ -174,8 +174,12 @@ TEST_F(LocalVersionTest, ARecordedVersionCarriesItsManifestsChecksumAndIsSaved)
 
 TEST_F(LocalVersionTest, TheAutomaticDownloadStartsFromTheMissingBytesOfTheManifestInUse)
 {
+    // The manifest lists the library's size as stored in its pack: the bytes
+    // a download of it moves.
+    _dword library = 0;
+    ASSERT_TRUE(Mount(L"plain")->SearchResource(L"vkgamemain\\VKGameMain.dll", &library, nullptr));
     struct Case { const _char* mManifest; _dword mTotal, mMissing; } cases[] = {
-        { L"game.txt", 31015, 0 }, { L"incomplete.txt", 31020, 5 },
+        { L"game.txt", library, 0 }, { L"incomplete.txt", library + 5, 5 },
     };
     for (const Case& c : cases)
     {

@@ -9,6 +9,7 @@
 
 #include "Common/String.h"
 #include "Common/TessikTypes.h"
+#include "ToolOutput.h"
 
 namespace PackTool
 {
@@ -37,7 +38,8 @@ int List(Tessik::StringPtr pack);
 // ones that are damaged or missing.
 int Check(Tessik::StringPtr pack, Tessik::StringPtr package, Tessik::StringPtr manifest);
 
-// Writes the formatted text (Windows meaning of %s) to the standard output.
-void Print(const _char* format, ...);
+// The tools' output: the formatted text (Windows meaning of %s) to the
+// standard output.
+using ToolCommon::Print;
 
 }

@@ -1,6 +1,7 @@
 // The build command: every file of the folder goes into the pack under the
 // package name with its named checksum as the record's checksum, and the
-// manifest lists each one with both checksums.
+// manifest lists each one with both checksums and its size as stored, which
+// is what a download of it moves.
 #include "PackTool.h"
 
 #include "Common/Array.h"
@@ -44,7 +45,7 @@ _bool PackFile(Tessik::IResourceManager& manager, const BuildOptions& options, T
     Tessik::MD5::Compute(stored.GetData(), stored.GetSize(), content);
     Tessik::String line;
     line.Format(L"%s|%s|@%s|%u|%s%s\r\n", (const _char*) Tessik::ResourceName::Normalised(name),
-                (const _char*) checksum.ToString(), (const _char*) content.ToString(), raw.GetSize(),
+                (const _char*) checksum.ToString(), (const _char*) content.ToString(), stored.GetSize(),
                 (const _char*) options.mPackage, options.mNeeded ? L"|needed" : L"");
     lines += line;
     Print(L"%s %u -> %u%s\n", (const _char*) target, raw.GetSize(), stored.GetSize(), packed ? L" packed" : L"");

@@ -6,6 +6,9 @@
 //   VKTracker --host tcp://127.0.0.1:PORT [--host udp://...] --versions FOLDER
 //             [--seeder-address ADDRESS]... [--client-log FOLDER]
 //
+// A host at port 0 gets a port the system chooses; every hosted address is
+// printed as "[TRACKER] Hosting tcp://A.B.C.D:PORT", then "[TRACKER] Running".
+//
 // Exit codes: 0 after a stop, 1 when the tracker could not start, 2 for a
 // wrong command line.
 #pragma once
@@ -13,6 +16,7 @@
 #include "Common/Array.h"
 #include "Common/String.h"
 #include "Common/TessikTypes.h"
+#include "ToolCommandLine.h"
 
 namespace Tessik
 {
@@ -35,14 +39,15 @@ struct Options
 
 // Reads the arguments after the program name; 0 for an unknown option, an
 // option without its value, or no host or versions folder.
-_bool ReadOptions(int count, wchar_t** arguments, Options& options);
+_bool ReadOptions(const ToolCommon::CommandLine& line, Options& options);
 
 // Starts the tracker and runs it until the console asks it to stop; the exit
 // code (2 for an address of the options that is no address).
 int Run(const Options& options);
 
-// Mounts every product folder of folder and registers its manifests ("*.qlmf")
-// with session; returns the number registered.
+// Mounts every product folder of folder, registers its manifests ("*.qlmf")
+// with session and shares the version files, so that the tracker answers its
+// clients' requests for peers of them; returns the number registered.
 _dword RegisterVersions(Tessik::IBTSession& session, Tessik::IResourceManager& resources,
                         Tessik::StringPtr folder);
 

@@ -1,10 +1,8 @@
 // The tracker's entry: reads the command line and runs the tracker.
 #include "Tracker.h"
 
-#include "Common/Console.h"
-
-#include <windows.h>
-#include <shellapi.h>
+#include "ToolCommandLine.h"
+#include "ToolOutput.h"
 
 namespace
 {
@@ -17,15 +15,10 @@ const _char* const _USAGE =
 
 int main()
 {
-    int count = 0;
-    wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (arguments == nullptr)
-        return 2;
+    const ToolCommon::CommandLine line;
     TrackerTool::Options options;
-    const _bool read = TrackerTool::ReadOptions(count - 1, arguments + 1, options);
-    ::LocalFree(arguments);
-    const int code = read ? TrackerTool::Run(options) : 2;
+    const int code = TrackerTool::ReadOptions(line, options) ? TrackerTool::Run(options) : 2;
     if (code == 2)
-        Tessik::Console::Print(L"%s", _USAGE);
+        ToolCommon::Print(L"%s", _USAGE);
     return code;
 }

@@ -7,9 +7,11 @@ namespace TrackerTool
 namespace
 {
 
-// Takes the value of option into options; 0 for an unknown or repeated one.
-_bool TakeOption(Tessik::StringPtr option, Tessik::StringPtr value, Options& options)
+// Takes the value of option into the options; 0 for an unknown or repeated
+// one.
+_bool TakeOption(Tessik::StringPtr option, Tessik::StringPtr value, void* taken)
 {
+    Options& options = *static_cast<Options*>(taken);
     if (option == L"--host")
         options.mHosts.Append(Tessik::String(value));
     else if (option == L"--versions" && options.mVersions.Length() == 0)
@@ -25,16 +27,9 @@ _bool TakeOption(Tessik::StringPtr option, Tessik::StringPtr value, Options& opt
 
 }
 
-_bool ReadOptions(int count, wchar_t** arguments, Options& options)
+_bool ReadOptions(const ToolCommon::CommandLine& line, Options& options)
 {
-    for (int index = 0; index < count; index += 2)
-    {
-        if (index + 1 >= count || arguments[index + 1][0] == L'\0')
-            return _false;
-        if (!TakeOption(arguments[index], arguments[index + 1], options))
-            return _false;
-    }
-    return options.mHosts.Number() > 0 && options.mVersions.Length() > 0;
+    return line.ReadPairs(TakeOption, &options) && options.mHosts.Number() > 0 && options.mVersions.Length() > 0;
 }
 
 }

@@ -3,19 +3,19 @@
 // waits until the console asks it to stop.
 #include "Tracker.h"
 
-#include "Common/Console.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
+#include "ConsoleStop.h"
+#include "ToolEngine.h"
+#include "FreePort.h"
+#include "ToolOutput.h"
+
 #include "Network/AddressParser.h"
+#include "Network/AddressText.h"
 #include "Network/BT/BTSession.h"
 #include "Network/BT/IClientInfoLog.h"
 #include "Network/BT/ITrackerRole.h"
 #include "Network/BT/SeederAdmission.h"
 #include "Network/INetworkManager.h"
 #include "Network/NetworkManager.h"
-#include "Storage/ResourceManagerFactory.h"
-
-#include <windows.h>
 
 namespace TrackerTool
 {
@@ -28,14 +28,6 @@ namespace
 const _dword _SESSION_ID = 10;
 const _dword _MAX_LINKS = 10240;
 
-HANDLE sStopEvent = nullptr;
-
-BOOL WINAPI OnConsoleStop(DWORD)
-{
-    ::SetEvent(sStopEvent);
-    return TRUE;
-}
-
 // Allows seeders on loopback and on every address of the options; 0 with an
 // error line for an address that does not resolve.
 _bool AdmitSeeders(Tessik::SeederAdmission& admission, const Options& options)
@@ -47,7 +39,7 @@ _bool AdmitSeeders(Tessik::SeederAdmission& admission, const Options& options)
             Tessik::AddressParser::Resolve(Tessik::Address::_TYPE_TCP, options.mSeederAddresses[index], 0);
         if (address.mIP == 0)
         {
-            Tessik::Console::Print(L"bad seeder address %s\r\n", (const _char*) options.mSeederAddresses[index]);
+            ToolCommon::Print(L"bad seeder address %s\r\n", (const _char*) options.mSeederAddresses[index]);
             return _false;
         }
         admission.Allow(address.mIP);
@@ -55,25 +47,29 @@ _bool AdmitSeeders(Tessik::SeederAdmission& admission, const Options& options)
     return _true;
 }
 
-// Hosts every address of the options; 2 for one without a resolved IPv4
-// address or a port, 1 when one cannot be hosted, else 0.
-int HostAll(Tessik::BTSession& session, const Options& options)
+// Hosts every address of the options (port 0: one the system chooses); 2
+// for one without a resolved IPv4 address or a port, 1 when one cannot be
+// hosted, else 0.
+int HostAll(Tessik::INetworkManager& network, Tessik::BTSession& session, const Options& options)
 {
     for (_dword index = 0; index < options.mHosts.Number(); index++)
     {
         const Tessik::StringPtr text = options.mHosts[index];
-        const Tessik::Address address = Tessik::AddressParser::Parse(Tessik::Address::_TYPE_TCP, text);
+        Tessik::Address address = Tessik::AddressParser::Parse(Tessik::Address::_TYPE_TCP, text);
+        if (address.mIP != 0)
+            address = ToolCommon::ChooseFreePort(network, address);
         if (address.mIP == 0 || address.mPort == 0)
         {
-            Tessik::Console::Print(L"bad host address %s\r\n", (const _char*) text);
+            ToolCommon::Print(L"bad host address %s\r\n", (const _char*) text);
             return 2;
         }
         if (!session.HostTrackerAt(0, address))
         {
-            Tessik::Console::Print(L"cannot host %s\r\n", (const _char*) text);
+            ToolCommon::Print(L"cannot host %s\r\n", (const _char*) text);
             return 1;
         }
-        Tessik::Trace::Print(L"[TRACKER] Hosting %s\r\n", (const _char*) text);
+        ToolCommon::Print(L"[TRACKER] Hosting %s://%s\r\n", Tessik::AddressText::SchemeOf(address),
+                          Tessik::AddressText(address).Get());
     }
     return 0;
 }
@@ -86,14 +82,15 @@ void EnableClientLog(Tessik::IBTSession& face, Tessik::ITrackerRole& role, const
     face.EnableClientInfoLog(1);
 }
 
-int RunSession(Tessik::INetworkManager& network, Tessik::IResourceManager& resources, const Options& options)
+int RunSession(Tessik::INetworkManager& network, Tessik::IResourceManager& resources, const void* given)
 {
+    const Options& options = *static_cast<const Options*>(given);
     Tessik::IBTSession* face = network.CreateBTSession(_SESSION_ID, _MAX_LINKS);
     Tessik::BTSession* session =
         face != nullptr ? Tessik::BTSession::Find(static_cast<Tessik::NetworkManager&>(network), _SESSION_ID) : nullptr;
     if (session == nullptr)
     {
-        Tessik::Console::Print(L"cannot create the tracker session\r\n");
+        ToolCommon::Print(L"cannot create the tracker session\r\n");
         return 1;
     }
     // Nothing reaches the session before it hosts, so its role is set up
@@ -103,13 +100,13 @@ int RunSession(Tessik::INetworkManager& network, Tessik::IResourceManager& resou
         return 2;
     EnableClientLog(*face, role, options);
     const _dword versions = RegisterVersions(*face, resources, options.mVersions);
-    Tessik::Trace::Print(L"[TRACKER] %u game versions registered from %s\r\n", versions,
-                         (const _char*) options.mVersions);
-    const int hosted = HostAll(*session, options);
+    ToolCommon::Print(L"[TRACKER] %u game versions registered from %s\r\n", versions,
+                      (const _char*) options.mVersions);
+    const int hosted = HostAll(network, *session, options);
     if (hosted != 0)
         return hosted;
-    Tessik::Trace::Print(L"[TRACKER] Running\r\n");
-    ::WaitForSingleObject(sStopEvent, INFINITE);
+    ToolCommon::Print(L"[TRACKER] Running\r\n");
+    ToolCommon::ConsoleStop::Wait(ToolCommon::ConsoleStop::_WAIT_FOREVER);
     face->StopTracker();
     network.ReleaseBTSession(&face);
     return 0;
@@ -119,15 +116,7 @@ int RunSession(Tessik::INetworkManager& network, Tessik::IResourceManager& resou
 
 int Run(const Options& options)
 {
-    sStopEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ::SetConsoleCtrlHandler(OnConsoleStop, TRUE);
-    Tessik::Trace::SetMode(Tessik::Trace::_MODE_CONSOLE);
-    Tessik::IResourceManager* resources = Tessik::CreateResourceManager();
-    Tessik::INetworkManager* network = Tessik::CreateNetworkManager();
-    const int code = RunSession(*network, *resources, options);
-    Tessik::ReleaseAllSingletons();
-    ::CloseHandle(sStopEvent);
-    return code;
+    return ToolCommon::RunWithEngine(RunSession, &options);
 }
 
 }

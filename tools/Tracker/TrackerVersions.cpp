@@ -1,13 +1,11 @@
-// The game versions of the tracker: every sub-folder of the versions folder
-// whose name is a plain name component is a product, mounted under its own
-// name, and every manifest in it is registered.
+// The game versions of the tracker: the versions folder is mounted, every
+// manifest in it registered and every version file shared.
 #include "Tracker.h"
 
-#include "Common/Console.h"
-#include "Common/FileFinder.h"
+#include "ToolOutput.h"
+#include "VersionsFolder.h"
+
 #include "Network/BT/IBTSession.h"
-#include "Storage/IResourceManager.h"
-#include "Storage/ResourceName.h"
 
 namespace TrackerTool
 {
@@ -16,19 +14,17 @@ namespace
 {
 
 // Registers the manifests of the mounted product; returns how many.
-_dword RegisterProduct(Tessik::IBTSession& session, Tessik::StringPtr folder, Tessik::StringPtr product)
+_dword RegisterProduct(Tessik::IBTSession& session, const ToolCommon::VersionsFolder& versions,
+                       Tessik::StringPtr product)
 {
-    Tessik::String pattern;
-    pattern.Format(L"%s\\%s\\*.qlmf", (const _char*) folder, (const _char*) product);
-    Tessik::FileFinder finder;
-    Tessik::FileInfo info;
+    const Tessik::Array<Tessik::String> manifests = versions.FindManifests(product);
     _dword registered = 0;
-    for (_bool found = finder.FindFirst(pattern, info); found; found = finder.FindNext(info))
+    for (_dword index = 0; index < manifests.Number(); index++)
     {
-        if (info.IsFolder() || !session.RegisterGameMainManifest(product, info.mName))
+        if (!session.RegisterGameMainManifest(product.Text(), manifests[index]))
             continue;
-        Tessik::Console::Print(L"[TRACKER] Version %s\\%s registered\r\n", (const _char*) product,
-                               (const _char*) info.mName);
+        ToolCommon::Print(L"[TRACKER] Version %s\\%s registered\r\n", product.Text(),
+                          (const _char*) manifests[index]);
         registered++;
     }
     return registered;
@@ -38,22 +34,14 @@ _dword RegisterProduct(Tessik::IBTSession& session, Tessik::StringPtr folder, Te
 
 _dword RegisterVersions(Tessik::IBTSession& session, Tessik::IResourceManager& resources, Tessik::StringPtr folder)
 {
-    resources.SetMountMode(1);
-    Tessik::String pattern;
-    pattern.Format(L"%s\\*", (const _char*) folder);
-    Tessik::FileFinder finder;
-    Tessik::FileInfo info;
+    ToolCommon::VersionsFolder versions(folder);
+    versions.Mount(resources);
+    const Tessik::Array<Tessik::String>& products = versions.GetProducts();
     _dword registered = 0;
-    for (_bool found = finder.FindFirst(pattern, info); found; found = finder.FindNext(info))
-    {
-        if (!info.IsFolder() || info.IsDotEntry() || info.IsLink() ||
-            !Tessik::ResourceName::IsSafeComponent(info.mName))
-            continue;
-        Tessik::String path;
-        path.Format(L"%s\\%s", (const _char*) folder, (const _char*) info.mName);
-        if (resources.OpenFileArchive(path, info.mName))
-            registered += RegisterProduct(session, folder, info.mName);
-    }
+    for (_dword index = 0; index < products.Number(); index++)
+        registered += RegisterProduct(session, versions, products[index]);
+    const _dword shared = versions.Share(session, resources);
+    ToolCommon::Print(L"[TRACKER] %u version files shared\r\n", shared);
     return registered;
 }
 

@@ -29,6 +29,7 @@ public:
         _PING_CONNECTIONS = 64,
         _PING_TIMEOUT_MS = 2000,
         _LOGIN_MODE_PEER = 2,
+        _LOOPBACK_NET = 127,  // the first byte of a loopback IPv4 address
     };
 
     // A downloader over session (made when the manager has none); null when

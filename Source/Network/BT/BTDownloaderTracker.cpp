@@ -11,12 +11,15 @@
 namespace Tessik
 {
 
+// A tracker on this machine (loopback) names peers on this machine; any
+// other tracker's loopback entries stay refused.
 void BTDownloader::TrackerConnected(const Address& remote)
 {
     {
         ScopedLock lock(mLock);
         mCurrentServer.Format(L"%s://%s", AddressText::SchemeOf(remote), AddressText(remote).Get());
     }
+    static_cast<BTSession*>(mSession)->SetAllowLoopbackPeers((remote.mIP >> 24) == _LOOPBACK_NET);
     mSession->LoginAtTrackerAddress(BTSession::_DEFAULT_PROTOCOL_ID, _LOGIN_MODE_PEER);
     mManager.SetNATHelper(remote);
     if (mConnected != _null)

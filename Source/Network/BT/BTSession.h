@@ -131,9 +131,11 @@ public:
     // Replaces the local-network test of the links; null restores the
     // transport's.
     void SetLANTest(LANTest test) { mLANTest = test; }
-    // Test hook: peer entries on loopback are taken (every peer of a test
-    // runs on loopback); never in production.
+    // Peer entries on loopback are taken: by tests (every peer of a test runs
+    // on loopback), and by the BT downloader while its tracker is on this
+    // machine. Off by default.
     void SetAllowLoopbackPeers(_bool allow) { mAllowLoopbackPeers = allow; }
+    _bool AllowsLoopbackPeers() const { return mAllowLoopbackPeers; }
     // Bytes of file data that no task took.
     _dword GetRefusedBytes() const { return mRefusedBytes; }
 

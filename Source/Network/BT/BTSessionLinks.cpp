@@ -29,7 +29,8 @@ void BTSession::OnConnectionCreated(_dword connection)
     }
 }
 
-// A second tracker link is closed at once, without notification.
+// A second tracker link is closed at once, without notification. The tasks'
+// requests are repeated on the new link after the owner's callback.
 void BTSession::OnTrackerConnected(_dword connection)
 {
     if (GetGroupConnectionNumber(_LINK_TRACKER) > 1)
@@ -37,7 +38,6 @@ void BTSession::OnTrackerConnected(_dword connection)
         Close(connection, _false);
         return;
     }
-    RepeatTrackerRequests();
     Address local, remote;
     GetLocalAddress(connection, local);
     GetRemoteAddress(connection, remote);
@@ -51,6 +51,9 @@ void BTSession::OnTrackerConnected(_dword connection)
     }
     if (mUserCallbacks.mTrackerConnected != _null)
         mUserCallbacks.mTrackerConnected(GetSessionID(), &local, &remote);
+    // After the callback, which may log in: the tracker answers only clients
+    // that did, and a request it dropped is not asked again.
+    RepeatTrackerRequests();
     if (mDownloadFinished != 0)
     {
         const _dword size = BTMessageBuilder::BuildDownloadFinish(mSendBuffer, _SEND_BUFFER_SIZE);

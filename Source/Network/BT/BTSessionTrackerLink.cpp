@@ -128,12 +128,16 @@ void BTSession::OnPeerList(const BTPeerListMessage& message, BTTask& task)
     if ((sizeunknown && task.mSize != BTTask::_SIZE_UNKNOWN) || (hashunknown && !task.HashUnknown()))
         Trace::PrintError(L"[BT] Peer list for %s does not know the file, keeping size %u\r\n", task.mRealName.Text(),
                           task.mSize);
+    // The tracker's size is the size of the bytes its peers send (a packed
+    // file's stored size), which may differ from the size the task began with.
+    const _dword size = emptyfile ? 0 : message.mSize;
+    const _bool resized = (!sizeunknown || emptyfile) && size != task.mSize && task.mReceived == 0;
     if (!sizeunknown || emptyfile)
-        task.mSize = emptyfile ? 0 : message.mSize;
+        task.mSize = size;
     if (!hashunknown)
         task.mHash = hash;
     task.mProgress = 0.0f;
-    if (task.mChunks.Number() == 0)
+    if (task.mChunks.Number() == 0 || resized)
     {
         task.ResetChunks();
         if (task.mSize == 0)

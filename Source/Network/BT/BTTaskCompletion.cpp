@@ -174,6 +174,7 @@ void BTTaskManager::ProcessCheckList()
 
 void BTTaskManager::OnStored(BTTask& task)
 {
+    Trace::Print(L"[BT] Stored %s\r\n", task.mRealName.Text());
     if (task.mDataStream != _null)
         task.mDataStream->Destroy(1);
     task.mDataStream = _null;

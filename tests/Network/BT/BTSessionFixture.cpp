@@ -108,6 +108,14 @@ std::vector<Bytes> BTLog::Received(_dword id) const
     return found;
 }
 
+std::vector<_dword> BTLog::ReceivedIds() const
+{
+    std::vector<_dword> ids;
+    for (const Bytes& message : mTrackerReceived)
+        ids.push_back(IdOf(message));
+    return ids;
+}
+
 bool BTLog::HasEvent(const std::wstring& line) const
 {
     return std::find(mEvents.begin(), mEvents.end(), line) != mEvents.end();
@@ -166,6 +174,24 @@ void BTSessionFixture::ConnectToTracker(BTSession& client, BTSession& tracker, c
 {
     ASSERT_TRUE(client.ConnectTracker(&address, tracker.GetSessionID()));
     ASSERT_TRUE(Wait(client, [&] { return client.IsTrackerConnected() && Log().mTrackerConnection != 0; }));
+}
+
+bool BTSessionFixture::ConnectToTrackerProgram(BTSession& client, const Address& address)
+{
+    const _dword trackersession = 10;
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < NetworkTest::_GENEROUS_WAIT)
+    {
+        if (!client.ConnectTracker(&address, trackersession))
+            return false;
+        bool settled = Wait(client, [&] {
+            return client.IsTrackerConnected() || client.GetGroupConnectionNumber(BTSession::_LINK_TRACKER) == 0;
+        });
+        if (settled && client.IsTrackerConnected())
+            return true;
+        ::Sleep(100);
+    }
+    return false;
 }
 
 void BTSessionFixture::SendFromTracker(BTSession& tracker, const std::function<_dword(void*, _dword)>& build)

@@ -32,6 +32,8 @@ struct BTLog
 
     // The messages of id that the tracker side received.
     std::vector<Bytes> Received(_dword id) const;
+    // The ids of every message the tracker side received, in order.
+    std::vector<_dword> ReceivedIds() const;
     bool HasEvent(const std::wstring& line) const;
 };
 
@@ -55,6 +57,10 @@ protected:
     // Connects client to the tracker and waits until both sides have the
     // link.
     void ConnectToTracker(Tessik::BTSession& client, Tessik::BTSession& tracker, const Tessik::Address& address);
+    // Connects client to the tracker program of another process (its session
+    // id 10), trying again while the program is still starting; true once
+    // the link is up.
+    bool ConnectToTrackerProgram(Tessik::BTSession& client, const Tessik::Address& address);
     // Sends a built message from the tracker side to its client at once.
     void SendFromTracker(Tessik::BTSession& tracker, const std::function<_dword(void*, _dword)>& build);
     // Waits for condition under the manager's lock; the client's tracker link

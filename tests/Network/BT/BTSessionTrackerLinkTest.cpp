@@ -9,6 +9,7 @@
 #include "Storage/ResourceManagerFactory.h"
 #include "Support/WideText.h"
 
+#include <algorithm>
 #include <string.h>
 
 using namespace Tessik;
@@ -363,6 +364,60 @@ TEST_F(BTTrackerLinkTest, TasksMadeBeforeTheTrackerLinkAreAskedWhenItComesUp)
     ASSERT_TRUE(Parse::ParseManifestReq(request.data(), (_dword) request.size(), message));
     EXPECT_EQ(manifest, message.mTaskID);
     EXPECT_EQ(L"1203", TestSupport::Text(message.mSelector));
+}
+
+namespace
+{
+
+BTSession* sLoggingIn = nullptr;
+
+// Logs in as an ordinary peer once the tracker link is up, as the BT
+// downloader does.
+void LogInWhenConnected(_dword, const Address*, const Address*)
+{
+    const Address announced = NetworkTest::Loopback(Address::_TYPE_UDP, 0);
+    sLoggingIn->Login(0, 2, &announced);
+}
+
+}
+
+// The tracker answers only clients that logged in, and a request it drops is
+// not asked again: the earlier tasks are asked after the owner's callback.
+TEST_F(BTTrackerLinkTest, TasksMadeBeforeTheTrackerLinkAreAskedAfterTheLoginOfTheConnectedCallback)
+{
+    sLoggingIn = mClient;
+    mClient->SetTrackerConnectedCallback(LogInWhenConnected);
+    const MD5Code hash = Hash(5);
+    const _dword task = mClient->DownloadFile(L"d.pak", &hash, 300, 2, nullptr);
+    ASSERT_NE(0u, task);
+    ConnectToTracker(*mClient, *mTracker, mTrackerAddress);
+    ASSERT_TRUE(WaitForTracker(BTMessage::_ID_DOWNLOAD_FILE));
+    ScopedLock lock(Lock());
+    const std::vector<_dword> ids = Log().ReceivedIds();
+    const auto login = std::find(ids.begin(), ids.end(), (_dword) BTMessage::_ID_LOGIN);
+    const auto request = std::find(ids.begin(), ids.end(), (_dword) BTMessage::_ID_DOWNLOAD_FILE);
+    ASSERT_NE(ids.end(), login);
+    EXPECT_LT(login - ids.begin(), request - ids.begin());
+}
+
+// The tracker names the size its peers send (a packed file's stored size):
+// a file not begun is cut into chunks of that size instead of the size it
+// was asked with.
+TEST_F(BTTrackerLinkTest, APeerListOfAnotherSizeResizesAFileNotBegun)
+{
+    LogIn();
+    const MD5Code hash = Hash(7);
+    const _dword task = mClient->DownloadFile(L"e.pak", &hash, 31015, 2, nullptr);
+    ASSERT_NE(0u, task);
+    ASSERT_TRUE(WaitForTracker(BTMessage::_ID_DOWNLOAD_FILE));
+    const PeerListEntry entry = { NetworkTest::Loopback(Address::_TYPE_TCP, 9), 10 };
+    SendFromTracker(*mTracker, [&](void* b, _dword n) { return Build::BuildPeerList(b, n, task, Bytes16(hash), 11419, 1, &entry); });
+    ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetTaskManager().GetTask(task)->mTrackerRequested == 0; }));
+    ScopedLock lock(Lock());
+    const BTTask& downloading = *mClient->GetTaskManager().GetTask(task);
+    EXPECT_EQ(11419u, downloading.mSize);
+    ASSERT_LT(0u, downloading.mChunks.Number());
+    EXPECT_EQ(11419u, downloading.mChunks[downloading.mChunks.Number() - 1].mOffset) << "the end of the last chunk";
 }
 
 namespace

@@ -144,3 +144,27 @@ TEST_F(BTSessionTrackerRoleTest, ARequestForAFileTheTrackerSharesGetsItsSizeAndH
     EXPECT_TRUE(client->GetTaskManager().GetTask(known)->mHash == hash);
     EXPECT_EQ((_dword) -1, client->GetTaskManager().GetTask(unknown)->mSize);
 }
+
+TEST_F(BTSessionTrackerRoleTest, TheSeederReachesClientsThroughThePeerExchangeUntilItLeaves)
+{
+    BTSession* seeder = CreateSession(11);
+    ASSERT_TRUE(seeder->ConnectTracker(&mAddress, _TRACKER));
+    ASSERT_TRUE(Wait(*seeder, [&] { return seeder->IsTrackerConnected(); }));
+    const Address handedout = NetworkTest::Loopback(Address::_TYPE_TCP, ReleasedAddress().mPort);
+    ASSERT_TRUE(seeder->Login(0, 1, &handedout));
+    ASSERT_TRUE(WaitTicking(*seeder, [&] { return mTracker->GetTrackerRole().GetSeederConnection() != 0; }));
+    BTSession* client = CreateSession(12);
+    client->SetMountPrefix(L"vk");
+    client->SetAllowLoopbackPeers(_true);
+    ASSERT_TRUE(client->ConnectTracker(&mAddress, _TRACKER));
+    ASSERT_TRUE(Wait(*client, [&] { return client->IsTrackerConnected(); }));
+    const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
+    ASSERT_TRUE(client->Login(0, 2, &announced));
+    EXPECT_TRUE(WaitTicking(*client, [&] { return client->GetPeerBase().IsSeeder(handedout); }))
+        << "the login answer's peer exchange names the seeder";
+
+    seeder->DisconnectTracker();
+    ASSERT_TRUE(Wait(*seeder, [&] { return mTracker->GetTrackerRole().GetSeederConnection() == 0; }));
+    ScopedLock lock(Lock());
+    EXPECT_FALSE(mTracker->GetPeerBase().IsSeeder(handedout)) << "a seeder that left is handed out no more";
+}

@@ -14,8 +14,6 @@ using BTTest::BTSessionFixture;
 namespace
 {
 
-// The id the tracker program gives its session.
-const _dword _TRACKER_SESSION = 10;
 const wchar_t* const _PROGRAM = L"\"" TESSIK_WIDEN(TRACKER_PATH) L"\"";
 
 class TrackerProgramTest : public BTSessionFixture
@@ -37,25 +35,6 @@ protected:
         mTracker.Kill();
         BTSessionFixture::TearDown();
         mResources->DeleteSingleton(1);
-    }
-
-    // Connects client to the tracker program, trying again while the program
-    // is still starting; 1 once the link is up.
-    bool ConnectWhileStarting(BTSession& client, const Address& address)
-    {
-        const DWORD start = ::GetTickCount();
-        while (::GetTickCount() - start < NetworkTest::_GENEROUS_WAIT)
-        {
-            if (!client.ConnectTracker(&address, _TRACKER_SESSION))
-                return false;
-            bool settled = Wait(client, [&] {
-                return client.IsTrackerConnected() || client.GetGroupConnectionNumber(BTSession::_LINK_TRACKER) == 0;
-            });
-            if (settled && client.IsTrackerConnected())
-                return true;
-            ::Sleep(100);
-        }
-        return false;
     }
 
     // The size of the one log file in folder; 0 while there is none.
@@ -92,7 +71,7 @@ TEST_F(TrackerProgramTest, AClientLogsInGetsTheVersionOfTheFolderAndItsReportIsL
 
     BTSession* client = CreateSession(11);
     const Address address = NetworkTest::Loopback(Address::_TYPE_TCP, port);
-    ASSERT_TRUE(ConnectWhileStarting(*client, address));
+    ASSERT_TRUE(ConnectToTrackerProgram(*client, address));
     const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
     ASSERT_TRUE(client->Login(0, 2, &announced));
     ASSERT_TRUE(Wait(*client, [&] { return client->GetOwnEntry().mPublic.mPort != 0; }));

@@ -1,0 +1,139 @@
+// The update procedure's main loop: every 500 ms it pumps, answers a
+// standalone login, keeps the automatic download going, shows the progress
+// line and the bars, and finishes a completed task.
+#include "VKShellUpdateRun.h"
+#include "VKShellContext.h"
+#include "VKShellControl.h"
+#include "VKShellLobby.h"
+#include "VKShellUpdateManifest.h"
+#include "VKShellUpdateStatus.h"
+#include "VKShellUpdateTasks.h"
+#include "VKShellUpdateWait.h"
+#include "VKShellWindow.h"
+
+#include "Common/Singletons.h"
+#include "Common/StringFormatter.h"
+#include "Storage/IResourceDownloader.h"
+
+namespace VKShellUpdate
+{
+
+namespace
+{
+
+const _dword _NO_TASK = (_dword) -1;
+const _dword _SPEED_SECONDS = 10;
+const _dword _LINE_CHARACTERS = 1024;
+
+// The task the loop follows: the manifest's while it runs, else the game
+// files', else 0 (the automatic download).
+_dword ActiveTask(const VKShellContext& context)
+{
+    if (context.mManifestTaskID != _NO_TASK)
+        return context.mManifestTaskID;
+    if (context.mGameMainTaskID != _NO_TASK)
+        return context.mGameMainTaskID;
+    return 0;
+}
+
+// Keeps the automatic download on; its progress counts from the first pass
+// that saw it run. Returns the downloader's byte count now.
+_dword KeepAutoDownload(UpdateRun& run, Tessik::IResourceDownloader& downloader)
+{
+    const _dword downloaded = downloader.GetTotalDownloadBytes();
+    if (downloader.GetAutoDownload() == 0)
+        downloader.SetAutoDownload(1);
+    if (!run.mAutoDownload.IsStarted())
+    {
+        _dword total = 0, missing = 0;
+        CountManifestFiles(total, missing);
+        run.mAutoDownload.Start(total, missing, downloaded);
+    }
+    return downloaded;
+}
+
+// The automatic download's time left; its share goes to the background
+// percentage, which is shown from now on.
+_dword AutoDownloadRemaining(UpdateRun& run, _dword downloaded, float speed)
+{
+    if (!run.mAutoDownload.IsStarted())
+        return 0;
+    VKShellControl* control = VKShellControl::GetSingleton();
+    control->ShowBackgroundPercent(run.mWindow);
+    control->SetBackgroundPercentValue(run.mWindow, run.mAutoDownload.Fraction(downloaded));
+    return RemainingMilliseconds(run.mAutoDownload.BytesLeft(downloaded), speed);
+}
+
+void ShowProgressLine(UpdateRun& run, _dword task, float speed, _dword remaining)
+{
+    const _char* label = task != 0 && !run.mBackground ? L"SHELLUI_UPDATEDL" : L"SHELLUI_BACKDL";
+    _char line[_LINE_CHARACTERS];
+    Tessik::StringFormatter::FormatBuffer(line, _LINE_CHARACTERS,
+                                          L"%s <font color=0000FF>%3.1f</font> KB/s %s <font color=0000FF>%s</font>",
+                                          ShellText(label).Text(), (double) speed,
+                                          ShellText(L"SHELLUI_REMAINTIME").Text(),
+                                          FormatRemainTime(remaining).Text());
+    SetTextWhenChanged(run.mWindow, VKShellWindow::_PROGRESS_LINE, line);
+}
+
+// The task's progress on the bars; 1 when it is complete.
+_bool ShowTaskProgress(UpdateRun& run, _dword task)
+{
+    const VKShellContext& context = run.mContext;
+    VKShellControl* control = VKShellControl::GetSingleton();
+    const float progress = UpdateProgress(task, _false);
+    if (run.mBackground)
+        control->SetBackgroundPercentValue(run.mWindow, progress);
+    if (task == context.mGameMainTaskID)
+        control->SetGameFilesBarValue(run.mWindow, progress);
+    else
+        control->SetManifestBarValue(run.mWindow, progress, context.mManifestTaskID != _NO_TASK);
+    return progress == 1.0f;
+}
+
+// A standalone login is answered once: the session counts as started.
+void AnswerStandaloneLogin(VKShellContext& context)
+{
+    if (context.mStartRequested == 0)
+        return;
+    context.mStartRequested = 0;
+    VKShellLobby::GetSingleton()->OnCreateSessionResult(VKShellLobby::_SESSION_STARTED);
+}
+
+// One pass after the wait; 0 when the loop must end (a new launcher).
+_bool RunPass(UpdateRun& run)
+{
+    VKShellContext& context = run.mContext;
+    AnswerStandaloneLogin(context);
+    Tessik::IResourceDownloader* downloader = Tessik::GetResourceDownloaderSingleton();
+    if (context.mLaunchSettings.mFastRun != 0 || downloader == _null)
+        return _true;
+    const _dword task = ActiveTask(context);
+    _dword downloaded = 0;
+    if (task == 0 && context.mLaunchSettings.mNoBackDownload == 0)
+        downloaded = KeepAutoDownload(run, *downloader);
+    const float speed = downloader->GetDownloadSpeed(_SPEED_SECONDS);
+    const _dword remaining =
+        task == 0 ? AutoDownloadRemaining(run, downloaded, speed) : (_dword) UpdateProgress(task, _true);
+    ShowProgressLine(run, task, speed, remaining);
+    if (task == 0 || !ShowTaskProgress(run, task))
+        return _true;
+    return FinishTask(run, task);
+}
+
+}
+
+void RunMainLoop(UpdateRun& run)
+{
+    VKShellContext& context = run.mContext;
+    while (context.mDialog != _null && context.mGameMain == _null)
+    {
+        Pump();
+        if (!WaitStep(context, _LOOP_WAIT) || !RunPass(run))
+            return;
+    }
+    if (context.mDialog != _null)
+        VKShellWindow::EndFromShellThread(context, context.mDialog, 1);
+}
+
+}

@@ -1,0 +1,33 @@
+// The window's lines and bars as the update procedure shows them. Shell
+// thread: each call sets texts, visibility and values of the window's controls
+// directly (the painting happens on the window thread) and does nothing once
+// the window is gone (a null window).
+#pragma once
+
+#include "Common/String.h"
+#include "Common/TessikTypes.h"
+
+#include <windows.h>
+
+namespace VKShellUpdate
+{
+
+// The ShellUI text of key in the window's language (the key itself when the
+// table has none).
+Tessik::StringPtr ShellText(Tessik::StringPtr key);
+
+// The error line 1034: "<font color=0000FF>text of key</font>" when coloured,
+// else the plain text of key; made visible.
+void ShowErrorLine(HWND window, Tessik::StringPtr key, _bool coloured);
+// A bar's caption (1022 or 1033): "<font color=00FFFF>Version version</font>
+// text of key ...", made visible.
+void ShowBarCaption(HWND window, int bar, Tessik::StringPtr version, Tessik::StringPtr key);
+// The progress line 1007 = "<font color=00FF00>Loading</font>".
+void ShowLoadingLine(HWND window);
+// Sets the control's text only when it differs from the text it shows.
+void SetTextWhenChanged(HWND window, int id, Tessik::StringPtr text);
+// LOGIN: disabled, or enabled exactly when both account fields hold text.
+void DisableLogin(HWND window);
+void EnableLoginWhenFilled(HWND window);
+
+}

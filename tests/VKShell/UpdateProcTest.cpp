@@ -1,0 +1,369 @@
+// The update procedure on a shell thread of the test beside the real window:
+// the standalone road to the game's start, the road from the file server's
+// records to a playable downloaded version over a file downloader the test
+// answers, the versions that may not be played, a file server that stays
+// silent, and the window's close ending every wait.
+#include "ShellTestSupport.h"
+#include "ShellWindowRun.h"
+#include "VKShellUpdate.h"
+#include "VKShellWindow.h"
+
+#include "../Download/FakeFileDownloader.h"
+#include "Common/ByteBuffer.h"
+#include "Common/Clock.h"
+#include "Common/FileSystem.h"
+#include "Common/MD5.h"
+#include "Common/Memory.h"
+#include "Common/ScopedCurrentDir.h"
+#include "Storage/ResourceDownloaderFactory.h"
+#include "Support/DebugOutputCapture.h"
+#include "Support/GenerousWait.h"
+#include "Support/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace VKShellWindow;
+
+namespace
+{
+
+const _dword _NO_TASK = (_dword) -1;
+
+// The update procedure on a thread of its own, as the window's shell thread
+// would run it.
+class ShellThread
+{
+public:
+    explicit ShellThread(HWND window) : mWindow(window), mThread(::CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
+    ~ShellThread()
+    {
+        Ended();
+        ::CloseHandle(mThread);
+    }
+    // 1 once the procedure has returned (within the generous bound).
+    bool Ended() const { return ::WaitForSingleObject(mThread, TestSupport::_GENEROUS_WAIT) == WAIT_OBJECT_0; }
+    bool HasEnded() const { return ::WaitForSingleObject(mThread, 0) == WAIT_OBJECT_0; }
+
+private:
+    static DWORD WINAPI Run(void* self)
+    {
+        return VKShellUpdate::UpdateProc((_dword) (DWORD_PTR) static_cast<ShellThread*>(self)->mWindow, 0);
+    }
+
+    HWND mWindow;
+    HANDLE mThread;
+};
+
+class UpdateProcTest : public ::testing::Test
+{
+protected:
+    UpdateProcTest() : mInScratch(mScratch.Path())
+    {
+        Reopen();
+        EXPECT_TRUE(ShellTest::MakeGameVersion(mScratch.Path()));
+        Tessik::FileSystem::CreateDir(GameFolder());
+    }
+    ~UpdateProcTest() override
+    {
+        mShell.reset();
+        mRun->mContext.UnloadGameLibrary();
+        mRun.reset();
+    }
+
+    // A new window, engine and file downloader, with nothing asked yet.
+    void Reopen()
+    {
+        mShell.reset();
+        mRun.reset();
+        mFiles.reset(new DownloadTest::FakeFileDownloader);
+        mRun.reset(new ShellWindowRun);
+        mDownloader = Tessik::CreateResourceDownloader(mFiles.get());
+    }
+
+    Tessik::String GameFolder() const { return mScratch.Path() + L"\\VELKOR"; }
+    VKShellContext& Context() { return mRun->mContext; }
+
+    // The game version made for the test in the game folder: its pack, and
+    // its manifest unless the download is to bring it.
+    void PlaceGameVersion(bool withManifest)
+    {
+        ASSERT_TRUE(Tessik::FileSystem::Copy(mScratch.Path() + L"\\game.qlp", GameFolder() + L"\\vkgamemain.qlp"));
+        if (withManifest)
+            PlaceManifest();
+    }
+    void PlaceManifest()
+    {
+        ASSERT_TRUE(Tessik::FileSystem::Copy(mScratch.Path() + L"\\game.txt", GameFolder() + L"\\game.txt"));
+    }
+
+    // The file server's record of the test's game version, as version: its
+    // checksum is the named checksum that a stored copy of the manifest has.
+    Tessik::GameMainManifestInfo Record(const _char* version)
+    {
+        Tessik::GameMainManifestInfo record;
+        record.mPackages.Append(Tessik::String(L"vkgamemain"));
+        record.mVersion = version;
+        record.mFile = L"game.txt";
+        record.mDate = L"2026-12-19";
+        const Tessik::String manifest = mScratch.Path() + L"\\game.txt";
+        Tessik::MD5Code checksum;
+        EXPECT_TRUE(Tessik::FileSystem::GetNamedFileChecksum(manifest, L"game.txt", checksum));
+        Tessik::Memory::MemCpy(record.mHash, &checksum, sizeof(checksum));
+        EXPECT_TRUE(Tessik::FileSystem::GetFileSize(manifest, record.mSize));
+        return record;
+    }
+    // The local version entry of the test's game version: the MD5 of the
+    // manifest's bytes.
+    LocalVersionEntry LocalEntry()
+    {
+        Tessik::ByteBuffer bytes;
+        EXPECT_TRUE(bytes.LoadFile(mScratch.Path() + L"\\game.txt"));
+        Tessik::MD5Code checksum;
+        Tessik::MD5::Compute(bytes.GetData(), bytes.GetSize(), checksum);
+        return LocalVersionEntry(VKShellContext::ParseVersion(L"1.002"), Tessik::String(L"game.txt"),
+                                 checksum.ToString());
+    }
+
+    // A lobby run whose version list holds the versions.
+    void AnswerLobby(const std::vector<const _char*>& versions)
+    {
+        for (const _char* version : versions)
+            Context().mLobbyVersions.Append(VKShellContext::ParseVersion(version));
+        Context().mVersionListReceived = 1;
+    }
+
+    void Start()
+    {
+        ASSERT_TRUE(mRun->Open());
+        mShell.reset(new ShellThread(mRun->Window()));
+    }
+
+    // Waits for condition while the engine clock moves on, so that the
+    // resource downloader's polls come due.
+    static bool WaitTicking(const std::function<bool()>& condition)
+    {
+        return TestSupport::WaitFor([&] {
+            Tessik::Clock::AdvanceTestClock(101);
+            return condition();
+        });
+    }
+    bool WaitForText(int id, const std::wstring& text)
+    {
+        return WaitTicking([&] { return mRun->TextOf(id) == text; });
+    }
+    bool WaitForLoginState()
+    {
+        return WaitTicking([&] { return mRun->IsShown(_ACCOUNT_EDIT) && mRun->IsShown(_LOGIN_BUTTON); });
+    }
+    // Every file asked for so far arrives.
+    void CompleteDownloads()
+    {
+        const size_t count = mFiles->DownloadNames().size();
+        for (size_t task = 1; task <= count; task++)
+            mFiles->SetProgress((_dword) task, 1.0f);
+    }
+    bool Asked(const std::wstring& name)
+    {
+        const std::vector<std::wstring> names = mFiles->DownloadNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+    void CloseWindow() { ::PostMessageW(mRun->Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+    std::unique_ptr<DownloadTest::FakeFileDownloader> mFiles;
+    TestSupport::ScratchFolder mScratch;
+    Tessik::ScopedCurrentDir mInScratch;
+    std::unique_ptr<ShellWindowRun> mRun;
+    Tessik::IResourceDownloader* mDownloader;
+    std::unique_ptr<ShellThread> mShell;
+};
+
+}
+
+TEST_F(UpdateProcTest, TheStandaloneRoadOffersTheLoginAndTheLoginStartsTheGame)
+{
+    PlaceGameVersion(true);
+    mScratch.WriteText(L"DebugConfig.cfg", "standalone game.txt\r\n");
+    Context().LoadDebugConfig();
+    ASSERT_NE(nullptr, Context().mGameLibrary);
+    DebugOutputCapture trace;
+    Start();
+
+    ASSERT_TRUE(WaitForLoginState());
+    EXPECT_NE(nullptr, mRun->mResources->FindArchive(L"qltemp"));
+    EXPECT_EQ(Tessik::FileSystem::GetFullPath(GameFolder()), Tessik::FileSystem::GetCurrentDir());
+    ASSERT_TRUE(WaitTicking([&] { return mRun->TextOf(_PROGRESS_LINE).find(L"Background download") == 0; }))
+        << "the automatic download's line: " << std::wstring(mRun->TextOf(_PROGRESS_LINE));
+    EXPECT_EQ(1u, mDownloader->GetAutoDownload());
+    EXPECT_TRUE(mFiles->ManifestRequests().empty()) << "no file server is asked";
+
+    mRun->Type(_ACCOUNT_EDIT, L"player");
+    mRun->Type(_PASSWORD_EDIT, L"secret");
+    mRun->Click(_LOGIN_BUTTON);
+    INT_PTR result = -1;
+    ASSERT_TRUE(mRun->WaitForEnd(result));
+    EXPECT_EQ(0, result);
+    ASSERT_TRUE(mShell->Ended()) << "the procedure ends once the game exists";
+    EXPECT_NE(nullptr, Context().mGameMain);
+    EXPECT_EQ(0u, Context().mStartRequested) << "the login is answered once";
+    EXPECT_TRUE(trace.Contains(L"[SHELL] Login game Login game 1.002[VKManifest]\r\n"));
+}
+
+TEST_F(UpdateProcTest, AFreshInstallFetchesTheManifestThenTheGameFilesAndRecordsTheVersion)
+{
+    PlaceGameVersion(false);
+    mFiles->AnswerManifestRequest(L"1.002", Record(L"1.002"));
+    mFiles->AnswerManifestRequest(L"latest", Record(L"1.002"));
+    AnswerLobby({ L"1.001", L"1.002" });
+    DebugOutputCapture trace;
+    Start();
+
+    ASSERT_TRUE(WaitTicking([&] { return Asked(L"game.txt"); }));
+    EXPECT_EQ((std::vector<std::wstring>{ L"1.002", L"latest" }), mFiles->ManifestRequests());
+    EXPECT_TRUE(mRun->IsShown(_MANIFEST_BAR));
+    EXPECT_TRUE(mRun->IsShown(_GAME_FILES_BAR));
+    EXPECT_EQ(L"Game Version <font color=00FFFF>1.002</font>", mRun->TextOf(_CURRENT_VERSION_LINE));
+    EXPECT_EQ(L"<font color=00FFFF>Version 1.002</font> Checking ...", mRun->TextOf(_MANIFEST_BAR));
+    ASSERT_TRUE(WaitTicking([&] { return mRun->TextOf(_PROGRESS_LINE).find(L"Update speed ") == 0; }))
+        << std::wstring(mRun->TextOf(_PROGRESS_LINE));
+
+    PlaceManifest();
+    CompleteDownloads();
+    ASSERT_TRUE(WaitTicking([&] {
+        CompleteDownloads();
+        return Context().mGameLibrary != nullptr;
+    }));
+    ASSERT_TRUE(WaitForLoginState());
+    EXPECT_EQ(_NO_TASK, Context().mManifestTaskID);
+    EXPECT_EQ(_NO_TASK, Context().mGameMainTaskID);
+    ASSERT_EQ(1u, Context().mLocalVersions.Number());
+    EXPECT_EQ(VKShellContext::ParseVersion(L"1.002"), VersionOf(Context().mLocalVersions[0]));
+    EXPECT_STREQ(L"game.txt", (const _char*) Context().mLocalVersions[0].mObject2);
+    EXPECT_STREQ(L"game.txt", (const _char*) Context().mManifestInUse);
+    EXPECT_TRUE(trace.Contains(L"[SHELL] Usable version on file server : game.txt(1.002[2026-12-19])\r\n"));
+    EXPECT_TRUE(trace.Contains(L"[SHELL] Update to 1.002[2026-12-19]\r\n"));
+    EXPECT_FALSE(mShell->HasEnded()) << "the procedure waits for the login";
+    CloseWindow();
+    EXPECT_TRUE(mShell->Ended());
+}
+
+TEST_F(UpdateProcTest, AValidLocalVersionIsOfferedAtOnce)
+{
+    PlaceGameVersion(true);
+    const Tessik::GameMainManifestInfo record = Record(L"1.002");
+    Context().mLocalVersions.Append(LocalEntry());
+    mFiles->AnswerManifestRequest(L"1.002", record);
+    mFiles->AnswerManifestRequest(L"latest", record);
+    AnswerLobby({ L"1.002" });
+    DebugOutputCapture trace;
+    Start();
+
+    ASSERT_TRUE(WaitForLoginState());
+    EXPECT_NE(nullptr, Context().mGameLibrary);
+    EXPECT_EQ(L"Game Version <font color=00FFFF>1.002</font>", mRun->TextOf(_CURRENT_VERSION_LINE));
+    EXPECT_TRUE(trace.Contains(L"[SHELL] Use local version 1.002[VKManifest]\r\n"));
+    ASSERT_TRUE(WaitTicking([&] { return mRun->TextOf(_PROGRESS_LINE).find(L"Background download") == 0; }));
+    EXPECT_EQ(_NO_TASK, Context().mManifestTaskID) << "the latest version is the one in use";
+    EXPECT_TRUE(mFiles->DownloadNames().empty());
+    CloseWindow();
+    EXPECT_TRUE(mShell->Ended());
+}
+
+TEST_F(UpdateProcTest, AVersionTheLobbyDoesNotListOrVersionZeroIsNotPlayed)
+{
+    struct Case
+    {
+        const char* mName;
+        const _char* mUsable;
+        const _char* mForced;
+        bool mBad;
+    } cases[] = {
+        { "not listed", L"1.003", L"", true },
+        { "not listed but forced", L"1.003", L"1.003", false },
+        { "version 0 even when forced", L"0", L"1.003", true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Reopen();
+        mFiles->AnswerManifestRequest(c.mForced[0] != 0 ? c.mForced : L"1.002", Record(c.mUsable));
+        mFiles->AnswerManifestRequest(L"latest", Record(c.mUsable));
+        Context().mForcedVersion = c.mForced;
+        AnswerLobby({ L"1.002" });
+        Start();
+        if (c.mBad)
+        {
+            ASSERT_TRUE(mShell->Ended()) << "the procedure stops";
+            EXPECT_EQ(L"<font color=0000FF>Invalid Version</font>", mRun->TextOf(_ERROR_LINE));
+            EXPECT_TRUE(mRun->IsShown(_ERROR_LINE));
+            EXPECT_EQ(_NO_TASK, Context().mManifestTaskID);
+            EXPECT_EQ(_NO_TASK, Context().mGameMainTaskID);
+            EXPECT_NE(nullptr, Context().mDialog) << "the window stays";
+        }
+        else
+        {
+            ASSERT_TRUE(WaitTicking([&] { return Asked(L"game.txt"); })) << "the forced version is fetched";
+            EXPECT_NE(L"<font color=0000FF>Invalid Version</font>", mRun->TextOf(_ERROR_LINE));
+        }
+        CloseWindow();
+        EXPECT_TRUE(mShell->Ended());
+    }
+}
+
+TEST_F(UpdateProcTest, AVersionTheFileServerLacksIsWaitedForWithAStatusAfterThirtySeconds)
+{
+    AnswerLobby({ L"1.002" });
+    Start();
+    ASSERT_TRUE(WaitTicking([&] { return !mFiles->ManifestRequests().empty(); }));
+    const std::wstring status = L"Waiting for the file server <font color=00FFFF>1.002</font>";
+    Tessik::Clock::AdvanceTestClock(30000);
+    ASSERT_TRUE(WaitForText(_ERROR_LINE, status));
+    EXPECT_TRUE(mRun->IsShown(_ERROR_LINE));
+
+    // Still waiting: the version's answer arrives late and the procedure goes on.
+    mFiles->AnswerManifestRequest(L"1.002", Record(L"1.002"));
+    ASSERT_TRUE(WaitTicking([&] { return mFiles->ManifestRequests().size() == 2; }));
+    EXPECT_EQ(L"latest", mFiles->ManifestRequests()[1]);
+    CloseWindow();
+    EXPECT_TRUE(mShell->Ended());
+}
+
+TEST_F(UpdateProcTest, ClosingTheWindowEndsEveryWait)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mStandalone;
+        bool mLobbyAnswers;
+    } cases[] = {
+        { "the lobby's version list", false, false },
+        { "the file server's answer", false, true },
+        { "the main loop", true, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Reopen();
+        if (c.mStandalone)
+            Context().mStandaloneManifest = L"game.txt";
+        if (c.mLobbyAnswers)
+            AnswerLobby({ L"1.002" });
+        Start();
+        ASSERT_TRUE(WaitTicking([&] { return mRun->mResources->FindArchive(L"qltemp") != nullptr; }));
+        if (c.mLobbyAnswers)
+        {
+            ASSERT_TRUE(WaitTicking([&] { return !mFiles->ManifestRequests().empty(); }));
+        }
+        if (c.mStandalone)
+        {
+            ASSERT_TRUE(WaitForLoginState());
+        }
+        EXPECT_FALSE(mShell->HasEnded());
+        CloseWindow();
+        EXPECT_TRUE(mShell->Ended());
+    }
+}

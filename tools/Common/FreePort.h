@@ -1,0 +1,20 @@
+// ToolCommon::ChooseFreePort: a port the system chooses for a tool that is
+// told to listen at port 0 and must say where it listens.
+#pragma once
+
+#include "Network/Address.h"
+
+namespace Tessik
+{
+class INetworkManager;
+}
+
+namespace ToolCommon
+{
+
+// The address itself when it has a port; else the address with a port that
+// the system gave a TCP socket bound there and released again (0 when none
+// could be bound). Another program may take the port before it is used.
+Tessik::Address ChooseFreePort(Tessik::INetworkManager& network, const Tessik::Address& address);
+
+}

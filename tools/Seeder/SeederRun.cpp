@@ -1,0 +1,95 @@
+// Running the seeder: the network and the BT session come up, the versions
+// folder is mounted and shared, the seeder logs in at its tracker and serves
+// until the console asks it to stop, logging in again after a lost link.
+#include "Seeder.h"
+
+#include "ConsoleStop.h"
+#include "ToolEngine.h"
+#include "ToolOutput.h"
+#include "VersionsFolder.h"
+
+#include "Network/AddressParser.h"
+#include "Network/BT/BTSession.h"
+#include "Network/NetworkManager.h"
+
+namespace SeederTool
+{
+
+namespace
+{
+
+// The seeder's BT session: the id that peer lists name for a seeder, and its
+// link limit.
+const _dword _SESSION_ID = 10;
+const _dword _MAX_LINKS = 10240;
+// How often the seeder looks at its tracker link, in milliseconds.
+const _dword _WATCH_STEP = 500;
+
+// The address of text; 0 with an error line when it has no IPv4 address or
+// (unless port zero is allowed) no port.
+_bool ReadAddress(Tessik::StringPtr text, _bool portzero, Tessik::Address& address)
+{
+    address = Tessik::AddressParser::Parse(Tessik::Address::_TYPE_TCP, text);
+    if (address.mIP != 0 && (address.mPort != 0 || portzero))
+        return _true;
+    ToolCommon::Print(L"bad address %s\r\n", text.Text());
+    return _false;
+}
+
+// Mounts and shares the versions folder; the number of files shared.
+_dword ShareVersions(Tessik::BTSession& session, Tessik::IResourceManager& resources, const Options& options)
+{
+    ToolCommon::VersionsFolder versions(options.mVersions);
+    const _dword products = versions.Mount(resources);
+    const _dword shared = versions.Share(session, resources);
+    ToolCommon::Print(L"[SEEDER] %u files of %u products shared from %s\r\n", shared, products,
+                      (const _char*) options.mVersions);
+    return shared;
+}
+
+// Serves until a stop; 1 when the tracker link was lost for good.
+int Serve(Tessik::BTSession& session, TrackerLink& link)
+{
+    while (!ToolCommon::ConsoleStop::Wait(_WATCH_STEP))
+    {
+        if (link.IsUp())
+            continue;
+        ToolCommon::Print(L"[SEEDER] The tracker link was lost; connecting again\r\n");
+        session.StopHost(Tessik::BTSession::_LINK_PEER_IN);
+        if (!link.Connect())
+            return 1;
+    }
+    return 0;
+}
+
+int RunSession(Tessik::INetworkManager& network, Tessik::IResourceManager& resources, const void* given)
+{
+    const Options& options = *static_cast<const Options*>(given);
+    Tessik::Address tracker, listen;
+    if (!ReadAddress(options.mTracker, _false, tracker) || !ReadAddress(options.mListen, _true, listen))
+        return 2;
+    Tessik::IBTSession* face = network.CreateBTSession(_SESSION_ID, _MAX_LINKS);
+    Tessik::BTSession* session =
+        face != nullptr ? Tessik::BTSession::Find(static_cast<Tessik::NetworkManager&>(network), _SESSION_ID) : nullptr;
+    if (session == nullptr)
+    {
+        ToolCommon::Print(L"cannot create the seeder session\r\n");
+        return 1;
+    }
+    if (ShareVersions(*session, resources, options) == 0)
+        return 1;
+    TrackerLink link(network, *session, tracker, listen);
+    const int code = link.Connect() ? Serve(*session, link) : 1;
+    face->Logout();
+    network.ReleaseBTSession(&face);
+    return code;
+}
+
+}
+
+int Run(const Options& options)
+{
+    return ToolCommon::RunWithEngine(RunSession, &options);
+}
+
+}
