@@ -1,7 +1,9 @@
 // The peer-to-peer monitor window: its form's arithmetic, its eight controls,
 // Apply (budgets set and saved to the file the session reads), close and
-// toggle, the lists it shows for a session with a tracker link and tasks, the
-// refresh of the one-second step, its end with the session, and a picture.
+// toggle, the lists it shows for a session with a tracker link, tasks and
+// peers, the refresh of the one-second step, and its end with the session.
+// Its picture during a download is taken beside the monitor window's.
+#include "BTMonitorView.h"
 #include "BTSessionFixture.h"
 
 #include "Common/Clock.h"
@@ -101,21 +103,9 @@ protected:
 
     HWND Window() const { return static_cast<HWND>(mClient->GetMonitorWindow()); }
     HWND Control(_dword id) const { return ::GetDlgItem(Window(), (int) id); }
-    std::wstring Text(_dword id) const
-    {
-        _char text[512] = {};
-        ::GetWindowTextW(Control(id), text, 512);
-        return text;
-    }
-    std::wstring Row(_dword list, int index) const
-    {
-        _char text[512] = {};
-        if (::SendMessageW(Control(list), LB_GETTEXTLEN, (WPARAM) index, 0) >= 512)
-            return L"<long>";
-        ::SendMessageW(Control(list), LB_GETTEXT, (WPARAM) index, (LPARAM) text);
-        return text;
-    }
-    int RowNumber(_dword list) const { return (int) ::SendMessageW(Control(list), LB_GETCOUNT, 0, 0); }
+    std::wstring Text(_dword id) const { return MonitorText(*mClient, id); }
+    std::wstring Row(_dword list, int index) const { return MonitorRow(*mClient, list, index); }
+    int RowNumber(_dword list) const { return MonitorRowNumber(*mClient, list); }
     void Apply(const _char* download, const _char* upload)
     {
         ::SetWindowTextW(Control(BTMonitorForm::_ID_DOWNLOAD_FIELD), download);
@@ -377,18 +367,4 @@ TEST_F(BTMonitorWindowTest, TheWindowEndsWithItsSessionOnEitherThread)
     releaser.join();
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return !::IsWindow(window); }, _WAIT_MS))
         << "released elsewhere: destroyed by its own thread";
-}
-
-TEST_F(BTMonitorWindowTest, PictureOfADownloadInTheWindow)
-{
-    ASSERT_NO_FATAL_FAILURE(LogInWithAnUploadOnlyPeer());
-    AddTask(BTTask::_MODE_NORMAL, L"vkgamemain.dll", 2457600, 1638400);
-    AddTask(BTTask::_MODE_BACKGROUND, L"data\\maps.pak", 73400320, 9175040);
-    AddTask(BTTask::_MODE_NORMAL, L"data\\sound.pak", 15728640, 0);
-    mClient->ToggleMonitorWindow();
-    Apply(L"200", L"64");
-    Resize();
-    mClient->RefreshMonitorWindow();
-    TestSupport::PumpWaitingMessages();
-    EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"bt-monitor.png").c_str()));
 }
