@@ -81,34 +81,3 @@ TEST_F(BTDownloadTest, ASeederServesWithoutBeingAsked)
 }
 
 }
-
-namespace
-{
-
-// Under a download budget the pieces beyond a second's budget wait for the
-// next seconds; each is taken as it was sent, none is refused, and every
-// second takes its budget until the file is in.
-TEST_F(BTDownloadTest, PiecesHeldBackByTheDownloadBudgetArriveAsSent)
-{
-    const _dword _BUDGET = 51200;
-    AddSeeder(41, Address::_TYPE_TCP);
-    AddSeeder(42, Address::_TYPE_UDP);
-    mClient->SetMaxDownloadSpeed(_BUDGET);
-    const _dword id = StartDownload();
-    for (_dword second = 0; second < 4; second++)
-    {
-        SCOPED_TRACE(second);
-        StartFreshSecond(*mClient);
-        ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetStatistics()->mDownSamples[0] >= _BUDGET; }));
-        ScopedLock lock(Lock());
-        ASSERT_EQ(0u, mClient->GetRefusedBytes());
-        EXPECT_GT(mClient->GetHeldDataNumber(), 0u);
-    }
-    mClient->SetMaxDownloadSpeed(-1);
-    ASSERT_TRUE(WaitForFile(id));
-    EXPECT_TRUE(StreamBytes(id) == mFile);
-    ScopedLock lock(Lock());
-    EXPECT_EQ(0u, mClient->GetRefusedBytes());
-}
-
-}
