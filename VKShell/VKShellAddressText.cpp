@@ -1,17 +1,14 @@
 #include "VKShellAddressText.h"
 
-#include "Common/StringFormatter.h"
+#include "Network/AddressParser.h"
 
 namespace VKShellAddressText
 {
 
 Tessik::String Format(const Tessik::Address& address)
 {
-    const _dword ip = address.mIP;
-    return Tessik::StringFormatter::FormatString(L"%s://%d.%d.%d.%d:%d",
-                                                 address.mType == Tessik::Address::_TYPE_TCP ? L"tcp" : L"udp",
-                                                 ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF,
-                                                 address.mPort);
+    _char text[32];
+    return Tessik::String(Tessik::AddressParser::Format(text, 32, address));
 }
 
 }

@@ -17,6 +17,7 @@
 #include "Support/UdpRelay.h"
 
 #include "BenchClock.h"
+#include "BenchPace.h"
 
 #include <stdio.h>
 #include <windows.h>
@@ -55,14 +56,7 @@ Address Loopback(_word type, _word port = 0)
 template <typename Condition>
 bool WaitFor(Condition condition)
 {
-    const DWORD start = ::GetTickCount();
-    while (!condition())
-    {
-        if (::GetTickCount() - start > _WAIT_LIMIT_MS)
-            return false;
-        ::Sleep(1);
-    }
-    return true;
+    return Bench::WaitFor(condition, _WAIT_LIMIT_MS);
 }
 
 // ---- receiver process ----
@@ -135,36 +129,13 @@ bool ReadPorts(const wchar_t* portfile, unsigned& udp, unsigned& tcp)
 
 // Holds the sender back while the transport has enough to do, so that the
 // queues stay bounded without ever running dry.
-void Pace(Tessik::NetworkManager& manager, _dword connection)
-{
-    WaitFor([&] {
-        Tessik::ScopedLock lock(*manager.GetLock());
-        Tessik::Connection* link = gSession->GetConnection(connection);
-        if (link == nullptr)
-            return true;
-        if (link->GetProtocol() == Tessik::Connection::_PROTOCOL_UDP)
-            return static_cast<Tessik::UDPConnection*>(link)->GetSendQueue().Number() < _QUEUED_PACKETS;
-        return static_cast<Tessik::TCPConnection*>(link)->GetSocket()->mWaitingBytes < _WAITING_BYTES;
-    });
-}
-
 // Sends count payloads of size and the end marker, and waits for the answer;
 // the seconds it took, or a negative value when no answer came.
 double Run(Tessik::NetworkManager& manager, _dword connection, _dword size, _dword count)
 {
     static char payload[_BULK_PAYLOAD];
-    const LONG answers = gAnswers;
-    const double start = Bench::Seconds();
-    for (_dword i = 0; i < count; i++)
-    {
-        if (i % 32 == 0)
-            Pace(manager, connection);
-        gSession->SendNow(connection, payload, size);
-    }
-    gSession->SendNow(connection, &_END, 1);
-    if (!WaitFor([&] { return gAnswers > answers; }))
-        return -1.0;
-    return Bench::Seconds() - start;
+    const Bench::TimedRun run = { payload, size, count, _END, _QUEUED_PACKETS, _WAITING_BYTES, _WAIT_LIMIT_MS };
+    return Bench::SendTimed(manager, *gSession, connection, run, gAnswers);
 }
 
 struct Figures

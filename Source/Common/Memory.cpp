@@ -68,7 +68,7 @@ void Memory::AddRefBuffer(void* data)
         return;
     _dword* realbuffer = SharedHeaderOf(data);
     if (IsLiveSharedBlock(realbuffer))
-        realbuffer[1]++;
+        ::InterlockedIncrement(reinterpret_cast<volatile LONG*>(&realbuffer[1]));
 }
 
 _bool Memory::ReleaseBuffer(void* data)
@@ -78,7 +78,7 @@ _bool Memory::ReleaseBuffer(void* data)
     _dword* realbuffer = SharedHeaderOf(data);
     if (!IsLiveSharedBlock(realbuffer))
         return _false;
-    if (--realbuffer[1] > 0)
+    if (::InterlockedDecrement(reinterpret_cast<volatile LONG*>(&realbuffer[1])) > 0)
         return _false;
     Free(realbuffer);
     return _true;

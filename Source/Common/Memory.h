@@ -26,7 +26,8 @@ public:
     static void* CreateBuffer(_dword size);
     // Adds one reference to a shared block; null is ignored. Asserts the header
     // and leaves a block with a wrong magic or a count of 0 untouched. The count
-    // is not atomic: callers serialise (the storage lock).
+    // changes atomically: a block lent to the asynchronous writer is released
+    // on its thread.
     static void AddRefBuffer(void* data);
     // Drops one reference; frees the block and returns 1 when it was the last,
     // else returns 0 (also for null and for a block whose header is wrong, which

@@ -7,7 +7,6 @@
 #include "Common/Trace.h"
 #include "Network/AddressParser.h"
 #include "Network/AddressText.h"
-#include "Network/AddressText.h"
 #include "Network/PacketBuilder.h"
 
 namespace Tessik

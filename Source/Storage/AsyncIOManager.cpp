@@ -1,6 +1,7 @@
 #include "Storage/AsyncIOManager.h"
 
 #include "Common/ByteBuffer.h"
+#include "Common/Compression.h"
 #include "Common/File.h"
 #include "Common/Memory.h"
 #include "Common/Trace.h"
@@ -56,11 +57,23 @@ void AsyncIOManager::CompleteWrites(File* file)
         PerformWrite(record);
 }
 
+// A downloaded file is checked where it lies, not copied first.
+_bool AsyncIOManager::ReadForCheck(IDataStream& stream, _bool decompress, ByteBuffer& bytes)
+{
+    const void* data = stream.GetBuffer();
+    if (data != _null && !Compression::IsCompressed(data, stream.GetSize()))
+    {
+        bytes.Refer(data, stream.GetSize());
+        return _true;
+    }
+    return stream.ReadAll(bytes, decompress);
+}
+
 _dword AsyncIOManager::CheckResource(volatile _dword* flag, IDataStream* stream, const MD5Code* checksum,
                                      _bool withName)
 {
     ByteBuffer bytes;
-    if (!stream->ReadAll(bytes, withName))
+    if (!ReadForCheck(*stream, withName, bytes))
     {
         SetFlag(flag, IResourceManager::_ASYNC_DONE_FALSE);
         return IResourceManager::_ASYNC_DONE_FALSE;

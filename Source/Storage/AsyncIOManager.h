@@ -17,6 +17,7 @@
 namespace Tessik
 {
 
+class ByteBuffer;
 class File;
 class IDataStream;
 
@@ -67,6 +68,10 @@ public:
     static void SetFlag(volatile _dword* flag, _dword value);
 
 private:
+    // The bytes a check digests: an unpacked memory stream's own bytes, lent,
+    // else the stream read whole into bytes; 0 when the read fails.
+    static _bool ReadForCheck(IDataStream& stream, _bool decompress, ByteBuffer& bytes);
+
     struct CheckRecord
     {
         IDataStream* mStream;

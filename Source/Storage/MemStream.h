@@ -35,6 +35,9 @@ public:
     // thread and the call returns 1 at once; the stream must live until the
     // flag is set. Otherwise the check runs here.
     _bool CheckChecksum(const MD5Code* checksum, _bool withName, volatile _dword* flag) override;
+    // The shared block the stream holds a reference on, or null when its
+    // bytes are borrowed.
+    void* GetSharedBlock() const { return mOwns ? mData : _null; }
 
 private:
     _bool Fits(_dword n, _dword offset) const;

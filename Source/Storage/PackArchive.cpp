@@ -15,7 +15,7 @@ _dword PackArchive::sMappingLimit = 0xFFFFFFFF;
 
 PackArchive::PackArchive(CriticalSection& storageLock, AsyncIOManager* async)
     : mStorageLock(storageLock), mAsync(async), mReadOnly(_false), mOpened(_false), mStartOffset(0), mEndOffset(0),
-      mDictionaryOffset(-1), mAppendOffset(PackFormat::_HEADER_SIZE), mSizeLimit(0xFFFFFFFF), mQueuedWrites(0)
+      mDictionaryOffset(-1), mAppendOffset(PackFormat::_HEADER_SIZE), mSizeLimit(0xFFFFFFFF), mQueuedWrites(0), mLendData(_false)
 {
 }
 

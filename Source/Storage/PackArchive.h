@@ -59,6 +59,11 @@ public:
     // Refused on a read-only pack and on a pack inside a larger file.
     _bool WriteResource(const _char* name, const void* data, _dword size, const MD5Code* checksum,
                         volatile _dword* flag) override;
+    // WriteResource of data that is a shared block: a queued record holds a
+    // reference on it instead of a copy, so the caller may drop its own
+    // reference at once.
+    _bool WriteSharedResource(const _char* name, const void* data, _dword size, const MD5Code* checksum,
+                              volatile _dword* flag);
     _bool DeleteResource(const _char* name) override;
     // From the directory: S and the stored checksum; no file access.
     _bool SearchResource(const _char* name, _dword* size, MD5Code* checksum) override;
@@ -111,6 +116,8 @@ private:
     _bool WriteZeros(_dword size);
     _bool QueueRecord(StringPtr name, const void* data, _dword size, const MD5Code& checksum,
                       const Placement& placement, volatile _dword* flag);
+    _bool QueueLentRecord(StringPtr name, const void* data, _dword size, const MD5Code& checksum,
+                          const Placement& placement, volatile _dword* flag);
     void CommitPlacement(const Placement& placement, _dword recordBytes);
     void UndoPlacement(const Placement& placement);
     _bool DeleteRecord(_dword index, _bool resetWhenEmpty);
@@ -141,6 +148,8 @@ private:
     _dword mSizeLimit;
     // Records queued on the asynchronous writer and not yet written.
     volatile long mQueuedWrites;
+    // Set while WriteSharedResource runs: the data may be lent to the queue.
+    _bool mLendData;
     PackDirectory mDirectory;
 };
 

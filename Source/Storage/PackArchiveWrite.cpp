@@ -45,6 +45,16 @@ _bool PackArchive::WriteResource(const _char* name, const void* data, _dword siz
     return written;
 }
 
+_bool PackArchive::WriteSharedResource(const _char* name, const void* data, _dword size, const MD5Code* checksum,
+                                       volatile _dword* flag)
+{
+    ScopedLock lock(mStorageLock);
+    mLendData = _true;
+    const _bool written = WriteResource(name, data, size, checksum, flag);
+    mLendData = _false;
+    return written;
+}
+
 _bool PackArchive::DeleteResource(const _char* name)
 {
     ScopedLock lock(mStorageLock);
@@ -202,6 +212,8 @@ _bool PackArchive::WriteZeros(_dword size)
 _bool PackArchive::QueueRecord(StringPtr name, const void* data, _dword size, const MD5Code& checksum,
                                const Placement& placement, volatile _dword* flag)
 {
+    if (mLendData && data != _null && size > 0)
+        return QueueLentRecord(name, data, size, checksum, placement, flag);
     // The record goes out as one shared block of its own: the caller's bytes
     // may be gone before the writer runs.
     const _dword headBytes = PackFormat::DataOffset(name.Length());
@@ -216,6 +228,23 @@ _bool PackArchive::QueueRecord(StringPtr name, const void* data, _dword size, co
     ::InterlockedIncrement(&mQueuedWrites);
     mAsync->AsyncWriteResource(&mWriteFile, flag, placement.mOffset, block, headBytes + size, _null, 0,
                                &mQueuedWrites);
+    return _true;
+}
+
+// The head goes out as a block of its own, the data as the caller's shared
+// block, which the queue holds a reference on until it is written.
+_bool PackArchive::QueueLentRecord(StringPtr name, const void* data, _dword size, const MD5Code& checksum,
+                                   const Placement& placement, volatile _dword* flag)
+{
+    const _dword headBytes = PackFormat::DataOffset(name.Length());
+    _byte* head = (_byte*) Memory::CreateBuffer(headBytes);
+    if (head == _null)
+        return _false;
+    PackFormat::BuildRecordHead(head, name, placement.mLength, size, checksum);
+    void* lent = const_cast<void*>(data);
+    Memory::AddRefBuffer(lent);
+    ::InterlockedIncrement(&mQueuedWrites);
+    mAsync->AsyncWriteResource(&mWriteFile, flag, placement.mOffset, head, headBytes, lent, size, &mQueuedWrites);
     return _true;
 }
 

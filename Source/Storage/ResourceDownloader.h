@@ -15,6 +15,7 @@ namespace Tessik
 {
 
 class IFileDownloader;
+class IResourceCache;
 class IResourceManager;
 
 class ResourceDownloader final : public IResourceDownloader
@@ -120,7 +121,10 @@ private:
     static int WorkerTask(_dword user, _dword argument);
     ResourceDownloadTask* BeginWorker(_dword id);
     _bool RunCallbacks(ResourceDownloadTask& task);
-    void Preload(ResourceDownloadTask& task, IResourceManager& resourcemanager);
+    // Each group's items through the cache by the group's type, its search
+    // paths added meanwhile; progress items done over all items, at most
+    // 0.999. Stops early when the downloader is destroyed.
+    void Preload(ResourceDownloadTask& task, IResourceManager& resourcemanager, IResourceCache& resourcecache);
     void FinishWorker(ResourceDownloadTask& task, _bool deferred, _dword start);
     void SetState(ResourceDownloadTask& task, _dword state, float progress);
 

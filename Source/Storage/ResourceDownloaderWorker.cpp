@@ -4,6 +4,7 @@
 #include "Common/Clock.h"
 #include "Common/Singletons.h"
 #include "Common/Trace.h"
+#include "Storage/IResourceCache.h"
 #include "Storage/IResourceManager.h"
 
 #include <windows.h>
@@ -16,6 +17,25 @@ namespace
 
 const float _PRELOAD_PROGRESS_LIMIT = 0.999f;
 
+typedef _bool (IResourceCache::*DevicePreload)(const _char* name, _dword argument);
+
+const DevicePreload sDevicePreloads[] = {
+    &IResourceCache::PreloadDeviceResource1, &IResourceCache::PreloadDeviceResource2,
+    &IResourceCache::PreloadDeviceResource3, &IResourceCache::PreloadDeviceResource4,
+    &IResourceCache::PreloadDeviceResource5, &IResourceCache::PreloadDeviceResource6,
+    &IResourceCache::PreloadDeviceResource7,
+};
+
+// The cache's preload of one item by its group's type: 0 the stored bytes,
+// 1 to 7 the render device's kinds, 1 and 2 told the group's name.
+void PreloadItem(IResourceCache& cache, const DownloadPreloadGroup& group, const _char* item)
+{
+    if (group.mType == 0)
+        cache.PreloadData(item);
+    else if (group.mType <= sizeof(sDevicePreloads) / sizeof(sDevicePreloads[0]))
+        (cache.*sDevicePreloads[group.mType - 1])(item, group.mType <= 2 ? (_dword) (const _char*) group.mName : 0);
+}
+
 }
 
 int ResourceDownloader::WorkerTask(_dword user, _dword argument)
@@ -24,14 +44,16 @@ int ResourceDownloader::WorkerTask(_dword user, _dword argument)
     TESSIK_ASSERT( resourcedownloader != _null );
     IResourceManager* resourcemanager = GetResourceManagerSingleton();
     TESSIK_ASSERT( resourcemanager != _null );
+    IResourceCache* resourcecache = GetResourceCacheSingleton();
+    TESSIK_ASSERT( resourcecache != _null );
     ResourceDownloadTask* downloadtask = resourcedownloader != _null ? resourcedownloader->BeginWorker(argument) : _null;
     if (downloadtask == _null)
         return 0;
     const _dword start = Clock::GetTickCount();
     const _bool deferred = resourcedownloader->RunCallbacks(*downloadtask);
     resourcedownloader->SetState(*downloadtask, _STATE_PRELOADING, 0.0f);
-    if (resourcemanager != _null)
-        resourcedownloader->Preload(*downloadtask, *resourcemanager);
+    if (resourcemanager != _null && resourcecache != _null)
+        resourcedownloader->Preload(*downloadtask, *resourcemanager, *resourcecache);
     resourcedownloader->FinishWorker(*downloadtask, deferred, start);
     return 0;
 }
@@ -52,7 +74,7 @@ ResourceDownloadTask* ResourceDownloader::BeginWorker(_dword id)
 _bool ResourceDownloader::RunCallbacks(ResourceDownloadTask& task)
 {
     _bool deferred = _false;
-    for (_dword index = 0; index < task.mCallbacks.Number(); index++)
+    for (_dword index = 0; index < task.mCallbacks.Number() && !mStopping; index++)
     {
         const DownloadTaskCallback& callback = task.mCallbacks[index];
         if (callback.mDeferred != 0)
@@ -63,7 +85,8 @@ _bool ResourceDownloader::RunCallbacks(ResourceDownloadTask& task)
     return deferred;
 }
 
-void ResourceDownloader::Preload(ResourceDownloadTask& task, IResourceManager& resourcemanager)
+void ResourceDownloader::Preload(ResourceDownloadTask& task, IResourceManager& resourcemanager,
+                                 IResourceCache& resourcecache)
 {
     _dword total = 0;
     for (_dword group = 0; group < task.mGroups.Number(); group++)
@@ -74,8 +97,9 @@ void ResourceDownloader::Preload(ResourceDownloadTask& task, IResourceManager& r
         const DownloadPreloadGroup& group = task.mGroups[index];
         for (_dword path = 0; path < group.mSearchPaths.Number(); path++)
             resourcemanager.AddSearchPath(group.mSearchPaths[path]);
-        for (_dword item = 0; item < group.mItems.Number(); item++)
+        for (_dword item = 0; item < group.mItems.Number() && !mStopping; item++)
         {
+            PreloadItem(resourcecache, group, group.mItems[item]);
             done++;
             const float progress = (float) done / (float) total;
             SetState(task, _STATE_PRELOADING, progress < _PRELOAD_PROGRESS_LIMIT ? progress : _PRELOAD_PROGRESS_LIMIT);

@@ -238,8 +238,11 @@ private:
     IDataArchive* FindArchiveByName(const _char* archiveName, _dword* index);
     // The index of a mounted archive, or _INDEX_NONE.
     _dword FindArchiveIndex(const IDataArchive* archive) const;
+    // lent: data is the shared block of a memory stream and target a pack.
     _bool WriteSavedStream(IDataArchive* target, const _char* name, const void* data, _dword size,
-                           const MD5Code& checksum, volatile _dword* flag);
+                           const MD5Code& checksum, volatile _dword* flag, _bool lent);
+    // The shared block of a memory stream of this manager, else null.
+    static void* SharedBlockOf(IDataStream& stream);
     _bool CopyBetween(IDataArchive* source, const _char* sourceName, IDataArchive* target, const _char* targetName,
                       const MD5Code* checksum, int* copyState);
     _bool MoveBetween(IDataArchive* source, const _char* sourceName, IDataArchive* target, const _char* targetName,

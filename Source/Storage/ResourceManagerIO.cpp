@@ -6,6 +6,7 @@
 #include "Common/Trace.h"
 #include "Storage/AsyncIOManager.h"
 #include "Storage/MemStream.h"
+#include "Storage/PackArchive.h"
 #include "Storage/ResourceName.h"
 
 namespace Tessik
@@ -165,19 +166,31 @@ _bool ResourceManager::SaveResourceStream(const _char* name, IDataStream* stream
     }
     MD5Code checksum;
     stream->GetChecksum(&checksum);
-    return WriteSavedStream(target, targetName, data, size, checksum, flag);
+    // A memory stream's block goes to a pack's queue as it is: a downloaded
+    // file is not copied to be stored.
+    const _bool lent = data != _null && data == SharedBlockOf(*stream) && target->GetType() == IDataArchive::_TYPE_PACK;
+    return WriteSavedStream(target, targetName, data, size, checksum, flag, lent);
+}
+
+// Memory streams are this manager's own (the only kind of that type).
+void* ResourceManager::SharedBlockOf(IDataStream& stream)
+{
+    return stream.GetType() == IDataArchive::_TYPE_MEM ? static_cast<MemStream&>(stream).GetSharedBlock() : _null;
 }
 
 _bool ResourceManager::WriteSavedStream(IDataArchive* target, const _char* name, const void* data, _dword size,
-                                        const MD5Code& checksum, volatile _dword* flag)
+                                        const MD5Code& checksum, volatile _dword* flag, _bool lent)
 {
-    // A pack queues a flagged write from a shared block of its own, so a
-    // private buffer may be released when this call returns.
+    // A pack queues a flagged write from a shared block of its own (or, lent,
+    // from a reference on the caller's block), so a private buffer may be
+    // released when this call returns.
     AsyncIOManager::SetFlag(flag, _ASYNC_PENDING);
     ScopedLock lock(mLock);
     // The archive may have been removed while the stream was read.
-    return FindArchiveIndex(target) != Array<IDataArchive*>::_INDEX_NONE &&
-           target->WriteResource(name, data, size, &checksum, flag) == 1;
+    if (FindArchiveIndex(target) == Array<IDataArchive*>::_INDEX_NONE)
+        return _false;
+    return (lent ? static_cast<PackArchive*>(target)->WriteSharedResource(name, data, size, &checksum, flag)
+                 : target->WriteResource(name, data, size, &checksum, flag)) == 1;
 }
 
 }

@@ -8,12 +8,6 @@
 namespace DownloadTest
 {
 
-namespace
-{
-
-
-}
-
 bool WaitUntil(const std::function<bool()>& condition)
 {
     return TestSupport::WaitFor(condition);

@@ -1,13 +1,14 @@
 #include "ResourceDownloaderFixture.h"
 #include "Common/Clock.h"
 #include "Common/TextReader.h"
+#include "Storage/ResourceCacheFactory.h"
 #include "Storage/ResourceDownloaderFactory.h"
 
 namespace DownloadTest
 {
 
 ResourceDownloaderFixture::ResourceDownloaderFixture()
-    : mDownloader(Tessik::CreateResourceDownloader(&mFiles))
+    : mCache(Tessik::CreateResourceCache()), mDownloader(Tessik::CreateResourceDownloader(&mFiles))
 {
 }
 
@@ -15,6 +16,7 @@ ResourceDownloaderFixture::~ResourceDownloaderFixture()
 {
     if (Tessik::GetResourceDownloaderSingleton() != nullptr)
         mDownloader->DeleteSingleton(1);
+    mCache->DeleteSingleton(1);
 }
 
 Tessik::DownloadTaskState ResourceDownloaderFixture::PollLater(_dword index, bool runCompletion)

@@ -1,10 +1,11 @@
 // Test support of the resource downloader tests: a published downloader over
-// a fake file downloader, storage in a scratch folder, and polls on the test
-// clock.
+// a fake file downloader, storage in a scratch folder with a published
+// resource cache (as the launcher has), and polls on the test clock.
 #pragma once
 
 #include "DownloadTestSupport.h"
 #include "FakeFileDownloader.h"
+#include "Storage/IResourceCache.h"
 #include "Storage/IResourceDownloader.h"
 
 #include <string>
@@ -24,6 +25,7 @@ protected:
     // Loads text as the manifest.
     void LoadManifest(const std::string& text);
 
+    Tessik::IResourceCache* mCache;
     FakeFileDownloader mFiles;
     Tessik::IResourceDownloader* mDownloader;
 };

@@ -115,7 +115,9 @@ TEST_F(AddressTest, ResolveTakesDottedLocalhostAndNames)
     EXPECT_EQ(Make(0x7F000001, Address::_TYPE_TCP, 9), AddressParser::Resolve(Address::_TYPE_UDP, L"tcp://127.0.0.1", 9));
     const std::wstring wide(name.begin(), name.end());
     if (!name.empty())
+    {
         EXPECT_EQ(Make(own, Address::_TYPE_TCP, 80), AddressParser::Resolve(Address::_TYPE_TCP, wide.c_str(), 80));
+    }
 }
 
 // A name that does not resolve keeps type and port and leaves the resolver's

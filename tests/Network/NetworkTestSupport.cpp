@@ -94,11 +94,35 @@ void ManagerTest::SetUp()
 
 Tessik::Address ManagerTest::ReleasedAddress()
 {
-    Tessik::Address address;
-    Tessik::ITCPSocket* probe = mManager->CreateTCPSocket(Loopback(Tessik::Address::_TYPE_TCP));
+    return ReleasedTCPAddress(*mManager);
+}
+
+Tessik::Address ReleasedTCPAddress(Tessik::INetworkManager& manager)
+{
+    Tessik::Address address = {};
+    Tessik::ITCPSocket* probe = manager.CreateTCPSocket(Loopback(Tessik::Address::_TYPE_TCP));
+    if (probe == nullptr)
+        return address;
     probe->GetLocalAddress(&address);
-    mManager->ReleaseTCPSocket(&probe);
+    manager.ReleaseTCPSocket(&probe);
     return address;
+}
+
+_word ReleasedPortOfBoth(Tessik::INetworkManager& manager)
+{
+    for (int attempt = 0; attempt < 100; attempt++)
+    {
+        Tessik::Address address = ReleasedTCPAddress(manager);
+        if (address.mPort == 0)
+            continue;
+        address.mType = Tessik::Address::_TYPE_UDP;
+        Tessik::IUDPSocket* udp = manager.CreateUDPSocket(address);
+        if (udp == nullptr)
+            continue;
+        manager.ReleaseUDPSocket(&udp);
+        return address.mPort;
+    }
+    return 0;
 }
 
 std::vector<Tessik::Address> TakeRefusedDestinations()

@@ -39,6 +39,15 @@ bool WaitUntil(const std::function<bool()>& condition, Tessik::NetworkManager* m
 // run once the engine clock has moved. Never for a case placed on a limit.
 bool WaitTicking(const std::function<bool()>& condition, Tessik::NetworkManager* manager = nullptr);
 
+// A loopback TCP Address that nobody listens at: its port was bound by a
+// socket of manager and released again; port 0 when binding failed.
+Tessik::Address ReleasedTCPAddress(Tessik::INetworkManager& manager);
+
+// A loopback port that the system chose and that sockets of manager bound
+// over TCP and over UDP and released again: for a test that hosts both at one
+// announced port (a seeder's login). 0 when none was found.
+_word ReleasedPortOfBoth(Tessik::INetworkManager& manager);
+
 // The destinations outside 127.0.0.0/8 that the engine was refused since the
 // last call, oldest first; every manager test ends with none left.
 std::vector<Tessik::Address> TakeRefusedDestinations();

@@ -1,6 +1,7 @@
 #include "TessikRenderDevice.h"
 
 #include "Common/Registry.h"
+#include "Common/Singletons.h"
 
 namespace StorageTest
 {
@@ -85,6 +86,8 @@ TessikRenderDevice::TessikRenderDevice(Tessik::IResourceCache& cache)
     mSlots[91] = (void*) &ReleaseObject<91>;
     mSlots[92] = (void*) &CreateByName<92>;
     mSlots[95] = (void*) &ReleaseObject<95>;
+    // Publishing reaches the proxies that exist: this module's is made first.
+    Tessik::GetRenderDeviceSingleton();
     Tessik::SingletonProxy::SetSingleton(this, _REGISTRY_NAME);
 }
 

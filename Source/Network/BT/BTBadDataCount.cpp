@@ -25,22 +25,30 @@ _dword BTBadDataCount::IndexOf(const Address& address) const
     return Array<Entry>::_INDEX_NONE;
 }
 
+void BTBadDataCount::Suspect(const Address& address)
+{
+    const _dword index = IndexOf(address);
+    if (index != Array<Entry>::_INDEX_NONE)
+    {
+        mEntries[index].mFailures++;
+        return;
+    }
+    const Entry entry = { address, 1 };
+    mEntries.Append(entry);
+}
+
 void BTBadDataCount::CountFailure(const Array<Address>& peers, Array<Address>& offenders)
 {
-    for (_dword i = 0; i < peers.Number(); i++)
+    if (peers.Number() == 1)
     {
-        _dword index = IndexOf(peers[i]);
-        if (index == Array<Entry>::_INDEX_NONE)
-        {
-            const Entry entry = { peers[i], 0 };
-            mEntries.Append(entry);
-            index = mEntries.Number() - 1;
-        }
-        if (++mEntries[index].mFailures < _BLACK_LIST_FAILURES)
-            continue;
-        offenders.Append(peers[i]);
-        mEntries.Remove(index);
+        offenders.Append(peers[0]);
+        const _dword index = IndexOf(peers[0]);
+        if (index != Array<Entry>::_INDEX_NONE)
+            mEntries.Remove(index);
+        return;
     }
+    for (_dword i = 0; i < peers.Number(); i++)
+        Suspect(peers[i]);
 }
 
 void BTBadDataCount::CountSuccess(const Array<Address>& peers)

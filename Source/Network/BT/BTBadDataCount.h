@@ -1,8 +1,8 @@
-// Tessik::BTBadDataCount: how often the data of each peer went into a file
-// that then failed its check. Without piece checksums a failed file cannot
-// name the one peer that sent the bad bytes; a peer found among the senders
-// of several failed files is taken to be the one, and a file that passes its
-// check clears its senders.
+// Tessik::BTBadDataCount: what the failed files of a session's downloads say
+// about the peers that sent them. A file that failed its check with one
+// sender shows that this peer sent bad data; one with several senders only
+// makes each of them a suspect, never enough to black-list anybody. A file
+// that passes its check clears its senders.
 #pragma once
 
 #include "Common/Array.h"
@@ -14,20 +14,16 @@ namespace Tessik
 class BTBadDataCount
 {
 public:
-    enum
-    {
-        // Failed files a peer contributed to before it is black-listed.
-        _BLACK_LIST_FAILURES = 2,
-    };
-
     BTBadDataCount();
 
-    // Counts one failed file for each of peers; appends to offenders the
-    // peers that reached the limit (their counts start again).
+    // A file from peers failed its check. With one sender that peer is
+    // appended to offenders (and forgotten here); with several each one's
+    // suspicion grows by one.
     void CountFailure(const Array<Address>& peers, Array<Address>& offenders);
-    // A file from peers passed its check: their counts are forgotten.
+    // A file from peers passed its check: their suspicion is forgotten.
     void CountSuccess(const Array<Address>& peers);
-    // The failures counted for address.
+    // Failed files that address shared with other senders and that no
+    // passed file cleared since; 0 for an unknown peer.
     _dword GetFailures(const Address& address) const;
 
 private:
@@ -38,6 +34,7 @@ private:
     };
 
     _dword IndexOf(const Address& address) const;
+    void Suspect(const Address& address);
 
     Array<Entry> mEntries;
 };

@@ -70,6 +70,8 @@ void BTSession::ActivateTask(BTTask& task)
 {
     mTaskManager.ClearPending(task);
     IResourceManager* resources = GetResourceManagerSingleton();
+    if (resources != _null)
+        task.ResolveName(*resources);
     _dword size = 0;
     MD5Code checksum;
     const _bool present =

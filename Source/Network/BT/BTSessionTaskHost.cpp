@@ -27,7 +27,9 @@ void BTSession::SendChunkRequest(_dword connection, const BTTask& task, _dword o
     SetConnectionTimer(connection, BTTask::_CHUNK_TIMEOUT);
     const _dword size = BTMessageBuilder::BuildFileDataReq(mSendBuffer, _SEND_BUFFER_SIZE, task.mID, offset, length,
                                                            mMountPrefix, task.mRealName);
-    Send(connection, mSendBuffer, size);
+    // At once: while pieces stream in, the deferred sends leave only every
+    // 100 ms, and the link would run dry waiting for its next request.
+    SendNow(connection, mSendBuffer, size);
 }
 
 IDataStream* BTSession::CreateTaskStream(const BTTask& task)

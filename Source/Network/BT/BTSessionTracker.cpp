@@ -97,7 +97,6 @@ _bool BTSession::HostPeerLinks(const Address& address, _dword mode)
     if (mode == 1)
     {
         mPeerBase.SetServerMode();
-    mPeerBase.SetServerMode();
         Address tcp = address, udp = address;
         tcp.mType = Address::_TYPE_TCP;
         udp.mType = Address::_TYPE_UDP;

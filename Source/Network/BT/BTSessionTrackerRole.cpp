@@ -24,6 +24,8 @@ ITrackerRole& BTSession::GetTrackerRole()
     {
         mTrackerLinks.reset(new BTTrackerLinks(*this));
         mTrackerRole.reset(CreateTrackerRole(*mTrackerLinks));
+        // Clients learn the tracker's seeders through the peer exchange.
+        mTrackerRole->GetSeeders().MirrorInto(&mPeerBase);
     }
     return *mTrackerRole;
 }

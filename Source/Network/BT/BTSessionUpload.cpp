@@ -70,8 +70,11 @@ void BTSession::OnFileDataReq(_dword connection, const void* data, _dword length
                           request.mLength, request.mOffset, (const _char*) shared->mPath);
         return;
     }
-    mUploadManager.AddRequest(connection, shared->mPath, request.mTaskID, request.mOffset, request.mLength,
-                              IsLANLink(connection));
+    // Served at once, within the budget: while completions stream in, the
+    // session's update runs only every 100 ms.
+    if (mUploadManager.AddRequest(connection, shared->mPath, request.mTaskID, request.mOffset, request.mLength,
+                                  IsLANLink(connection)))
+        ProcessUploads();
 }
 
 // The shared name a request's string pair names: the product's mount path

@@ -3,6 +3,7 @@
 #include "Common/Clock.h"
 #include "Network/BT/BTIdSet.h"
 #include "Storage/IDataStream.h"
+#include "Storage/IResourceManager.h"
 
 namespace Tessik
 {
@@ -13,7 +14,8 @@ BTTask::BTTask(_dword type, _dword mode, StringPtr product, StringPtr file, _dwo
       mProgress(0.0f), mLastTrackerTime(Clock::GetTickCount()), mTrackerInterval(_TRACKER_INTERVAL), mLANSharers(0),
       mReceived(type == _TYPE_DONE ? size : 0), mSpeedSamples(), mBadFile(0), mHeldUntil(0),
       mAsyncFlag(2), mStoreFailures(0), mUnverifiable(_false), mChunks(20, 10),
-      mSharers(20, 10), mRequestedPeers(20, 10), mContributors(4, 4)
+      mSharers(20, 10), mRequestedPeers(20, 10), mContributors(4, 4), mSource(0),
+      mSilentSource(0)
 {
     if (hash != _null)
         mHash = *hash;
@@ -68,6 +70,13 @@ void BTTask::BuildKeys()
         mSearchKey += mRealName;
 }
 
+void BTTask::ResolveName(IResourceManager& resources)
+{
+    mRealName = resources.GetRealName(mFileName, &mSize, &mHash, _null, _null);
+    mRealName.Lowercase();
+    BuildKeys();
+}
+
 void BTTask::AddReceived(_dword n)
 {
     mReceived += n;
@@ -94,6 +103,8 @@ void BTTask::AddContributor(const Address& peer)
 
 void BTTask::RemovePeer(_dword connection, _bool lan)
 {
+    if (mSource == connection)
+        mSource = 0;
     for (_dword i = 0; i < mSharers.Number(); i++)
     {
         if (mSharers[i] != connection)

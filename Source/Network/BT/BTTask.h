@@ -17,6 +17,7 @@ namespace Tessik
 {
 
 class IDataStream;
+class IResourceManager;
 struct BTTask;
 
 // The best endgame chunk found so far while a link's tasks are scanned: a
@@ -100,6 +101,12 @@ struct BTTask
     // Public addresses of the peers whose data went into the file, so that a
     // file failing its check can name them.
     Array<Address> mContributors;
+    // After a bad file: the one link the file is fetched from now, so that
+    // another failure names its sender (0 while none is chosen), and the
+    // last one that let a chunk time out (passed over while others hold the
+    // file).
+    _dword mSource;
+    _dword mSilentSource;
 
     // A task of type and mode for product's file (both lower-cased) with its
     // keys built.
@@ -134,6 +141,10 @@ struct BTTask
     void ResetChunks();
     // Builds the search key and the full key from product, real name and hash.
     void BuildKeys();
+    // Takes the stored name, size and checksum of the file from the
+    // manifest entry of its name, when there is one, and builds the keys
+    // again.
+    void ResolveName(IResourceManager& resources);
     // Counts n accepted bytes into the progress and the current second.
     void AddReceived(_dword n);
     // Adds a link that holds the file (ignored after a bad file unless
@@ -141,8 +152,8 @@ struct BTTask
     void AddSharer(_dword connection, _bool lan, _bool force);
     // Adds the public address of a peer whose data was accepted.
     void AddContributor(const Address& peer);
-    // The link is gone: it holds nothing any more and its chunks no longer
-    // wait for it.
+    // The link is gone: it holds nothing any more, its chunks no longer
+    // wait for it, and it is no longer the file's one source.
     void RemovePeer(_dword connection, _bool lan);
 
     // Looks for a chunk that connection may ask for: 1 with the index of the

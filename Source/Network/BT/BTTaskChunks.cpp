@@ -146,6 +146,7 @@ _bool BTTask::OnSecondTick(_dword now)
     return _true;
 }
 
+// A silent source of a bad file's fetch gives up its place.
 void BTTask::TimeOutChunks(_dword now)
 {
     for (_dword i = 0; i < mChunks.Number(); i++)
@@ -155,6 +156,9 @@ void BTTask::TimeOutChunks(_dword now)
         {
             chunk.mRequestTime = BTChunk::_NOT_REQUESTED;
             chunk.mRequesters.Clear();
+            if (mSource != 0)
+                mSilentSource = mSource;
+            mSource = 0;
         }
     }
 }

@@ -1,7 +1,8 @@
 // The completion of finished downloads: every file is checked on the
 // asynchronous I/O thread before it is stored into its pack, a stored file
 // is finished, shared and reported; a file that fails its check is
-// downloaded again (its senders counted, repeat offenders black-listed), a
+// downloaded again (from one sender at a time, so that a later failure
+// names the peer that sent bad data, which is black-listed), a
 // store that fails is tried again and then the file downloaded again. The
 // update polls the flags the I/O thread writes and never waits for them,
 // except at shutdown.
@@ -242,6 +243,8 @@ void BTTaskManager::RestartFile(BTTask& task)
         task.mSharers.Clear();
         task.mRequestedPeers.Clear();
         task.mContributors.Clear();
+        task.mSource = 0;
+        task.mSilentSource = 0;
         task.mLANSharers = 0;
         task.mTrackerRequested = 0;
         task.ResetChunks();

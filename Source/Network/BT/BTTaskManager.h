@@ -95,7 +95,8 @@ public:
     void FlushCompletions();
     // Checks and stores waiting.
     _dword GetCompletionNumber();
-    // How often the peer at address sent data of a file that failed.
+    // Failed files that the peer at address sent together with others and
+    // that no passed file cleared since.
     _dword GetBadDataCount(const Address& address) const { return mBadData.GetFailures(address); }
     // Pending tasks (held for activation).
     _dword GetPendingNumber() const { return mPendingCount; }
@@ -137,7 +138,8 @@ public:
     void SetActivationLocked(_bool locked);
 
     // Gives the peer link of connection chunk requests while fewer than
-    // 256 KiB are asked of it.
+    // 256 KiB are asked of it. A file that failed its check is asked of one
+    // link at a time: the most suspect sharer first.
     void RequestChunks(_dword connection);
     // 1 when a piece from the link of connection at offset would fill a
     // chunk of task that waits for it.
@@ -163,6 +165,9 @@ private:
     _bool PickCurrent(_dword connection, BTPeerLink& link, _dword now, BTTask*& task, _dword& index);
     _bool PickActive(_dword connection, _dword now, BTTask*& task, _dword& index, _bool& endgame);
     _dword RequestChunk(_dword connection, BTTask& task, _dword index, _dword now);
+    _bool MayAsk(const BTTask& task, _dword connection);
+    _dword MostSuspectSharer(const BTTask& task);
+    void ChooseSource(BTTask& task, _dword connection);
     void Deactivate(BTTask& task);
     _dword StartFrom(_dword skip, _dword limit);
     void ReturnHeldBack(_dword now);

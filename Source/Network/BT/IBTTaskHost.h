@@ -42,8 +42,8 @@ public:
     // task's file is in storage: it is shared, counted, and its owner hears
     // that it is ready.
     virtual void OnFileStored(BTTask& task) = 0;
-    // The peer at address sent data of files that failed their checks: it
-    // is black-listed and its links are closed.
+    // The peer at address alone sent a file that failed its check: it is
+    // black-listed and its links are closed.
     virtual void BlackListPeer(const Address& address) = 0;
 
 protected:

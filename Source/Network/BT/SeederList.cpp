@@ -1,6 +1,7 @@
 #include "Network/BT/SeederList.h"
 
 #include "Network/BT/AddressKey.h"
+#include "Network/BT/BTPeerBase.h"
 
 namespace Tessik
 {
@@ -12,6 +13,8 @@ _bool SeederList::Add(const Address& address, _dword session)
         return _false;
     const PeerEntry entry = { address, address, session };
     mSeeders.InsertAscending(Seeder(key, entry));
+    if (BTPeerBase* base = ServingMirror())
+        base->AddSeeder(address, session);
     return _true;
 }
 
@@ -21,12 +24,21 @@ _bool SeederList::Remove(const Address& address)
     if (!found.Valid())
         return _false;
     mSeeders.Remove(found.mIndex);
+    if (BTPeerBase* base = ServingMirror())
+        base->RemoveSeeder(address);
     return _true;
 }
 
 void SeederList::Clear()
 {
     mSeeders.Clear();
+    if (BTPeerBase* base = ServingMirror())
+        base->ClearSeeders();
+}
+
+BTPeerBase* SeederList::ServingMirror() const
+{
+    return mMirror != _null && mMirror->GetMode() == BTPeerBase::_MODE_SERVER ? mMirror : _null;
 }
 
 _bool SeederList::IsSeeder(const Address& address) const

@@ -1,6 +1,8 @@
 // Tessik::SeederList: the seeders a tracker hands out in its peer lists,
 // kept in address order, each with the session id a connect to it names.
-// Not thread-safe: the owning session's lock guards it.
+// The peer exchange answers from the peer base's seeder list, which a
+// session's list keeps equal to this one. Not thread-safe: the owning
+// session's lock guards it.
 #pragma once
 
 #include "Common/Array.h"
@@ -11,9 +13,17 @@
 namespace Tessik
 {
 
+class BTPeerBase;
+
 class SeederList
 {
 public:
+    SeederList() : mMirror(_null) {}
+
+    // From now on every change is also made to base's seeder list while base
+    // serves (tracker or seeder mode); null ends it.
+    void MirrorInto(BTPeerBase* base) { mMirror = base; }
+
     // 1 when added, 0 when a seeder of that address is known already.
     _bool Add(const Address& address, _dword session);
     // 1 when a seeder of that address was removed.
@@ -29,7 +39,11 @@ private:
     // {address key, {address, address, session id}}.
     typedef Pair<_qword, PeerEntry> Seeder;
 
+    // The base to mirror into, when it serves.
+    BTPeerBase* ServingMirror() const;
+
     Array<Seeder> mSeeders;
+    BTPeerBase* mMirror;
 };
 
 }

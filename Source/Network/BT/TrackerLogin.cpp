@@ -3,6 +3,7 @@
 #include "Network/BT/TrackerRole.h"
 
 #include "Common/Trace.h"
+#include "Network/AddressText.h"
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/BTMessageParser.h"
 #include "Network/BT/ITrackerLinks.h"
@@ -38,8 +39,7 @@ _bool TrackerRole::AdmitLogin(_dword connection, const BTLoginMessage& login, co
     {
         admitted = mSeederConnection == 0 && mAdmission.Allows(remote);
         if (mSeederConnection == 0 && !admitted)
-            Trace::PrintError(L"[BT] Seeder login refused from %d.%d.%d.%d\r\n", remote.mIP >> 24,
-                              (remote.mIP >> 16) & 0xFF, (remote.mIP >> 8) & 0xFF, remote.mIP & 0xFF);
+            Trace::PrintError(L"[BT] Seeder login refused from %s\r\n", AddressText(remote).Get());
     }
     if (!admitted)
         mLinks.CloseLink(connection, _true);

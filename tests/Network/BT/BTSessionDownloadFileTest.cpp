@@ -6,10 +6,13 @@
 #include "BTPeerClientFixture.h"
 
 #include "Common/Clock.h"
+#include "Common/MD5.h"
+#include "Common/TextReader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Tessik;
 using BTTest::ServingPeer;
@@ -80,6 +83,38 @@ TEST_F(BTDownloadFileTest, AFileInStorageIsDoneAtOnce)
     EXPECT_EQ(0u, mClient->GetTaskManager().GetActiveNumber());
 }
 
+// A download asked by the name of a manifest entry takes the entry's stored
+// name, size and checksum at its activation, and the file arrives.
+TEST_F(BTDownloadFileTest, ADownloadByItsManifestNameTakesTheEntrysStoredNameSizeAndChecksum)
+{
+    const _dword size = 0x3000;
+    const wchar_t* stored = L"vkgamemain\\listed.bin";
+    const MD5Code hash = FileHash(stored, size);
+    MD5Code content;
+    MD5::Compute(mFile.data(), size, content);
+    String text;
+    text.Format(L"\xFEFFgamemain|$\r\nv1.0|#\r\nlisted.bin|%s|@%s|%u|vkgamemain\r\n",
+                (const _char*) hash.ToString(), (const _char*) content.ToString(), size);
+    TextReader manifest;
+    manifest.Refer((const _char*) text, text.Length() * sizeof(_char));
+    ASSERT_TRUE(mResources->LoadTextManifest(manifest, 0));
+    AddSeeder(41, Address::_TYPE_UDP);
+
+    const _dword id = mClient->DownloadResource(L"Listed.bin", BTTask::_MODE_NORMAL, nullptr);
+    {
+        ScopedLock lock(Lock());
+        const BTTask* task = mClient->GetTaskManager().GetTask(id);
+        ASSERT_NE(nullptr, task);
+        EXPECT_EQ(std::wstring(stored), std::wstring(task->mRealName.Text()));
+        EXPECT_EQ(size, task->mSize);
+        EXPECT_TRUE(task->mHash == hash);
+        EXPECT_EQ(std::wstring(L"product:"), std::wstring(task->mSearchKey.Text()));
+        EXPECT_EQ(std::wstring(L"product:") + stored, std::wstring(task->mFullKey.Text()));
+    }
+    ASSERT_TRUE(WaitForFile(id));
+    EXPECT_EQ(mFile.substr(0, size), StreamBytes(id));
+}
+
 TEST_F(BTDownloadFileTest, AnEmptyFileIsStoredWithoutAnyTransfer)
 {
     const wchar_t* name = L"vkgamemain\\empty.bin";
@@ -111,9 +146,8 @@ TEST_F(BTDownloadFileTest, HoldForCheckActivatesNewTasksOnALaterUpdate)
 }
 
 // The only source, a seeder (a bad file is only fetched again from seeders),
-// corrupts every piece: each arrival fails its check and starts again, the
-// seeder is black-listed after its second bad file and its link closed, and
-// storage never holds the file.
+// corrupts every piece: the file it alone sent fails its check, the seeder is
+// black-listed and its link closed, and storage never holds the file.
 TEST_F(BTDownloadFileTest, APeerSendingCorruptPiecesIsBlackListedAndNothingIsStored)
 {
     ServingPeer& flipper = AddSeeder(41, Address::_TYPE_UDP);
@@ -128,6 +162,32 @@ TEST_F(BTDownloadFileTest, APeerSendingCorruptPiecesIsBlackListedAndNothingIsSto
     EXPECT_LT(task->Progress(), 1.0f);
     EXPECT_EQ(1u, task->mBadFile);
     EXPECT_EQ(0u, mClient->GetStatistics()->mFiles);
+}
+
+// An honest seeder and one that corrupts every piece both serve three files,
+// one after the other: a file that fails with both senders is fetched again
+// from one of them at a time, the more suspect first (a file that passes
+// clears the honest one), so the corrupting one is found out by a file it
+// alone sent and black-listed by the third file at the latest, and every
+// file is stored as the honest seeder serves it.
+TEST_F(BTDownloadFileTest, WithAnHonestAndACorruptingSeederOnlyTheCorruptingOneIsBlackListed)
+{
+    const ServingPeer& honest = AddSeeder(41, Address::_TYPE_UDP);
+    ServingPeer& flipper = AddSeeder(42, Address::_TYPE_UDP);
+    flipper.mFlips = true;
+    std::vector<_dword> ids;
+    for (int file = 0; file < 3; file++)
+    {
+        SCOPED_TRACE(file);
+        ids.push_back(StartDownload());
+        ASSERT_TRUE(WaitForFile(ids.back()));
+        EXPECT_EQ(mFile, StreamBytes(ids.back()));
+    }
+    ScopedLock lock(Lock());
+    EXPECT_TRUE(mClient->GetPeerBase().IsBlackListed(flipper.mAddress));
+    EXPECT_FALSE(mClient->GetPeerBase().IsBlackListed(honest.mAddress));
+    EXPECT_EQ(3u, mClient->GetStatistics()->mFiles);
+    EXPECT_LT(0u, flipper.mRequests);
 }
 
 }

@@ -154,6 +154,16 @@ TEST_F(BTUploadTest, ASharedFileIsServedAsPiecesOfItsBytes)
     EXPECT_EQ(1u, mSeeder->GetUploadStreamNumber());
 }
 
+// While pieces stream the session's update runs only every 100 ms, so a
+// request that waited for it would idle the link: the engine clock stays
+// still here, and the seeder never runs an update.
+TEST_F(BTUploadTest, ARequestIsServedOnArrivalWithoutWaitingForAnUpdate)
+{
+    Request(2, 0, 0x10000, L"data.bin");
+    ASSERT_TRUE(Wait(*mPeer, [&] { return BytesOf(2) >= 0x10000; }));
+    EXPECT_EQ(64u, PiecesOf(2).size());
+}
+
 TEST_F(BTUploadTest, RequestsOutsideTheShareAreRefusedAndTheLinkServesOn)
 {
     const struct

@@ -2,7 +2,7 @@
 // checked on the I/O thread before it reaches the pack, a file that fails
 // restarts while somebody holds it and is freed when nobody does, a file
 // without a checksum is never stored, a store that fails is not reported as
-// done, and peers whose data keeps failing are black-listed.
+// done, and only a peer shown to have sent a bad file is black-listed.
 #include "RecordingTaskHost.h"
 
 #include "Common/ByteBuffer.h"
@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <string.h>
 
 #include <windows.h>
 
@@ -42,6 +45,12 @@ MD5Code ChecksumOf(Checksum kind, const wchar_t* name, const std::string& body)
     if (kind == Checksum::Wrong)
         code.mA = 0x1234;
     return code;
+}
+
+// The address of the recording host's link of connection.
+Address PeerOfLink(_dword connection)
+{
+    return { 0x7F000001, Address::_TYPE_UDP, (_word) (40000 + connection) };
 }
 
 class BTCompletionTest : public ::testing::Test
@@ -101,6 +110,42 @@ protected:
             if (request.first == id && request.second == 4)
                 return true;
         return false;
+    }
+
+    // A file that failed with the senders of links 1 and 2, link 2 having
+    // sent part of an earlier failed file too: restarted, held by a second
+    // owner, and announced by both links.
+    BTTask& RestartWithTwoSuspects()
+    {
+        BTTask& earlier = Received(std::string(2000, 'e'), Checksum::Wrong, 1, L"vkgamemain\\earlier.bin");
+        earlier.mContributors.Clear();
+        earlier.AddContributor(PeerOfLink(2));
+        earlier.AddContributor(PeerOfLink(3));
+        mManager.CompleteDownload(earlier);
+        EXPECT_TRUE(Complete());
+
+        BTTask& task = Received(std::string(0x50000, 'm'), Checksum::Wrong, 3);
+        task.AddContributor(PeerOfLink(2));
+        mManager.CompleteDownload(task);
+        EXPECT_TRUE(Complete());
+        EXPECT_EQ(1u, task.mBadFile);
+        EXPECT_TRUE(mHost.mBlackListed.empty());
+        EXPECT_EQ(2u, mManager.GetBadDataCount(PeerOfLink(2)));
+        for (_dword connection : { 1u, 2u })
+        {
+            mHost.AddLink(connection);
+            task.AddSharer(connection, _false, _true);
+        }
+        return task;
+    }
+
+    // Chunk requests of task sent to connection.
+    size_t RequestsOf(const BTTask& task, _dword connection) const
+    {
+        size_t count = 0;
+        for (const auto& request : mHost.mChunkRequests)
+            count += request.mConnection == connection && request.mTask == task.mID;
+        return count;
     }
 
     TestSupport::ScratchFolder mScratch;
@@ -193,31 +238,94 @@ TEST_F(BTCompletionTest, ATargetFolderIsWhereTheFileIsStored)
     EXPECT_EQ(1.0f, task.Progress());
 }
 
-// A peer whose data went into two failed files is black-listed; a file that
-// passes clears the count of its senders.
-TEST_F(BTCompletionTest, APeerWhoseDataFailsTwiceIsBlackListed)
+// Only the one sender of a failed file is black-listed: a file from several
+// senders that fails makes each a suspect, a file that passes clears its
+// senders.
+TEST_F(BTCompletionTest, OnlyTheOneSenderOfAFailedFileIsBlackListed)
 {
-    const Address peer = { 0x7F000001, Address::_TYPE_UDP, 40001 };
-    BTTask& task = Received(std::string(2000, 'p'), Checksum::Wrong, 1);
+    struct Step
+    {
+        const char* mName;
+        std::vector<_dword> mSenders;  // links whose data went into the file
+        Checksum mChecksum;
+        _dword mSuspicionOf1, mSuspicionOf2;
+        std::vector<_dword> mBlackListed;  // links black-listed so far
+    };
+    const Step steps[] = {
+        { "vkgamemain\\both1.bin", { 1, 2 }, Checksum::Wrong, 1, 1, {} },
+        { "vkgamemain\\both2.bin", { 1, 2 }, Checksum::Wrong, 2, 2, {} },
+        { "vkgamemain\\good1.bin", { 1 }, Checksum::Right, 0, 2, {} },
+        { "vkgamemain\\both3.bin", { 1, 2 }, Checksum::Wrong, 1, 3, {} },
+        { "vkgamemain\\good12.bin", { 1, 2 }, Checksum::Right, 0, 0, {} },
+        { "vkgamemain\\bad2.bin", { 2 }, Checksum::Wrong, 0, 0, { 2 } },
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.mName);
+        const std::wstring name(step.mName, step.mName + strlen(step.mName));
+        BTTask& task = Received(std::string(2000, 'f'), step.mChecksum, 1, name.c_str());
+        task.mContributors.Clear();
+        for (_dword sender : step.mSenders)
+            task.AddContributor(PeerOfLink(sender));
+        mManager.CompleteDownload(task);
+        ASSERT_TRUE(Complete());
+        EXPECT_EQ(step.mSuspicionOf1, mManager.GetBadDataCount(PeerOfLink(1)));
+        EXPECT_EQ(step.mSuspicionOf2, mManager.GetBadDataCount(PeerOfLink(2)));
+        ASSERT_EQ(step.mBlackListed.size(), mHost.mBlackListed.size());
+        for (size_t i = 0; i < step.mBlackListed.size(); i++)
+            EXPECT_EQ(PeerOfLink(step.mBlackListed[i]).mPort, mHost.mBlackListed[i].mPort);
+    }
+}
+
+// A file that failed with two senders is fetched again from one link at a
+// time, the more suspect first; when that one is black-listed and gone, the
+// other takes over.
+TEST_F(BTCompletionTest, AFailedFileIsFetchedAgainFromOneLinkAtATimeTheMostSuspectFirst)
+{
+    BTTask& task = RestartWithTwoSuspects();
+    mManager.RequestChunks(1);
+    EXPECT_EQ(0u, RequestsOf(task, 1));
+    mManager.RequestChunks(2);
+    EXPECT_EQ(1u, RequestsOf(task, 2));
+    EXPECT_EQ(2u, task.mSource);
+    // Link 2 is the source: link 1 waits even with chunks free.
+    mHost.mLinks[2]->mRequestedBytes = 0;
+    mManager.RequestChunks(1);
+    EXPECT_EQ(0u, RequestsOf(task, 1));
+
+    // Link 2's file fails on its own: its peer is black-listed and its link
+    // goes; link 1 is asked next.
+    task.mReceived = task.mSize;
+    task.mContributors.Clear();
+    task.AddContributor(PeerOfLink(2));
     mManager.CompleteDownload(task);
     ASSERT_TRUE(Complete());
-    EXPECT_EQ(1u, mManager.GetBadDataCount(peer));
-    EXPECT_TRUE(mHost.mBlackListed.empty());
+    ASSERT_EQ(1u, mHost.mBlackListed.size());
+    EXPECT_EQ(PeerOfLink(2).mPort, mHost.mBlackListed[0].mPort);
+    mManager.OnPeerLost(2);
+    task.AddSharer(1, _false, _true);
+    mManager.RequestChunks(1);
+    EXPECT_LT(0u, RequestsOf(task, 1));
+    EXPECT_EQ(1u, task.mSource);
+}
 
-    BTTask& good = Received(std::string(2000, 'g'), Checksum::Right, 1, L"vkgamemain\\good.bin");
-    mManager.CompleteDownload(good);
-    ASSERT_TRUE(Complete());
-    EXPECT_EQ(0u, mManager.GetBadDataCount(peer));
-
-    for (const wchar_t* name : { L"vkgamemain\\bad1.bin", L"vkgamemain\\bad2.bin" })
-    {
-        BTTask& bad = Received(std::string(2000, 'q'), Checksum::Wrong, 1, name);
-        mManager.CompleteDownload(bad);
-        ASSERT_TRUE(Complete());
-    }
-    ASSERT_EQ(1u, (_dword) mHost.mBlackListed.size());
-    EXPECT_EQ(peer.mIP, mHost.mBlackListed[0].mIP);
-    EXPECT_EQ(peer.mPort, mHost.mBlackListed[0].mPort);
+// A source that lets its chunk time out gives up its place, and the other
+// sharer is asked although it is less suspect.
+TEST_F(BTCompletionTest, ASilentSourceIsPassedOverAtTheChunkTimeOut)
+{
+    BTTask& task = RestartWithTwoSuspects();
+    mManager.RequestChunks(2);
+    ASSERT_EQ(2u, task.mSource);
+    mHost.mLinks[2]->mRequestedBytes = 0;
+    Clock::AdvanceTestClock(BTTask::_CHUNK_TIMEOUT);
+    _dword normal = 0, background = 0;
+    mManager.OnSecondTick(Clock::GetTickCount(), normal, background);
+    EXPECT_EQ(0u, task.mSource);
+    mManager.RequestChunks(2);
+    EXPECT_EQ(1u, RequestsOf(task, 2));
+    mManager.RequestChunks(1);
+    EXPECT_EQ(1u, RequestsOf(task, 1));
+    EXPECT_EQ(1u, task.mSource);
 }
 
 // A restarted file is checked again after it arrives again: each failure

@@ -1,0 +1,252 @@
+// Peer-to-peer download speed on loopback: the time until every task of a
+// data set reaches progress 1.0 (checked and stored in the client's pack),
+// for one file of 64 MiB and for 1,000 files of 64 KiB, from 1, 2 and 4
+// sources over TCP and over reliable UDP. The tracker role runs in this
+// process and knows every file; it takes one seeder at a time, so the
+// second to fourth sources are peers that hold the files. Sources and the
+// client are copies of this program, so the client's peak memory is its
+// own process's. Beside the swarm, in the same run, the engine's own
+// one-connection bulk rate of each transport. With P2PBENCH_TRACE set in the
+// environment every process writes the engine's trace into log files beside
+// the program (Log\), to see where a slow run spends its time; with
+// P2PBENCH_ONLY only the runs it names (see Selected).
+#include "P2PBench.h"
+
+#include "Common/Lock.h"
+#include "Common/Trace.h"
+#include "Network/BT/BTSession.h"
+#include "Network/BT/ITrackerRole.h"
+#include "Network/BT/SeederAdmission.h"
+#include "Network/NetworkManager.h"
+
+#include <winsock2.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <stdio.h>
+#include <string.h>
+
+namespace P2PBench
+{
+
+namespace
+{
+
+const int _SOURCES[] = { 1, 2, 4 };
+const char* const _SETS[] = { "big", "small" };
+const char* const _TRANSPORTS[] = { "tcp", "udp" };
+// The file plus 32 MiB, against the client's peak working set (its shared
+// blocks and mapped pages included, which its private bytes leave out).
+const double _MEMORY_BOUND = 96.0 * 1024 * 1024;
+
+struct Result
+{
+    double mSeconds = 0;
+    double mRate = 0;     // MB/s
+    double mPeakWorkingSet = 0;  // bytes, mapped pack pages included
+    double mPeakPrivate = 0;     // bytes of private memory (peak pagefile usage)
+};
+
+struct Tracker
+{
+    Tessik::INetworkManager* mNetwork = nullptr;
+    Tessik::BTSession* mSession = nullptr;
+    _word mPort = 0;
+};
+
+Tracker gTracker;
+
+std::wstring Wide(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
+
+// The tracker role on a loopback port for TCP and UDP alike; it knows every
+// file of both data sets.
+bool HostTracker()
+{
+    gTracker.mNetwork = Tessik::CreateNetworkManager();
+    gTracker.mNetwork->CreateBTSession(_TRACKER_SESSION, 1024);
+    gTracker.mSession =
+        Tessik::BTSession::Find(static_cast<Tessik::NetworkManager&>(*gTracker.mNetwork), _TRACKER_SESSION);
+    gTracker.mPort = FreePort();
+    Tessik::ScopedLock lock(*gTracker.mNetwork->GetLock());
+    Tessik::BTSession& session = *gTracker.mSession;
+    session.GetTrackerRole().GetAdmission().AllowLoopback(1);
+    session.SetAllowLoopbackPeers(1);
+    for (const char* set : _SETS)
+    {
+        for (const FileEntry& file : ReadFileList(WorkFolder() + Wide(set) + L".txt"))
+            session.ShareFile(_PRODUCT, file.mName.c_str(), &file.mHash, file.mSize);
+    }
+    return gTracker.mPort != 0 && session.HostTrackerAt(0, Loopback(Tessik::Address::_TYPE_TCP, gTracker.mPort)) &&
+           session.HostTrackerAt(0, Loopback(Tessik::Address::_TYPE_UDP, gTracker.mPort));
+}
+
+_dword TrackerClients()
+{
+    Tessik::ScopedLock lock(*gTracker.mNetwork->GetLock());
+    return gTracker.mSession->GetClientNumber();
+}
+
+// The sources and client of the run before have left the tracker.
+bool WaitForEmptyTracker()
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < _PATIENCE_MS)
+    {
+        {
+            Tessik::ScopedLock lock(*gTracker.mNetwork->GetLock());
+            if (gTracker.mSession->GetClientNumber() == 0 &&
+                gTracker.mSession->GetTrackerRole().GetSeederConnection() == 0)
+                return true;
+        }
+        Sleep(20);
+    }
+    return false;
+}
+
+bool StartSource(Child& child, int mode, const std::string& transport)
+{
+    const std::wstring folder = WorkFolder();
+    const std::wstring arguments = L"source " + std::to_wstring(mode) + L" " + Wide(transport) + L" " +
+                                   std::to_wstring(gTracker.mPort) + L" \"" + folder + L"source.qlp\" \"" + folder +
+                                   L"big.txt\" \"" + folder + L"small.txt\"";
+    std::string line;
+    if (StartChild(arguments, child) && ReadLine(child, line) && line == "ready")
+        return true;
+    printf("source %d over %s did not start: %s\n", mode, transport.c_str(), line.c_str());
+    return false;
+}
+
+bool DownloadAsClient(const std::string& transport, const std::string& set, Result& result)
+{
+    const std::wstring folder = WorkFolder();
+    const std::wstring arguments = L"client " + Wide(transport) + L" " + std::to_wstring(gTracker.mPort) + L" \"" +
+                                   folder + L"client.qlp\" \"" + folder + Wide(set) + L".txt\"";
+    Child client;
+    std::string line;
+    double bytes = 0;
+    const bool done = StartChild(arguments, client) && ReadLine(client, line) &&
+                      sscanf(line.c_str(), "done %lf %lf %lf %lf", &result.mSeconds, &bytes, &result.mPeakWorkingSet,
+                             &result.mPeakPrivate) == 4;
+    StopChild(client);
+    if (!done)
+    {
+        printf("client over %s of %s did not finish: %s\n", transport.c_str(), set.c_str(), line.c_str());
+        return false;
+    }
+    result.mRate = bytes / 1e6 / result.mSeconds;
+    return true;
+}
+
+// One swarm: the seeder, sources - 1 peers and the client.
+bool RunSwarm(const std::string& transport, const std::string& set, int sources, Result& result)
+{
+    if (!WaitForEmptyTracker())
+        printf("the tracker still holds %u clients of the run before\n", TrackerClients());
+    std::vector<Child> children(sources);
+    bool ready = true;
+    for (int index = 0; ready && index < sources; index++)
+        ready = StartSource(children[index], index == 0 ? 1 : 2, transport);
+    const bool ran = ready && DownloadAsClient(transport, set, result);
+    for (Child& child : children)
+        StopChild(child);
+    return ran;
+}
+
+void PrintRun(const std::string& transport, const std::string& set, int sources, const Result& result)
+{
+    const char* name = set.c_str();
+    const char* over = transport.c_str();
+    printf("figure: p2p_%s_%s_%dsrc_seconds %.2f s\n", name, over, sources, result.mSeconds);
+    printf("figure: p2p_%s_%s_%dsrc_rate %.2f MB/s\n", name, over, sources, result.mRate);
+    printf("figure: p2p_%s_%s_%dsrc_client_peak_working_set %.1f MiB\n", name, over, sources,
+           result.mPeakWorkingSet / 1024.0 / 1024.0);
+    printf("figure: p2p_%s_%s_%dsrc_client_peak_private %.1f MiB\n", name, over, sources,
+           result.mPeakPrivate / 1024.0 / 1024.0);
+    fflush(stdout);
+}
+
+// Without P2PBENCH_ONLY every run is measured; with it only the runs whose
+// name (transport, set and sources, as "tcpbig1") it contains.
+bool Selected(const std::string& name)
+{
+    char only[256] = {};
+    GetEnvironmentVariableA("P2PBENCH_ONLY", only, sizeof(only));
+    return only[0] == 0 || strstr(only, name.c_str()) != nullptr;
+}
+
+double Ratio(double value, double reference)
+{
+    return reference > 0 ? value / reference : 0.0;
+}
+
+// Every run of one transport, and its ratios.
+void MeasureTransport(const std::string& transport, double& bigpeak)
+{
+    if (!Selected(transport))
+        return;
+    const double bulk = MeasureBulkRate(transport);
+    printf("figure: p2p_engine_bulk_%s %.2f MB/s\n", transport.c_str(), bulk);
+    fflush(stdout);
+    for (const char* set : _SETS)
+    {
+        double rates[3] = {};
+        for (int i = 0; i < 3; i++)
+        {
+            if (!Selected(transport + set + std::to_string(_SOURCES[i])))
+                continue;
+            Result result;
+            if (!RunSwarm(transport, set, _SOURCES[i], result))
+                continue;
+            PrintRun(transport, set, _SOURCES[i], result);
+            rates[i] = result.mRate;
+            if (strcmp(set, "big") == 0)
+                bigpeak = std::max(bigpeak, result.mPeakWorkingSet);
+        }
+        printf("ratio: p2p_%s_%s_1src_vs_engine_bulk %.3f goal>=0.8\n", set, transport.c_str(), Ratio(rates[0], bulk));
+        printf("ratio: p2p_%s_%s_4src_vs_1src %.3f goal>=%s\n", set, transport.c_str(), Ratio(rates[2], rates[0]),
+               transport == "udp" ? "2.5" : "0");
+        fflush(stdout);
+    }
+}
+
+int RunDriver()
+{
+    const std::wstring folder = WorkFolder();
+    if (!BuildSourcePack(folder + L"source.qlp") || !HostTracker())
+    {
+        printf("the sources' pack or the tracker could not be made\n");
+        return 1;
+    }
+    double bigpeak = 0;
+    for (const char* transport : _TRANSPORTS)
+        MeasureTransport(transport, bigpeak);
+    printf("figure: p2p_big_client_peak_working_set %.1f MiB\n", bigpeak / 1024.0 / 1024.0);
+    printf("ratio: p2p_big_memory_bound_vs_client_peak %.3f goal>=1.0\n", Ratio(_MEMORY_BOUND, bigpeak));
+    fflush(stdout);
+    ExitProcess(0);
+}
+
+}
+
+}
+
+int main()
+{
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    if (GetEnvironmentVariableW(L"P2PBENCH_TRACE", nullptr, 0) != 0)
+        Tessik::Trace::SetMode(Tessik::Trace::_MODE_LOGFILE);
+    const std::wstring role = argc > 1 ? argv[1] : L"";
+    if (role == L"source")
+        return P2PBench::RunSource(argc, argv);
+    if (role == L"client")
+        return P2PBench::RunClient(argc, argv);
+    if (role == L"bulk")
+        return P2PBench::RunBulkReceiver(argc, argv);
+    return P2PBench::RunDriver();
+}

@@ -1,0 +1,76 @@
+// The peer-to-peer benchmark: one program in several roles. The driver hosts
+// the tracker role, builds the sources' pack, starts copies of itself as
+// sources (one seeder, the others peers that hold the files) and as the
+// client, and measures the engine's own one-connection bulk rate beside them.
+#pragma once
+
+#include "Common/MD5.h"
+#include "Common/TessikTypes.h"
+#include "Network/Address.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace P2PBench
+{
+
+const wchar_t _PRODUCT[] = L"product";
+const wchar_t _PACK_NAME[] = L"vkgamemain";
+const _dword _TRACKER_SESSION = 10;
+const DWORD _PATIENCE_MS = 300000;  // bound of every wait for another process
+
+// One file of a data set: its resource name, size and named checksum.
+struct FileEntry
+{
+    std::wstring mName;
+    _dword mSize = 0;
+    Tessik::MD5Code mHash;
+};
+
+// The data sets: "big" is one file of 64 MiB, "small" 1,000 files of 64 KiB.
+std::vector<FileEntry> DataSet(const std::string& name);
+// Writes every file of both data sets into a new pack at path; false when
+// the pack cannot be written.
+bool BuildSourcePack(const std::wstring& path);
+// The files' list as the sources and the client read it: one line each.
+bool WriteFileList(const std::wstring& path, const std::vector<FileEntry>& files);
+std::vector<FileEntry> ReadFileList(const std::wstring& path);
+
+// A copy of this program in a role, its standard input and output piped to
+// the driver; closing the input asks it to stop.
+struct Child
+{
+    PROCESS_INFORMATION mProcess = {};
+    HANDLE mInput = nullptr;
+    HANDLE mOutput = nullptr;
+    std::string mPending;  // output read but not yet taken as lines
+};
+
+bool StartChild(const std::wstring& arguments, Child& child);
+// The next line the child printed that starts with a lower-case word (the
+// engine's own trace lines are passed over), without its end; false when
+// the child ended or the patience ran out first.
+bool ReadLine(Child& child, std::string& line);
+// Closes the child's input and waits for it to end (killing it after the
+// patience).
+void StopChild(Child& child);
+
+// A loopback port that the system chose and that is free for TCP and UDP.
+_word FreePort();
+Tessik::Address Loopback(_word type, _word port);
+_word TransportType(const std::string& name);
+// The folder of this run's files, ending in a backslash.
+std::wstring WorkFolder();
+
+// The roles; each returns the process exit code.
+int RunSource(int argc, wchar_t** argv);
+int RunClient(int argc, wchar_t** argv);
+int RunBulkReceiver(int argc, wchar_t** argv);
+
+// The engine's one-connection bulk rate over transport, in MB/s, between
+// this process and a receiver child; 0 when it could not be measured.
+double MeasureBulkRate(const std::string& transport);
+
+}

@@ -1,0 +1,143 @@
+// The client of the swarm: "P2PBench client TRANSPORT TRACKERPORT PACK LIST"
+// makes an empty pack, links to the tracker over the transport (so that the
+// seeder is dialled over it too), logs in as a peer, downloads every file of
+// the list and prints "done SECONDS BYTES PEAKWORKINGSET PEAKPAGEFILE" once
+// every task reached progress 1.0 (checked and stored), the memory figures
+// of this process in bytes. The clock runs from the first download call.
+#include "P2PBench.h"
+
+#include "BenchClock.h"
+
+#include "Common/Lock.h"
+#include "Network/BT/BTSession.h"
+#include "Network/NetworkManager.h"
+#include "Storage/IResourceManager.h"
+#include "Storage/ResourceManagerFactory.h"
+
+#include <psapi.h>
+#include <stdio.h>
+
+namespace P2PBench
+{
+
+namespace
+{
+
+const _dword _CLIENT_LINKS = 256;
+
+struct Download
+{
+    _dword mTask = 0;
+    float* mProgress = nullptr;
+};
+
+bool WaitForLogin(Tessik::INetworkManager& network, Tessik::BTSession& session)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < _PATIENCE_MS)
+    {
+        {
+            Tessik::ScopedLock lock(*network.GetLock());
+            if (session.GetOwnEntry().mPublic.mType != 0)
+                return true;
+        }
+        Sleep(5);
+    }
+    return false;
+}
+
+bool LogIn(Tessik::INetworkManager& network, Tessik::BTSession& session, _word type, _word tracker)
+{
+    const Tessik::Address address = Loopback(type, tracker);
+    if (!session.ConnectTracker(&address, _TRACKER_SESSION))
+        return false;
+    const DWORD start = GetTickCount();
+    while (!session.IsTrackerConnected())
+    {
+        if (GetTickCount() - start > _PATIENCE_MS)
+            return false;
+        Sleep(5);
+    }
+    const Tessik::Address peers = Loopback(Tessik::Address::_TYPE_UDP, FreePort());
+    return session.Login(0, 2, &peers) && WaitForLogin(network, session);
+}
+
+std::vector<Download> StartAll(Tessik::BTSession& session, const std::vector<FileEntry>& files)
+{
+    std::vector<Download> downloads(files.size());
+    for (size_t i = 0; i < files.size(); i++)
+        downloads[i].mTask = session.DownloadFile(files[i].mName.c_str(), &files[i].mHash, files[i].mSize,
+                                                  Tessik::BTTask::_MODE_NORMAL, &downloads[i].mProgress);
+    return downloads;
+}
+
+bool AllDone(Tessik::INetworkManager& network, const std::vector<Download>& downloads)
+{
+    Tessik::ScopedLock lock(*network.GetLock());
+    for (const Download& download : downloads)
+    {
+        if (download.mProgress == nullptr || *download.mProgress < 1.0f)
+            return false;
+    }
+    return true;
+}
+
+bool WaitForAll(Tessik::INetworkManager& network, const std::vector<Download>& downloads)
+{
+    const DWORD start = GetTickCount();
+    while (!AllDone(network, downloads))
+    {
+        if (GetTickCount() - start > _PATIENCE_MS)
+            return false;
+        Sleep(2);
+    }
+    return true;
+}
+
+}
+
+int RunClient(int argc, wchar_t** argv)
+{
+    if (argc < 6)
+        return 2;
+    const std::wstring transport(argv[2]);
+    const _word tracker = (_word) _wtoi(argv[3]);
+    DeleteFileW(argv[4]);
+    Tessik::IResourceManager* resources = Tessik::CreateResourceManager();
+    const std::vector<FileEntry> files = ReadFileList(argv[5]);
+    if (files.empty() || !resources->CreatePackArchive(argv[4], _PACK_NAME))
+    {
+        printf("failed: no files or no pack\n");
+        return 1;
+    }
+    Tessik::INetworkManager* network = Tessik::CreateNetworkManager();
+    network->CreateBTSession(_TRACKER_SESSION, _CLIENT_LINKS);
+    Tessik::BTSession& session =
+        *Tessik::BTSession::Find(static_cast<Tessik::NetworkManager&>(*network), _TRACKER_SESSION);
+    session.SetAllowLoopbackPeers(1);
+    session.SetMountPrefix(_PRODUCT);
+    if (!LogIn(*network, session, TransportType(std::string(transport.begin(), transport.end())), tracker))
+    {
+        printf("failed: no login at the tracker\n");
+        return 1;
+    }
+    const double start = Bench::Seconds();
+    const std::vector<Download> downloads = StartAll(session, files);
+    const bool done = WaitForAll(*network, downloads);
+    const double seconds = Bench::Seconds() - start;
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof(memory);
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
+    double bytes = 0;
+    for (const FileEntry& file : files)
+        bytes += file.mSize;
+    if (done)
+        printf("done %.3f %.0f %lu %lu\n", seconds, bytes, (unsigned long) memory.PeakWorkingSetSize,
+               (unsigned long) memory.PeakPagefileUsage);
+    else
+        printf("failed: not every file arrived within the patience\n");
+    fflush(stdout);
+    ExitProcess(done ? 0 : 1);
+}
+
+}

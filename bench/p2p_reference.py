@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""The native reference swarm beside the engine's: Debian's python3-libtorrent
+with one seeder and one downloader on loopback (256 KiB pieces, no DHT, no
+local discovery, no port mapping, encryption off, TCP only), for the same two
+data sets: one file of 64 MiB and 1,000 files of 64 KiB. Each run is timed from
+the downloader's start until every piece is checked and written. Prints
+`figure:` lines, or one line saying why it could not run."""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+PIECE = 256 * 1024
+PATIENCE = 300.0
+SETS = {
+    "big": [("big/file.bin", 64 * 1024 * 1024)],
+    "small": [("small/file%d.bin" % i, 64 * 1024) for i in range(1000)],
+}
+
+
+def settings(lt):
+    return {
+        "listen_interfaces": "127.0.0.1:0",
+        "enable_dht": False,
+        "enable_lsd": False,
+        "enable_upnp": False,
+        "enable_natpmp": False,
+        "enable_outgoing_utp": False,
+        "enable_incoming_utp": False,
+        "out_enc_policy": 2,  # disabled
+        "in_enc_policy": 2,
+        "allow_multiple_connections_per_ip": True,
+        "alert_mask": 0,
+    }
+
+
+def write_files(root, files):
+    for name, size in files:
+        path = os.path.join(root, "set", name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(os.urandom(size))
+
+
+def make_torrent(lt, root):
+    storage = lt.file_storage()
+    lt.add_files(storage, os.path.join(root, "set"))
+    creator = lt.create_torrent(storage, PIECE)
+    lt.set_piece_hashes(creator, root)
+    return lt.torrent_info(creator.generate())
+
+
+def wait_until(condition):
+    start = time.monotonic()
+    while not condition():
+        if time.monotonic() - start > PATIENCE:
+            return False
+        time.sleep(0.005)
+    return True
+
+
+def run_swarm(lt, name, files):
+    """Seconds until the downloader holds every piece, or None."""
+    root = tempfile.mkdtemp(prefix="velkor-p2p-reference-")
+    try:
+        seeddir = os.path.join(root, "seed")
+        write_files(seeddir, files)
+        info = make_torrent(lt, seeddir)
+        seeder = lt.session(settings(lt))
+        seeded = seeder.add_torrent({"ti": info, "save_path": seeddir})
+        if not wait_until(lambda: seeded.status().is_seeding):
+            return None
+        downloader = lt.session(settings(lt))
+        start = time.monotonic()
+        fetched = downloader.add_torrent({"ti": info, "save_path": os.path.join(root, "fetch")})
+        fetched.connect_peer(("127.0.0.1", seeder.listen_port()))
+        if not wait_until(lambda: fetched.status().is_seeding):
+            return None
+        return time.monotonic() - start
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    try:
+        import libtorrent as lt
+    except ImportError as error:
+        print("reference swarm cannot run: %s" % error)
+        return 0
+    for name, files in SETS.items():
+        seconds = run_swarm(lt, name, files)
+        if seconds is None:
+            print("reference swarm of %s did not finish within %d s" % (name, PATIENCE))
+            continue
+        size = sum(length for _, length in files)
+        print("figure: p2p_native_reference_%s_1src_seconds %.2f s" % (name, seconds))
+        print("figure: p2p_native_reference_%s_1src_rate %.2f MB/s" % (name, size / 1e6 / seconds))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
