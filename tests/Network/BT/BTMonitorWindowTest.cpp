@@ -192,7 +192,9 @@ TEST_F(BTMonitorWindowTest, ToggleMakesTheWindowWithItsEightControls)
         ::GetClassNameW(child, name, 64);
         EXPECT_EQ(0, _wcsicmp(e.mClass, name)) << e.mId;
         if (e.mText != nullptr)
+        {
             EXPECT_EQ(std::wstring(e.mText), Text(e.mId)) << e.mId;
+        }
         child = ::GetWindow(child, GW_HWNDNEXT);
     }
     EXPECT_EQ(L"Not Connected to Tracker", Text(BTMonitorForm::_ID_STATUS));
