@@ -49,7 +49,7 @@ void SessionCore::DeliverPacket(SessionEvents& events, _dword connection, void* 
 SessionEvents::SessionEvents(CriticalSection& lock, BufferManager& buffers, SessionPool& sessions, SocketIO& io,
                              const Thread& networkthread)
     : mLock(lock), mBufferManager(buffers), mSessions(sessions), mSocketIO(io), mNetworkThread(networkthread),
-      mDefaults(), mQueue(20, 10), mBufferInDelivery(_null), mQueueEvents(1)
+      mDefaults(), mQueue(20, 10), mQueueEvents(1)
 {
 }
 
@@ -212,12 +212,9 @@ void SessionEvents::DeliverPacket(SessionCore& session, const SessionEvent& even
 {
     if (!session.HasConnection(event.mConnectionID))
         return;
-    void* outer = mBufferInDelivery;
-    mBufferInDelivery = event.mBuffer;
     session.mCallbackDepth++;
     session.DeliverPacket(*this, event.mConnectionID, event.mData, event.mLength, event.mHeld, event.mBuffer);
     session.mCallbackDepth--;
-    mBufferInDelivery = outer;
 }
 
 void SessionEvents::CallPacketCallback(SessionCore& session, _dword connection, void* data, _dword length, void* buffer)

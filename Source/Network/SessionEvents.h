@@ -60,8 +60,6 @@ public:
     // left the buffer header in front of the data unchanged.
     void CallPacketCallback(SessionCore& session, _dword connection, void* data, _dword length, void* buffer);
 
-    // The buffer whose packet a callback is being handed; null otherwise.
-    void* GetBufferInDelivery() const { return mBufferInDelivery; }
     // Events waiting in the queue.
     _dword GetQueuedNumber() const { return mQueue.Number(); }
 
@@ -85,7 +83,6 @@ private:
     const Thread& mNetworkThread;
     SessionCallbacks mDefaults;
     Queue<SessionEvent> mQueue;
-    void* mBufferInDelivery;
     _dword mQueueEvents;  // 1 normally, 0 while ProcessCallbacks delivers
 };
 

@@ -376,7 +376,8 @@ private:
 
     // The monitor window.
     String MonitorStatusLine();
-    void CollectMonitorTaskRows(BTMonitorRows& rows);
+    // The peer list: the link and peer counts, a row per connected peer
+    // record and seeder of a client, and one per upload-only link.
     void CollectMonitorPeerRows(BTMonitorRows& rows);
     void PostMonitorStep();
     void CloseMonitorWindow();
@@ -397,7 +398,8 @@ private:
     // The local check of a new or pending download: a file in storage is
     // done at once, else the download starts (an empty one is stored).
     void ActivateTask(BTTask& task);
-    // Activates pending tasks for at most a slice of the update.
+    // Activates the pending tasks of the active set in its service order, for
+    // at most a slice of the update.
     void ActivatePendingTasks(_dword start);
     void SendCheckFileReq(const BTTask& task);
     void SendManifestReq(const BTTask& task);

@@ -95,16 +95,19 @@ void BTSession::ActivateTask(BTTask& task)
         StartTask(task);
 }
 
+// Pending tasks wait until they enter the active set; they are activated in
+// its service order. A task found in storage leaves the set, which refills.
 void BTSession::ActivatePendingTasks(_dword start)
 {
     if (mTaskManager.GetPendingNumber() == 0)
         return;
     mTaskManager.FillActiveTasks();
     Array<BTTask*> tasks(20, 10);
-    mTaskManager.CollectPendingTasks(tasks);
+    mTaskManager.CollectPendingActiveTasks(tasks);
     for (_dword i = 0; i < tasks.Number(); i++)
     {
-        ActivateTask(*tasks[i]);
+        if (tasks[i]->mPending != 0)
+            ActivateTask(*tasks[i]);
         if (Clock::GetTickCount() - start > BTTaskManager::_ACTIVATION_SLICE_MS)
             return;
     }

@@ -5,7 +5,6 @@
 #include "Common/Trace.h"
 #include "Network/BT/BTMessageParser.h"
 #include "Network/BT/BTPeerLink.h"
-#include "Network/NetworkManager.h"
 
 #include <string.h>
 
@@ -27,23 +26,16 @@ void BTSession::OnFileDataAck(_dword connection, const void* data, _dword length
         DeliverPiece(connection, message);
 }
 
-// The piece stays in the network buffer it arrived in, which keeps one
-// reference for it; data that came without a pooled buffer is copied into
-// one.
+// The piece is copied into a network buffer of its own: the buffer it
+// arrived in may be filled with later data before the piece's turn comes.
 void BTSession::HoldFileData(_dword connection, const _byte* packet, _dword length)
 {
     BufferManager& buffers = GetBufferManager();
-    void* buffer = mNetworkManager.GetSessionEvents().GetBufferInDelivery();
-    if (buffer != _null)
-        buffers.AddRefBuffer(buffer);
-    else
-    {
-        buffer = buffers.AllocBuffer(length);
-        if (buffer == _null)
-            return;
-        memcpy(buffer, packet, length);
-        packet = static_cast<const _byte*>(buffer);
-    }
+    void* buffer = buffers.AllocBuffer(length);
+    if (buffer == _null)
+        return;
+    memcpy(buffer, packet, length);
+    packet = static_cast<const _byte*>(buffer);
     const HeldData held = { connection, packet, length, buffer };
     mHeldData.Enqueue(held);
 }

@@ -3,17 +3,25 @@
 #include "Network/BT/BTSession.h"
 #include "Network/AsyncNetworkManager.h"
 
+#include "Common/Lock.h"
+
 namespace Tessik
 {
 
 _bool BTSession::PauseTask(_dword task)
 {
-    return Queued(AsyncNetworkManager::_CODE_PAUSE_TASK, task, 0, _null, 0);
+    if (Queued(AsyncNetworkManager::_CODE_PAUSE_TASK, task, 0, _null, 0))
+        return _true;
+    ScopedLock lock(ManagerLock());
+    return mTaskManager.PauseTask(task);
 }
 
 _bool BTSession::ResumeTask(_dword task)
 {
-    return Queued(AsyncNetworkManager::_CODE_RESUME_TASK, task, 0, _null, 0);
+    if (Queued(AsyncNetworkManager::_CODE_RESUME_TASK, task, 0, _null, 0))
+        return _true;
+    ScopedLock lock(ManagerLock());
+    return mTaskManager.ResumeTask(task);
 }
 
 }

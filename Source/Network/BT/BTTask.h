@@ -121,6 +121,15 @@ struct BTTask
     _bool Finished() const { return mSize != _SIZE_UNKNOWN && mReceived >= mSize; }
     // The progress from 0.0 to 1.0 that the task's owner reads.
     float Progress() const { return mProgress; }
+    // The progress that monitors show: received over size (1.0 for an empty
+    // file), at most 0.99 until every byte is in.
+    float ComputedProgress() const
+    {
+        if (mSize == 0)
+            return 1.0f;
+        const float progress = (float) mReceived / (float) mSize;
+        return progress > 0.99f && mReceived != mSize ? 0.99f : progress;
+    }
     // 1 while pause requests hold as many references as the task has.
     _bool Paused() const { return mPauseCount >= mRefCount; }
     // 1 when connection is among the sharers.

@@ -8,7 +8,8 @@ namespace Tessik
 
 BTTaskManager::BTTaskManager(IBTTaskHost& host)
     : mHost(host), mTasks(_POOL_SIZE), mActiveTasks(_POOL_SIZE), mActiveBytes(0), mChunkLock(),
-      mActivationLocked(_false), mPendingCount(0), mListsLock(), mCheckList(20, 10), mStoreList(20, 10), mBadData()
+      mActivationLocked(_false), mPendingCount(0), mListsLock(), mCheckList(20, 10), mStoreList(20, 10), mBadData(),
+      mNameMap()
 {
     mTasks.Insert(_null, 0);
 }
@@ -30,18 +31,8 @@ BTTask* BTTaskManager::CreateTask(_dword type, _dword mode, StringPtr product, S
         return _null;
     }
     task->mID = id;
+    mNameMap.Register(task->mProduct, task->mFileName, id);
     return task;
-}
-
-_dword BTTaskManager::FindTask(StringPtr product, StringPtr file) const
-{
-    for (Pool<BTTask*>::Iterator it = mTasks.GetHead(); it.Valid(); ++it)
-    {
-        const BTTask* task = *it;
-        if (task != _null && task->mProduct.EqualsNoCase(product) && task->mFileName.EqualsNoCase(file))
-            return task->mID;
-    }
-    return 0;
 }
 
 BTTask* BTTaskManager::GetTask(_dword id)
@@ -76,13 +67,43 @@ _bool BTTaskManager::ReleaseTask(_dword id)
     if (task->mRefCount > 1)
     {
         task->mRefCount--;
+        if (task->mPauseCount > task->mRefCount)
+            task->mPauseCount = task->mRefCount;
         return _true;
     }
     ClearPending(*task);
     TESSIK_ASSERT( task->mAsyncFlag == IResourceManager::_ASYNC_DONE_TRUE || task->mAsyncFlag == IResourceManager::_ASYNC_DONE_FALSE );
     FinishTask(*task);
     mTasks.Remove(id);
+    mNameMap.Unregister(task->mProduct, task->mFileName, id);
     delete task;
+    return _true;
+}
+
+_bool BTTaskManager::PauseTask(_dword id)
+{
+    BTTask* task = GetTask(id);
+    if (task == _null)
+        return _false;
+    if (task->mPauseCount < task->mRefCount)
+        task->mPauseCount++;
+    return _true;
+}
+
+_bool BTTaskManager::ResumeTask(_dword id)
+{
+    BTTask* task = GetTask(id);
+    if (task == _null)
+        return _false;
+    if (task->mPauseCount == 0)
+        return _true;
+    const _bool paused = task->Paused();
+    task->mPauseCount--;
+    if (!paused || task->Paused())
+        return _true;
+    Array<_dword> sharers(task->mSharers);
+    for (_dword i = 0; i < sharers.Number(); i++)
+        RequestChunks(sharers[i]);
     return _true;
 }
 
@@ -102,10 +123,10 @@ void BTTaskManager::ClearPending(BTTask& task)
     mPendingCount--;
 }
 
-void BTTaskManager::CollectPendingTasks(Array<BTTask*>& tasks) const
+void BTTaskManager::CollectPendingActiveTasks(Array<BTTask*>& tasks) const
 {
-    for (Pool<BTTask*>::Iterator it = mTasks.GetHead(); it.Valid(); ++it)
-        if (*it != _null && (*it)->mPending != 0)
+    for (Pool<BTTask*>::Iterator it = mActiveTasks.GetHead(); it.Valid(); ++it)
+        if ((*it)->mPending != 0)
             tasks.Append(*it);
 }
 

@@ -13,7 +13,9 @@
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
 #include "Network/BT/BTBadDataCount.h"
+#include "Network/BT/BTMonitorRows.h"
 #include "Network/BT/BTTask.h"
+#include "Network/BT/BTTaskNameMap.h"
 
 namespace Tessik
 {
@@ -50,11 +52,13 @@ public:
     BTTaskManager(const BTTaskManager&) = delete;
     BTTaskManager& operator=(const BTTaskManager&) = delete;
 
-    // A new task in a free slot (its id), or null when all 65535 are used.
+    // A new task in a free slot (its id), or null when all 65535 are used;
+    // FindTask finds it by product and file unless a task of that name is
+    // held already.
     BTTask* CreateTask(_dword type, _dword mode, StringPtr product, StringPtr file, _dword size,
                        const MD5Code* hash);
     // The id of the task for product and file (compared lower-cased), 0 none.
-    _dword FindTask(StringPtr product, StringPtr file) const;
+    _dword FindTask(StringPtr product, StringPtr file) const { return mNameMap.Find(product, file); }
     // The task of id, or null.
     BTTask* GetTask(_dword id);
     // The task is done: progress 1.0, type done, every byte received; it
@@ -65,6 +69,14 @@ public:
     // Drops one reference of the task of id, destroying it with the last one;
     // 0 when there is no such task.
     _bool ReleaseTask(_dword id);
+    // One more pause request for the task of id, while fewer are in force
+    // than it has references (it is then paused); 0 when there is no such
+    // task.
+    _bool PauseTask(_dword id);
+    // One pause request less for the task of id; when that ends its pause,
+    // every link that holds its file is given chunk requests at once. 0 when
+    // there is no such task.
+    _bool ResumeTask(_dword id);
     // Every byte of task is in: the file is checked before it is stored;
     // an empty file is stored at once.
     void CompleteDownload(BTTask& task);
@@ -92,8 +104,11 @@ public:
     void MarkPending(BTTask& task);
     // task is activated: it is no longer pending.
     void ClearPending(BTTask& task);
-    // Appends the pending tasks.
-    void CollectPendingTasks(Array<BTTask*>& tasks) const;
+    // Appends the active tasks that wait for activation, in service order.
+    void CollectPendingActiveTasks(Array<BTTask*>& tasks) const;
+    // The monitor window's task rows: one per active download that is not
+    // finished, "[N]" normal ones appended, "[B]" background ones at the top.
+    void FillMonitorList(Array<BTMonitorRows::Row>& rows) const;
 
     // Appends every task held, in the order of their creation.
     void CollectTasks(Array<BTTask*>& tasks) const;
@@ -177,6 +192,7 @@ private:
     Array<BTTask*> mCheckList;
     Array<BTTask*> mStoreList;
     BTBadDataCount mBadData;
+    BTTaskNameMap mNameMap;
 };
 
 }

@@ -1,7 +1,9 @@
 // The peer-to-peer monitor window: its form's arithmetic, its eight controls,
 // Apply (budgets set and saved to the file the session reads), close and
-// toggle, the lists it shows for a session with a tracker link and tasks, the
-// refresh of the one-second step, its end with the session, and a picture.
+// toggle, the lists it shows for a session with a tracker link, tasks and
+// peers, the refresh of the one-second step, and its end with the session.
+// Its picture during a download is taken beside the monitor window's.
+#include "BTMonitorView.h"
 #include "BTSessionFixture.h"
 
 #include "Common/Clock.h"
@@ -9,12 +11,16 @@
 #include "Network/BT/BTConfig.h"
 #include "Network/BT/BTMonitorForm.h"
 #include "Network/BT/BTMonitorWindow.h"
+#include "Network/BT/BTPeerLink.h"
+#include "Network/AddressText.h"
 #include "Network/BT/BTTask.h"
 #include "Support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -97,21 +103,9 @@ protected:
 
     HWND Window() const { return static_cast<HWND>(mClient->GetMonitorWindow()); }
     HWND Control(_dword id) const { return ::GetDlgItem(Window(), (int) id); }
-    std::wstring Text(_dword id) const
-    {
-        _char text[512] = {};
-        ::GetWindowTextW(Control(id), text, 512);
-        return text;
-    }
-    std::wstring Row(_dword list, int index) const
-    {
-        _char text[512] = {};
-        if (::SendMessageW(Control(list), LB_GETTEXTLEN, (WPARAM) index, 0) >= 512)
-            return L"<long>";
-        ::SendMessageW(Control(list), LB_GETTEXT, (WPARAM) index, (LPARAM) text);
-        return text;
-    }
-    int RowNumber(_dword list) const { return (int) ::SendMessageW(Control(list), LB_GETCOUNT, 0, 0); }
+    std::wstring Text(_dword id) const { return MonitorText(*mClient, id); }
+    std::wstring Row(_dword list, int index) const { return MonitorRow(*mClient, list, index); }
+    int RowNumber(_dword list) const { return MonitorRowNumber(*mClient, list); }
     void Apply(const _char* download, const _char* upload)
     {
         ::SetWindowTextW(Control(BTMonitorForm::_ID_DOWNLOAD_FIELD), download);
@@ -125,12 +119,18 @@ protected:
         ::GetClientRect(Window(), &client);
         ::SendMessageW(Window(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     }
-    BTTask* AddTask(_dword mode, const _char* file, _dword size, _dword received)
+    // A download of the active set with bytes received, and sharers of
+    // which the first lan ones are on the local network.
+    BTTask* AddTask(_dword mode, const _char* file, _dword size, _dword received, _dword sharers = 0, _dword lan = 0)
     {
         ScopedLock lock(Lock());
         BTTask* task = mClient->GetTaskManager().CreateTask(BTTask::_TYPE_DOWNLOAD, mode, L"vkob", file, size, nullptr);
-        if (task != nullptr)
-            task->mReceived = received;
+        if (task == nullptr)
+            return nullptr;
+        mClient->GetTaskManager().StartTask(*task);
+        task->mReceived = received;
+        for (_dword i = 0; i < sharers; i++)
+            task->AddSharer(100 + i, i < lan, _false);
         return task;
     }
 
@@ -192,7 +192,9 @@ TEST_F(BTMonitorWindowTest, ToggleMakesTheWindowWithItsEightControls)
         ::GetClassNameW(child, name, 64);
         EXPECT_EQ(0, _wcsicmp(e.mClass, name)) << e.mId;
         if (e.mText != nullptr)
+        {
             EXPECT_EQ(std::wstring(e.mText), Text(e.mId)) << e.mId;
+        }
         child = ::GetWindow(child, GW_HWNDNEXT);
     }
     EXPECT_EQ(L"Not Connected to Tracker", Text(BTMonitorForm::_ID_STATUS));
@@ -241,17 +243,23 @@ TEST_F(BTMonitorWindowTest, CloseHidesAndTheNextToggleShowsFreshLists)
     EXPECT_FALSE(::IsWindowVisible(Window()));
 }
 
+// Rows of the active set only: a task waiting outside it has none.
 TEST_F(BTMonitorWindowTest, TaskRowsPutBackgroundDownloadsFirstAndLeaveFinishedOnesOut)
 {
-    AddTask(BTTask::_MODE_NORMAL, L"n1", 200, 199);
+    AddTask(BTTask::_MODE_NORMAL, L"n1", 200, 199, 3, 1);
     AddTask(BTTask::_MODE_BACKGROUND, L"b1", 1000, 0);
     AddTask(BTTask::_MODE_NORMAL, L"done", 10, 10);
-    AddTask(BTTask::_MODE_BACKGROUND, L"b2", 400, 100);
+    AddTask(BTTask::_MODE_BACKGROUND, L"b2", 400, 100, 2, 2);
+    {
+        ScopedLock lock(Lock());
+        mClient->GetTaskManager().CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"vkob", L"waiting", 50,
+                                             nullptr);
+    }
     mClient->ToggleMonitorWindow();
     const std::wstring expected[] = {
-        L"[B]vkob:b2 - (400)25.00% Peer[0(0)]",
+        L"[B]vkob:b2 - (400)25.00% Peer[2(2)]",
         L"[B]vkob:b1 - (1000)0.00% Peer[0(0)]",
-        L"[N]vkob:n1 - (200)99.00% Peer[0(0)]",
+        L"[N]vkob:n1 - (200)99.00% Peer[3(1)]",
     };
     ASSERT_EQ(3, RowNumber(BTMonitorForm::_ID_TASKS));
     for (int i = 0; i < 3; i++)
@@ -285,6 +293,66 @@ TEST_F(BTMonitorWindowTest, AnIncomingLinkWithoutPeerRecordIsAnUploadOnlyRow)
     EXPECT_EQ(row.size() - 8, row.find(L" 0.00KB/S") + 1) << row.c_str();
 }
 
+// A client's connected peer records and seeders get a row each; idle ones
+// and black-listed ones are only counted. Rates are the averages of the
+// per-second samples, totals in MiB, the bytes asked of the links in KiB.
+TEST_F(BTMonitorWindowTest, PeerRowsShowTheConnectedPeersAndSeedersOfAClient)
+{
+    mClient->SetMountPrefix(L"vkob");
+    mClient->SetLANTest([](BTSession& session, _dword connection) -> _bool {
+        return session.GetPeerLink(connection) != nullptr;
+    });
+    ASSERT_NO_FATAL_FAILURE(LogInWithAnUploadOnlyPeer());
+    const Address fake = NetworkTest::Loopback(Address::_TYPE_TCP, 7001);
+    const PeerEntry other = { fake, { fake.mIP + 1, Address::_TYPE_TCP, 7002 }, 5 };
+    const PeerEntry idle = { { fake.mIP + 2, Address::_TYPE_UDP, 7003 }, {}, 5 };
+    const PeerEntry banned = { { fake.mIP + 3, Address::_TYPE_UDP, 7004 }, {}, 5 };
+    const PeerEntry seeder = { { fake.mIP + 4, Address::_TYPE_TCP, 7005 }, {}, 10 };
+    const PeerEntry idleseeder = { { fake.mIP + 5, Address::_TYPE_UDP, 7006 }, {}, 10 };
+    std::wstring linked;
+    {
+        ScopedLock lock(Lock());
+        BTPeerBase& peers = mClient->GetPeerBase();
+        ASSERT_EQ(1u, peers.GetPeerRecordCount()) << "the incoming link's peer";
+        BTPeerRecord& record = (*peers.GetClientRecords())[0];
+        const _dword down[] = { 3072, 1024, 2048, 0, 4096 };
+        std::copy(down, down + 5, record.mDownSamples);
+        record.mUpSamples[1] = 512;
+        record.mDownTotal = 1572864;
+        record.mUpTotal = 262144;
+        mClient->GetPeerLink(record.mLinks[0])->mRequestedBytes = 0x18000;
+        linked = L"[L]udp://" + std::wstring(AddressText(record.GetPublic()).Get()) +
+                 L"(0.0.0.0:0)[1] 2.00/0.25KB/S [1.50/0.25MB] (96.00)";
+        struct Connected { const PeerEntry* mEntry; _dword mLink, mDown, mTotal; } connected[] = {
+            { &other, 30, 1024, 0 }, { &seeder, 31, 10240, 10485760 },
+        };
+        ASSERT_NE(nullptr, peers.AddPeer(other));
+        ASSERT_NE(nullptr, peers.AddPeer(idle));
+        ASSERT_NE(nullptr, peers.AddPeer(banned));
+        peers.BlackList(banned.mPublic);
+        ASSERT_TRUE(peers.LearnSeeder(seeder));
+        ASSERT_TRUE(peers.LearnSeeder(idleseeder));
+        for (const Connected& c : connected)
+        {
+            BTPeerRecord* found = peers.FindPeer(c.mEntry->mPublic);
+            ASSERT_NE(nullptr, found);
+            found->mState = BTPeerRecord::_STATE_CONNECTED;
+            found->mLinks.Append(c.mLink);
+            found->mDownSamples[0] = found->mDownSamples[1] = c.mDown;
+            found->mDownTotal = c.mTotal;
+        }
+    }
+    mClient->ToggleMonitorWindow();
+    ASSERT_EQ(4, RowNumber(BTMonitorForm::_ID_PEERS));
+    EXPECT_EQ(L"Connections(0/1) Peers(3/2) BL(1) Dropped(0)", Row(BTMonitorForm::_ID_PEERS, 0));
+    const std::set<std::wstring> records = { Row(BTMonitorForm::_ID_PEERS, 1), Row(BTMonitorForm::_ID_PEERS, 2) };
+    const std::set<std::wstring> expected = {
+        linked, L"[P]tcp://127.0.0.1:7001(127.0.0.2:7002)[1] 1.00/0.00KB/S [0.00/0.00MB] (0.00)",
+    };
+    EXPECT_EQ(expected, records) << "peer records in address order";
+    EXPECT_EQ(L"[S]tcp://127.0.0.5:7005[1] 10.00 KB/S [10.00 MB] (0.00)", Row(BTMonitorForm::_ID_PEERS, 3));
+}
+
 TEST_F(BTMonitorWindowTest, TheWindowEndsWithItsSessionOnEitherThread)
 {
     mClient->ToggleMonitorWindow();
@@ -301,18 +369,4 @@ TEST_F(BTMonitorWindowTest, TheWindowEndsWithItsSessionOnEitherThread)
     releaser.join();
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return !::IsWindow(window); }, _WAIT_MS))
         << "released elsewhere: destroyed by its own thread";
-}
-
-TEST_F(BTMonitorWindowTest, PictureOfADownloadInTheWindow)
-{
-    ASSERT_NO_FATAL_FAILURE(LogInWithAnUploadOnlyPeer());
-    AddTask(BTTask::_MODE_NORMAL, L"vkgamemain.dll", 2457600, 1638400);
-    AddTask(BTTask::_MODE_BACKGROUND, L"data\\maps.pak", 73400320, 9175040);
-    AddTask(BTTask::_MODE_NORMAL, L"data\\sound.pak", 15728640, 0);
-    mClient->ToggleMonitorWindow();
-    Apply(L"200", L"64");
-    Resize();
-    mClient->RefreshMonitorWindow();
-    TestSupport::PumpWaitingMessages();
-    EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"bt-monitor.png").c_str()));
 }
