@@ -17,8 +17,6 @@ namespace VKShellUpdate
 namespace
 {
 
-const _char* const _GAME_LIBRARY = L"VKGameMain.dll";
-
 // The version text of the manifest in use; "" when none is loaded.
 Tessik::String VersionInUse()
 {

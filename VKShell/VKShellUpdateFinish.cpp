@@ -19,8 +19,6 @@ namespace VKShellUpdate
 namespace
 {
 
-const _char* const _GAME_LIBRARY = L"VKGameMain.dll";
-
 // The downloaded version becomes the manifest in use, without the library of
 // the old one.
 void SwitchVersion(UpdateRun& run)

@@ -15,6 +15,9 @@ class VKShellContext;
 namespace VKShellUpdate
 {
 
+// The game library of every version.
+const _char* const _GAME_LIBRARY = L"VKGameMain.dll";
+
 struct UpdateRun
 {
     explicit UpdateRun(VKShellContext& context, HWND window)

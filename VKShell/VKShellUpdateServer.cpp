@@ -6,7 +6,6 @@
 #include "VKShellUpdateArchives.h"
 #include "VKShellUpdateStatus.h"
 #include "VKShellUpdateWait.h"
-#include "VKShellWindow.h"
 
 #include "Common/Clock.h"
 #include "Common/MD5.h"
@@ -35,9 +34,7 @@ void ShowServerSilence(HWND window, Tessik::StringPtr version)
         return;
     Tessik::String text;
     text.Format(L"%s <font color=00FFFF>%s</font>", ShellText(L"SHELLUI_WAITSERVER").Text(), version.Text());
-    HWND line = ::GetDlgItem(window, VKShellWindow::_ERROR_LINE);
-    ::SetWindowTextW(line, text);
-    ::ShowWindow(line, SW_SHOW);
+    ShowErrorText(window, text);
 }
 
 // Asks the file server for version and polls its answer into record every

@@ -37,6 +37,12 @@ void ShowErrorLine(HWND window, Tessik::StringPtr key, _bool coloured)
     SetShownText(window, _ERROR_LINE, text);
 }
 
+void ShowErrorText(HWND window, Tessik::StringPtr text)
+{
+    if (window != _null)
+        SetShownText(window, _ERROR_LINE, text);
+}
+
 void ShowBarCaption(HWND window, int bar, Tessik::StringPtr version, Tessik::StringPtr key)
 {
     if (window == _null)

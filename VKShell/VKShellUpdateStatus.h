@@ -19,6 +19,8 @@ Tessik::StringPtr ShellText(Tessik::StringPtr key);
 // The error line 1034: "<font color=0000FF>text of key</font>" when coloured,
 // else the plain text of key; made visible.
 void ShowErrorLine(HWND window, Tessik::StringPtr key, _bool coloured);
+// The error line 1034 with a text of its own, made visible.
+void ShowErrorText(HWND window, Tessik::StringPtr text);
 // A bar's caption (1022 or 1033): "<font color=00FFFF>Version version</font>
 // text of key ...", made visible.
 void ShowBarCaption(HWND window, int bar, Tessik::StringPtr version, Tessik::StringPtr key);

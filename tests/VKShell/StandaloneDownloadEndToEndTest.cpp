@@ -6,10 +6,10 @@
 // pack, and the login through the window runs the game.
 #include "LauncherPath.h"
 #include "ShellTestSupport.h"
+#include "VersionServers.h"
 
 #include "Common/ByteBuffer.h"
 #include "Common/FileSystem.h"
-#include "Common/System.h"
 #include "Support/GenerousWait.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TestProcess.h"
@@ -27,9 +27,6 @@ namespace
 
 const DWORD _PROCESS_WAIT = TestSupport::_GENEROUS_WAIT;
 const wchar_t* const _LAUNCHER = L"VKShell_NDX_XJ.exe";
-const wchar_t* const _MANIFEST = L"gamemain_v1.002.qlmf";
-const char* const _HOSTING = "[TRACKER] Hosting tcp://127.0.0.1:";
-const char* const _SERVING = "[SEEDER] Serving tcp://127.0.0.1:";
 
 std::wstring Quoted(const Tessik::String& path)
 {
@@ -61,65 +58,14 @@ protected:
     {
         mRoot = mFolder.Path();
         mGame = mRoot + L"\\launcher";
-        ASSERT_TRUE(BuildVersion());
-        ASSERT_TRUE(Tessik::FileSystem::Copy(mRoot + L"\\versions\\VK_NDX_XJ\\" + _MANIFEST,
-                                             mGame + L"\\VELKOR\\" + _MANIFEST));
+        ASSERT_TRUE(mServers.Start(mRoot)) << mServers.Outputs();
+        const Tessik::String manifest = ShellTest::VersionServers::_MANIFEST;
+        ASSERT_TRUE(Tessik::FileSystem::Copy(mRoot + L"\\versions\\VK_NDX_XJ\\" + manifest,
+                                             mGame + L"\\VELKOR\\" + manifest));
         ASSERT_TRUE(Tessik::FileSystem::Copy(VKShellTest::LauncherExePath(), mGame + L"\\" + _LAUNCHER));
-    }
-
-    void TearDown() override
-    {
-        mSeeder.Kill();
-        mTracker.Kill();
-    }
-
-    // The sample game library packed as version 1.002 of the product, in the
-    // versions folder's layout that the tracker and the seeder read.
-    bool BuildVersion()
-    {
-        const Tessik::String library = Tessik::System::GetProcessDir() + L"\\VKGameMain.dll";
-        if (!Tessik::FileSystem::Copy(library, mRoot + L"\\source\\VKGameMain.dll") ||
-            !Tessik::FileSystem::CreateDir(mRoot + L"\\versions\\VK_NDX_XJ"))
-            return false;
-        const std::wstring line = Quoted(VKShellTest::BuildPath(PACK_TOOL_PATH)) +
-                                  L" build source versions\\VK_NDX_XJ\\vkgamemain.qlp vkgamemain "
-                                  L"versions\\VK_NDX_XJ\\" + _MANIFEST + L" -name VKManifest -version 1.002 -needed";
-        TestSupport::ChildProcess tool;
-        _dword code = 1;
-        return tool.Start(line.c_str(), mRoot) && tool.WaitForExit(_PROCESS_WAIT, code) && code == 0;
-    }
-
-    // The port at the end of the program's line that begins with said; 0
-    // when it did not say so in time.
-    static _word WaitForPort(const TestSupport::ChildProcess& program, const char* said)
-    {
-        if (!TestSupport::WaitFor([&] { return program.Output().find(said) != std::string::npos; }))
-            return 0;
-        const std::string output = program.Output();
-        return (_word) std::stoul(output.substr(output.find(said) + std::string(said).size()));
-    }
-
-    // The tracker on a port the system chose and the seeder logged in at it;
-    // the tracker's port.
-    _word StartTrackerAndSeeder()
-    {
-        const std::wstring tracker = Quoted(VKShellTest::BuildPath(TRACKER_PATH)) +
-                                     L" --host tcp://127.0.0.1:0 --versions versions";
-        if (!mTracker.StartWithOutput(tracker.c_str(), mRoot, (mRoot + L"\\tracker.txt").Text()))
-            return 0;
-        const _word port = WaitForPort(mTracker, _HOSTING);
-        const std::wstring seeder = Quoted(VKShellTest::BuildPath(SEEDER_PATH)) + L" --tracker tcp://127.0.0.1:" +
-                                    std::to_wstring(port) + L" --versions versions";
-        if (port == 0 || !mSeeder.StartWithOutput(seeder.c_str(), mRoot, (mRoot + L"\\seeder.txt").Text()))
-            return 0;
-        return WaitForPort(mSeeder, _SERVING) != 0 ? port : 0;
-    }
-
-    void WriteOptions(_word trackerPort)
-    {
         const std::string text = "tracelog true\r\nmultishell true\r\nstandalone gamemain_v1.002.qlmf\r\n"
-                                 "fsaddress tcp://127.0.0.1:" + std::to_string(trackerPort) + "\r\n";
-        Tessik::FileSystem::Save((_dword) text.size(), text.data(), mGame + L"\\DebugConfig.cfg");
+                                 "fsaddress tcp://127.0.0.1:" + std::to_string(mServers.TrackerPort()) + "\r\n";
+        ASSERT_TRUE(Tessik::FileSystem::Save((_dword) text.size(), text.data(), mGame + L"\\DebugConfig.cfg"));
     }
 
     bool StartLauncher(TestSupport::ChildProcess& launcher)
@@ -141,17 +87,13 @@ protected:
     TestSupport::ScratchFolder mFolder;
     Tessik::String mRoot;
     Tessik::String mGame;
-    TestSupport::ChildProcess mTracker;
-    TestSupport::ChildProcess mSeeder;
+    ShellTest::VersionServers mServers;
 };
 
 }
 
 TEST_F(StandaloneDownloadEndToEnd, TheFirstRunDownloadsTheGameFilesAndTheNextRunsTheGameFromThePack)
 {
-    const _word port = StartTrackerAndSeeder();
-    ASSERT_NE(0, port) << "tracker: " << mTracker.Output() << "\nseeder: " << mSeeder.Output();
-    WriteOptions(port);
     TestSupport::ScopedVariable gameFolder(L"VKGAMEMAIN_FOLDER", mRoot);
 
     TestSupport::ChildProcess first;

@@ -96,27 +96,40 @@ protected:
         if (withManifest)
             PlaceManifest();
     }
-    void PlaceManifest()
+    void PlaceManifest(const _char* file = L"game.txt")
     {
-        ASSERT_TRUE(Tessik::FileSystem::Copy(mScratch.Path() + L"\\game.txt", GameFolder() + L"\\game.txt"));
+        ASSERT_TRUE(Tessik::FileSystem::Copy(mScratch.Path() + L"\\" + file, GameFolder() + L"\\" + file));
     }
 
-    // The file server's record of the test's game version, as version: its
-    // checksum is the named checksum that a stored copy of the manifest has.
-    Tessik::GameMainManifestInfo Record(const _char* version)
+    // The file server's record of the test's game version, as version, with
+    // its manifest file: its checksum is the named checksum that a stored copy
+    // of the manifest has.
+    Tessik::GameMainManifestInfo Record(const _char* version, const _char* file = L"game.txt")
     {
         Tessik::GameMainManifestInfo record;
         record.mPackages.Append(Tessik::String(L"vkgamemain"));
         record.mVersion = version;
-        record.mFile = L"game.txt";
+        record.mFile = file;
         record.mDate = L"2026-12-19";
-        const Tessik::String manifest = mScratch.Path() + L"\\game.txt";
+        const Tessik::String manifest = mScratch.Path() + L"\\" + file;
         Tessik::MD5Code checksum;
-        EXPECT_TRUE(Tessik::FileSystem::GetNamedFileChecksum(manifest, L"game.txt", checksum));
+        EXPECT_TRUE(Tessik::FileSystem::GetNamedFileChecksum(manifest, file, checksum));
         Tessik::Memory::MemCpy(record.mHash, &checksum, sizeof(checksum));
         EXPECT_TRUE(Tessik::FileSystem::GetFileSize(manifest, record.mSize));
         return record;
     }
+    // A second version of the same files, 1.003, with the manifest game2.txt.
+    void MakeSecondVersion()
+    {
+        Tessik::ByteBuffer bytes;
+        ASSERT_TRUE(bytes.LoadFile(mScratch.Path() + L"\\game.txt"));
+        std::string text((const char*) bytes.GetData(), bytes.GetSize());
+        const size_t at = text.find("v1.002");
+        ASSERT_NE(std::string::npos, at);
+        text.replace(at, 6, "v1.003");
+        ASSERT_TRUE(Tessik::FileSystem::Save((_dword) text.size(), text.data(), mScratch.Path() + L"\\game2.txt"));
+    }
+
     // The local version entry of the test's game version: the MD5 of the
     // manifest's bytes.
     LocalVersionEntry LocalEntry()
@@ -222,14 +235,14 @@ TEST_F(UpdateProcTest, AFreshInstallFetchesTheManifestThenTheGameFilesAndRecords
     DebugOutputCapture trace;
     Start();
 
-    ASSERT_TRUE(WaitTicking([&] { return Asked(L"game.txt"); }));
+    ASSERT_TRUE(WaitTicking([&] { return mRun->TextOf(_PROGRESS_LINE).find(L"Update speed ") == 0; }))
+        << std::wstring(mRun->TextOf(_PROGRESS_LINE));
+    EXPECT_TRUE(Asked(L"game.txt"));
     EXPECT_EQ((std::vector<std::wstring>{ L"1.002", L"latest" }), mFiles->ManifestRequests());
     EXPECT_TRUE(mRun->IsShown(_MANIFEST_BAR));
     EXPECT_TRUE(mRun->IsShown(_GAME_FILES_BAR));
     EXPECT_EQ(L"Game Version <font color=00FFFF>1.002</font>", mRun->TextOf(_CURRENT_VERSION_LINE));
     EXPECT_EQ(L"<font color=00FFFF>Version 1.002</font> Checking ...", mRun->TextOf(_MANIFEST_BAR));
-    ASSERT_TRUE(WaitTicking([&] { return mRun->TextOf(_PROGRESS_LINE).find(L"Update speed ") == 0; }))
-        << std::wstring(mRun->TextOf(_PROGRESS_LINE));
 
     PlaceManifest();
     CompleteDownloads();
@@ -269,6 +282,42 @@ TEST_F(UpdateProcTest, AValidLocalVersionIsOfferedAtOnce)
     ASSERT_TRUE(WaitTicking([&] { return mRun->TextOf(_PROGRESS_LINE).find(L"Background download") == 0; }));
     EXPECT_EQ(_NO_TASK, Context().mManifestTaskID) << "the latest version is the one in use";
     EXPECT_TRUE(mFiles->DownloadNames().empty());
+    CloseWindow();
+    EXPECT_TRUE(mShell->Ended());
+}
+
+TEST_F(UpdateProcTest, ANewerLobbyVersionDownloadsBehindThePlayableOneAndIsSwitchedTo)
+{
+    PlaceGameVersion(true);
+    MakeSecondVersion();
+    Context().mLocalVersions.Append(LocalEntry());
+    mFiles->AnswerManifestRequest(L"1.003", Record(L"1.003", L"game2.txt"));
+    mFiles->AnswerManifestRequest(L"latest", Record(L"1.003", L"game2.txt"));
+    AnswerLobby({ L"1.002", L"1.003" });
+    DebugOutputCapture trace;
+    Start();
+
+    ASSERT_TRUE(WaitForLoginState()) << "the local version is playable at once";
+    ASSERT_TRUE(WaitTicking([&] { return mRun->TextOf(_PROGRESS_LINE).find(L"Background download ") == 0; }));
+    EXPECT_TRUE(Asked(L"game2.txt"));
+    EXPECT_TRUE(trace.Contains(L"[SHELL] Use local version 1.002[VKManifest]\r\n"));
+    EXPECT_TRUE(trace.Contains(L"[SHELL] Background update to 1.003[2026-12-19]\r\n"));
+    EXPECT_EQ(L"<font color=00FFFF>Version 1.003</font>", mRun->TextOf(_BACKGROUND_VERSION_LINE));
+    EXPECT_TRUE(mRun->IsShown(_BACKGROUND_VERSION_LINE));
+    EXPECT_TRUE(mRun->IsShown(_BACKGROUND_PERCENT_LINE));
+
+    PlaceManifest(L"game2.txt");
+    ASSERT_TRUE(WaitTicking([&] {
+        CompleteDownloads();
+        return Context().mLocalVersions.Number() == 2 && Context().mGameLibrary != nullptr;
+    }));
+    EXPECT_TRUE(trace.Contains(L"[SHELL] Switching version to 1.003\r\n"));
+    EXPECT_STREQ(L"game2.txt", (const _char*) Context().mManifestInUse);
+    EXPECT_EQ(VKShellContext::ParseVersion(L"1.003"), VersionOf(Context().mLocalVersions[0]));
+    EXPECT_STREQ(L"game2.txt", (const _char*) Context().mLocalVersions[0].mObject2);
+    EXPECT_EQ(L"Game Version <font color=00FFFF>1.003</font>", mRun->TextOf(_CURRENT_VERSION_LINE));
+    EXPECT_FALSE(mRun->IsShown(_BACKGROUND_VERSION_LINE));
+    EXPECT_STREQ(L"1.003", mRun->mResources->GetManifestVersion());
     CloseWindow();
     EXPECT_TRUE(mShell->Ended());
 }

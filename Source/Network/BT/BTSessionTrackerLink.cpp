@@ -169,7 +169,10 @@ _bool BTSession::SendTrackerRequest(BTTask& task, _dword value)
     task.mTrackerRequests++;
     task.mLastTrackerTime = Clock::GetTickCount();
     task.mTrackerRequested = 1;
-    if (task.mSize != BTTask::_SIZE_UNKNOWN && AskPeersForFile(task))
+    // The peers are asked; before any data arrived the tracker is asked as
+    // well: it names the size that the peers send, which may not be the size
+    // the task began with.
+    if (task.mSize != BTTask::_SIZE_UNKNOWN && AskPeersForFile(task) && task.mReceived > 0)
         return _true;
     const _dword size = BTMessageBuilder::BuildDownloadFile(mSendBuffer, _SEND_BUFFER_SIZE, task.mID, value,
                                                             reinterpret_cast<const _byte*>(&task.mHash),

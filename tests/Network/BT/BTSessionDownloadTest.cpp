@@ -18,6 +18,27 @@ namespace
 
 class BTDownloadTest : public BTTest::BTPeerClientFixture
 {
+protected:
+    // A task of the served file started while a seeder's link is up (the
+    // seeder never answers whether it holds the file); it counts the seeder
+    // as a sharer at once.
+    BTTask* StartTaskBesideASeeder()
+    {
+        ServingPeer& seeder = AddSeeder(41, Address::_TYPE_UDP);
+        seeder.mAnswersChecks = false;
+        BTTask* task = nullptr;
+        {
+            ScopedLock lock(Lock());
+            const MD5Code hash = FileHash(L"vkgamemain\\data\\file.bin");
+            task = mClient->GetTaskManager().CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product",
+                                                        L"vkgamemain\\data\\file.bin", (_dword) mFile.size(), &hash);
+        }
+        EXPECT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 1; }));
+        ScopedLock lock(Lock());
+        mClient->GetTaskManager().StartTask(*task);
+        EXPECT_EQ(1u, task->mSharers.Number());
+        return task;
+    }
 };
 
 TEST_F(BTDownloadTest, AFileArrivesFromSeveralPeersAtOnceOverTCPAndUDP)
@@ -57,25 +78,22 @@ TEST_F(BTDownloadTest, PiecesNobodyAskedAPeerForAreRefused)
 namespace
 {
 
+// The tracker names the size that the peers send: a task that starts while a
+// seeder's link is up asks the tracker as well, until its data begins.
+TEST_F(BTDownloadTest, ATaskNotBegunAsksTheTrackerBesideItsSeeder)
+{
+    Address trackerAddress = {};
+    BTSession* tracker = CreateTracker(60, trackerAddress);
+    ConnectToTracker(*mClient, *tracker, trackerAddress);
+    StartTaskBesideASeeder();
+    EXPECT_TRUE(Wait(*mClient, [&] { return Log().Received(BTMessage::_ID_DOWNLOAD_FILE).size() == 1; }));
+}
+
 // A seeder holds every file: a task that starts while a seeder's link is up
 // makes it a sharer at once, though the seeder never answers the question.
 TEST_F(BTDownloadTest, ASeederServesWithoutBeingAsked)
 {
-    ServingPeer& seeder = AddSeeder(41, Address::_TYPE_UDP);
-    seeder.mAnswersChecks = false;
-    BTTask* task = nullptr;
-    {
-        ScopedLock lock(Lock());
-        const MD5Code hash = FileHash(L"vkgamemain\\data\\file.bin");
-        task = mClient->GetTaskManager().CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product",
-                                                    L"vkgamemain\\data\\file.bin", (_dword) mFile.size(), &hash);
-    }
-    ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 1; }));
-    {
-        ScopedLock lock(Lock());
-        mClient->GetTaskManager().StartTask(*task);
-        EXPECT_EQ(1u, task->mSharers.Number());
-    }
+    BTTask* task = StartTaskBesideASeeder();
     ASSERT_TRUE(WaitForFile(task->mID));
     EXPECT_TRUE(StreamBytes(task->mID) == mFile);
 }
