@@ -45,19 +45,6 @@ protected:
         return cid;
     }
 
-    // Moves the engine clock by milliseconds and waits until the manager's
-    // update has run at the new time: its sessions were updated before.
-    void AdvanceThroughAnUpdate(_dword milliseconds)
-    {
-        static volatile LONG sLastUpdate;
-        sLastUpdate = 0;
-        const _dword target = Clock::GetTickCount() + milliseconds;
-        mManager->SetUpdateCallback([](_dword now) { ::InterlockedExchange(&sLastUpdate, (LONG) now); });
-        Clock::AdvanceTestClock(milliseconds);
-        EXPECT_TRUE(Wait([&] { return (_dword) sLastUpdate == target; }));
-        mManager->SetUpdateCallback(nullptr);
-    }
-
     NetworkSession* mServer = nullptr;
     NetworkSession* mClient = nullptr;
     Address mAddress = {};
