@@ -85,7 +85,8 @@ _dword SocketSystem::Create(_dword kind, _dword& netmask)
     if (handle == INVALID_SOCKET)
         return _INVALID_SOCKET;
     const int receive = kind == Address::_TYPE_TCP ? _TCP_RECEIVE_BUFFER : _UDP_RECEIVE_BUFFER;
-    if (!SetIntOption(handle, SOL_SOCKET, SO_SNDBUF, 0) || !SetIntOption(handle, SOL_SOCKET, SO_RCVBUF, receive))
+    if (!SetIntOption(handle, SOL_SOCKET, SO_SNDBUF, 0) || !SetIntOption(handle, SOL_SOCKET, SO_RCVBUF, receive) ||
+        (kind == Address::_TYPE_TCP && !SetIntOption(handle, IPPROTO_TCP, TCP_NODELAY, 1)))
     {
         ::closesocket(handle);
         return _INVALID_SOCKET;

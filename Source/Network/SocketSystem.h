@@ -29,8 +29,10 @@ public:
     static void Cleanup();
 
     // An overlapped TCP (kind 1) or UDP (kind 2) socket with no send buffer,
-    // the receive buffer of its kind and, for UDP, no reset on ICMP
-    // port-unreachable; _INVALID_SOCKET on failure. netmask gets the mask of
+    // the receive buffer of its kind, for TCP no coalescing of small sends
+    // (each packet leaves at once, not after the peer's delayed
+    // acknowledgement) and, for UDP, no reset on ICMP port-unreachable;
+    // _INVALID_SOCKET on failure. netmask gets the mask of
     // this host's first interface that is up, not loopback and IPv4 with a
     // non-zero mask, else -1 (also when the interface list cannot be read).
     static _dword Create(_dword kind, _dword& netmask);

@@ -5,6 +5,7 @@
 
 #include "Support/DebugOutputCapture.h"
 #include "Network/PacketBuilder.h"
+#include "Network/TCPConnection.h"
 
 using namespace SessionTest;
 using Tessik::Address;
@@ -43,19 +44,6 @@ protected:
         const Tessik::NetworkStatistic& statistic = *mManager->GetNetworkStatistic();
         EXPECT_TRUE(Wait([&] { return statistic.mOperations[Tessik::NetworkOperation::_TYPE_TCP_CONNECT].mUsed == 0; }));
         return cid;
-    }
-
-    // Moves the engine clock by milliseconds and waits until the manager's
-    // update has run at the new time: its sessions were updated before.
-    void AdvanceThroughAnUpdate(_dword milliseconds)
-    {
-        static volatile LONG sLastUpdate;
-        sLastUpdate = 0;
-        const _dword target = Clock::GetTickCount() + milliseconds;
-        mManager->SetUpdateCallback([](_dword now) { ::InterlockedExchange(&sLastUpdate, (LONG) now); });
-        Clock::AdvanceTestClock(milliseconds);
-        EXPECT_TRUE(Wait([&] { return (_dword) sLastUpdate == target; }));
-        mManager->SetUpdateCallback(nullptr);
     }
 
     NetworkSession* mServer = nullptr;
@@ -457,6 +445,26 @@ TEST_F(Sessions, SendWithFlushIntervalZeroGoesAtOnce)
     ASSERT_TRUE(mClient->Send(mClientCid, now.data(), (_dword) now.size()));
     Tessik::ScopedLock lock(Lock());
     EXPECT_EQ(0u, mClient->GetConnection(mClientCid)->GetDeferredNumber());
+}
+
+// Small packets (requests, pongs, the last piece of a chunk) must not wait
+// for the peer's delayed acknowledgement, on the connecting side or the
+// accepting one.
+TEST_F(Sessions, BothEndsOfATCPConnectionSendSmallPacketsUncoalesced)
+{
+    Connect();
+    Tessik::ScopedLock lock(Lock());
+    const std::pair<NetworkSession*, _dword> ends[] = { { mClient, mClientCid }, { mServer, mServerCid } };
+    for (const auto& end : ends)
+    {
+        auto* connection = static_cast<Tessik::TCPConnection*>(end.first->GetConnection(end.second));
+        ASSERT_NE(nullptr, connection);
+        int nodelay = 0;
+        int length = sizeof(nodelay);
+        ASSERT_EQ(0, ::getsockopt((SOCKET) connection->GetSocket()->mHandle, IPPROTO_TCP, TCP_NODELAY,
+                                  reinterpret_cast<char*>(&nodelay), &length));
+        EXPECT_NE(0, nodelay) << "session " << end.first->GetSessionID();
+    }
 }
 
 TEST_F(Sessions, TheAlternateAddressShortensOnlyTheDefaultConnectingTimeout)

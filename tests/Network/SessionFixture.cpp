@@ -116,6 +116,17 @@ bool SessionFixture::WaitTicking(const std::function<bool()>& condition)
     return NetworkTest::WaitTicking(condition, mManager);
 }
 
+void SessionFixture::AdvanceThroughAnUpdate(_dword milliseconds)
+{
+    static volatile LONG sLastUpdate;
+    sLastUpdate = 0;
+    const _dword target = Tessik::Clock::GetTickCount() + milliseconds;
+    mManager->SetUpdateCallback([](_dword now) { ::InterlockedExchange(&sLastUpdate, (LONG) now); });
+    Tessik::Clock::AdvanceTestClock(milliseconds);
+    EXPECT_TRUE(Wait([&] { return (_dword) sLastUpdate == target; }));
+    mManager->SetUpdateCallback(nullptr);
+}
+
 std::vector<Bytes> SessionFixture::Packets(_dword session, _dword connection)
 {
     Tessik::ScopedLock lock(Lock());

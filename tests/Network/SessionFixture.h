@@ -60,6 +60,9 @@ protected:
     // Wait, with the engine clock moving a millisecond per poll (for what
     // happens at the manager's updates).
     bool WaitTicking(const std::function<bool()>& condition);
+    // Moves the engine clock by milliseconds and waits until the manager's
+    // update has run at the new time: its sessions were updated before.
+    void AdvanceThroughAnUpdate(_dword milliseconds);
     // The payloads session received on connection so far.
     std::vector<Bytes> Packets(_dword session, _dword connection);
 

@@ -8,6 +8,7 @@
 #include "Support/DebugOutputCapture.h"
 #include "Network/TickHeader.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace SessionTest;
@@ -48,25 +49,36 @@ protected:
         ASSERT_TRUE(mSender->SetTickHeader(mSenderCid, holdkey, deliverytick, timedkey));
         ASSERT_TRUE(mSender->SendNow(mSenderCid, payload.data(), (_dword) payload.size()));
     }
-    // Sends a payload that is delivered at once and waits until everything
-    // before it on the stream has been handled.
+    // Sends a payload that is delivered at once, the receiver sends it back,
+    // and waits until both arrived: everything before them on either stream
+    // (pings and pongs too) has been handled. Held packets are released at
+    // the sessions' updates, not in stream order, so a marker need not be the
+    // last payload delivered.
     void Settle()
     {
         const Bytes marker = "marker" + std::to_string(mMarkers++);
         Send(marker, 0, 0);
-        EXPECT_TRUE(Wait([&] {
-            const std::vector<Bytes> got = Packets(1, mReceiverCid);
-            return !got.empty() && got.back() == marker;
-        }));
+        EXPECT_TRUE(Arrived(1, mReceiverCid, marker)) << marker;
+        ASSERT_TRUE(mReceiver->SetTickHeader(mReceiverCid, 0, 0, 0));
+        ASSERT_TRUE(mReceiver->SendNow(mReceiverCid, marker.data(), (_dword) marker.size()));
+        EXPECT_TRUE(Arrived(2, mSenderCid, marker)) << marker << " back";
     }
-    // Moves the clock in steps that keep the connection inside its time-out,
-    // each one settled.
+    bool Arrived(_dword session, _dword cid, const Bytes& marker)
+    {
+        return Wait([&] {
+            const std::vector<Bytes> got = Packets(session, cid);
+            return std::find(got.begin(), got.end(), marker) != got.end();
+        });
+    }
+    // Moves the clock in steps that keep the connection inside its time-out;
+    // each step passes an update of the sessions (held packets due by then
+    // are released) and is settled.
     void Advance(_dword milliseconds)
     {
         for (_dword step = 30000; milliseconds > 0; milliseconds -= step)
         {
             step = milliseconds < step ? milliseconds : step;
-            Clock::AdvanceTestClock(step);
+            AdvanceThroughAnUpdate(step);
             Settle();
         }
     }
@@ -106,8 +118,7 @@ TEST_F(Tickcount, HeldPacketsOfOneKeyAreReleasedTogetherAtTheEarlierTick)
     Send("300", 7, base + 30000);
     Settle();
     EXPECT_EQ(2u, HeldNumber());
-    Clock::AdvanceTestClock(20000);
-    Settle();
+    Advance(20000);
     EXPECT_TRUE(Delivered().empty()) << "not due yet";
     Clock::AdvanceTestClock(15000);
     EXPECT_TRUE(WaitForDelivered({ "500", "300" }));
@@ -133,8 +144,7 @@ TEST_F(Tickcount, ATimedValueDelaysTheDeliveryTickByItsValue)
     mReceiver->SetTimedValue(5, 30000, 600000);
     const _dword base = mReceiver->GetTickcount();
     Send("timed", 0, base + 10000, 5);
-    Clock::AdvanceTestClock(20000);
-    Settle();
+    Advance(20000);
     EXPECT_TRUE(Delivered().empty()) << "due at +40 s, not +10 s";
     Clock::AdvanceTestClock(25000);
     EXPECT_TRUE(WaitForDelivered({ "timed" }));
