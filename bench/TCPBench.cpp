@@ -435,10 +435,11 @@ double RawRun(_word port, _dword size, _qword count)
 }
 
 // One run of the engine's sending pattern without the engine: an overlapped
-// socket with the engine's send-buffer size of 0, up to _SEND_LIMIT sends of
-// one packet posted at once, completions polled without waiting once per
-// pass of cadence milliseconds and each one replaced at once. Seconds until
-// the peer had count packets, negative on failure.
+// socket with the engine's send-buffer size of 0 and small sends not
+// coalesced, up to _SEND_LIMIT sends of one packet posted at once,
+// completions polled without waiting once per pass of cadence milliseconds
+// and each one replaced at once. Seconds until the peer had count packets,
+// negative on failure.
 double RawPatternRun(_word port, DWORD cadence, _qword count)
 {
     SOCKET link = RawConnect(port);
@@ -446,6 +447,8 @@ double RawPatternRun(_word port, DWORD cadence, _qword count)
         return -1.0;
     const int sendbuffer = 0;
     setsockopt(link, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendbuffer), sizeof(sendbuffer));
+    const BOOL nodelay = TRUE;
+    setsockopt(link, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&nodelay), sizeof(nodelay));
     HANDLE completion = CreateIoCompletionPort(reinterpret_cast<HANDLE>(link), _null, 1, 0);
     const _qword expected = count * _PACKET;
     send(link, reinterpret_cast<const char*>(&expected), sizeof(expected), 0);
