@@ -87,10 +87,7 @@ bool DebugOutputCapture::Contains(const std::wstring& text) const
 
 bool DebugOutputCapture::ContainsPart(const std::wstring& part) const
 {
-    for (const std::wstring& each : Texts())
-        if (each.find(part) != std::wstring::npos)
-            return true;
-    return false;
+    return CountPartOf(*this, part) != 0;
 }
 
 size_t CountOf(const DebugOutputCapture& capture, const std::wstring& text)
@@ -98,5 +95,13 @@ size_t CountOf(const DebugOutputCapture& capture, const std::wstring& text)
     size_t number = 0;
     for (const std::wstring& each : capture.Texts())
         number += each == text ? 1 : 0;
+    return number;
+}
+
+size_t CountPartOf(const DebugOutputCapture& capture, const std::wstring& part)
+{
+    size_t number = 0;
+    for (const std::wstring& each : capture.Texts())
+        number += each.find(part) != std::wstring::npos ? 1 : 0;
     return number;
 }

@@ -25,3 +25,5 @@ public:
 
 // How many of the capture's texts equal text.
 size_t CountOf(const DebugOutputCapture& capture, const std::wstring& text);
+// How many of the capture's texts hold part somewhere.
+size_t CountPartOf(const DebugOutputCapture& capture, const std::wstring& part);

@@ -36,14 +36,6 @@ protected:
             ASSERT_TRUE(WaitForUpdates(5));
         }
     }
-
-    static size_t CountParts(const DebugOutputCapture& capture, const std::wstring& part)
-    {
-        size_t count = 0;
-        for (const std::wstring& text : capture.Texts())
-            count += text.find(part) != std::wstring::npos ? 1 : 0;
-        return count;
-    }
 };
 
 // With fewer than 5 peer links the pass comes every 8 s, with 5 to 31 every
@@ -101,14 +93,14 @@ TEST_F(BTConnectionManagerTest, APeerThatRefusesFourConnectsIsBlackListedFor300S
     for (_dword tries = 1; tries <= 4; tries++)
     {
         SCOPED_TRACE(tries);
-        ASSERT_TRUE(WaitTicking(*mClient, [&] { return CountParts(capture, L"[BT] Connecting to peer") == tries; }));
+        ASSERT_TRUE(WaitTicking(*mClient, [&] { return CountPartOf(capture, L"[BT] Connecting to peer") == tries; }));
         Clock::AdvanceTestClock((16000 << (tries - 1)) + 1);
-        ASSERT_TRUE(WaitTicking(*mClient, [&] { return CountParts(capture, L"[BT] Connect to peer failed") == tries; }));
+        ASSERT_TRUE(WaitTicking(*mClient, [&] { return CountPartOf(capture, L"[BT] Connect to peer failed") == tries; }));
     }
     ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetPeerBase().IsBlackListed(refused); }));
     {
         ScopedLock lock(Lock());
-        EXPECT_EQ(4u, CountParts(capture, L"[BT] Connect to peer failed"));
+        EXPECT_EQ(4u, CountPartOf(capture, L"[BT] Connect to peer failed"));
         EXPECT_EQ(nullptr, mClient->GetPeerBase().FindPeer(refused));
     }
     Clock::AdvanceTestClock(300001);
