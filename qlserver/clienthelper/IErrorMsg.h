@@ -1,0 +1,39 @@
+// ClientHelpClass::IErrorMsg: the one process-wide table that turns a lobby
+// result code into its name (or, for one language, a short text) and a
+// protocol message key such as "ip7" into a readable message name for the
+// logs. Holders take a reference with CreateErrorMsg and give it back with
+// Release; nothing here is locked (one thread at a time). Called by slot: the
+// order below is a binary contract.
+#pragma once
+
+#include "Common/String.h"
+#include "Common/TessikTypes.h"
+
+namespace ClientHelpClass
+{
+
+class IErrorMsg
+{
+public:
+    // 0: the text of code in the current language, else in language 1, else
+    // the empty text.
+    virtual Tessik::String GetErrorMsg(_dword code) = 0;
+    // 1, 2: the current language (an engine language id). SetLanguage makes a
+    // language with a table current (1); otherwise language 1 (0).
+    virtual _dword GetLanguage() = 0;
+    virtual _bool SetLanguage(_dword language) = 0;
+    // 3: the name of the message of key ("ip7"), the empty text when unknown.
+    virtual Tessik::String GetMessageName(const _char* key) = 0;
+    // 4: gives one reference back; the last one destroys the instance.
+    virtual void Release() = 0;
+    // 5.
+    virtual ~IErrorMsg() {}
+};
+
+}
+
+// The process-wide instance, built by the first call; each call counts as one
+// reference. Null when it cannot be allocated (the call still counts).
+extern "C" ClientHelpClass::IErrorMsg* CreateErrorMsg();
+// Release of the process-wide instance; nothing when there is none.
+extern "C" void ReleaseErrorMsg();
