@@ -26,8 +26,11 @@ public:
     virtual Tessik::String GetMessageName(const _char* key) = 0;
     // 4: gives one reference back; the last one destroys the instance.
     virtual void Release() = 0;
-    // 5.
-    virtual ~IErrorMsg() {}
+    // 5: destroys the instance (Release does when the last reference goes).
+    virtual void Destroy() = 0;
+
+protected:
+    ~IErrorMsg() {}
 };
 
 }

@@ -2,7 +2,8 @@
 // to it (SetLog); the framework, its index-server link and its service
 // clients write their lines through Log. Formats have the Windows meaning of
 // the conversions (%s a wide text). The user keeps the log alive while the
-// framework holds it. Called by slot: the order below is a binary contract.
+// framework holds it. Called by slot: the order below is a binary contract
+// (the game library may hand in a log of its own).
 #pragma once
 
 #include "Common/TessikTypes.h"
@@ -15,8 +16,8 @@ namespace Utils
 class ILog
 {
 public:
-    // 0: deleting destructor.
-    virtual ~ILog() {}
+    // 0: destroys the log (the owner's way to free it through the interface).
+    virtual void Destroy() = 0;
     // 1: opens the log; 1 when it is usable.
     virtual _bool Open(_dword first, _dword second, _dword third) = 0;
     // 2 to 4: kept for callers by slot; the framework never calls them.
@@ -25,6 +26,9 @@ public:
     virtual void Reserved4(_dword value) = 0;
     // 5: one line, printf-style.
     virtual void Log(const _char* format, ...) = 0;
+
+protected:
+    ~ILog() {}
 };
 
 }
