@@ -160,7 +160,7 @@ TEST_F(ErrorMsgTest, AnInstanceDestroyedDirectlyIsForgottenWithItsReferences)
 {
     IErrorMsg* first = CreateErrorMsg();
     ASSERT_EQ(first, CreateErrorMsg());
-    first->Destroy();
+    first->Destroy(1);
     EXPECT_EQ(nullptr, SharedErrorMsg::Get());
     ReleaseErrorMsg();
 
@@ -217,7 +217,7 @@ TEST_F(ErrorMsgTest, TheSlotsSitWhereTheContractPutsThem)
     EXPECT_EQ(nullptr, SharedErrorMsg::Get());
 
     object = CreateErrorMsg();
-    Slot<NoArgumentSlot>(object, 5)(object);
+    Slot<OneArgumentSlot>(object, 5)(object, 1);
     EXPECT_EQ(nullptr, SharedErrorMsg::Get());
 }
 
