@@ -146,6 +146,7 @@ int RunShell(VKShellContext* context, HINSTANCE instance)
     EnterStartFolder(*context);
     context->SaveShellConfig();
     context->UnloadGameLibrary();
+    lobby.ReleaseFramework();
     VKShellEngine::ReleaseSingletons();
     return result;
 }
