@@ -1,6 +1,8 @@
 #include "FrameworkFixture.h"
 #include "QLTestSupport.h"
 
+#include "Common/Clock.h"
+
 #include <functional>
 
 using namespace QLClientHelper1;
@@ -254,4 +256,19 @@ TEST_F(ClientFrameworkTest, RequestsOfServicesWithoutAClientAreRefusedAndIndexSe
         EXPECT_EQ(c.mLogLine != _null ? std::vector<std::wstring>{ c.mLogLine } : std::vector<std::wstring>(),
                   mLog.mLines);
     }
+}
+
+TEST_F(ClientFrameworkTest, ThePumpReportsATimedRequestThatGoesUnanswered)
+{
+    Start();
+    EXPECT_EQ(101u, mFramework->NextRequestSerial());
+    const _byte login[8] = { 1, 1, 0, 0, 9, 0, 0, 0 };
+    mFramework->GetTimeOutManager().Add(login, sizeof(login), 101, TimeOutManager::_TYPE_LOGIN,
+                                        mFramework->GetTimeOut());
+    mFramework->Update();
+    EXPECT_TRUE(mUI.mEvents.empty());
+    Tessik::Clock::AdvanceTestClock(60000);
+    mFramework->Update();
+    EXPECT_EQ(1u, mLink->Count(L"Disconnect"));
+    EXPECT_EQ((std::vector<std::wstring>{ L"ConnectIS 0 code=104065 desc= servers=null" }), mUI.mEvents);
 }
