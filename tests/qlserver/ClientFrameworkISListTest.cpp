@@ -28,27 +28,31 @@ TEST_F(ClientFrameworkTest, EachCandidateIsPingedOnceAndTheFirstAnswerIsConnecte
     Start();
     Tessik::Address sameAsUDP = Loopback(9402);
     sameAsUDP.mType = Tessik::Address::_TYPE_UDP;
-    const Tessik::Address candidates[] = { Loopback(9401), Loopback(9402), sameAsUDP, Loopback(9401) };
-    mFramework->SetISList(4, candidates);
+    const Tessik::Address candidates[] = { Loopback(9401), Loopback(9402), sameAsUDP, Loopback(9401), Loopback(9403) };
+    mFramework->SetISList(5, candidates);
     EXPECT_EQ(1u, Requests().ConnectIS());
-    ASSERT_EQ(2u, mProcessor->mPings.size());
-    for (size_t i = 0; i < 2; i++)
+    const Tessik::Address pinged[] = { Loopback(9401), Loopback(9402), Loopback(9403) };
+    ASSERT_EQ(3u, mProcessor->mPings.size());
+    for (size_t i = 0; i < 3; i++)
     {
         const FakeProcessor::PingRequest& ping = mProcessor->mPings[i];
-        EXPECT_EQ(candidates[i], ping.mAddress);
+        EXPECT_EQ(pinged[i], ping.mAddress);
         EXPECT_EQ(Tessik::Address::_TYPE_UDP, ping.mAlternate.mType);
-        EXPECT_EQ(candidates[i].mPort, ping.mAlternate.mPort);
+        EXPECT_EQ(pinged[i].mPort, ping.mAlternate.mPort);
         EXPECT_EQ((_dword) QLFC::QLIP::QLIP_CONNECT_PING, ping.mConnectType);
     }
-    EXPECT_EQ(2u, mLog.Count(L"[ISTester] Ping: tcp://127.0.0.1:940"));
+    EXPECT_EQ(3u, mLog.Count(L"[ISTester] Ping: tcp://127.0.0.1:940"));
 
+    mProcessor->Answer(0, _FAILED);
+    EXPECT_EQ(0u, mLink->Count(L"ConnectIS"));
     mProcessor->Answer(1, 40);
     EXPECT_EQ(1u, mLink->Count(L"SetISAddress 127.0.0.1:9402"));
     EXPECT_EQ(1u, mLink->Count(L"ConnectIS 0 0 127.0.0.1:9402"));
     EXPECT_EQ(1u, mLog.Count(L"[ISTester] On Ping Done: tcp://127.0.0.1:9402 40"));
-    // The later answer reports nothing more.
-    mProcessor->Answer(0, 20);
+    // A later, faster answer reports nothing more.
+    mProcessor->Answer(2, 20);
     EXPECT_EQ(1u, mLink->Count(L"ConnectIS"));
+    EXPECT_TRUE(mUI.mEvents.empty());
 }
 
 TEST_F(ClientFrameworkTest, TheFastestAnswerPrefersTheLaterOfEqualOnesForTheConnection)
