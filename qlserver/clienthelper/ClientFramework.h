@@ -163,23 +163,30 @@ private:
     void SetUpLink();
     void AddDefaultISAddresses();
     void DestroyParts();
-    // The user's callbacks, or ones that do nothing while there are none.
+    // The user's callbacks, or ones that do nothing while there are none;
+    // the same for the log.
     IClientUI& UI();
     QLFC::Utils::ILog& Log();
-    // 1 once Initialize ran; otherwise the assertion of a disconnect made
-    // before it.
-    _bool RequireInitialized();
-    // The connected index server's QLUID (all zero when none).
+
+    // ClientFrameworkQueries.cpp: the connected index server's QLUID (all
+    // zero when none); the link's index-server list, as the connect results
+    // hand it on.
     QLFC::QLUID ISQLUID();
-    // The link's index-server list, as the connect results hand it on.
     const Tessik::Array<ISEntry>* LinkISEntries();
-    // A request whose service has no client in this framework: an error line
-    // and 0.
+
+    // ClientFrameworkRequests.cpp: 1 once Initialize ran, otherwise the
+    // assertion of a disconnect made before it; a request whose service has
+    // no client in this framework (an error line and 0).
+    _bool RequireInitialized();
     _dword NoService(const _char* operation, _dword protoType);
+
+    // ClientFrameworkPackets.cpp and ClientFrameworkLinkEvents.cpp: every
+    // client forgets its current server; the first client of a server type.
     void ClearClientServers();
     BaseClient* ClientOfServerType(_dword serverType);
 
-    // ClientFrameworkISList.cpp.
+    // ClientFrameworkISList.cpp: connecting (the failure-reported flag goes),
+    // the ping jobs, their three reports, and the lists' addresses.
     _dword StartISConnect();
     void StartPingJob(_dword mode, const Tessik::Array<Tessik::Address>& addresses, _dword kind, _dword second,
                       ISTester::Callback callback);
