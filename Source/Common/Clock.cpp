@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <mmsystem.h>
+#include <time.h>
 
 namespace Tessik
 {
@@ -12,10 +13,14 @@ namespace
 // Milliseconds added by tests; 0 in production.
 volatile LONG sTestOffset = 0;
 
-// Where the clocks stood when a test froze them; both unused in production.
+// Seconds that tests took from the calendar; 0 in production.
+volatile LONG sCalendarSetBack = 0;
+
+// Where the clocks stood when a test froze them; all unused in production.
 volatile LONG sFrozen = 0;
 _dword sFrozenTick = 0;
 double sFrozenPrecise = 0.0;
+_dword sFrozenCalendar = 0;
 
 double CounterMilliseconds()
 {
@@ -39,6 +44,12 @@ double Clock::GetPreciseMilliseconds()
     return base + (double) (_dword) sTestOffset;
 }
 
+_dword Clock::GetCalendarSeconds()
+{
+    const _dword base = sFrozen != 0 ? sFrozenCalendar : (_dword) ::time(_null);
+    return base + (_dword) sTestOffset / 1000 - (_dword) sCalendarSetBack;
+}
+
 _dword Clock::GetRealTickCount()
 {
     return (_dword) ::timeGetTime();
@@ -50,12 +61,18 @@ void Clock::FreezeTestClock()
         return;
     sFrozenTick = (_dword) ::timeGetTime();
     sFrozenPrecise = CounterMilliseconds();
+    sFrozenCalendar = (_dword) ::time(_null);
     ::InterlockedExchange(&sFrozen, 1);
 }
 
 void Clock::AdvanceTestClock(_dword milliseconds)
 {
     ::InterlockedExchangeAdd(&sTestOffset, (LONG) milliseconds);
+}
+
+void Clock::SetBackTestCalendar(_dword seconds)
+{
+    ::InterlockedExchangeAdd(&sCalendarSetBack, (LONG) seconds);
 }
 
 }

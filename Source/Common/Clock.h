@@ -21,6 +21,11 @@ public:
     // counter at the freeze plus the test offset. Thread-safe.
     static double GetPreciseMilliseconds();
 
+    // Seconds of the calendar clock (UTC since 1970, low 32 bits) plus the
+    // whole seconds of the test offset, less what SetBackTestCalendar took
+    // away. Frozen: the calendar at the freeze plus the same. Thread-safe.
+    static _dword GetCalendarSeconds();
+
     // Milliseconds of the multimedia timer, never frozen nor moved: only for
     // bounds on how long a thread waits for another thread, which must end
     // however the engine clock stands. Thread-safe.
@@ -34,6 +39,11 @@ public:
     // Test hook: moves the engine clock forward by milliseconds for every
     // reader at once. Production code never calls it. Thread-safe.
     static void AdvanceTestClock(_dword milliseconds);
+
+    // Test hook: sets the calendar clock back by seconds for every reader at
+    // once, as a user who changes the system time does; the millisecond
+    // clocks do not move. Production code never calls it. Thread-safe.
+    static void SetBackTestCalendar(_dword seconds);
 };
 
 }

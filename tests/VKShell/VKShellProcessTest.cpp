@@ -4,6 +4,7 @@
 #include "Support/ForeignModule.h"
 #include "Support/GenerousWait.h"
 #include "Support/TestProcess.h"
+#include "clienthelper/IErrorMsg.h"
 
 #include "Common/ByteBuffer.h"
 #include "Common/FileSystem.h"
@@ -256,3 +257,26 @@ TEST(VKShellExports, TheExecutableExportsThePatternApiToForeignModules)
     (*release)(pattern);
     ::FreeLibrary(module);
 }
+
+TEST(VKShellExports, TheExecutableExportsTheResultMessagesToForeignModules)
+{
+    typedef ClientHelpClass::IErrorMsg* (*Create)();
+    typedef void (*Release)();
+    HMODULE module = TestSupport::LoadExecutableAsModule(VKShellTest::LauncherExePath());
+    ASSERT_NE(_null, module);
+    Create create = TestSupport::GetExport<Create>(module, "CreateErrorMsg");
+    Release release = TestSupport::GetExport<Release>(module, "ReleaseErrorMsg");
+    ASSERT_NE(nullptr, create);
+    ASSERT_NE(nullptr, release);
+
+    ClientHelpClass::IErrorMsg* messages = create();
+    ASSERT_NE(nullptr, messages);
+    EXPECT_EQ(messages, create());
+    EXPECT_EQ(1u, messages->GetLanguage());
+    const Tessik::String name = messages->GetErrorMsg(104062);
+    EXPECT_EQ(std::wstring(L"AP_E_ValidateUserNameNotExist"), std::wstring(name.Text()));
+    release();
+    release();
+    ::FreeLibrary(module);
+}
+

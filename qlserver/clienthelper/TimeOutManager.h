@@ -1,0 +1,117 @@
+// QLClientHelper1::TimeOutManager: the lobby requests that must be answered.
+// A client registers such a request under its request serial (Add); the
+// answer takes the entry back and gets the caller's context (TakeBySerial);
+// when no answer comes by the deadline, Check reports a time-out result to
+// the user interface in place of the answer, one request per call. Time is
+// counted in whole seconds of the engine's calendar clock. Everything runs on
+// the thread that pumps the framework; nothing is locked.
+#pragma once
+
+#include "Common/Array.h"
+#include "Common/TessikTypes.h"
+#include "Utils/ILog.h"
+
+namespace QLFC
+{
+namespace QLIP
+{
+class IQLIP;
+}
+}
+
+namespace QLClientHelper1
+{
+
+class IClientFramework;
+class IClientUI;
+
+class TimeOutManager
+{
+public:
+    // The kind of a timed request, which picks the report of its time-out.
+    // Requests of any other kind go silently.
+    enum
+    {
+        _TYPE_GAME_DATA = 1,
+        _TYPE_LOGIN = 4,
+        _TYPE_QUIET = 5,
+        _TYPE_CREATE_ROOM = 6,
+        _TYPE_BUY = 7,
+        _TYPE_SELL = 8,
+        _TYPE_MATCH_SESSION = 9,
+        _TYPE_GUILD_DATA = 10,
+    };
+    // The results that time-outs report: the lobby's time-out, and the
+    // account service's login time-out.
+    static constexpr _dword _RESULT_TIMEOUT = 30001;
+    static constexpr _dword _RESULT_LOGIN_TIMEOUT = 104065;
+    // A service message starts with a header {op, version, 0, context}.
+    static constexpr _dword _CONTEXT_OFFSET = 4;
+
+    // No entries; nothing checked yet; no user interface, log, processor or
+    // framework.
+    TimeOutManager();
+    // Frees every entry and its copy.
+    ~TimeOutManager();
+
+    TimeOutManager(const TimeOutManager&) = delete;
+    TimeOutManager& operator=(const TimeOutManager&) = delete;
+
+    // Borrowed: the owner keeps each alive while it is set; null unsets it.
+    // Without a user interface time-outs are reported to nobody; without a
+    // framework a login time-out disconnects nothing.
+    void SetUI(IClientUI* ui);
+    void SetLog(QLFC::Utils::ILog* log);
+    void SetProcessor(QLFC::QLIP::IQLIP* processor);
+    void SetFramework(IClientFramework* framework);
+
+    // Registers request (a service message of length bytes, copied, its
+    // context read at the copy) as serial, of type, due seconds from now. The
+    // caller writes serial into the request's context afterwards. A null
+    // request asserts "buffer", a length of 0 "bufferlen"; the request is
+    // registered all the same, without a copy.
+    void Add(const void* request, _dword length, _dword serial, _dword type, _dword seconds);
+    // Drops the first entry of serial and its copy; nothing when none.
+    void Remove(_dword serial);
+    // answer: a service message of at least its header. When an entry's
+    // serial equals the answer's context, the answer's context becomes the
+    // caller's context of the request, the entry goes and 1 is returned;
+    // otherwise 0 and the answer is left as it is.
+    _bool TakeBySerial(void* answer);
+    // At most once per calendar second while nothing is due: reports and drops
+    // the first entry (in registration order) whose deadline has come and
+    // returns 1, so that the next call looks again at once; 0 when nothing
+    // was due. A clock set back delays checks until it passes the second of
+    // the last complete check again.
+    _bool Check();
+
+private:
+    struct Entry
+    {
+        _dword m_Type;
+        _dword m_Serial;
+        _dword m_Context;
+        _dword m_Deadline;
+        _dword m_Length;
+        _byte* m_Copy;
+    };
+
+    static Entry* NewEntry(const void* request, _dword length, _dword serial, _dword type, _dword deadline);
+    static void FreeEntry(Entry* entry);
+    _dword IndexOf(_dword serial) const;
+    void Report(const Entry& entry);
+    void ReportSessionTimeOut(const _char* line);
+    void ReportGameData();
+    void ReportBuy();
+    void ReportSell();
+    void LogIfSet(const _char* line);
+
+    IClientUI* m_UI;
+    Tessik::Array<Entry*> m_Entries;
+    _dword m_LastCheck;
+    QLFC::Utils::ILog* m_Log;
+    QLFC::QLIP::IQLIP* m_Processor;
+    IClientFramework* m_Framework;
+};
+
+}
