@@ -4,11 +4,10 @@
 
 #include "Common/Singletons.h"
 #include "Network/INetworkManager.h"
+#include "clienthelper/LobbyDefaults.h"
 
 namespace VKShellISCandidates
 {
-
-const _char* const _DEFAULT_HOST = L"127.0.0.1";
 
 namespace
 {
@@ -25,7 +24,7 @@ Tessik::Address TCPAddress(Tessik::INetworkManager& network, const Tessik::Strin
 Tessik::String DefaultAddressText(_dword port)
 {
     Tessik::String text;
-    text.Format(L"%s:%d", _DEFAULT_HOST, port);
+    text.Format(L"%s:%d", QLClientHelper1::_DEFAULT_IS_HOST, port);
     return text;
 }
 

@@ -1,6 +1,8 @@
 // The index servers that the launcher asks the lobby framework to try, in
 // order: the developer options' isaddress lines when there are any; else the
-// default index server on its two ports, then the cached list's usable lines.
+// lobby's default index server (the framework's setting, a literal address,
+// so no name server is asked) on the launcher's two ports, then the cached
+// list's usable lines.
 #pragma once
 
 #include "Common/TessikTypes.h"
@@ -17,10 +19,6 @@ enum
     _DEFAULT_PORT = 7788,
     _SECOND_DEFAULT_PORT = 8088,
 };
-
-// The default index server's host, a literal address (no name server is
-// asked for it).
-extern const _char* const _DEFAULT_HOST;
 
 // Fills list with at most _MAX_CANDIDATES candidates and returns their
 // number. The defaults and the cached lines are TCP whatever their text says;
