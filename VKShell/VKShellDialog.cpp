@@ -136,7 +136,7 @@ int RunShell(VKShellContext* context, HINSTANCE instance)
     VKShellEngine::RestrictLibrariesToArchives(*context);
     context->LoadShellConfig();
     context->KeepLanguageAllowed();
-    VKShellLobby lobby;
+    VKShellLobby lobby(CreateClientFramework);
     if (context->mGameMain == _null)
         RunWindow(*context, instance);
     else if (IsDirectPath(*context))
@@ -146,6 +146,7 @@ int RunShell(VKShellContext* context, HINSTANCE instance)
     EnterStartFolder(*context);
     context->SaveShellConfig();
     context->UnloadGameLibrary();
+    lobby.ReleaseFramework();
     VKShellEngine::ReleaseSingletons();
     return result;
 }

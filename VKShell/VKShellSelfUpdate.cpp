@@ -1,6 +1,7 @@
 #include "VKShellSelfUpdate.h"
 #include "VKShellContext.h"
 #include "VKShellEngine.h"
+#include "VKShellLobby.h"
 
 #include "Common/ByteBuffer.h"
 #include "Common/FileSystem.h"
@@ -160,6 +161,7 @@ int SelfUpdate(VKShellContext& context)
     Tessik::Trace::Print(L"[SHELL] Self update : %s %s\r\n", (const _char*) command.mProgram,
                          (const _char*) command.mArguments);
     context.UnloadGameLibrary();
+    VKShellLobby::GetSingleton()->ReleaseFramework();
     VKShellEngine::ReleaseSingletons();
     if (!Tessik::System::StartProcess(command.mProgram, command.mArguments, context.mStartFolder))
         Tessik::Trace::PrintError(L"[SHELL] The self update helper could not be started\r\n");

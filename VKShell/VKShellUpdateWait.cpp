@@ -1,5 +1,6 @@
 #include "VKShellUpdateWait.h"
 #include "VKShellContext.h"
+#include "VKShellLobby.h"
 
 #include "Common/Singletons.h"
 #include "Network/INetworkManager.h"
@@ -9,6 +10,7 @@ namespace VKShellUpdate
 
 void Pump()
 {
+    VKShellLobby::GetSingleton()->Pump();
     Tessik::INetworkManager* network = Tessik::GetNetworkManagerSingleton();
     if (network != _null)
         network->ProcessCallbacks(0);

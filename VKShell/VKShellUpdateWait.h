@@ -18,8 +18,9 @@ enum
     _LOOP_WAIT = 500,
 };
 
-// Hands the network manager's deferred events to their callbacks on this
-// thread (the lobby's callbacks with them once the lobby is pumped here).
+// The lobby's pump (its framework's update, with a login the window asked
+// for), then the network manager's deferred events to their callbacks on
+// this thread.
 void Pump();
 
 // Sleeps alertably for milliseconds; 1 while the window still exists.

@@ -7,7 +7,6 @@
 #include "LauncherPath.h"
 #include "ShellTestSupport.h"
 
-#include "Common/ByteBuffer.h"
 #include "Common/FileSystem.h"
 #include "Support/ScopedVariable.h"
 #include "Support/TestProcess.h"
@@ -20,10 +19,12 @@
 #include <string>
 #include <vector>
 
+using ShellTest::ReadBytes;
 using ShellTest::ReadGameRuns;
 using ShellTest::ValueOf;
 using ShellTest::WaitForProcessEnd;
 using ShellTest::WaitForRuns;
+using ShellTest::WaitUntilGone;
 
 namespace
 {
@@ -31,26 +32,6 @@ namespace
 // A generous bound against a hang, not a measurement.
 const DWORD _PROCESS_WAIT = TestSupport::_GENEROUS_WAIT;
 const wchar_t* const _LAUNCHER = L"VKShell_NDX_XJ.exe";
-
-std::string ReadBytes(const Tessik::String& path)
-{
-    Tessik::ByteBuffer bytes;
-    if (!bytes.LoadFile(path))
-        return "<missing>";
-    return std::string((const char*) bytes.GetData(), bytes.GetSize());
-}
-
-// 1 once the file has gone (within the bound).
-_bool WaitUntilGone(const Tessik::String& path)
-{
-    for (DWORD waited = 0; waited < _PROCESS_WAIT; waited += 50)
-    {
-        if (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES)
-            return _true;
-        ::Sleep(50);
-    }
-    return _false;
-}
 
 }
 

@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 #include "LauncherPath.h"
 
+#include "Common/ByteBuffer.h"
 #include "Common/FileSystem.h"
 #include "Common/System.h"
 #include "Support/TestProcess.h"
@@ -93,6 +94,41 @@ _bool WaitForProcessEnd(const std::string& id)
     const DWORD waited = ::WaitForSingleObject(process, _PROCESS_WAIT);
     ::CloseHandle(process);
     return waited == WAIT_OBJECT_0;
+}
+
+std::wstring Quoted(const Tessik::String& path)
+{
+    return L"\"" + std::wstring(path.Text()) + L"\"";
+}
+
+std::string ReadBytes(const Tessik::String& path)
+{
+    Tessik::ByteBuffer bytes;
+    if (!bytes.LoadFile(path))
+        return "<missing>";
+    return std::string((const char*) bytes.GetData(), bytes.GetSize());
+}
+
+_bool WaitUntilGone(const Tessik::String& path)
+{
+    return TestSupport::WaitFor([&] { return ::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES; });
+}
+
+std::wstring TraceText(const Tessik::String& folder)
+{
+    std::wstring text;
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((folder + L"\\Log\\*Trace*.log").Text(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return text;
+    do
+    {
+        Tessik::ByteBuffer bytes;
+        if (bytes.LoadFile(folder + L"\\Log\\" + found.cFileName))
+            text.append((const wchar_t*) bytes.GetData(), bytes.GetSize() / sizeof(wchar_t));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return text;
 }
 
 }

@@ -1,5 +1,6 @@
 // Test support of the launcher tests: the game version made of the sample game
-// library, and the record its runs leave.
+// library, the record its runs leave, and the files and traces that the
+// launcher processes of the end-to-end tests leave.
 #pragma once
 
 #include "Common/String.h"
@@ -33,5 +34,14 @@ std::vector<std::vector<std::string>> WaitForRuns(const Tessik::String& folder, 
 // Waits up to a minute until the process of that id (as a run records it) has
 // ended; 1 when it has or no longer exists.
 _bool WaitForProcessEnd(const std::string& id);
+
+// A path in double quotes, for a command line.
+std::wstring Quoted(const Tessik::String& path);
+// The bytes of a file; "<missing>" when it cannot be read.
+std::string ReadBytes(const Tessik::String& path);
+// 1 once the file has gone (within a minute).
+_bool WaitUntilGone(const Tessik::String& path);
+// The text of every trace log in the launcher folder's "Log" (UTF-16 files).
+std::wstring TraceText(const Tessik::String& folder);
 
 }

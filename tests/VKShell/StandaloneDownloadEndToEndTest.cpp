@@ -8,7 +8,6 @@
 #include "ShellTestSupport.h"
 #include "VersionServers.h"
 
-#include "Common/ByteBuffer.h"
 #include "Common/FileSystem.h"
 #include "Support/GenerousWait.h"
 #include "Support/ScopedVariable.h"
@@ -20,6 +19,8 @@
 
 #include <string>
 
+using ShellTest::Quoted;
+using ShellTest::TraceText;
 using ShellTest::ValueOf;
 
 namespace
@@ -27,29 +28,6 @@ namespace
 
 const DWORD _PROCESS_WAIT = TestSupport::_GENEROUS_WAIT;
 const wchar_t* const _LAUNCHER = L"VKShell_NDX_XJ.exe";
-
-std::wstring Quoted(const Tessik::String& path)
-{
-    return L"\"" + std::wstring(path.Text()) + L"\"";
-}
-
-// The text of every trace log of the launcher folder (UTF-16 files).
-std::wstring TraceText(const Tessik::String& folder)
-{
-    std::wstring text;
-    WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW((folder + L"\\Log\\*Trace*.log").Text(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return text;
-    do
-    {
-        Tessik::ByteBuffer bytes;
-        if (bytes.LoadFile(folder + L"\\Log\\" + found.cFileName))
-            text.append((const wchar_t*) bytes.GetData(), bytes.GetSize() / sizeof(wchar_t));
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
-    return text;
-}
 
 class StandaloneDownloadEndToEnd : public ::testing::Test
 {

@@ -1,5 +1,6 @@
 #include "VersionServers.h"
 #include "LauncherPath.h"
+#include "ShellTestSupport.h"
 
 #include "Common/FileSystem.h"
 #include "Common/System.h"
@@ -15,11 +16,6 @@ namespace
 
 const char* const _HOSTING = "[TRACKER] Hosting tcp://127.0.0.1:";
 const char* const _SERVING = "[SEEDER] Serving tcp://127.0.0.1:";
-
-std::wstring Quoted(const Tessik::String& path)
-{
-    return L"\"" + std::wstring(path.Text()) + L"\"";
-}
 
 // The port at the end of the program's line that begins with said; 0 when it
 // did not say so in time.

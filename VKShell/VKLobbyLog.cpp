@@ -1,0 +1,26 @@
+#include "VKLobbyLog.h"
+
+#include "Common/StringFormatter.h"
+#include "Common/Trace.h"
+
+#include <stdarg.h>
+
+void VKLobbyLog::Destroy()
+{
+    delete this;
+}
+
+_bool VKLobbyLog::Open(_dword, _dword, _dword)
+{
+    return _true;
+}
+
+void VKLobbyLog::Log(const _char* format, ...)
+{
+    _char line[_LINE_CHARACTERS];
+    va_list arguments;
+    va_start(arguments, format);
+    Tessik::StringFormatter::FormatBufferV(line, _LINE_CHARACTERS, format, arguments);
+    va_end(arguments);
+    Tessik::Trace::Print(L"[IS] %s\r\n", line);
+}

@@ -1,0 +1,206 @@
+#include "IndexMessages.h"
+
+#include "Utils/LSArray.h"
+
+#include <string.h>
+
+namespace LobbyStandIn
+{
+
+namespace
+{
+
+const _byte _MESSAGE_VERSION = 1;
+const _byte _CONNECT_VERSION = 2;
+const size_t _DESCRIPTION_AT = 18;
+const size_t _SERVER_COUNT_AT = 9;
+const size_t _SERVERS_AT = 11;
+const size_t _LIST_TOTAL_AT = 9;
+const size_t _LIST_COUNT_AT = 11;
+
+template <typename Value>
+void Append(Bytes& bytes, Value value)
+{
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+// The value at offset; 0 when the message ends before it does.
+template <typename Value>
+Value Read(const Bytes& bytes, size_t offset)
+{
+    Value value = 0;
+    if (offset + sizeof(value) <= bytes.size())
+        ::memcpy(&value, bytes.data() + offset, sizeof(value));
+    return value;
+}
+
+Bytes Header(_byte op, _dword context, _byte version = _MESSAGE_VERSION)
+{
+    Bytes bytes;
+    Append<_byte>(bytes, op);
+    Append<_byte>(bytes, version);
+    Append<_word>(bytes, 0);
+    Append<_dword>(bytes, context);
+    return bytes;
+}
+
+// Total and count of a list answer, after its header and a uint8 1.
+Bytes ListHeader(_byte op, _dword context, size_t total, size_t count)
+{
+    Bytes bytes = Header(op, context);
+    Append<_byte>(bytes, 1);
+    Append<_word>(bytes, (_word) total);
+    Append<_word>(bytes, (_word) count);
+    return bytes;
+}
+
+void AppendAddresses(Bytes& bytes, _byte count, const Tessik::Address* addresses)
+{
+    Append<_byte>(bytes, count);
+    for (_byte i = 0; i < count && i < QLClientHelper1::IPC_ENTRY_ADDRESSES; i++)
+        Append(bytes, addresses[i]);
+}
+
+}
+
+_byte OpOf(const Bytes& message)
+{
+    return message.size() >= _HEADER_SIZE ? Read<_byte>(message, 0) : 0;
+}
+
+_dword ContextOf(const Bytes& message)
+{
+    return message.size() >= _HEADER_SIZE ? Read<_dword>(message, 4) : 0;
+}
+
+Bytes ConnectResult(_dword result, const std::wstring& description)
+{
+    Bytes bytes = Header(_OP_CONNECT_RESULT, 0);
+    Append<_dword>(bytes, result);
+    bytes.append(_DESCRIPTION_AT - bytes.size(), '\0');
+    bytes.append(reinterpret_cast<const char*>(description.c_str()), (description.size() + 1) * sizeof(wchar_t));
+    return bytes;
+}
+
+Bytes ServerTable(_byte changeType, const std::vector<QLClientHelper1::ServerRecord>& servers)
+{
+    Bytes bytes = Header(_OP_SERVERS, 0);
+    Append<_byte>(bytes, changeType);
+    Append<_word>(bytes, (_word) servers.size());
+    for (const QLClientHelper1::ServerRecord& server : servers)
+        Append(bytes, server);
+    return bytes;
+}
+
+Bytes ISList(_dword kind, const std::vector<QLClientHelper1::ISEntry>& entries)
+{
+    Bytes bytes = ListHeader(_OP_IS_LIST, kind, entries.size(), entries.size());
+    for (const QLClientHelper1::ISEntry& entry : entries)
+    {
+        Append<_dword>(bytes, entry.m_Value);
+        Append<_dword>(bytes, entry.m_ServerID);
+        AppendAddresses(bytes, entry.m_AddressCount, entry.m_Addresses);
+    }
+    return bytes;
+}
+
+Bytes FSList(_dword context, const std::vector<QLClientHelper1::FSEntry>& servers, size_t first, size_t count)
+{
+    Bytes bytes = ListHeader(_OP_FS_LIST, context, servers.size(), count);
+    for (size_t i = first; i < first + count && i < servers.size(); i++)
+    {
+        Append<_dword>(bytes, servers[i].m_Value);
+        AppendAddresses(bytes, servers[i].m_AddressCount, servers[i].m_Addresses);
+    }
+    return bytes;
+}
+
+Bytes SysInfo(_dword context, const QLClientHelper1::SysInfoRecord& record)
+{
+    Bytes bytes = Header(_OP_SYSINFO, context);
+    Append(bytes, record);
+    return bytes;
+}
+
+Bytes Versions(_dword context, const std::vector<_dword>& versions)
+{
+    Bytes bytes = Header(_OP_VERSIONS, context);
+    QLFC::Utils::LSArray<_dword> array;
+    array.Prepare((_dword) versions.size());
+    Append(bytes, array);
+    for (_dword version : versions)
+        Append<_dword>(bytes, version);
+    return bytes;
+}
+
+Bytes ConnectRequest(_word appA, _word appB, _word subA, _word subB, _dword language)
+{
+    Bytes bytes = Header(_OP_CONNECT, 0, _CONNECT_VERSION);
+    Append<_word>(bytes, appA);
+    Append<_word>(bytes, appB);
+    Append<_word>(bytes, subA);
+    Append<_word>(bytes, subB);
+    Append<_dword>(bytes, language);
+    return bytes;
+}
+
+Bytes Query(_byte op, _dword context)
+{
+    Bytes bytes = Header(op, context);
+    if (op == _OP_QUERY_IS || op == _OP_QUERY_FS)
+    {
+        Append<_byte>(bytes, 1);
+        Append<_word>(bytes, 0);
+    }
+    return bytes;
+}
+
+_dword ResultOf(const Bytes& connectResult)
+{
+    return Read<_dword>(connectResult, _HEADER_SIZE);
+}
+
+std::wstring DescriptionOf(const Bytes& connectResult)
+{
+    std::wstring text;
+    for (size_t at = _DESCRIPTION_AT; at + sizeof(wchar_t) <= connectResult.size(); at += sizeof(wchar_t))
+    {
+        const wchar_t character = Read<wchar_t>(connectResult, at);
+        if (character == 0)
+            break;
+        text += character;
+    }
+    return text;
+}
+
+std::vector<QLClientHelper1::ServerRecord> ServersOf(const Bytes& serverTable)
+{
+    std::vector<QLClientHelper1::ServerRecord> servers(Read<_word>(serverTable, _SERVER_COUNT_AT));
+    if (_SERVERS_AT + servers.size() * sizeof(QLClientHelper1::ServerRecord) > serverTable.size())
+        return std::vector<QLClientHelper1::ServerRecord>();
+    if (!servers.empty())
+        ::memcpy(servers.data(), serverTable.data() + _SERVERS_AT, servers.size() * sizeof(servers[0]));
+    return servers;
+}
+
+_dword ListTotalOf(const Bytes& list)
+{
+    return Read<_word>(list, _LIST_TOTAL_AT);
+}
+
+_dword ListCountOf(const Bytes& list)
+{
+    return Read<_word>(list, _LIST_COUNT_AT);
+}
+
+std::vector<_dword> VersionsOf(const Bytes& versions)
+{
+    const _dword count = Read<_dword>(versions, _HEADER_SIZE);
+    const size_t first = _HEADER_SIZE + sizeof(QLFC::Utils::LSArray<_dword>);
+    std::vector<_dword> values;
+    for (_dword i = 0; i < count && first + (i + 1) * sizeof(_dword) <= versions.size(); i++)
+        values.push_back(Read<_dword>(versions, first + i * sizeof(_dword)));
+    return values;
+}
+
+}

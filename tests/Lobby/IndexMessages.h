@@ -1,0 +1,84 @@
+// Test support: the messages of the index-server protocol as bytes, built the
+// way an index server sends its answers and a client its requests. Every
+// message begins with the 8-byte service header {op, version, 0, context};
+// integers are little-endian, texts UTF-16LE.
+#pragma once
+
+#include "Common/TessikTypes.h"
+#include "clienthelper/IPCRecords.h"
+
+#include <string>
+#include <vector>
+
+namespace LobbyStandIn
+{
+
+typedef std::string Bytes;
+
+enum
+{
+    _HEADER_SIZE = 8,
+    // The index-server protocol's type and version at the messaging processor.
+    _PROTOCOL_TYPE = 3,
+    _PROTOCOL_VERSION = 0x10009,
+    // Result of a connect answer that logs the client in.
+    _LOGGED_IN = 103100,
+    // Change type of a server table whose servers came up.
+    _SERVERS_CONNECTED = 1,
+};
+
+// Operations of the protocol.
+enum
+{
+    _OP_CONNECT = 1,
+    _OP_CONNECT_RESULT = 2,
+    _OP_SERVERS = 3,
+    _OP_QUERY_IS = 7,
+    _OP_IS_LIST = 8,
+    _OP_QUERY_FS = 9,
+    _OP_FS_LIST = 10,
+    _OP_QUERY_SYSINFO = 12,
+    _OP_SYSINFO = 13,
+    _OP_REPORT = 20,
+    _OP_CLIENT_INFO = 21,
+    _OP_QUERY_VERSIONS = 22,
+    _OP_VERSIONS = 23,
+};
+
+// The header's fields; 0 for a message shorter than the header.
+_byte OpOf(const Bytes& message);
+_dword ContextOf(const Bytes& message);
+
+// The answers of an index server.
+// Op 2: the result at 8, six unread bytes, the NUL-terminated text at 18.
+Bytes ConnectResult(_dword result, const std::wstring& description);
+// Op 3: the change type at 8, the count at 9, the 31-byte records at 11.
+Bytes ServerTable(_byte changeType, const std::vector<QLClientHelper1::ServerRecord>& servers);
+// Op 8 (context = kind): total and count, then each entry in its wire form
+// (9 bytes and its addresses).
+Bytes ISList(_dword kind, const std::vector<QLClientHelper1::ISEntry>& entries);
+// Op 10: the entries [first, first + count) of servers, with the total of all.
+Bytes FSList(_dword context, const std::vector<QLClientHelper1::FSEntry>& servers, size_t first, size_t count);
+// Op 13: the eight values at 8.
+Bytes SysInfo(_dword context, const QLClientHelper1::SysInfoRecord& record);
+// Op 23: an in-packet array of packed versions at 8.
+Bytes Versions(_dword context, const std::vector<_dword>& versions);
+
+// The requests of a client.
+// Op 1: application ids A and B, sub ids A and B (uint16 each), language (uint32).
+Bytes ConnectRequest(_word appA, _word appB, _word subA, _word subB, _dword language);
+// Ops 7 and 9 (a uint8 1 and a uint16 0 after the header), ops 12 and 22 (the
+// header alone), each with its context.
+Bytes Query(_byte op, _dword context);
+
+// Readers of the answers above, for checks; each returns what its message
+// holds, or an empty result when the message is too short for it.
+_dword ResultOf(const Bytes& connectResult);
+std::wstring DescriptionOf(const Bytes& connectResult);
+std::vector<QLClientHelper1::ServerRecord> ServersOf(const Bytes& serverTable);
+// The total and the count of an op 8 or op 10 message.
+_dword ListTotalOf(const Bytes& list);
+_dword ListCountOf(const Bytes& list);
+std::vector<_dword> VersionsOf(const Bytes& versions);
+
+}

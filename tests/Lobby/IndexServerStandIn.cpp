@@ -1,0 +1,172 @@
+#include "IndexServerStandIn.h"
+
+#include "Common/Lock.h"
+#include "Network/INetworkManager.h"
+#include "Network/INetworkSession.h"
+#include "clienthelper/QLIPProcessor.h"
+
+namespace LobbyStandIn
+{
+
+namespace
+{
+
+const _dword _MAX_CONNECTIONS = 64;
+const _dword _LOOPBACK = 0x7F000001;
+// The processor's kind that opens the session of the id it is given.
+const _dword _SESSION_OF_ID = 3;
+
+// The QLUID of the index server with id 1 (server type 2).
+QLFC::QLUID IndexServerQLUID()
+{
+    QLFC::QLUID qluid = {};
+    qluid.m_Field1 = 1;
+    qluid.m_Field2 = (2u << 16) | 1;
+    return qluid;
+}
+
+}
+
+IndexServerStandIn::IndexServerStandIn(Tessik::INetworkManager& manager, _dword sessionID)
+    : mManager(manager), mSessionID(sessionID), mProcessor(_null), mAddress(), mConnectResult(_LOGGED_IN),
+      mDescription(L"stand-in index server"), mFSFirstPart((size_t) -1), mSysInfo()
+{
+}
+
+IndexServerStandIn::~IndexServerStandIn()
+{
+    Tessik::ScopedLock lock(*mManager.GetLock());
+    if (mProcessor != _null)
+        mProcessor->Release();
+}
+
+bool IndexServerStandIn::Start()
+{
+    Tessik::ScopedLock lock(*mManager.GetLock());
+    if (mProcessor != _null)
+        return false;
+    mProcessor = QLFC::QLIP::CreateQLIPProcessor();
+    const Tessik::Address any = { _LOOPBACK, Tessik::Address::_TYPE_TCP, 0 };
+    Tessik::INetworkSession* session = _null;
+    if (mProcessor->Initialize(_null, _SESSION_OF_ID, mSessionID, _MAX_CONNECTIONS))
+        session = mManager.GetSession(mSessionID);
+    if (session == _null || !mProcessor->ConfigLocalQLUID(IndexServerQLUID()) ||
+        !mProcessor->RegProtoProcessor(this) || !mProcessor->Listen(any) ||
+        !session->GetHostAddress(QLFC::QLIP::QLIPProcessor::QLIP_LISTEN_GROUP, mAddress))
+    {
+        mProcessor->Release();
+        mProcessor = _null;
+        mAddress = Tessik::Address();
+        return false;
+    }
+    return true;
+}
+
+std::wstring IndexServerStandIn::AddressText() const
+{
+    return L"tcp://127.0.0.1:" + std::to_wstring(mAddress.mPort);
+}
+
+void IndexServerStandIn::SetConnectResult(_dword result, const std::wstring& description)
+{
+    Tessik::ScopedLock lock(*mManager.GetLock());
+    mConnectResult = result;
+    mDescription = description;
+}
+
+void IndexServerStandIn::SetServers(const std::vector<QLClientHelper1::ServerRecord>& servers)
+{
+    Tessik::ScopedLock lock(*mManager.GetLock());
+    mServers = servers;
+}
+
+void IndexServerStandIn::SetISEntries(const std::vector<QLClientHelper1::ISEntry>& entries)
+{
+    Tessik::ScopedLock lock(*mManager.GetLock());
+    mISEntries = entries;
+}
+
+void IndexServerStandIn::SetFSEntries(const std::vector<QLClientHelper1::FSEntry>& servers, size_t firstPart)
+{
+    Tessik::ScopedLock lock(*mManager.GetLock());
+    mFSEntries = servers;
+    mFSFirstPart = firstPart;
+}
+
+void IndexServerStandIn::SetSysInfo(const QLClientHelper1::SysInfoRecord& record)
+{
+    Tessik::ScopedLock lock(*mManager.GetLock());
+    mSysInfo = record;
+}
+
+void IndexServerStandIn::SetVersions(const std::vector<_dword>& versions)
+{
+    Tessik::ScopedLock lock(*mManager.GetLock());
+    mVersions = versions;
+}
+
+std::vector<Bytes> IndexServerStandIn::Received() const
+{
+    Tessik::ScopedLock lock(*mManager.GetLock());
+    return mReceived;
+}
+
+std::vector<Bytes> IndexServerStandIn::ReceivedOf(_byte op) const
+{
+    Tessik::ScopedLock lock(*mManager.GetLock());
+    std::vector<Bytes> messages;
+    for (const Bytes& message : mReceived)
+        if (OpOf(message) == op)
+            messages.push_back(message);
+    return messages;
+}
+
+std::vector<Bytes> IndexServerStandIn::FSAnswers(_dword context) const
+{
+    if (mFSFirstPart >= mFSEntries.size())
+        return { FSList(context, mFSEntries, 0, mFSEntries.size()) };
+    return { FSList(context, mFSEntries, 0, mFSFirstPart),
+             FSList(context, mFSEntries, mFSFirstPart, mFSEntries.size() - mFSFirstPart) };
+}
+
+std::vector<Bytes> IndexServerStandIn::AnswersTo(const Bytes& message) const
+{
+    const _dword context = ContextOf(message);
+    switch (OpOf(message))
+    {
+    case _OP_CONNECT:
+        if (mConnectResult != _LOGGED_IN)
+            return { ConnectResult(mConnectResult, mDescription) };
+        return { ConnectResult(mConnectResult, mDescription), ServerTable(_SERVERS_CONNECTED, mServers) };
+    case _OP_QUERY_IS:
+        return { ISList(context, mISEntries) };
+    case _OP_QUERY_FS:
+        return FSAnswers(context);
+    case _OP_QUERY_SYSINFO:
+        return { SysInfo(context, mSysInfo) };
+    case _OP_QUERY_VERSIONS:
+        return { Versions(context, mVersions) };
+    default:
+        return {};
+    }
+}
+
+_bool IndexServerStandIn::OnReceiveByHandle(_dword handle, const void* payload, _dword length, _byte, _dword)
+{
+    const Bytes message(static_cast<const char*>(payload), length);
+    mReceived.push_back(message);
+    for (const Bytes& answer : AnswersTo(message))
+        mProcessor->SendData(handle, answer.data(), (_dword) answer.size(), _PROTOCOL_TYPE, _PROTOCOL_VERSION);
+    return _true;
+}
+
+_bool IndexServerStandIn::OnReceive(const QLFC::QLUID* source, const void* payload, _dword length, _byte, _dword)
+{
+    const Bytes message(static_cast<const char*>(payload), length);
+    mReceived.push_back(message);
+    for (const Bytes& answer : AnswersTo(message))
+        mProcessor->SendDataTo(*source, answer.data(), (_dword) answer.size(), _PROTOCOL_TYPE, _PROTOCOL_VERSION, 0);
+    return _true;
+}
+
+}

@@ -1,0 +1,95 @@
+// Test support: an index server of the lobby on our messaging processor. It
+// listens on 127.0.0.1 at a port the system chooses, on a network session of
+// its own whose events run on the network thread, and answers the clients of
+// the index-server protocol from what it was given: a connect with the
+// connect result (logged in with a description by default) and, when that
+// logs the client in, the server table; the queries for index servers, file
+// servers (in one message, or split in two), system information and the
+// available versions with their lists. It records every message it got. Its
+// methods take the network manager's lock.
+#pragma once
+
+#include "IndexMessages.h"
+
+#include "Network/Address.h"
+#include "Network/INetworkManager.h"
+#include "clienthelper/IProcessor.h"
+#include "clienthelper/IQLIP.h"
+
+#include <string>
+#include <vector>
+
+namespace LobbyStandIn
+{
+
+class IndexServerStandIn : private QLFC::QLIP::IProcessor
+{
+public:
+    enum
+    {
+        // The session that the lobby's clients name at their index server.
+        _DEFAULT_SESSION = 3,
+    };
+
+    // On session sessionID of manager (the published one); nothing runs
+    // until Start.
+    explicit IndexServerStandIn(Tessik::INetworkManager& manager, _dword sessionID = _DEFAULT_SESSION);
+    // Stops listening and releases the session.
+    ~IndexServerStandIn();
+
+    IndexServerStandIn(const IndexServerStandIn&) = delete;
+    IndexServerStandIn& operator=(const IndexServerStandIn&) = delete;
+
+    // Opens the session and listens; 1 when it listens (0 when the session
+    // is taken or was started before).
+    bool Start();
+    // Where it listens (TCP); unset before Start succeeded.
+    const Tessik::Address& GetAddress() const { return mAddress; }
+    // The text "tcp://127.0.0.1:<port>" of that address.
+    std::wstring AddressText() const;
+
+    // What it answers with.
+    void SetConnectResult(_dword result, const std::wstring& description);
+    void SetServers(const std::vector<QLClientHelper1::ServerRecord>& servers);
+    void SetISEntries(const std::vector<QLClientHelper1::ISEntry>& entries);
+    // The file servers; with firstPart below their number the answer comes
+    // as two messages, the first with firstPart entries.
+    void SetFSEntries(const std::vector<QLClientHelper1::FSEntry>& servers, size_t firstPart = (size_t) -1);
+    void SetSysInfo(const QLClientHelper1::SysInfoRecord& record);
+    void SetVersions(const std::vector<_dword>& versions);
+
+    // Every message received, in order; those of one operation.
+    std::vector<Bytes> Received() const;
+    std::vector<Bytes> ReceivedOf(_byte op) const;
+
+private:
+    // IProcessor: the index-server protocol's packets, from a connection
+    // without a QLUID or from a QLUID.
+    void OnConnectResult(const QLFC::QLUID*, const QLFC::QLIP::ConnectResult*) override {}
+    _bool OnReceiveByHandle(_dword handle, const void* payload, _dword length, _byte type, _dword version) override;
+    _bool OnReceive(const QLFC::QLUID* source, const void* payload, _dword length, _byte type,
+                    _dword version) override;
+    void OnConnectionDeleted(_dword) override {}
+    void OnDisconnect(const QLFC::QLUID*, _dword) override {}
+    _byte GetProcessorType() override { return _PROTOCOL_TYPE; }
+
+    // The answers to message, in the order they are sent.
+    std::vector<Bytes> AnswersTo(const Bytes& message) const;
+    std::vector<Bytes> FSAnswers(_dword context) const;
+
+    Tessik::INetworkManager& mManager;
+    _dword mSessionID;
+    QLFC::QLIP::IQLIP* mProcessor;
+    Tessik::Address mAddress;
+    _dword mConnectResult;
+    std::wstring mDescription;
+    std::vector<QLClientHelper1::ServerRecord> mServers;
+    std::vector<QLClientHelper1::ISEntry> mISEntries;
+    std::vector<QLClientHelper1::FSEntry> mFSEntries;
+    size_t mFSFirstPart;
+    QLClientHelper1::SysInfoRecord mSysInfo;
+    std::vector<_dword> mVersions;
+    std::vector<Bytes> mReceived;
+};
+
+}
