@@ -28,7 +28,7 @@ protected:
     }
 
     FakeLink mLink;
-    LineLog mLog;
+    RecordingLinkLog mLog;
     RecordingClient mChat{ 6, _CHAT_TYPE };
     RecordingTypeClient mAccount{ _ACCOUNT_TYPE };
     const QLUID mChatServer = ServerID(6, 3);

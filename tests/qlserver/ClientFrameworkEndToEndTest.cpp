@@ -89,7 +89,7 @@ protected:
     std::unique_ptr<IndexServerStandIn> mStandIn;
     IClientFramework* mFramework = _null;
     EventUI mUI;
-    LineLog mLog;
+    RecordingLinkLog mLog;
 };
 
 }

@@ -36,21 +36,6 @@ std::wstring AddressOf(const Tessik::Address& address)
 
 }
 
-void LineLog::Log(const _char* format, ...)
-{
-    _char line[4096];
-    va_list arguments;
-    va_start(arguments, format);
-    Tessik::StringFormatter::FormatBufferV(line, 4096, format, arguments);
-    va_end(arguments);
-    mLines.push_back(line);
-}
-
-size_t LineLog::Count(const std::wstring& start) const
-{
-    return CountStarting(mLines, start);
-}
-
 void EventUI::OnBroadcastMessage(const _char* text)
 {
     mEvents.push_back(Text(L"Broadcast %s", text));

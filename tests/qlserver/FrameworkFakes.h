@@ -1,8 +1,11 @@
 // Test support of the framework tests: stand-ins for the parts the framework
 // owns (a lobby messaging processor and an index-server link that record
 // their calls and answer what the test sets), a service client that records
-// what reaches it, the user's callbacks and log, each recording as text.
+// what reaches it and the user's callbacks, each recording as text. The
+// user's log is the link tests' recording log.
 #pragma once
+
+#include "IPCLinkTestSupport.h"
 
 #include "clienthelper/BaseClient.h"
 #include "clienthelper/IClientUI.h"
@@ -12,23 +15,6 @@
 
 #include <string>
 #include <vector>
-
-// The user's log: every line, formatted.
-class LineLog : public QLFC::Utils::ILog
-{
-public:
-    void Destroy() override {}
-    _bool Open(_dword, _dword, _dword) override { return _true; }
-    void Reserved2(_dword) override {}
-    void Reserved3(_dword, _dword) override {}
-    void Reserved4(_dword) override {}
-    void Log(const _char* format, ...) override;
-
-    // The lines that begin with start.
-    size_t Count(const std::wstring& start) const;
-
-    std::vector<std::wstring> mLines;
-};
 
 // The user's callbacks: each reported call as one line of text, for example
 // "ConnectIS 0 code=101003 desc=refused servers=2".

@@ -45,7 +45,7 @@ protected:
     RecordingClient* mChat = _null;
     QLClientHelper1::ClientFramework* mFramework = _null;
     EventUI mUI;
-    LineLog mLog;
+    RecordingLinkLog mLog;
     bool mProcessorReleased = false;
     bool mLinkDestroyed = false;
 
