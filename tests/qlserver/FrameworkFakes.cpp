@@ -254,17 +254,19 @@ void FakeLink::OnDisconnected(const QLUID* server, _dword handle)
     mCalls.push_back(Text(L"OnDisconnected %u %u", server->m_Field2, handle));
 }
 
-_bool FakeLink::TransferByServerType(_dword serverType, _byte protoType, _byte protoVersion, const void*,
+_bool FakeLink::TransferByServerType(_dword serverType, _byte protoType, _byte protoVersion, const void* data,
                                      _dword length, _byte route)
 {
+    mSent.emplace_back(static_cast<const char*>(data), length);
     mCalls.push_back(Text(L"ByType type=%u proto=%u version=%u length=%u route=%u", serverType, protoType,
                           protoVersion, length, route));
     return _true;
 }
 
-_bool FakeLink::TransferToServer(const QLUID* target, _byte protoType, _byte protoVersion, const void*,
+_bool FakeLink::TransferToServer(const QLUID* target, _byte protoType, _byte protoVersion, const void* data,
                                  _dword length, _byte route)
 {
+    mSent.emplace_back(static_cast<const char*>(data), length);
     mCalls.push_back(Text(L"ToServer id=%u proto=%u version=%u length=%u route=%u", target->m_Field2, protoType,
                           protoVersion, length, route));
     return _true;

@@ -80,7 +80,7 @@ public:
     _bool CloseListen(const Tessik::Address&) override { return _false; }
     const QLFC::QLUID* GetLocalQLUID() override { return &mLocal; }
     _bool CopyLocalQLUID(QLFC::QLUID& qluid) override;
-    _bool ConfigLocalQLUID(const QLFC::QLUID&) override { return _false; }
+    _bool ConfigLocalQLUID(const QLFC::QLUID& qluid) override { mLocal = qluid; return _true; }
     void SetConnectionQLUID(_dword, const QLFC::QLUID&) override {}
     _dword GetSessionID() override { return mSessionID; }
     Tessik::Address* GetAnnouncedAddress(Tessik::Address* result, _dword) override;
@@ -188,6 +188,8 @@ public:
     Tessik::Array<QLClientHelper1::ServerRecord*> mUsable;
     std::vector<Tessik::Address> mWebList;
     std::vector<std::wstring> mCalls;
+    // The bytes of every relayed request, in order.
+    std::vector<std::string> mSent;
     bool* mDestroyed = _null;
 
 private:
