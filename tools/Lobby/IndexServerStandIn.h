@@ -1,4 +1,5 @@
-// Test support: an index server of the lobby on our messaging processor. It
+// The lobby stand-in: an index server of the lobby on our messaging
+// processor, for the lobby's tests and for a local deployment's lobby. It
 // listens on 127.0.0.1 at a port the system chooses, on a network session of
 // its own whose events run on the network thread, and answers the clients of
 // the index-server protocol from what it was given: a connect with the
