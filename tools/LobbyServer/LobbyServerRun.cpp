@@ -4,6 +4,7 @@
 #include "LobbyServer.h"
 
 #include "ConsoleStop.h"
+#include "ToolAddress.h"
 #include "ToolEngine.h"
 #include "ToolOutput.h"
 
@@ -21,17 +22,6 @@ namespace
 // How often the lobby looks for new messages, in milliseconds.
 const _dword _WATCH_STEP = 200;
 
-// The address of text; 0 with an error line when it has no IPv4 address or
-// (unless port zero is allowed) no port.
-_bool ReadAddress(Tessik::StringPtr text, _bool portzero, Tessik::Address& address)
-{
-    address = Tessik::AddressParser::Parse(Tessik::Address::_TYPE_TCP, text);
-    if (address.mIP != 0 && (address.mPort != 0 || portzero))
-        return _true;
-    ToolCommon::Print(L"bad address %s\r\n", text.Text());
-    return _false;
-}
-
 // The file servers of the options, one entry of one address each; 0 for one
 // that is no address.
 _bool ReadFileServers(const Options& options, std::vector<QLClientHelper1::FSEntry>& servers)
@@ -40,7 +30,7 @@ _bool ReadFileServers(const Options& options, std::vector<QLClientHelper1::FSEnt
     {
         QLClientHelper1::FSEntry entry = QLClientHelper1::FSEntry();
         entry.m_AddressCount = 1;
-        if (!ReadAddress(options.mFileServers[index], _false, entry.m_Addresses[0]))
+        if (!ToolCommon::ReadAddress(options.mFileServers[index], _false, entry.m_Addresses[0]))
             return _false;
         servers.push_back(entry);
     }
@@ -84,7 +74,7 @@ int RunLobby(Tessik::INetworkManager& network, Tessik::IResourceManager&, const 
     const Options& options = *static_cast<const Options*>(given);
     Tessik::Address listen;
     std::vector<QLClientHelper1::FSEntry> servers;
-    if (!ReadAddress(options.mListen, _true, listen) || !ReadFileServers(options, servers))
+    if (!ToolCommon::ReadAddress(options.mListen, _true, listen) || !ReadFileServers(options, servers))
         return 2;
     LobbyStandIn::IndexServerStandIn server(network);
     Announce(server, servers, options);
