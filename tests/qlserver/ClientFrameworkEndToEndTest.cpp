@@ -4,16 +4,12 @@
 // refuses.
 #include "FrameworkFakes.h"
 
-#include "Common/Clock.h"
 #include "Lobby/IndexServerStandIn.h"
 #include "Network/INetworkManager.h"
-#include "Support/GenerousWait.h"
 #include "clienthelper/IClientFramework.h"
 #include "clienthelper/IUIProcessor.h"
 
 #include <gtest/gtest.h>
-
-#include <windows.h>
 
 #include <algorithm>
 #include <functional>
@@ -63,21 +59,7 @@ protected:
         mManager->DeleteSingleton(1);
     }
 
-    // Pumps the framework, moving the engine clock a millisecond a pass, until
-    // condition holds (1) or the generous wait has passed (0).
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        const DWORD start = ::GetTickCount();
-        while (::GetTickCount() - start < TestSupport::_GENEROUS_WAIT)
-        {
-            Tessik::Clock::AdvanceTestClock(1);
-            mFramework->Update();
-            if (condition())
-                return true;
-            ::Sleep(1);
-        }
-        return false;
-    }
+    bool PumpUntil(const std::function<bool()>& condition) { return ::PumpUntil(*mFramework, condition); }
 
     bool Reported(const std::wstring& start)
     {

@@ -1,7 +1,11 @@
 #include "FrameworkFakes.h"
 
+#include "Common/Clock.h"
 #include "Common/StringFormatter.h"
+#include "Support/GenerousWait.h"
 #include "Network/AddressText.h"
+
+#include <windows.h>
 
 #include <stdarg.h>
 
@@ -343,4 +347,18 @@ QLUID ServerID(_dword typeIndex, _dword id)
 Tessik::Address Loopback(_word port)
 {
     return Tessik::Address{ 0x7F000001, Tessik::Address::_TYPE_TCP, port };
+}
+
+bool PumpUntil(IClientFramework& framework, const std::function<bool()>& condition)
+{
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < TestSupport::_GENEROUS_WAIT)
+    {
+        Tessik::Clock::AdvanceTestClock(1);
+        framework.Update();
+        if (condition())
+            return true;
+        ::Sleep(1);
+    }
+    return false;
 }

@@ -8,11 +8,13 @@
 #include "IPCLinkTestSupport.h"
 
 #include "clienthelper/BaseClient.h"
+#include "clienthelper/IClientFramework.h"
 #include "clienthelper/IClientUI.h"
 #include "clienthelper/IIPC_Client.h"
 #include "clienthelper/IQLIP.h"
 #include "Utils/ILog.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -245,3 +247,7 @@ public:
 QLFC::QLUID ServerID(_dword typeIndex, _dword id);
 // A TCP address on 127.0.0.1.
 Tessik::Address Loopback(_word port);
+
+// Pumps framework, moving the engine clock a millisecond a pass, until
+// condition holds (true) or the generous wait has passed (false).
+bool PumpUntil(QLClientHelper1::IClientFramework& framework, const std::function<bool()>& condition);

@@ -1,4 +1,5 @@
-// Test support: an index server of the lobby on our messaging processor. It
+// The lobby stand-in: an index server of the lobby on our messaging
+// processor, for the lobby's tests and for a local deployment's lobby. It
 // listens on 127.0.0.1 at a port the system chooses, on a network session of
 // its own whose events run on the network thread, and answers the clients of
 // the index-server protocol from what it was given: a connect with the
@@ -40,12 +41,16 @@ public:
     IndexServerStandIn(const IndexServerStandIn&) = delete;
     IndexServerStandIn& operator=(const IndexServerStandIn&) = delete;
 
-    // Opens the session and listens; 1 when it listens (0 when the session
-    // is taken or was started before).
+    // Opens the session and listens on 127.0.0.1 at a port the system
+    // chooses; 1 when it listens (0 when the session is taken or was started
+    // before).
     bool Start();
+    // The same at listen (its IPv4 address and port, the port 0 for one the
+    // system chooses; always TCP).
+    bool StartAt(const Tessik::Address& listen);
     // Where it listens (TCP); unset before Start succeeded.
     const Tessik::Address& GetAddress() const { return mAddress; }
-    // The text "tcp://127.0.0.1:<port>" of that address.
+    // The text "tcp://A.B.C.D:PORT" of that address.
     std::wstring AddressText() const;
 
     // What it answers with.

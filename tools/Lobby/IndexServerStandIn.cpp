@@ -1,6 +1,7 @@
 #include "IndexServerStandIn.h"
 
 #include "Common/Lock.h"
+#include "Network/AddressParser.h"
 #include "Network/INetworkManager.h"
 #include "Network/INetworkSession.h"
 #include "clienthelper/QLIPProcessor.h"
@@ -42,16 +43,22 @@ IndexServerStandIn::~IndexServerStandIn()
 
 bool IndexServerStandIn::Start()
 {
+    const Tessik::Address any = { _LOOPBACK, Tessik::Address::_TYPE_TCP, 0 };
+    return StartAt(any);
+}
+
+bool IndexServerStandIn::StartAt(const Tessik::Address& listen)
+{
     Tessik::ScopedLock lock(*mManager.GetLock());
     if (mProcessor != _null)
         return false;
     mProcessor = QLFC::QLIP::CreateQLIPProcessor();
-    const Tessik::Address any = { _LOOPBACK, Tessik::Address::_TYPE_TCP, 0 };
+    const Tessik::Address at = { listen.mIP, Tessik::Address::_TYPE_TCP, listen.mPort };
     Tessik::INetworkSession* session = _null;
     if (mProcessor->Initialize(_null, _SESSION_OF_ID, mSessionID, _MAX_CONNECTIONS))
         session = mManager.GetSession(mSessionID);
     if (session == _null || !mProcessor->ConfigLocalQLUID(IndexServerQLUID()) ||
-        !mProcessor->RegProtoProcessor(this) || !mProcessor->Listen(any) ||
+        !mProcessor->RegProtoProcessor(this) || !mProcessor->Listen(at) ||
         !session->GetHostAddress(QLFC::QLIP::QLIPProcessor::QLIP_LISTEN_GROUP, mAddress))
     {
         mProcessor->Release();
@@ -64,7 +71,8 @@ bool IndexServerStandIn::Start()
 
 std::wstring IndexServerStandIn::AddressText() const
 {
-    return L"tcp://127.0.0.1:" + std::to_wstring(mAddress.mPort);
+    _char text[Tessik::AddressParser::_TEXT_SIZE];
+    return Tessik::AddressParser::Format(text, Tessik::AddressParser::_TEXT_SIZE, mAddress).Text();
 }
 
 void IndexServerStandIn::SetConnectResult(_dword result, const std::wstring& description)

@@ -1,4 +1,4 @@
-// Test support: the messages of the index-server protocol as bytes, built the
+// The lobby stand-in's messages of the index-server protocol as bytes, built the
 // way an index server sends its answers and a client its requests. Every
 // message begins with the 8-byte service header {op, version, 0, context};
 // integers are little-endian, texts UTF-16LE.
