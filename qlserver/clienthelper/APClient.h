@@ -85,7 +85,12 @@ private:
     void FillPasswordField(const _char* password, _byte (&field)[ACCOUNT_PASSWORD_FIELD]);
     // APClientRequests.cpp.
     _bool SendRecord(_byte op, _dword context, const AccountRecord& record, const _char* format, ...);
-    // APClientAnswers.cpp: one handler per answer.
+    // APClientAnswers.cpp: the fixed part of an answer followed by its
+    // m_Count result codes, read when the length matches; one handler per
+    // answer.
+    template <typename Answer>
+    _bool ReadCodesAnswer(const _byte* data, _dword length, Answer& answer, const _char* function,
+                          const _char* packet);
     void HandleRegisterRes(const QLFC::QLUID* sender, const _byte* data, _dword length);
     void HandleValidateRes(const QLFC::QLUID* sender, const _byte* data, _dword length);
     void HandleModifyUserInfoRes(const QLFC::QLUID* sender, const _byte* data, _dword length);

@@ -45,12 +45,19 @@ _dword ValidateAnswerLength(const _byte* data, _dword length)
 
 }
 
+template <typename Answer>
+_bool APClient::ReadCodesAnswer(const _byte* data, _dword length, Answer& answer, const _char* function,
+                                const _char* packet)
+{
+    const _bool read = ReadFixedPart(data, length, answer);
+    return CheckLength(CountedLength(read, sizeof(answer), answer.m_Count, sizeof(_dword)), length, function,
+                       packet);
+}
+
 void APClient::HandleRegisterRes(const QLFC::QLUID* sender, const _byte* data, _dword length)
 {
     APRegisterAnswer answer = APRegisterAnswer();
-    const _bool read = ReadFixedPart(data, length, answer);
-    if (!CheckLength(CountedLength(read, sizeof(answer), answer.m_Count, sizeof(_dword)), length,
-                     L"HandleRegisterRes", L"AP_Register_Res"))
+    if (!ReadCodesAnswer(data, length, answer, L"HandleRegisterRes", L"AP_Register_Res"))
         return;
     LogRecvNoResult(sender, L"HandleRegisterRes");
     ReportRegisterResult(answer.m_Header.m_Context, answer, data + sizeof(answer));
@@ -90,9 +97,7 @@ void APClient::HandleValidateRes(const QLFC::QLUID* sender, const _byte* data, _
 void APClient::HandleModifyUserInfoRes(const QLFC::QLUID* sender, const _byte* data, _dword length)
 {
     APModifyInfoAnswer answer = APModifyInfoAnswer();
-    const _bool read = ReadFixedPart(data, length, answer);
-    if (!CheckLength(CountedLength(read, sizeof(answer), answer.m_Count, sizeof(_dword)), length,
-                     L"HandleModifyUserInfoRes", L"AP_ModifyInfo_Res"))
+    if (!ReadCodesAnswer(data, length, answer, L"HandleModifyUserInfoRes", L"AP_ModifyInfo_Res"))
         return;
     LogRecv(answer.m_Result, sender, L"HandleModifyUserInfoRes, ErrorNum: %d", answer.m_Count);
     const Tessik::Array<_dword> codes = CodesOf(data + sizeof(answer), answer.m_Count);
@@ -103,9 +108,7 @@ void APClient::HandleModifyUserInfoRes(const QLFC::QLUID* sender, const _byte* d
 void APClient::HandleModifyPasswordRes(const QLFC::QLUID* sender, const _byte* data, _dword length)
 {
     APChangePasswordAnswer answer = APChangePasswordAnswer();
-    const _bool read = ReadFixedPart(data, length, answer);
-    if (!CheckLength(CountedLength(read, sizeof(answer), answer.m_Count, sizeof(_dword)), length,
-                     L"HandleModifyPasswordRes", L"AP_ModifyPassword_Res"))
+    if (!ReadCodesAnswer(data, length, answer, L"HandleModifyPasswordRes", L"AP_ModifyPassword_Res"))
         return;
     LogRecvNoResult(sender, L"HandleModifyPasswordRes, ErrorNum: %d", answer.m_Count);
     const Tessik::Array<_dword> codes = CodesOf(data + sizeof(answer), answer.m_Count);

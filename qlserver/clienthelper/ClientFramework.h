@@ -198,8 +198,8 @@ private:
     QLFC::QLUID ISQLUID();
     const Tessik::Array<ISEntry>* LinkISEntries();
 
-    // ClientFrameworkRequests.cpp: 1 once Initialize ran, otherwise the
-    // assertion of a disconnect made before it; a request whose service has
+    // ClientFrameworkRequests.cpp: 1 once Initialize made the account
+    // client, otherwise the assertion of a disconnect made before it; a request whose service has
     // no client in this framework (an error line and 0).
     _bool RequireInitialized();
     _dword NoService(const _char* operation, _dword protoType);

@@ -24,7 +24,7 @@ enum
 
 _bool ClientFramework::RequireInitialized()
 {
-    if (m_Initialized)
+    if (m_pAPClient != _null)
         return _true;
     Tessik::Trace::Assert(L"_null != m_pIAC", TESSIK_WIDEN(__FILE__), __LINE__);
     return _false;
