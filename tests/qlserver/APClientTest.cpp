@@ -97,6 +97,8 @@ TEST_F(AccountClientTest, TheLoginCarriesTheNameFieldAndTheDigestOrTheRegionalFo
         { L"player", L"secret", _FILE, Field(L"player", 16), Regional("secret") },
         // The regional form cuts the password to 15 bytes and terminates it.
         { L"player", L"abcdefghijklmnopqrst", _FILE, Field(L"player", 16), Regional("abcdefghijklmnopqrst") },
+        // In the system's code page (1252 in the tests), not UTF-16.
+        { L"player", L"caf\u00e9", _FILE, Field(L"player", 16), Regional("caf\xe9") },
         // A folder of the marker's name is no marker.
         { L"player", L"secret", _FOLDER, Field(L"player", 16), Digest(L"secret") },
     };

@@ -157,7 +157,10 @@ TEST_F(ClientFrameworkEndToEndTest, AnAccountLogsInAndTheClientTakesTheSessionsI
     EXPECT_EQ(L"player", logins[0].mUserName);
     EXPECT_EQ(Digest(password), logins[0].mPasswordField);
     EXPECT_TRUE(mLog.Has(L"[AP] SEND To: AS(0) Validate UserName: player"));
-    EXPECT_EQ(1u, mLog.Count(L"[AP] RECV From: AS(262145), Return: "));
+    ASSERT_EQ(1u, mLog.Count(L"[AP] RECV From: AS(262145), Return: "));
+    EXPECT_EQ(1u, std::count_if(mLog.mLines.begin(), mLog.mLines.end(), [](const std::wstring& line) {
+                  return line.find(L"(104000),  HandleValidateRes, AccountID: 1") != std::wstring::npos;
+              }));
     for (const std::wstring& line : mLog.mLines)
         EXPECT_EQ(std::wstring::npos, line.find(password)) << line;
 
