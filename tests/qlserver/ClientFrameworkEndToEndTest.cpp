@@ -67,16 +67,11 @@ protected:
     // condition holds (1) or the generous wait has passed (0).
     bool PumpUntil(const std::function<bool()>& condition)
     {
-        const DWORD start = ::GetTickCount();
-        while (::GetTickCount() - start < TestSupport::_GENEROUS_WAIT)
-        {
+        return TestSupport::WaitFor([&] {
             Tessik::Clock::AdvanceTestClock(1);
             mFramework->Update();
-            if (condition())
-                return true;
-            ::Sleep(1);
-        }
-        return false;
+            return condition();
+        });
     }
 
     bool Reported(const std::wstring& start)
