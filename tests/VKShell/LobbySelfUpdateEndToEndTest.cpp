@@ -120,6 +120,8 @@ TEST_F(LobbySelfUpdateEndToEnd, TheLobbysFileServerBringsAVersionWhoseLauncherRe
     EXPECT_EQ(2u, TraceCount(L"    00010002\r\n"));
     EXPECT_TRUE(ShellTest::TraceHolds(mGame, L"[SHELL] Usable version on file server : gamemain_v1.002.qlmf(1.002["));
     EXPECT_EQ(1u, TraceCount(L"[SHELL] Self update : ")) << "the new launcher updates nothing";
+    EXPECT_TRUE(ShellTest::TraceHolds(mGame, L"[SHELL] Check local version gamemain_v1.002.qlmf("))
+        << "the first run recorded the version";
     EXPECT_EQ(2u, mStandIn->ReceivedOf(_OP_CONNECT).size());
     EXPECT_EQ(2u, mStandIn->ReceivedOf(_OP_QUERY_FS).size());
     EXPECT_EQ(2u, mStandIn->ReceivedOf(_OP_QUERY_VERSIONS).size());
