@@ -151,12 +151,13 @@ int RunShell(VKShellContext* context, HINSTANCE instance)
     return result;
 }
 
-int Main(HINSTANCE instance, const char* commandLine)
+int Main(HINSTANCE instance, const char* commandLine, Tessik::Thread::UpdateFunction shellProcedure)
 {
     InstallExceptionFilter();
     int result = 0;
     {
         VKShellContext context;
+        context.mShellProcedure = shellProcedure;
         ReadCommandLine(context, commandLine);
         context.LoadTraceConfig();
         VKShellEngine::CreateSingletons();

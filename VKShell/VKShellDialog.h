@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
+#include "Common/Thread.h"
 
 #include <windows.h>
 
@@ -20,7 +21,9 @@ extern const _char* const _SINGLE_INSTANCE_MUTEX;
 _bool HasNoNewsSwitch(const _char* commandLine);
 
 // Start-up and shutdown of one launcher process; returns WinMain's result (0).
-int Main(HINSTANCE instance, const char* commandLine);
+// The window runs shellProcedure on the shell thread: the update procedure,
+// or a test launcher's stand-in for it.
+int Main(HINSTANCE instance, const char* commandLine, Tessik::Thread::UpdateFunction shellProcedure);
 
 // Runs the shell: mounts the launcher's archive, reads the settings, shows the
 // modal main window, runs the game and releases everything. Returns the game's

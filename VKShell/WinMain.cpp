@@ -1,6 +1,7 @@
 #include "VKShellDialog.h"
+#include "VKShellUpdate.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    return VKShellDialog::Main(instance, commandLine);
+    return VKShellDialog::Main(instance, commandLine, VKShellUpdate::UpdateProc);
 }

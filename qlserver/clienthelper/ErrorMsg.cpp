@@ -132,9 +132,12 @@ void ErrorMsg::Release()
     SharedErrorMsg::ReleaseReference();
 }
 
-void ErrorMsg::Destroy()
+void ErrorMsg::Destroy(_dword flags)
 {
-    delete this;
+    if ((flags & 1) != 0)
+        delete this;
+    else
+        this->~ErrorMsg();
 }
 
 }

@@ -33,7 +33,7 @@ public:
     _bool SetLanguage(_dword language) override;
     Tessik::String* BuildMessageName(Tessik::String* storage, const _char* key) override;
     void Release() override;
-    void Destroy() override;
+    void Destroy(_dword flags) override;
 
     // The message code of a key: the protocol number of its first two
     // characters (any case; "ip" 3, "ap" 4, "sp" 5, "cp" 6, "bp" 7, "gp" 9,

@@ -34,8 +34,10 @@ public:
     virtual Tessik::String* BuildMessageName(Tessik::String* storage, const _char* key) = 0;
     // 4: gives one reference back; the last one destroys the instance.
     virtual void Release() = 0;
-    // 5: destroys the instance (Release does when the last reference goes).
-    virtual void Destroy() = 0;
+    // 5: the other compiler's deleting destructor: destroys the instance and,
+    // with bit 0 of flags set, frees its memory (Release does both when the
+    // last reference goes).
+    virtual void Destroy(_dword flags) = 0;
 
     // Slot 0 and slot 3 for callers of this compiler.
     Tessik::String GetErrorMsg(_dword code)

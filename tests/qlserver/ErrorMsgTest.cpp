@@ -1,13 +1,16 @@
 // The result-message service: texts by language with the English fallback,
-// message names by key, the process-wide instance, and its slots called the
-// way a module of the other compiler calls them.
+// message names by key, the process-wide instance, its slots called the way a
+// module of the other compiler calls them, and the result names that the
+// launcher's message texts are keyed by.
 #include "clienthelper/ErrorMsg.h"
+#include "clienthelper/ErrorMsgTables.h"
 #include "clienthelper/SharedErrorMsg.h"
 
 #include <gtest/gtest.h>
 
-#include <new>
+#include <fstream>
 #include <string>
+#include <vector>
 
 using ClientHelpClass::ErrorMsg;
 using ClientHelpClass::IErrorMsg;
@@ -157,7 +160,7 @@ TEST_F(ErrorMsgTest, AnInstanceDestroyedDirectlyIsForgottenWithItsReferences)
 {
     IErrorMsg* first = CreateErrorMsg();
     ASSERT_EQ(first, CreateErrorMsg());
-    first->Destroy();
+    first->Destroy(1);
     EXPECT_EQ(nullptr, SharedErrorMsg::Get());
     ReleaseErrorMsg();
 
@@ -214,6 +217,52 @@ TEST_F(ErrorMsgTest, TheSlotsSitWhereTheContractPutsThem)
     EXPECT_EQ(nullptr, SharedErrorMsg::Get());
 
     object = CreateErrorMsg();
-    Slot<NoArgumentSlot>(object, 5)(object);
+    Slot<OneArgumentSlot>(object, 5)(object, 1);
     EXPECT_EQ(nullptr, SharedErrorMsg::Get());
+}
+
+namespace
+{
+
+// The keys of a launcher message file ("NAME = "text"" lines).
+std::vector<std::string> MessageKeys(const std::string& path)
+{
+    std::vector<std::string> keys;
+    std::ifstream file(path);
+    std::string line;
+    while (std::getline(file, line))
+    {
+        const size_t end = line.find(" = \"");
+        if (end != std::string::npos && line.compare(0, 2, "//") != 0)
+            keys.push_back(line.substr(0, end));
+    }
+    return keys;
+}
+
+bool IsResultName(const std::string& key)
+{
+    const ClientHelpClass::LanguageRows& english = ClientHelpClass::GetBuiltInTables().m_Languages[0];
+    for (_dword i = 0; i < english.m_Count; i++)
+    {
+        if (std::wstring(key.begin(), key.end()) == english.m_Rows[i].m_Text)
+            return true;
+    }
+    return false;
+}
+
+}
+
+// A key that no result carries would never be shown: the launcher looks its
+// texts up by the result's name.
+TEST_F(ErrorMsgTest, EveryKeyOfTheLaunchersMessageTextsIsAResultName)
+{
+    ASSERT_EQ(ErrorMsg::_LANGUAGE_ENGLISH, ClientHelpClass::GetBuiltInTables().m_Languages[0].m_Language);
+    for (const char* language : { "en_us", "tr_tr" })
+    {
+        const std::vector<std::string> keys =
+            MessageKeys(std::string(LANGUAGE_TEXT_DIR) + "/" + language + "/ClientHelper.txt");
+        EXPECT_FALSE(keys.empty()) << language;
+        for (const std::string& key : keys)
+            EXPECT_TRUE(IsResultName(key)) << language << ": " << key;
+    }
 }
