@@ -95,6 +95,8 @@ protected:
     void LogUnknownOperation(_dword operation);
     // The name of the client's protocol in its lines.
     const _char* ProtoName();
+    // The result-message text of a result code (empty without the service).
+    Tessik::String ResultText(_dword result);
 
     IClientUI* m_pUI;
     ClientFramework* m_pFramework;

@@ -21,6 +21,11 @@ const _char* BaseClient::ProtoName()
     return GetProtoTypeName(GetProtoType());
 }
 
+Tessik::String BaseClient::ResultText(_dword result)
+{
+    return m_pErrorMsg != _null ? m_pErrorMsg->GetErrorMsg(result) : Tessik::String();
+}
+
 void BaseClient::LogError(const _char* format, ...)
 {
     va_list arguments;
@@ -45,8 +50,7 @@ void BaseClient::LogRecv(_dword result, const QLFC::QLUID* sender, const _char* 
     va_start(arguments, format);
     if (FormatText(m_Text, format, arguments))
     {
-        const Tessik::String message =
-            m_pErrorMsg != _null ? m_pErrorMsg->GetErrorMsg(result) : Tessik::String();
+        const Tessik::String message = ResultText(result);
         QLFC::Utils::LogOrNull(m_pLog).Log(L"[%s] RECV From: %s(%d), Return: %s(%d),  %s", ProtoName(),
                                            GetServerTypeName(m_pLink->GetServerType(sender)), sender->m_Field2,
                                            message.Text(), result, m_Text);

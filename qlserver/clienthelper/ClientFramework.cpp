@@ -7,8 +7,9 @@
 #include "Network/INetworkManager.h"
 #include "Utils/NullLog.h"
 
-#include "BaseClient.h"
+#include "APClient.h"
 #include "ISTester.h"
+#include "SPClient.h"
 #include "LobbyDefaults.h"
 
 namespace QLClientHelper1
@@ -33,9 +34,10 @@ ClientFramework::ClientFramework(const FrameworkParts& parts)
     : m_Parts(parts), m_Initialized(_false), m_SessionID(_DEFAULT_SESSION_ID), m_ISPingRecords(),
       m_TimeOut(_DEFAULT_TIMEOUT), m_LanguageID(0), m_pLog(_null), m_LobbyReady(_false), m_FixedISAddress(),
       m_ISList(), m_StatusWord(0), m_StatusBits(0), m_JoinValue(-1), m_ISListKind(0), m_SessionUserID(0),
-      m_FailureReported(_false), m_pLink(_null), m_pQLIP(_null), m_pUI(_null), m_Clients(), m_RequestSerial(0),
-      m_LastErrorText(), m_LastErrorCode(0), m_pErrorMsg(_null), m_TimeOutManager(), m_CurrentISIndex(-1),
-      m_MaxConnections(_DEFAULT_MAX_CONNECTIONS), m_SessionName(), m_SysInfo(), m_PingJobs()
+      m_FailureReported(_false), m_pLink(_null), m_pQLIP(_null), m_pAPClient(_null), m_pUI(_null),
+      m_pSPClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
+      m_pErrorMsg(_null), m_TimeOutManager(), m_CurrentISIndex(-1), m_MaxConnections(_DEFAULT_MAX_CONNECTIONS),
+      m_SessionName(), m_SysInfo(), m_PendingSessionSerial(0), m_PingJobs()
 {
 }
 
@@ -52,8 +54,7 @@ _bool ClientFramework::Initialize(IClientUI* ui, int sessionID, int maxConnectio
     m_pErrorMsg = CreateErrorMsg();
     m_pLink = m_Parts.mCreateLink();
     m_pQLIP = m_Parts.mCreateProcessor();
-    if (m_Parts.mCreateClients != _null)
-        m_Parts.mCreateClients(m_Clients);
+    CreateClients();
     m_RequestSerial = _FIRST_REQUEST_SERIAL;
     for (_dword i = 0; i < m_Clients.Number(); i++)
         m_Clients[i]->Attach(m_pLink, this);
@@ -73,6 +74,16 @@ _bool ClientFramework::Initialize(IClientUI* ui, int sessionID, int maxConnectio
     if (manager != _null)
         manager->SetSessionDeferred(m_SessionID, 1);
     return _true;
+}
+
+void ClientFramework::CreateClients()
+{
+    m_pAPClient = new APClient();
+    m_pSPClient = new SPClient();
+    m_Clients.Append(m_pAPClient);
+    m_Clients.Append(m_pSPClient);
+    if (m_Parts.mCreateClients != _null)
+        m_Parts.mCreateClients(m_Clients);
 }
 
 void ClientFramework::SetUpLink()
@@ -118,6 +129,8 @@ void ClientFramework::DestroyParts()
     for (_dword i = 0; i < m_Clients.Number(); i++)
         delete m_Clients[i];
     m_Clients.RemoveAll();
+    m_pAPClient = _null;
+    m_pSPClient = _null;
     if (m_pLink != _null)
     {
         m_pLink->Uninitialize();

@@ -26,15 +26,19 @@
 #include "IQLIP.h"
 #include "ISTester.h"
 #include "IUIProcessor.h"
+#include "AccountRecords.h"
 #include "TimeOutManager.h"
 
 namespace QLClientHelper1
 {
 
+class APClient;
 class BaseClient;
+class SPClient;
 
 // Where Initialize gets the parts it owns from: the processor, the link and
-// the service clients (appended in routing order; null for none).
+// the service clients that follow the account and session clients (appended
+// in routing order; null for none).
 struct FrameworkParts
 {
     QLFC::QLIP::IQLIP* (*mCreateProcessor)();
@@ -58,6 +62,7 @@ public:
         _STATUS_HIDDEN = 0x2,
         _PROTO_IS = 3,
         _PROCESS_CALLBACKS_ARGUMENT = 100,
+        _LEAST_REQUEST_SERIAL = 0x10000,
     };
 
     // Everything empty; parts names where Initialize takes its processor and
@@ -152,14 +157,33 @@ public:
     void OnRecvSysInfo(_dword context, const SysInfoRecord* record) override;
     void OnRecvAvailableVersion(_dword context, const Tessik::Array<_dword>* versions) override;
 
-    // For the service clients: the next request serial of a timed request,
-    // the time-out manager and the request time-out in seconds.
-    _dword NextRequestSerial() { return ++m_RequestSerial; }
+    // For the service clients: the next request serial of a timed request
+    // (from the cryptographic random source, never below
+    // _LEAST_REQUEST_SERIAL, so that it is neither guessed nor mistaken for
+    // a context of fixed meaning; counted on from 100 when the source
+    // fails), the time-out manager and the request time-out in seconds.
+    _dword NextRequestSerial();
     TimeOutManager& GetTimeOutManager() { return m_TimeOutManager; }
     _dword GetTimeOut() const { return m_TimeOut; }
 
+    // For the account and session clients (ClientFrameworkAccount.cpp): the
+    // account and session clients (Initialize made them); the serial of the login whose
+    // session answer is awaited; the session's name, and once the session
+    // is up its user id and the user's lobby identity, which becomes the
+    // processor's local QLUID; the account-name cache, to which an entry
+    // with a name and a new account id is added.
+    APClient& GetAccountClient() { return *m_pAPClient; }
+    SPClient& GetSessionClient() { return *m_pSPClient; }
+    void SetPendingSessionSerial(_dword serial) { m_PendingSessionSerial = serial; }
+    _dword GetPendingSessionSerial() const { return m_PendingSessionSerial; }
+    void SetSessionName(const Tessik::String& name) { m_SessionName = name; }
+    void SetSession(_dword userID, const QLFC::QLUID& user);
+    void AddAccountName(const AccountNameEntry& entry);
+    const Tessik::Array<AccountNameEntry>& GetAccountNames() const { return m_AccountNames; }
+
 private:
     // ClientFramework.cpp.
+    void CreateClients();
     void SetUpLink();
     void AddDefaultISAddresses();
     void DestroyParts();
@@ -223,17 +247,21 @@ private:
     _bool m_FailureReported;
     IIPC_Client* m_pLink;
     QLFC::QLIP::IQLIP* m_pQLIP;
+    APClient* m_pAPClient;
     IClientUI* m_pUI;
+    SPClient* m_pSPClient;
     Tessik::Array<BaseClient*> m_Clients;
     _dword m_RequestSerial;
     Tessik::String m_LastErrorText;
     _dword m_LastErrorCode;
+    Tessik::Array<AccountNameEntry> m_AccountNames;
     ClientHelpClass::IErrorMsg* m_pErrorMsg;
     TimeOutManager m_TimeOutManager;
     int m_CurrentISIndex;
     _dword m_MaxConnections;
     Tessik::String m_SessionName;
     SysInfoRecord m_SysInfo;
+    _dword m_PendingSessionSerial;
     Tessik::Array<ISTester*> m_PingJobs;
 };
 

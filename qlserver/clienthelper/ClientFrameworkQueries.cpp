@@ -2,6 +2,8 @@
 // its processor, its link and the result messages.
 #include "ClientFramework.h"
 
+#include "APClient.h"
+
 namespace QLClientHelper1
 {
 
@@ -31,10 +33,9 @@ _dword ClientFramework::GetLocalID()
     return m_pQLIP->GetLocalQLUID()->m_Field2;
 }
 
-// The account service has no client in this framework: no user name.
 void ClientFramework::GetUserName(Tessik::String* name)
 {
-    *name = Tessik::String();
+    *name = m_pAPClient != _null ? m_pAPClient->GetUserName() : Tessik::String();
 }
 
 _dword ClientFramework::GetSessionID()

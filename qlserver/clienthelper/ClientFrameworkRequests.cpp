@@ -1,11 +1,12 @@
 // ClientFramework: the request face. Requests to the index server go to the
-// link; requests of the account and chat services, whose clients are not
-// part of this framework, are refused with an error line.
+// link and those of the account service to its client; requests of the chat
+// service, whose client is not part of this framework, are refused with an
+// error line.
 #include "ClientFramework.h"
 
 #include "Common/Trace.h"
 
-#include "BaseClient.h"
+#include "APClient.h"
 #include "ServiceNames.h"
 
 namespace QLClientHelper1
@@ -16,7 +17,6 @@ namespace
 
 enum
 {
-    _PROTO_ACCOUNT = 4,
     _PROTO_CHAT = 6,
 };
 
@@ -50,14 +50,16 @@ _dword ClientFramework::NoService(const _char* operation, _dword protoType)
     return 0;
 }
 
-_dword ClientFramework::Validate(const _char*, const _char*)
+_dword ClientFramework::Validate(const _char* userName, const _char* password)
 {
-    return NoService(L"Validate", _PROTO_ACCOUNT);
+    m_pAPClient->Validate(userName, password);
+    return 1;
 }
 
-_dword ClientFramework::RegisterUserAccount(_dword, const void*)
+_dword ClientFramework::RegisterUserAccount(_dword context, const void* account)
 {
-    return NoService(L"RegisterUserAccount", _PROTO_ACCOUNT);
+    m_pAPClient->RegisterUserAccount(context, static_cast<const AccountRecord*>(account));
+    return 1;
 }
 
 _dword ClientFramework::ClearPendingRooms()
@@ -65,14 +67,17 @@ _dword ClientFramework::ClearPendingRooms()
     return NoService(L"ClearPendingRooms", _PROTO_CHAT);
 }
 
-_dword ClientFramework::ChangePassword(_dword, const _char*, const _char*, const _char*)
+_dword ClientFramework::ChangePassword(_dword context, const _char* userName, const _char* oldPassword,
+                                       const _char* newPassword)
 {
-    return NoService(L"ChangePassword", _PROTO_ACCOUNT);
+    m_pAPClient->ChangePassword(context, userName, oldPassword, newPassword);
+    return 1;
 }
 
-_dword ClientFramework::ModifyMoney(_dword, _byte, _dword, const _char*)
+_dword ClientFramework::ModifyMoney(_dword context, _byte type, _dword value, const _char* description)
 {
-    return NoService(L"ModifyMoney", _PROTO_ACCOUNT);
+    m_pAPClient->ModifyMoney(context, type, value, description);
+    return 1;
 }
 
 _bool ClientFramework::SendClientInfo(_word appA, _word appB, _word subA, _word subB, _word language)

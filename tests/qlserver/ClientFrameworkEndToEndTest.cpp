@@ -1,19 +1,18 @@
 // The framework as the launcher gets it, against the lobby stand-in's index
 // server in this process: choosing the index server by ping, logging in,
-// asking for the file servers and the versions, and a login the index server
-// refuses.
+// asking for the file servers and the versions, a login the index server
+// refuses, and an account's login answered by the account and session
+// services.
+#include "AccountFixture.h"
 #include "FrameworkFakes.h"
 
 #include "Common/Clock.h"
 #include "Lobby/IndexServerStandIn.h"
 #include "Network/INetworkManager.h"
-#include "Support/GenerousWait.h"
 #include "clienthelper/IClientFramework.h"
 #include "clienthelper/IUIProcessor.h"
 
 #include <gtest/gtest.h>
-
-#include <windows.h>
 
 #include <algorithm>
 #include <functional>
@@ -63,16 +62,7 @@ protected:
         mManager->DeleteSingleton(1);
     }
 
-    // Pumps the framework, moving the engine clock a millisecond a pass, until
-    // condition holds (1) or the generous wait has passed (0).
-    bool PumpUntil(const std::function<bool()>& condition)
-    {
-        return TestSupport::WaitFor([&] {
-            Tessik::Clock::AdvanceTestClock(1);
-            mFramework->Update();
-            return condition();
-        });
-    }
+    bool PumpUntil(const std::function<bool()>& condition) { return ::PumpUntil(*mFramework, condition); }
 
     bool Reported(const std::wstring& start)
     {
@@ -83,7 +73,7 @@ protected:
     Tessik::INetworkManager* mManager = _null;
     std::unique_ptr<IndexServerStandIn> mStandIn;
     IClientFramework* mFramework = _null;
-    EventUI mUI;
+    AccountUI mUI;
     RecordingLinkLog mLog;
 };
 
@@ -128,4 +118,52 @@ TEST_F(ClientFrameworkEndToEndTest, ARefusedLoginIsReportedOnceThoughTheConnecti
     ASSERT_TRUE(PumpUntil([&] { return mLog.Count(L"[FRMWK] ERROR IS: ") == 1; }));
     EXPECT_EQ(1u, mUI.mEvents.size());
     EXPECT_FALSE(mFramework->IsLobbyReady());
+}
+
+TEST_F(ClientFrameworkEndToEndTest, AnAccountLogsInAndTheClientTakesTheSessionsIdentity)
+{
+    QLFC::QLUID accountServer = QLFC::QLUID();
+    accountServer.m_Field1 = 1;
+    accountServer.m_Field2 = (0x4 << 16) | 1;
+    mStandIn->SetServers({ ServerRecord{ accountServer, 0x4, 1, IPC_SERVER_USABLE } });
+    QLFC::QLUID user = QLFC::QLUID();
+    user.m_Field1 = 1;
+    user.m_Field2 = 424242;
+    mStandIn->SetSessionAnswer(105000, user, 77, L"lobby session", L"PlayerOne");
+    mFramework->SetISAddress(mStandIn->GetAddress());
+    IUIProcessor& requests = *mFramework->GetUIProcessor();
+    EXPECT_NE(0u, requests.ConnectIS());
+    ASSERT_TRUE(PumpUntil([&] { return Reported(L"ConnectIS"); }));
+    ASSERT_EQ(L"ConnectIS 1 code=0 desc= servers=0", mUI.mEvents.back());
+
+    const wchar_t* password = L"Tr0ub4dor&3";
+    EXPECT_EQ(1u, requests.Validate(L"player", password));
+    ASSERT_TRUE(PumpUntil([&] { return Reported(L"CreateSession"); }));
+    EXPECT_EQ(L"CreateSession 105000", mUI.mEvents.back());
+    QLFC::QLUID local = QLFC::QLUID();
+    mFramework->GetLocalQLUID(&local);
+    EXPECT_TRUE(QLFC::IsSameQLUID(user, local));
+    Tessik::String text;
+    mFramework->GetUserName(&text);
+    EXPECT_STREQ(L"PlayerOne", text.Text());
+    mFramework->GetSessionName(&text);
+    EXPECT_STREQ(L"lobby session", text.Text());
+    _dword sessionUser = 0;
+    mFramework->GetSessionUserID(&sessionUser);
+    EXPECT_EQ(77u, sessionUser);
+
+    const std::vector<IndexServerStandIn::Login> logins = mStandIn->Logins();
+    ASSERT_EQ(1u, logins.size());
+    EXPECT_EQ(L"player", logins[0].mUserName);
+    EXPECT_EQ(Digest(password), logins[0].mPasswordField);
+    EXPECT_TRUE(mLog.Has(L"[AP] SEND To: AS(0) Validate UserName: player"));
+    EXPECT_EQ(1u, mLog.Count(L"[AP] RECV From: AS(262145), Return: "));
+    for (const std::wstring& line : mLog.mLines)
+        EXPECT_EQ(std::wstring::npos, line.find(password)) << line;
+
+    // The session answer ended the login's time-out.
+    const size_t events = mUI.mEvents.size();
+    Tessik::Clock::AdvanceTestClock(60000);
+    mFramework->Update();
+    EXPECT_EQ(events, mUI.mEvents.size());
 }

@@ -111,7 +111,7 @@ TEST_F(ClientFrameworkTest, PacketsGoToTheLinkOrTheClientOfTheirProtocol)
     const Case cases[] = {
         { false, 3, 70000, L"ProcessPacket from=262153 version=7 length=4464", _null, _null },
         { false, 6, 12, _null, L"Receive from=262153 length=12", _null },
-        { false, 5, 12, _null, _null, L"[FRMWK] ERROR, ProtoType: SP(5), From: MSS(262153)" },
+        { false, 7, 12, _null, _null, L"[FRMWK] ERROR, ProtoType: BP(7), From: MSS(262153)" },
         { true, 3, 12, _null, _null, L"[FRWK] ERROR Unexpected Protocol" },
         { true, 6, 9, _null, L"Receive from=262153 length=9", _null },
     };
@@ -215,9 +215,10 @@ TEST_F(ClientFrameworkTest, ARelayFailureIsReportedAndAResultOfZeroChangesNothin
     EXPECT_EQ((std::vector<std::wstring>{ L"[FRMWK] ERROR Timeout,No MCS(32)" }), mLog.mLines);
 }
 
-TEST_F(ClientFrameworkTest, RequestsOfServicesWithoutAClientAreRefusedAndIndexServerRequestsRelayed)
+TEST_F(ClientFrameworkTest, RequestsOfServicesWithoutAClientAreRefusedAndOthersForwarded)
 {
     Start();
+    const AccountRecord record = AccountRecord();
     struct Case
     {
         std::function<_dword(IUIProcessor&)> mCall;
@@ -226,16 +227,20 @@ TEST_F(ClientFrameworkTest, RequestsOfServicesWithoutAClientAreRefusedAndIndexSe
         const wchar_t* mLogLine;    // or null
     };
     const Case cases[] = {
-        { [](IUIProcessor& r) { return r.Validate(L"player", L"secret"); }, 0, _null,
-          L"[FRMWK] ERROR Validate, No AP Service" },
-        { [](IUIProcessor& r) { return r.RegisterUserAccount(1, _null); }, 0, _null,
-          L"[FRMWK] ERROR RegisterUserAccount, No AP Service" },
+        // The account service's requests go to its servers by type (no
+        // account server is known here, so each adds the error line).
+        { [](IUIProcessor& r) { return r.Validate(L"player", L"secret"); }, 1,
+          L"ByType type=4 proto=4 version=1 length=56 route=3", L"[AP] SEND To: AS(0) Validate UserName: player" },
+        { [&](IUIProcessor& r) { return r.RegisterUserAccount(1, &record); }, 1,
+          L"ByType type=4 proto=4 version=1 length=369 route=3",
+          L"[AP] SEND To: AS(0) RegisterUserAccount, LoginName: " },
         { [](IUIProcessor& r) { return r.ClearPendingRooms(); }, 0, _null,
           L"[FRMWK] ERROR ClearPendingRooms, No CP Service" },
-        { [](IUIProcessor& r) { return r.ChangePassword(1, L"player", L"old", L"new"); }, 0, _null,
-          L"[FRMWK] ERROR ChangePassword, No AP Service" },
-        { [](IUIProcessor& r) { return r.ModifyMoney(1, 2, 3, L"why"); }, 0, _null,
-          L"[FRMWK] ERROR ModifyMoney, No AP Service" },
+        { [](IUIProcessor& r) { return r.ChangePassword(1, L"player", L"old", L"new"); }, 1,
+          L"ByType type=4 proto=4 version=1 length=72 route=3", L"[AP] SEND To: AS(0) ChangePassword" },
+        { [](IUIProcessor& r) { return r.ModifyMoney(1, 2, 3, L"why"); }, 1,
+          L"ByType type=4 proto=4 version=1 length=44 route=3",
+          L"[AP] SEND To: AS(0) ModifyMoney, Type: 2, Value: 3, Desc: why" },
         { [](IUIProcessor& r) { return r.Reserved5(); }, 0, _null, _null },
         { [](IUIProcessor& r) { return r.QueryISList(2); }, 1, L"QueryISList 2", _null },
         { [](IUIProcessor& r) { return r.QueryFSList(5); }, 1, L"QueryFSList 5", _null },
@@ -253,17 +258,23 @@ TEST_F(ClientFrameworkTest, RequestsOfServicesWithoutAClientAreRefusedAndIndexSe
         EXPECT_EQ(c.mResult, c.mCall(Requests()));
         EXPECT_EQ(c.mLinkCall != _null ? std::vector<std::wstring>{ c.mLinkCall } : std::vector<std::wstring>(),
                   mLink->mCalls);
-        EXPECT_EQ(c.mLogLine != _null ? std::vector<std::wstring>{ c.mLogLine } : std::vector<std::wstring>(),
-                  mLog.mLines);
+        const bool account = c.mLogLine != _null && std::wstring(c.mLogLine).find(L"[AP]") == 0;
+        std::vector<std::wstring> lines;
+        if (c.mLogLine != _null)
+            lines.push_back(c.mLogLine);
+        if (account)
+            lines.push_back(L"[AP] ERROR SendDataToServer Error.No ServerType");
+        EXPECT_EQ(lines, mLog.mLines);
     }
 }
 
 TEST_F(ClientFrameworkTest, ThePumpReportsATimedRequestThatGoesUnanswered)
 {
     Start();
-    EXPECT_EQ(101u, mFramework->NextRequestSerial());
+    const _dword serial = mFramework->NextRequestSerial();
+    EXPECT_GE(serial, (_dword) ClientFramework::_LEAST_REQUEST_SERIAL);
     const _byte login[8] = { 1, 1, 0, 0, 9, 0, 0, 0 };
-    mFramework->GetTimeOutManager().Add(login, sizeof(login), 101, TimeOutManager::_TYPE_LOGIN,
+    mFramework->GetTimeOutManager().Add(login, sizeof(login), serial, TimeOutManager::_TYPE_LOGIN,
                                         mFramework->GetTimeOut());
     mFramework->Update();
     EXPECT_TRUE(mUI.mEvents.empty());

@@ -1,7 +1,11 @@
 #include "FrameworkFakes.h"
 
+#include "Common/Clock.h"
 #include "Common/StringFormatter.h"
+#include "Support/GenerousWait.h"
 #include "Network/AddressText.h"
+
+#include <windows.h>
 
 #include <stdarg.h>
 
@@ -254,17 +258,19 @@ void FakeLink::OnDisconnected(const QLUID* server, _dword handle)
     mCalls.push_back(Text(L"OnDisconnected %u %u", server->m_Field2, handle));
 }
 
-_bool FakeLink::TransferByServerType(_dword serverType, _byte protoType, _byte protoVersion, const void*,
+_bool FakeLink::TransferByServerType(_dword serverType, _byte protoType, _byte protoVersion, const void* data,
                                      _dword length, _byte route)
 {
+    mSent.emplace_back(static_cast<const char*>(data), length);
     mCalls.push_back(Text(L"ByType type=%u proto=%u version=%u length=%u route=%u", serverType, protoType,
                           protoVersion, length, route));
     return _true;
 }
 
-_bool FakeLink::TransferToServer(const QLUID* target, _byte protoType, _byte protoVersion, const void*,
+_bool FakeLink::TransferToServer(const QLUID* target, _byte protoType, _byte protoVersion, const void* data,
                                  _dword length, _byte route)
 {
+    mSent.emplace_back(static_cast<const char*>(data), length);
     mCalls.push_back(Text(L"ToServer id=%u proto=%u version=%u length=%u route=%u", target->m_Field2, protoType,
                           protoVersion, length, route));
     return _true;
@@ -341,4 +347,13 @@ QLUID ServerID(_dword typeIndex, _dword id)
 Tessik::Address Loopback(_word port)
 {
     return Tessik::Address{ 0x7F000001, Tessik::Address::_TYPE_TCP, port };
+}
+
+bool PumpUntil(IClientFramework& framework, const std::function<bool()>& condition)
+{
+    return TestSupport::WaitFor([&] {
+        Tessik::Clock::AdvanceTestClock(1);
+        framework.Update();
+        return condition();
+    });
 }

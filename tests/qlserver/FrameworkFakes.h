@@ -8,11 +8,13 @@
 #include "IPCLinkTestSupport.h"
 
 #include "clienthelper/BaseClient.h"
+#include "clienthelper/IClientFramework.h"
 #include "clienthelper/IClientUI.h"
 #include "clienthelper/IIPC_Client.h"
 #include "clienthelper/IQLIP.h"
 #include "Utils/ILog.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,7 +82,7 @@ public:
     _bool CloseListen(const Tessik::Address&) override { return _false; }
     const QLFC::QLUID* GetLocalQLUID() override { return &mLocal; }
     _bool CopyLocalQLUID(QLFC::QLUID& qluid) override;
-    _bool ConfigLocalQLUID(const QLFC::QLUID&) override { return _false; }
+    _bool ConfigLocalQLUID(const QLFC::QLUID& qluid) override { mLocal = qluid; return _true; }
     void SetConnectionQLUID(_dword, const QLFC::QLUID&) override {}
     _dword GetSessionID() override { return mSessionID; }
     Tessik::Address* GetAnnouncedAddress(Tessik::Address* result, _dword) override;
@@ -188,6 +190,8 @@ public:
     Tessik::Array<QLClientHelper1::ServerRecord*> mUsable;
     std::vector<Tessik::Address> mWebList;
     std::vector<std::wstring> mCalls;
+    // The bytes of every relayed request, in order.
+    std::vector<std::string> mSent;
     bool* mDestroyed = _null;
 
 private:
@@ -243,3 +247,7 @@ public:
 QLFC::QLUID ServerID(_dword typeIndex, _dword id);
 // A TCP address on 127.0.0.1.
 Tessik::Address Loopback(_word port);
+
+// Pumps framework, moving the engine clock a millisecond a pass, until
+// condition holds (true) or the generous wait has passed (false).
+bool PumpUntil(QLClientHelper1::IClientFramework& framework, const std::function<bool()>& condition);

@@ -4,11 +4,11 @@
 #include "Seeder.h"
 
 #include "ConsoleStop.h"
+#include "ToolAddress.h"
 #include "ToolEngine.h"
 #include "ToolOutput.h"
 #include "VersionsFolder.h"
 
-#include "Network/AddressParser.h"
 #include "Network/BT/BTSession.h"
 #include "Network/NetworkManager.h"
 
@@ -24,17 +24,6 @@ const _dword _SESSION_ID = 10;
 const _dword _MAX_LINKS = 10240;
 // How often the seeder looks at its tracker link, in milliseconds.
 const _dword _WATCH_STEP = 500;
-
-// The address of text; 0 with an error line when it has no IPv4 address or
-// (unless port zero is allowed) no port.
-_bool ReadAddress(Tessik::StringPtr text, _bool portzero, Tessik::Address& address)
-{
-    address = Tessik::AddressParser::Parse(Tessik::Address::_TYPE_TCP, text);
-    if (address.mIP != 0 && (address.mPort != 0 || portzero))
-        return _true;
-    ToolCommon::Print(L"bad address %s\r\n", text.Text());
-    return _false;
-}
 
 // Mounts and shares the versions folder; the number of files shared.
 _dword ShareVersions(Tessik::BTSession& session, Tessik::IResourceManager& resources, const Options& options)
@@ -66,7 +55,7 @@ int RunSession(Tessik::INetworkManager& network, Tessik::IResourceManager& resou
 {
     const Options& options = *static_cast<const Options*>(given);
     Tessik::Address tracker, listen;
-    if (!ReadAddress(options.mTracker, _false, tracker) || !ReadAddress(options.mListen, _true, listen))
+    if (!ToolCommon::ReadAddress(options.mTracker, _false, tracker) || !ToolCommon::ReadAddress(options.mListen, _true, listen))
         return 2;
     Tessik::IBTSession* face = network.CreateBTSession(_SESSION_ID, _MAX_LINKS);
     Tessik::BTSession* session =

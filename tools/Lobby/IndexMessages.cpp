@@ -17,6 +17,14 @@ const size_t _SERVER_COUNT_AT = 9;
 const size_t _SERVERS_AT = 11;
 const size_t _LIST_TOTAL_AT = 9;
 const size_t _LIST_COUNT_AT = 11;
+const size_t _RELAY_PROTOCOL_AT = 12;
+const size_t _RELAY_SIZE_AT = 18;
+const size_t _RELAY_DATA_AT = 22;
+const size_t _LOGIN_NAME_AT = 8;
+const size_t _LOGIN_PASSWORD_AT = 40;
+const size_t _NAME_CHARACTERS = 16;
+const size_t _PASSWORD_FIELD = 16;
+const size_t _SESSION_NAME_CHARACTERS = 32;
 
 template <typename Value>
 void Append(Bytes& bytes, Value value)
@@ -52,6 +60,14 @@ Bytes ListHeader(_byte op, _dword context, size_t total, size_t count)
     Append<_word>(bytes, (_word) total);
     Append<_word>(bytes, (_word) count);
     return bytes;
+}
+
+// text in a field of characters UTF-16 units, cut or zero-filled.
+void AppendField(Bytes& bytes, const std::wstring& text, size_t characters)
+{
+    std::wstring field = text.substr(0, characters);
+    field.resize(characters, 0);
+    bytes.append(reinterpret_cast<const char*>(field.data()), characters * sizeof(wchar_t));
 }
 
 void AppendAddresses(Bytes& bytes, _byte count, const Tessik::Address* addresses)
@@ -133,6 +149,40 @@ Bytes Versions(_dword context, const std::vector<_dword>& versions)
     return bytes;
 }
 
+Bytes ServerData(const QLFC::QLUID& sender, _byte protocol, const Bytes& data)
+{
+    Bytes bytes = Header(_OP_SERVER_DATA, 0);
+    Append(bytes, sender);
+    Append<_byte>(bytes, protocol);
+    Append<_dword>(bytes, _SERVICE_VERSION);
+    Append<_byte>(bytes, 0);
+    Append<_dword>(bytes, (_dword) data.size());
+    return bytes + data;
+}
+
+Bytes ValidateAnswer(_dword context, _dword result, _dword accountID, const std::wstring& text)
+{
+    Bytes bytes = Header(_OP_VALIDATE_ANSWER, context);
+    Append<_dword>(bytes, result);
+    Append<_dword>(bytes, accountID);
+    AppendField(bytes, text, text.size() + 1);
+    return bytes;
+}
+
+Bytes CreateSessionAnswer(_dword context, _dword result, const QLFC::QLUID& user, _dword sessionUserID,
+                          const std::wstring& sessionName, const std::wstring& accountName)
+{
+    Bytes bytes = Header(_OP_CREATE_SESSION_ANSWER, context);
+    Append<_dword>(bytes, result);
+    Append(bytes, user);
+    Append<_dword>(bytes, 0);
+    Append<_dword>(bytes, sessionUserID);
+    Append<_byte>(bytes, 0);
+    AppendField(bytes, sessionName, _SESSION_NAME_CHARACTERS);
+    AppendField(bytes, accountName, _NAME_CHARACTERS);
+    return bytes;
+}
+
 Bytes ConnectRequest(_word appA, _word appB, _word subA, _word subB, _dword language)
 {
     Bytes bytes = Header(_OP_CONNECT, 0, _CONNECT_VERSION);
@@ -201,6 +251,29 @@ std::vector<_dword> VersionsOf(const Bytes& versions)
     for (_dword i = 0; i < count && first + (i + 1) * sizeof(_dword) <= versions.size(); i++)
         values.push_back(Read<_dword>(versions, first + i * sizeof(_dword)));
     return values;
+}
+
+Relay RelayOf(const Bytes& relay)
+{
+    Relay carried = { Read<_dword>(relay, _HEADER_SIZE), Read<_byte>(relay, _RELAY_PROTOCOL_AT), Bytes() };
+    const _dword size = Read<_dword>(relay, _RELAY_SIZE_AT);
+    if (relay.size() >= _RELAY_DATA_AT && relay.size() - _RELAY_DATA_AT >= size)
+        carried.mData = relay.substr(_RELAY_DATA_AT, size);
+    return carried;
+}
+
+std::wstring LoginNameOf(const Bytes& login)
+{
+    if (login.size() != _LOGIN_SIZE)
+        return std::wstring();
+    std::wstring name(_NAME_CHARACTERS, 0);
+    ::memcpy(&name[0], login.data() + _LOGIN_NAME_AT, _NAME_CHARACTERS * sizeof(wchar_t));
+    return name.substr(0, name.find(L'\0'));
+}
+
+Bytes LoginPasswordOf(const Bytes& login)
+{
+    return login.size() == _LOGIN_SIZE ? login.substr(_LOGIN_PASSWORD_AT, _PASSWORD_FIELD) : Bytes();
 }
 
 }

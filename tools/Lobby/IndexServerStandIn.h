@@ -1,12 +1,15 @@
-// Test support: an index server of the lobby on our messaging processor. It
+// The lobby stand-in: an index server of the lobby on our messaging
+// processor, for the lobby's tests and for a local deployment's lobby. It
 // listens on 127.0.0.1 at a port the system chooses, on a network session of
 // its own whose events run on the network thread, and answers the clients of
 // the index-server protocol from what it was given: a connect with the
 // connect result (logged in with a description by default) and, when that
 // logs the client in, the server table; the queries for index servers, file
 // servers (in one message, or split in two), system information and the
-// available versions with their lists. It records every message it got. Its
-// methods take the network manager's lock.
+// available versions with their lists; and a login relayed to the account
+// servers with the account service's answer (through the index server) and
+// the session service's (directly). It records every message it got and
+// every login. Its methods take the network manager's lock.
 #pragma once
 
 #include "IndexMessages.h"
@@ -21,6 +24,10 @@
 
 namespace LobbyStandIn
 {
+
+// The user's lobby identity that the stand-in's session answer names by
+// default.
+QLFC::QLUID StandInUserQLUID();
 
 class IndexServerStandIn : private QLFC::QLIP::IProcessor
 {
@@ -40,12 +47,16 @@ public:
     IndexServerStandIn(const IndexServerStandIn&) = delete;
     IndexServerStandIn& operator=(const IndexServerStandIn&) = delete;
 
-    // Opens the session and listens; 1 when it listens (0 when the session
-    // is taken or was started before).
+    // Opens the session and listens on 127.0.0.1 at a port the system
+    // chooses; 1 when it listens (0 when the session is taken or was started
+    // before).
     bool Start();
+    // The same at listen (its IPv4 address and port, the port 0 for one the
+    // system chooses; always TCP).
+    bool StartAt(const Tessik::Address& listen);
     // Where it listens (TCP); unset before Start succeeded.
     const Tessik::Address& GetAddress() const { return mAddress; }
-    // The text "tcp://127.0.0.1:<port>" of that address.
+    // The text "tcp://A.B.C.D:PORT" of that address.
     std::wstring AddressText() const;
 
     // What it answers with.
@@ -57,6 +68,21 @@ public:
     void SetFSEntries(const std::vector<QLClientHelper1::FSEntry>& servers, size_t firstPart = (size_t) -1);
     void SetSysInfo(const QLClientHelper1::SysInfoRecord& record);
     void SetVersions(const std::vector<_dword>& versions);
+    // The login's answers: the account service's result (104000 by
+    // default), and the session's (105000 by default) with the user's lobby
+    // identity, the session user id, the session name and the account name
+    // (the login's own name when empty).
+    void SetValidateResult(_dword result);
+    void SetSessionAnswer(_dword result, const QLFC::QLUID& user, _dword sessionUserID,
+                          const std::wstring& sessionName, const std::wstring& accountName);
+
+    // A login as it arrived: the user name and the password field.
+    struct Login
+    {
+        std::wstring mUserName;
+        Bytes mPasswordField;
+    };
+    std::vector<Login> Logins() const;
 
     // Every message received, in order; those of one operation.
     std::vector<Bytes> Received() const;
@@ -73,9 +99,23 @@ private:
     void OnDisconnect(const QLFC::QLUID*, _dword) override {}
     _byte GetProcessorType() override { return _PROTOCOL_TYPE; }
 
-    // The answers to message, in the order they are sent.
-    std::vector<Bytes> AnswersTo(const Bytes& message) const;
-    std::vector<Bytes> FSAnswers(_dword context) const;
+    // One answer and the protocol it travels as.
+    struct Answer
+    {
+        Answer(const Bytes& bytes, _byte protocol = _PROTOCOL_TYPE, _dword version = _PROTOCOL_VERSION)
+            : mBytes(bytes), mProtocol(protocol), mVersion(version)
+        {
+        }
+        Bytes mBytes;
+        _byte mProtocol;
+        _dword mVersion;
+    };
+
+    // Records message; its answers, in the order they are sent.
+    std::vector<Answer> Take(const void* payload, _dword length);
+    std::vector<Answer> AnswersTo(const Bytes& message);
+    std::vector<Answer> FSAnswers(_dword context) const;
+    std::vector<Answer> LoginAnswers(const Bytes& relay);
 
     Tessik::INetworkManager& mManager;
     _dword mSessionID;
@@ -89,6 +129,13 @@ private:
     size_t mFSFirstPart;
     QLClientHelper1::SysInfoRecord mSysInfo;
     std::vector<_dword> mVersions;
+    _dword mValidateResult;
+    _dword mSessionResult;
+    QLFC::QLUID mSessionUser;
+    _dword mSessionUserID;
+    std::wstring mSessionName;
+    std::wstring mAccountName;
+    std::vector<Login> mLogins;
     std::vector<Bytes> mReceived;
 };
 

@@ -1,6 +1,7 @@
 #include "IndexServerStandIn.h"
 
 #include "Common/Lock.h"
+#include "Network/AddressParser.h"
 #include "Network/INetworkManager.h"
 #include "Network/INetworkSession.h"
 #include "clienthelper/QLIPProcessor.h"
@@ -29,7 +30,9 @@ QLFC::QLUID IndexServerQLUID()
 
 IndexServerStandIn::IndexServerStandIn(Tessik::INetworkManager& manager, _dword sessionID)
     : mManager(manager), mSessionID(sessionID), mProcessor(_null), mAddress(), mConnectResult(_LOGGED_IN),
-      mDescription(L"stand-in index server"), mFSFirstPart((size_t) -1), mSysInfo()
+      mDescription(L"stand-in index server"), mFSFirstPart((size_t) -1), mSysInfo(),
+      mValidateResult(_LOGIN_ACCEPTED), mSessionResult(_SESSION_CREATED), mSessionUser(StandInUserQLUID()),
+      mSessionUserID(1), mSessionName(L"stand-in session")
 {
 }
 
@@ -42,16 +45,22 @@ IndexServerStandIn::~IndexServerStandIn()
 
 bool IndexServerStandIn::Start()
 {
+    const Tessik::Address any = { _LOOPBACK, Tessik::Address::_TYPE_TCP, 0 };
+    return StartAt(any);
+}
+
+bool IndexServerStandIn::StartAt(const Tessik::Address& listen)
+{
     Tessik::ScopedLock lock(*mManager.GetLock());
     if (mProcessor != _null)
         return false;
     mProcessor = QLFC::QLIP::CreateQLIPProcessor();
-    const Tessik::Address any = { _LOOPBACK, Tessik::Address::_TYPE_TCP, 0 };
+    const Tessik::Address at = { listen.mIP, Tessik::Address::_TYPE_TCP, listen.mPort };
     Tessik::INetworkSession* session = _null;
     if (mProcessor->Initialize(_null, _SESSION_OF_ID, mSessionID, _MAX_CONNECTIONS))
         session = mManager.GetSession(mSessionID);
     if (session == _null || !mProcessor->ConfigLocalQLUID(IndexServerQLUID()) ||
-        !mProcessor->RegProtoProcessor(this) || !mProcessor->Listen(any) ||
+        !mProcessor->RegProtoProcessor(this) || !mProcessor->Listen(at) ||
         !session->GetHostAddress(QLFC::QLIP::QLIPProcessor::QLIP_LISTEN_GROUP, mAddress))
     {
         mProcessor->Release();
@@ -64,7 +73,8 @@ bool IndexServerStandIn::Start()
 
 std::wstring IndexServerStandIn::AddressText() const
 {
-    return L"tcp://127.0.0.1:" + std::to_wstring(mAddress.mPort);
+    _char text[Tessik::AddressParser::_TEXT_SIZE];
+    return Tessik::AddressParser::Format(text, Tessik::AddressParser::_TEXT_SIZE, mAddress).Text();
 }
 
 void IndexServerStandIn::SetConnectResult(_dword result, const std::wstring& description)
@@ -121,7 +131,7 @@ std::vector<Bytes> IndexServerStandIn::ReceivedOf(_byte op) const
     return messages;
 }
 
-std::vector<Bytes> IndexServerStandIn::FSAnswers(_dword context) const
+std::vector<IndexServerStandIn::Answer> IndexServerStandIn::FSAnswers(_dword context) const
 {
     if (mFSFirstPart >= mFSEntries.size())
         return { FSList(context, mFSEntries, 0, mFSEntries.size()) };
@@ -129,7 +139,7 @@ std::vector<Bytes> IndexServerStandIn::FSAnswers(_dword context) const
              FSList(context, mFSEntries, mFSFirstPart, mFSEntries.size() - mFSFirstPart) };
 }
 
-std::vector<Bytes> IndexServerStandIn::AnswersTo(const Bytes& message) const
+std::vector<IndexServerStandIn::Answer> IndexServerStandIn::AnswersTo(const Bytes& message)
 {
     const _dword context = ContextOf(message);
     switch (OpOf(message))
@@ -146,26 +156,33 @@ std::vector<Bytes> IndexServerStandIn::AnswersTo(const Bytes& message) const
         return { SysInfo(context, mSysInfo) };
     case _OP_QUERY_VERSIONS:
         return { Versions(context, mVersions) };
+    case _OP_RELAY_BY_TYPE:
+        return LoginAnswers(message);
     default:
         return {};
     }
 }
 
-_bool IndexServerStandIn::OnReceiveByHandle(_dword handle, const void* payload, _dword length, _byte, _dword)
+std::vector<IndexServerStandIn::Answer> IndexServerStandIn::Take(const void* payload, _dword length)
 {
     const Bytes message(static_cast<const char*>(payload), length);
     mReceived.push_back(message);
-    for (const Bytes& answer : AnswersTo(message))
-        mProcessor->SendData(handle, answer.data(), (_dword) answer.size(), _PROTOCOL_TYPE, _PROTOCOL_VERSION);
+    return AnswersTo(message);
+}
+
+_bool IndexServerStandIn::OnReceiveByHandle(_dword handle, const void* payload, _dword length, _byte, _dword)
+{
+    for (const Answer& answer : Take(payload, length))
+        mProcessor->SendData(handle, answer.mBytes.data(), (_dword) answer.mBytes.size(), answer.mProtocol,
+                             answer.mVersion);
     return _true;
 }
 
 _bool IndexServerStandIn::OnReceive(const QLFC::QLUID* source, const void* payload, _dword length, _byte, _dword)
 {
-    const Bytes message(static_cast<const char*>(payload), length);
-    mReceived.push_back(message);
-    for (const Bytes& answer : AnswersTo(message))
-        mProcessor->SendDataTo(*source, answer.data(), (_dword) answer.size(), _PROTOCOL_TYPE, _PROTOCOL_VERSION, 0);
+    for (const Answer& answer : Take(payload, length))
+        mProcessor->SendDataTo(*source, answer.mBytes.data(), (_dword) answer.mBytes.size(), answer.mProtocol,
+                               answer.mVersion, 0);
     return _true;
 }
 

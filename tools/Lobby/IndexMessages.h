@@ -1,4 +1,4 @@
-// Test support: the messages of the index-server protocol as bytes, built the
+// The lobby stand-in's messages of the index-server protocol as bytes, built the
 // way an index server sends its answers and a client its requests. Every
 // message begins with the 8-byte service header {op, version, 0, context};
 // integers are little-endian, texts UTF-16LE.
@@ -21,8 +21,11 @@ enum
     // The index-server protocol's type and version at the messaging processor.
     _PROTOCOL_TYPE = 3,
     _PROTOCOL_VERSION = 0x10009,
-    // Result of a connect answer that logs the client in.
+    // Result of a connect answer that logs the client in; of a login that
+    // the account service accepts; of a session that is opened.
     _LOGGED_IN = 103100,
+    _LOGIN_ACCEPTED = 104000,
+    _SESSION_CREATED = 105000,
     // Change type of a server table whose servers came up.
     _SERVERS_CONNECTED = 1,
 };
@@ -39,10 +42,26 @@ enum
     _OP_FS_LIST = 10,
     _OP_QUERY_SYSINFO = 12,
     _OP_SYSINFO = 13,
+    _OP_RELAY_BY_TYPE = 15,
+    _OP_SERVER_DATA = 16,
     _OP_REPORT = 20,
     _OP_CLIENT_INFO = 21,
     _OP_QUERY_VERSIONS = 22,
     _OP_VERSIONS = 23,
+};
+
+// The account and session services whose login the stand-in answers: the
+// account servers' type, the two protocols and their operations.
+enum
+{
+    _ACCOUNT_SERVER_TYPE = 0x4,
+    _ACCOUNT_PROTOCOL = 4,
+    _SESSION_PROTOCOL = 5,
+    _SERVICE_VERSION = 1,
+    _OP_LOGIN = 3,
+    _OP_VALIDATE_ANSWER = 4,
+    _OP_CREATE_SESSION_ANSWER = 2,
+    _LOGIN_SIZE = 56,
 };
 
 // The header's fields; 0 for a message shorter than the header.
@@ -64,6 +83,17 @@ Bytes SysInfo(_dword context, const QLClientHelper1::SysInfoRecord& record);
 // Op 23: an in-packet array of packed versions at 8.
 Bytes Versions(_dword context, const std::vector<_dword>& versions);
 
+// Op 16: data of protocol from sender (uncompressed).
+Bytes ServerData(const QLFC::QLUID& sender, _byte protocol, const Bytes& data);
+// The account service's login answer: the result at 8, the account id at
+// 12, the NUL-terminated text at 16.
+Bytes ValidateAnswer(_dword context, _dword result, _dword accountID, const std::wstring& text);
+// The session service's answer (136 bytes): the result at 8, the user's
+// QLUID at 12, the session user id at 35, the session name (32 characters)
+// at 40, the account name (16 characters) at 104; longer names are cut.
+Bytes CreateSessionAnswer(_dword context, _dword result, const QLFC::QLUID& user, _dword sessionUserID,
+                          const std::wstring& sessionName, const std::wstring& accountName);
+
 // The requests of a client.
 // Op 1: application ids A and B, sub ids A and B (uint16 each), language (uint32).
 Bytes ConnectRequest(_word appA, _word appB, _word subA, _word subB, _dword language);
@@ -80,5 +110,19 @@ std::vector<QLClientHelper1::ServerRecord> ServersOf(const Bytes& serverTable);
 _dword ListTotalOf(const Bytes& list);
 _dword ListCountOf(const Bytes& list);
 std::vector<_dword> VersionsOf(const Bytes& versions);
+
+// What a relay to a server type (op 15) carries: the type, the protocol and
+// the data; data empty when the message is too short for its stated size.
+struct Relay
+{
+    _dword mServerType;
+    _byte mProtocol;
+    Bytes mData;
+};
+Relay RelayOf(const Bytes& relay);
+// A login's user name (up to its terminator, at most 16 characters) and its
+// 16-byte password field; empty when the login is not 56 bytes.
+std::wstring LoginNameOf(const Bytes& login);
+Bytes LoginPasswordOf(const Bytes& login);
 
 }

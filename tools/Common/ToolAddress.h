@@ -1,0 +1,16 @@
+// ToolCommon::ReadAddress: an address of a tool's command line.
+#pragma once
+
+#include "Common/String.h"
+#include "Common/TessikTypes.h"
+#include "Network/Address.h"
+
+namespace ToolCommon
+{
+
+// The address of text ("[tcp://|udp://]host:port", TCP by default) into
+// address; 0 with an error line when it has no IPv4 address or (unless
+// portzero) no port. Needs the network up for host names.
+_bool ReadAddress(Tessik::StringPtr text, _bool portzero, Tessik::Address& address);
+
+}
