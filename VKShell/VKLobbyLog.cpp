@@ -5,14 +5,10 @@
 
 #include <stdarg.h>
 
-void VKLobbyLog::Destroy()
+void VKLobbyLog::Destroy(_dword flags)
 {
-    delete this;
-}
-
-_bool VKLobbyLog::Open(_dword, _dword, _dword)
-{
-    return _true;
+    if ((flags & 1) != 0)
+        delete this;
 }
 
 void VKLobbyLog::Log(const _char* format, ...)

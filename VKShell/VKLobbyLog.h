@@ -4,9 +4,9 @@
 // destroys it after the framework has been released.
 #pragma once
 
-#include "Utils/ILog.h"
+#include "Utils/LogBase.h"
 
-class VKLobbyLog final : public QLFC::Utils::ILog
+class VKLobbyLog final : public QLFC::Utils::LogBase
 {
 public:
     enum
@@ -16,13 +16,8 @@ public:
         _LINE_CHARACTERS = 4096,
     };
 
-    // Frees the log.
-    void Destroy() override;
-    // Nothing to open: 1.
-    _bool Open(_dword first, _dword second, _dword third) override;
-    void Reserved2(_dword) override {}
-    void Reserved3(_dword, _dword) override {}
-    void Reserved4(_dword) override {}
+    // Frees the log when bit 0 of flags is set (it holds nothing else).
+    void Destroy(_dword flags) override;
     // Formats the line (Windows conversions, %s wide) and traces it.
     void Log(const _char* format, ...) override;
 };

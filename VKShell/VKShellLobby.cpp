@@ -121,6 +121,6 @@ void VKShellLobby::ReleaseFramework()
         context->mFramework = _null;
     }
     if (mLog != _null)
-        mLog->Destroy();
+        mLog->Destroy(1);
     mLog = _null;
 }

@@ -1,9 +1,8 @@
 #include "VKShellUpdatePrepare.h"
-#include "VKShellAddressText.h"
 #include "VKShellContext.h"
+#include "VKShellLobby.h"
 
 #include "Common/Singletons.h"
-#include "Common/Trace.h"
 #include "Storage/IResourceDownloader.h"
 
 namespace VKShellUpdate
@@ -12,15 +11,12 @@ namespace VKShellUpdate
 namespace
 {
 
-// The file servers of the developer options; 1 when there was one.
-_bool AddOptionFileServers(const VKShellContext& context, Tessik::IResourceDownloader* downloader)
+// The file servers of the developer options, handed over as the lobby's are;
+// 1 when there was one.
+_bool AddOptionFileServers(const VKShellContext& context)
 {
     for (_dword i = 0; i < context.mFSAddresses.Number(); i++)
-    {
-        const Tessik::String text = VKShellAddressText::Format(context.mFSAddresses[i]);
-        Tessik::Trace::Print(L"[SHELL] File server from the developer options : %s\r\n", text.Text());
-        downloader->AddServer(text);
-    }
+        VKShellLobby::GetSingleton()->AddFSAddress(context.mFSAddresses[i]);
     return context.mFSAddresses.Number() != 0;
 }
 
@@ -35,7 +31,7 @@ void PrepareDownloader(const VKShellContext& context)
     downloader->SetAutoDownload(0);
     if (context.mStandaloneManifest.Length() == 0)
         return;
-    if (AddOptionFileServers(context, downloader) && context.mLaunchSettings.mNoBackDownload == 0)
+    if (AddOptionFileServers(context) && context.mLaunchSettings.mNoBackDownload == 0)
         downloader->SetAutoDownload(1);
 }
 

@@ -77,8 +77,6 @@ protected:
         mNetwork->DeleteSingleton(1);
     }
 
-    bool TraceHas(const std::wstring& part) { return TraceText(mGame).find(part) != std::wstring::npos; }
-
     size_t TraceCount(const std::wstring& part)
     {
         const std::wstring text = TraceText(mGame);
@@ -86,14 +84,6 @@ protected:
         for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1))
             count++;
         return count;
-    }
-
-    bool Drive(const std::wstring& arguments)
-    {
-        TestSupport::ChildProcess driver;
-        _dword code = 1;
-        return driver.Start((Quoted(VKShellTest::BuildPath(SHELL_DRIVER_PATH)) + L" " + arguments).c_str(), mRoot) &&
-               driver.WaitForExit(_PROCESS_WAIT, code) && code == 0;
     }
 
     TestSupport::ScratchFolder mFolder;
@@ -115,9 +105,10 @@ TEST_F(LobbySelfUpdateEndToEnd, TheLobbysFileServerBringsAVersionWhoseLauncherRe
     _dword code = 1;
     ASSERT_TRUE(first.WaitForExit(_PROCESS_WAIT, code)) << "the first run's trace:\n" << TraceText(mGame);
     EXPECT_EQ(0u, code);
-    const bool valid = TestSupport::WaitFor([&] { return TraceHas(L"[SHELL] Local version is valid\r\n"); });
+    const bool valid =
+        TestSupport::WaitFor([&] { return ShellTest::TraceHolds(mGame, L"[SHELL] Local version is valid\r\n"); });
     const DWORD second = ShownLauncherProcess();
-    EXPECT_TRUE(Drive(L"close 60000"));
+    EXPECT_TRUE(ShellTest::DriveWindow(mRoot, L"close 60000"));
     EXPECT_TRUE(ShellTest::WaitForProcessEnd(std::to_string(second)));
     ASSERT_TRUE(valid) << "the trace:\n" << TraceText(mGame);
 
@@ -127,8 +118,10 @@ TEST_F(LobbySelfUpdateEndToEnd, TheLobbysFileServerBringsAVersionWhoseLauncherRe
                              std::to_wstring(mServers.TrackerPort()) + L"\r\n"));
     EXPECT_EQ(2u, TraceCount(L"[IS] Got version from lobby, total 1 versions\r\n"));
     EXPECT_EQ(2u, TraceCount(L"    00010002\r\n"));
-    EXPECT_TRUE(TraceHas(L"[SHELL] Usable version on file server : gamemain_v1.002.qlmf(1.002["));
+    EXPECT_TRUE(ShellTest::TraceHolds(mGame, L"[SHELL] Usable version on file server : gamemain_v1.002.qlmf(1.002["));
     EXPECT_EQ(1u, TraceCount(L"[SHELL] Self update : ")) << "the new launcher updates nothing";
+    EXPECT_TRUE(ShellTest::TraceHolds(mGame, L"[SHELL] Check local version gamemain_v1.002.qlmf("))
+        << "the first run recorded the version";
     EXPECT_EQ(2u, mStandIn->ReceivedOf(_OP_CONNECT).size());
     EXPECT_EQ(2u, mStandIn->ReceivedOf(_OP_QUERY_FS).size());
     EXPECT_EQ(2u, mStandIn->ReceivedOf(_OP_QUERY_VERSIONS).size());

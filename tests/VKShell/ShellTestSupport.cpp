@@ -131,4 +131,17 @@ std::wstring TraceText(const Tessik::String& folder)
     return text;
 }
 
+_bool TraceHolds(const Tessik::String& folder, const std::wstring& part)
+{
+    return TraceText(folder).find(part) != std::wstring::npos;
+}
+
+_bool DriveWindow(const Tessik::String& folder, const std::wstring& arguments)
+{
+    TestSupport::ChildProcess driver;
+    _dword code = 1;
+    const std::wstring line = Quoted(VKShellTest::BuildPath(SHELL_DRIVER_PATH)) + L" " + arguments;
+    return driver.Start(line.c_str(), folder) && driver.WaitForExit(_PROCESS_WAIT, code) && code == 0;
+}
+
 }

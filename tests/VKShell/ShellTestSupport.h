@@ -43,5 +43,11 @@ std::string ReadBytes(const Tessik::String& path);
 _bool WaitUntilGone(const Tessik::String& path);
 // The text of every trace log in the launcher folder's "Log" (UTF-16 files).
 std::wstring TraceText(const Tessik::String& folder);
+// 1 when that text holds part.
+_bool TraceHolds(const Tessik::String& folder, const std::wstring& part);
+// The driver of the tests plays the player at the launcher's window, started
+// in folder with its arguments ("close 60000", "login NAME PASSWORD ..."); 1
+// when it did what it was asked within a minute.
+_bool DriveWindow(const Tessik::String& folder, const std::wstring& arguments);
 
 }

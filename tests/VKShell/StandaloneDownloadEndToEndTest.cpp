@@ -51,17 +51,6 @@ protected:
         return launcher.Start((Quoted(mGame + L"\\" + _LAUNCHER) + L" -u").c_str(), mGame);
     }
 
-    bool TraceHas(const std::wstring& line) { return TraceText(mGame).find(line) != std::wstring::npos; }
-
-    // The driver of the tests plays the player at the launcher's window.
-    bool Drive(const std::wstring& arguments)
-    {
-        TestSupport::ChildProcess driver;
-        _dword code = 1;
-        return driver.Start((Quoted(VKShellTest::BuildPath(SHELL_DRIVER_PATH)) + L" " + arguments).c_str(), mRoot) &&
-               driver.WaitForExit(_PROCESS_WAIT, code) && code == 0;
-    }
-
     TestSupport::ScratchFolder mFolder;
     Tessik::String mRoot;
     Tessik::String mGame;
@@ -76,8 +65,9 @@ TEST_F(StandaloneDownloadEndToEnd, TheFirstRunDownloadsTheGameFilesAndTheNextRun
 
     TestSupport::ChildProcess first;
     ASSERT_TRUE(StartLauncher(first));
-    const bool stored = TestSupport::WaitFor([&] { return TraceHas(L"[BT] Stored vkgamemain\\vkgamemain.dll\r\n"); });
-    EXPECT_TRUE(Drive(L"close 60000"));
+    const bool stored =
+        TestSupport::WaitFor([&] { return ShellTest::TraceHolds(mGame, L"[BT] Stored vkgamemain\\vkgamemain.dll\r\n"); });
+    EXPECT_TRUE(ShellTest::DriveWindow(mRoot, L"close 60000"));
     _dword code = 1;
     ASSERT_TRUE(first.WaitForExit(_PROCESS_WAIT, code));
     ASSERT_TRUE(stored) << "the first run's trace:\n" << TraceText(mGame);
@@ -89,7 +79,7 @@ TEST_F(StandaloneDownloadEndToEnd, TheFirstRunDownloadsTheGameFilesAndTheNextRun
     const size_t traced = TraceText(mGame).size();
     TestSupport::ChildProcess second;
     ASSERT_TRUE(StartLauncher(second));
-    EXPECT_TRUE(Drive(L"login player s3cret 60000"));
+    EXPECT_TRUE(ShellTest::DriveWindow(mRoot, L"login player s3cret 60000"));
     const auto runs = ShellTest::WaitForRuns(mRoot, 1);
     ASSERT_TRUE(second.WaitForExit(_PROCESS_WAIT, code));
     ASSERT_EQ(1u, runs.size()) << "the second run's trace:\n" << TraceText(mGame).substr(traced);

@@ -3,6 +3,7 @@
 // their files, their release, and the downloader's preparation.
 #include "ShellTestSupport.h"
 #include "VKShellContext.h"
+#include "VKShellLobby.h"
 #include "VKShellUpdatePrepare.h"
 #include "VKShellUpdateTasks.h"
 
@@ -81,6 +82,7 @@ TEST_F(UpdateTasksTest, TheDeveloperOptionsFileServersReachTheDownloaderInAStand
     for (const Case& c : cases)
     {
         VKShellContext context;
+        VKShellLobby lobby;
         context.mStandaloneManifest = c.mStandalone;
         context.mLaunchSettings.mNoBackDownload = c.mNoBackDownload;
         context.mFSAddresses.Append(ShellTest::MakeAddress(0x7F000001, Tessik::Address::_TYPE_TCP, 7000));

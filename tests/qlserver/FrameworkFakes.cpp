@@ -351,14 +351,9 @@ Tessik::Address Loopback(_word port)
 
 bool PumpUntil(IClientFramework& framework, const std::function<bool()>& condition)
 {
-    const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < TestSupport::_GENEROUS_WAIT)
-    {
+    return TestSupport::WaitFor([&] {
         Tessik::Clock::AdvanceTestClock(1);
         framework.Update();
-        if (condition())
-            return true;
-        ::Sleep(1);
-    }
-    return false;
+        return condition();
+    });
 }

@@ -7,7 +7,7 @@
 
 #include "QLIPTestFixture.h"
 
-#include "Utils/ILog.h"
+#include "Utils/LogBase.h"
 #include "clienthelper/IIPC_Client.h"
 
 #include <memory>
@@ -15,14 +15,9 @@
 #include <vector>
 
 // Keeps every line written through Log, formatted.
-class RecordingLinkLog : public QLFC::Utils::ILog
+class RecordingLinkLog : public QLFC::Utils::LogBase
 {
 public:
-    void Destroy() override {}
-    _bool Open(_dword, _dword, _dword) override { return _true; }
-    void Reserved2(_dword) override {}
-    void Reserved3(_dword, _dword) override {}
-    void Reserved4(_dword) override {}
     void Log(const _char* format, ...) override;
 
     // 1 when a line equals line; the lines that begin with start.

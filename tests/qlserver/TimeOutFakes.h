@@ -4,7 +4,7 @@
 
 #include "clienthelper/IClientFramework.h"
 #include "clienthelper/IClientUI.h"
-#include "Utils/ILog.h"
+#include "Utils/LogBase.h"
 
 #include <string>
 #include <vector>
@@ -31,16 +31,11 @@ private:
 };
 
 // "log <line>" for each line.
-class JournalLog : public QLFC::Utils::ILog
+class JournalLog : public QLFC::Utils::LogBase
 {
 public:
     explicit JournalLog(Journal& journal) : mJournal(journal) {}
 
-    void Destroy() override {}
-    _bool Open(_dword, _dword, _dword) override { return _true; }
-    void Reserved2(_dword) override {}
-    void Reserved3(_dword, _dword) override {}
-    void Reserved4(_dword) override {}
     void Log(const _char* format, ...) override;
 
 private:

@@ -16,8 +16,9 @@ namespace Utils
 class ILog
 {
 public:
-    // 0: destroys the log (the owner's way to free it through the interface).
-    virtual void Destroy() = 0;
+    // 0: the other compiler's deleting destructor: destroys the log and, with
+    // bit 0 of flags set, frees its memory.
+    virtual void Destroy(_dword flags) = 0;
     // 1: opens the log; 1 when it is usable.
     virtual _bool Open(_dword first, _dword second, _dword third) = 0;
     // 2 to 4: kept for callers by slot; the framework never calls them.

@@ -2,21 +2,16 @@
 // client framework and its clients while their user has handed them none.
 #pragma once
 
-#include "Utils/ILog.h"
+#include "Utils/LogBase.h"
 
 namespace QLFC
 {
 namespace Utils
 {
 
-class NullLog final : public ILog
+class NullLog final : public LogBase
 {
 public:
-    void Destroy() override {}
-    _bool Open(_dword, _dword, _dword) override { return _true; }
-    void Reserved2(_dword) override {}
-    void Reserved3(_dword, _dword) override {}
-    void Reserved4(_dword) override {}
     void Log(const _char*, ...) override {}
 
     // The one shared instance.
