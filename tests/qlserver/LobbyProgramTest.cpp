@@ -1,8 +1,8 @@
 // The lobby program as a child process: the framework of this process logs in
-// at its index server over loopback and gets the file servers and versions
-// of its command line; wrong command lines end with the usage line's exit
-// code.
-#include "FrameworkFakes.h"
+// at its index server over loopback, gets the file servers and versions of
+// its command line and logs an account in at the account server it lists;
+// wrong command lines end with the usage line's exit code.
+#include "AccountFixture.h"
 
 #include "Network/INetworkManager.h"
 #include "Support/GenerousWait.h"
@@ -24,21 +24,21 @@ const char* const _SERVING = "[LOBBY] Serving tcp://127.0.0.1:";
 const _dword _CLIENT_SESSION = 3;
 
 // The user's callbacks, keeping what the lists held.
-class ListUI : public EventUI
+class ListUI : public AccountUI
 {
 public:
     void OnRecvFSList(_dword context, const Tessik::Array<FSEntry>* servers) override
     {
         for (_dword i = 0; i < servers->Number(); i++)
             mServers.push_back((*servers)[i]);
-        EventUI::OnRecvFSList(context, servers);
+        AccountUI::OnRecvFSList(context, servers);
     }
 
     void OnRecvAvailableVersion(_dword context, const Tessik::Array<_dword>* versions) override
     {
         for (_dword i = 0; i < versions->Number(); i++)
             mVersions.push_back((*versions)[i]);
-        EventUI::OnRecvAvailableVersion(context, versions);
+        AccountUI::OnRecvAvailableVersion(context, versions);
     }
 
     std::vector<FSEntry> mServers;
@@ -99,6 +99,13 @@ TEST_F(LobbyProgramTest, AFrameworkLogsInAndGetsTheFileServersAndVersionsOfTheCo
     EXPECT_EQ(1u, requests.QueryFSList(0));
     EXPECT_EQ(1u, requests.QueryAvailableVersion(0));
     EXPECT_TRUE(PumpUntil(*framework, [&] { return !ui.mServers.empty() && !ui.mVersions.empty(); }));
+    EXPECT_EQ(1u, requests.Validate(L"player", L"secret"));
+    EXPECT_TRUE(PumpUntil(*framework,
+                          [&] { return !ui.mEvents.empty() && ui.mEvents.back().find(L"CreateSession") == 0; }));
+    EXPECT_EQ(L"CreateSession 105000", ui.mEvents.back());
+    // The login went to the account server of the table, which answered.
+    EXPECT_EQ(1u, log.Count(L"[AP] RECV From: AS(262145), Return: "));
+    EXPECT_EQ(0u, log.Count(L"[AP] ERROR SendDataToServer"));
     framework->Release();
     manager->DeleteSingleton(1);
 
@@ -108,10 +115,12 @@ TEST_F(LobbyProgramTest, AFrameworkLogsInAndGetsTheFileServersAndVersionsOfTheCo
     EXPECT_EQ(1, ui.mServers[1].m_AddressCount);
     EXPECT_TRUE(SameAddress(ui.mServers[1].m_Addresses[0], Tessik::Address::_TYPE_UDP, 7002));
     EXPECT_EQ((std::vector<_dword>{ 0x10002, 0x100C8 }), ui.mVersions);
-    // The connect, then the two queries, as the program prints them.
-    EXPECT_TRUE(TestSupport::WaitFor([&] { return Said("[LOBBY] Received op 22\r\n"); }));
+    // The connect, the two queries and the relayed login, as the program
+    // prints them.
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return Said("[LOBBY] Received op 15\r\n"); }));
     EXPECT_TRUE(Said("[LOBBY] Received op 1\r\n"));
     EXPECT_TRUE(Said("[LOBBY] Received op 9\r\n"));
+    EXPECT_TRUE(Said("[LOBBY] Received op 22\r\n"));
 }
 
 TEST_F(LobbyProgramTest, AWrongCommandLineEndsWithTheUsageCode)

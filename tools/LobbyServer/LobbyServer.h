@@ -1,6 +1,7 @@
 // VKLobby: the lobby of a local deployment. Its index server (the lobby
 // stand-in's) logs clients in, announces the file servers (the trackers that
-// hand out the game files) and the game versions that the lobby accepts,
+// hand out the game files) and the game versions that the lobby accepts, and
+// lists an account server that accepts every account's login and session; it
 // logs to the console and runs until it is stopped.
 //
 //   VKLobby --file-server tcp://127.0.0.1:PORT [--file-server ...]...
