@@ -1,28 +1,11 @@
 // ClientFramework: received lobby packets, handed to the index-server link or
 // to the client of their protocol, and lost connections.
 #include "ClientFramework.h"
-
-#include "Common/StringFormatter.h"
-
 #include "BaseClient.h"
 #include "ServiceNames.h"
 
 namespace QLClientHelper1
 {
-
-namespace
-{
-
-// The index-server link's short form of a QLUID: its second, seventh and
-// sixth fields.
-const _char* FormatShortQLUID(const QLFC::QLUID& id, _char (&text)[QLFC::QLUID_TEXT_SIZE])
-{
-    Tessik::StringFormatter::FormatBuffer(text, QLFC::QLUID_TEXT_SIZE, L"%d-%d-%d", id.m_Field2, id.m_Field7,
-                                          id.m_Field6);
-    return text;
-}
-
-}
 
 _bool ClientFramework::OnReceive(const QLFC::QLUID* sender, const void* data, _dword length, _byte protoType,
                                  _dword protoVersion)
@@ -61,7 +44,7 @@ void ClientFramework::OnRecvServerData(const QLFC::QLUID* sender, const QLFC::QL
 void ClientFramework::OnDisconnect(const QLFC::QLUID* server, _dword handle)
 {
     _char text[QLFC::QLUID_TEXT_SIZE];
-    Log().Log(L"[FRMWK] ERROR IS: %s Disconnected", FormatShortQLUID(*server, text));
+    Log().Log(L"[FRMWK] ERROR IS: %s Disconnected", FormatLinkQLUID(*server, text));
     m_pLink->OnDisconnected(server, handle);
     m_LobbyReady = _false;
     if (!m_FailureReported)

@@ -109,7 +109,6 @@ private:
     void LogRecv(const _char* key, _dword result, const _char* detailFormat, ...);
     Tessik::String MessageName(const _char* key) const;
     const _char* ServerTypeNameOf(const QLFC::QLUID& server);
-    static const _char* ShortText(const QLFC::QLUID& qluid, _char (&text)[QLFC::QLUID_TEXT_SIZE]);
     _bool SendMessage(const void* message, _dword length);
     static IPCHeader MakeHeader(_byte operation, _byte version, _dword context);
     _bool SendClientInfoMessage(_byte operation, const ClientInfo& info);

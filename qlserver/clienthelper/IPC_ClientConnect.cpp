@@ -1,6 +1,7 @@
 // Connecting to the index server, the processor's answer, and dropping the
 // connection.
 #include "IPC_Client.h"
+#include "ServiceNames.h"
 
 #include "Network/AddressParser.h"
 #include "Protocol/QLIPFrames.h"
@@ -51,7 +52,7 @@ void IPC_Client::FinishConnect(_dword result, const QLFC::QLUID& server)
         return;
     }
     _char text[QLFC::QLUID_TEXT_SIZE];
-    LogLine(L"[IP] RECV IS Connected , ISQLUID: %s", ShortText(server, text));
+    LogLine(L"[IP] RECV IS Connected , ISQLUID: %s", FormatLinkQLUID(server, text));
     m_ISQLUID = server;
     if (m_ConnectMode == IPC_CONNECT_LOGIN)
         SendConnectISReq();
@@ -78,7 +79,7 @@ void IPC_Client::Disconnect()
 void IPC_Client::OnDisconnected(const QLFC::QLUID* server, _dword)
 {
     _char text[QLFC::QLUID_TEXT_SIZE];
-    LogLine(L"[IP] RECV Disconnected To IS: %s", ShortText(server != _null ? *server : m_NoSender, text));
+    LogLine(L"[IP] RECV Disconnected To IS: %s", FormatLinkQLUID(server != _null ? *server : m_NoSender, text));
     Disconnect();
 }
 

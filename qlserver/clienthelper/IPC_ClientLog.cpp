@@ -42,7 +42,7 @@ void IPC_Client::LogSend(const _char* key, const _char* detail)
     PrefixOf(key, prefix);
     const Tessik::String name = MessageName(key);
     LogLine(L"[%s] SEND %s To: %s(%s), %s", prefix, name.Text(), ServerTypeNameOf(m_ISQLUID),
-            ShortText(m_ISQLUID, text), detail);
+            FormatLinkQLUID(m_ISQLUID, text), detail);
 }
 
 void IPC_Client::LogRecv(const _char* key, _dword result, const _char* detailFormat, ...)
@@ -58,7 +58,7 @@ void IPC_Client::LogRecv(const _char* key, _dword result, const _char* detailFor
     const Tessik::String name = MessageName(key);
     const Tessik::String resultText = m_pErrorMsg != _null ? m_pErrorMsg->GetErrorMsg(result) : Tessik::String();
     LogLine(L"[%s] RECV %s From: %s(%s), %s, RC:%d %s", prefix, name.Text(), ServerTypeNameOf(m_NoSender),
-            ShortText(m_NoSender, text), resultText.Text(), result, detail);
+            FormatLinkQLUID(m_NoSender, text), resultText.Text(), result, detail);
 }
 
 Tessik::String IPC_Client::MessageName(const _char* key) const
@@ -69,13 +69,6 @@ Tessik::String IPC_Client::MessageName(const _char* key) const
 const _char* IPC_Client::ServerTypeNameOf(const QLFC::QLUID& server)
 {
     return GetServerTypeName(GetServerType(&server));
-}
-
-const _char* IPC_Client::ShortText(const QLFC::QLUID& qluid, _char (&text)[QLFC::QLUID_TEXT_SIZE])
-{
-    Tessik::StringFormatter::FormatBuffer(text, QLFC::QLUID_TEXT_SIZE, L"%d-%d-%d", qluid.m_Field2, qluid.m_Field7,
-                                          qluid.m_Field6);
-    return text;
 }
 
 _bool IPC_Client::SendMessage(const void* message, _dword length)

@@ -67,7 +67,7 @@ void IPC_Client::OnRedirectAnswer(const _byte* data, _dword length)
     IPCRedirectAnswer answer;
     Tessik::Memory::MemCpy(&answer, data, sizeof(answer));
     _char text[QLFC::QLUID_TEXT_SIZE];
-    LogLine(L"[IP] RECV Send Packet To %s,Proto: %s(%d), Result: %d", ShortText(answer.m_Target, text),
+    LogLine(L"[IP] RECV Send Packet To %s,Proto: %s(%d), Result: %d", FormatLinkQLUID(answer.m_Target, text),
             GetProtoTypeName(answer.m_ProtoType), answer.m_ProtoType, answer.m_Result);
     QLFC::QLUID local;
     GetLocalQLUID(&local);

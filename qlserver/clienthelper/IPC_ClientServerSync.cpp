@@ -52,10 +52,10 @@ void IPC_Client::AddServers(const ServerRecord* records, _dword count)
     {
         const ServerRecord& record = records[i];
         LogLine(L"[IP] Recv Server %s %s, QLUID: %s, Version: %d,Status: %d", GetServerTypeName(record.m_ServerType),
-                L"Connected", ShortText(record.m_QLUID, text), record.m_Version, record.m_Status);
+                L"Connected", FormatLinkQLUID(record.m_QLUID, text), record.m_Version, record.m_Status);
         ServerArray& servers = CreateServersOfType(record.m_ServerType);
         if (IndexOfServer(servers, record.m_QLUID) != ServerArray::_INDEX_NONE)
-            LogLine(L"[IP] ERROR Repeat Server: %s", ShortText(record.m_QLUID, text));
+            LogLine(L"[IP] ERROR Repeat Server: %s", FormatLinkQLUID(record.m_QLUID, text));
         else
             servers.Append(record);
     }
@@ -65,7 +65,7 @@ void IPC_Client::RemoveServer(const ServerRecord& record)
 {
     _char text[QLFC::QLUID_TEXT_SIZE];
     LogLine(L"[IP] Recv Server %s %s, QLUID: %s, Version: %d", GetServerTypeName(record.m_ServerType), L"Disconnect",
-            ShortText(record.m_QLUID, text), record.m_Version);
+            FormatLinkQLUID(record.m_QLUID, text), record.m_Version);
     ServerArray* servers = ServersOfType(record.m_ServerType);
     const _dword index = servers != _null ? IndexOfServer(*servers, record.m_QLUID) : ServerArray::_INDEX_NONE;
     if (index != ServerArray::_INDEX_NONE)
@@ -84,7 +84,7 @@ void IPC_Client::ChangeServerState(const ServerRecord& record)
     const _dword index = servers != _null ? IndexOfServer(*servers, record.m_QLUID) : ServerArray::_INDEX_NONE;
     if (index == ServerArray::_INDEX_NONE)
     {
-        LogLine(L"[IP] ERROR No Server: %s", ShortText(record.m_QLUID, text));
+        LogLine(L"[IP] ERROR No Server: %s", FormatLinkQLUID(record.m_QLUID, text));
         return;
     }
     (*servers)[index] = record;
@@ -94,7 +94,7 @@ void IPC_Client::ChangeServerState(const ServerRecord& record)
         LogLine(L"[IP] ERROR No Valid %s", typeName);
         return;
     }
-    LogLine(L"[IP] Find New %s, QLUID: %s", typeName, ShortText(best->m_QLUID, text));
+    LogLine(L"[IP] Find New %s, QLUID: %s", typeName, FormatLinkQLUID(best->m_QLUID, text));
     if (m_pReceiver != _null)
         m_pReceiver->OnServerListChanged(1, 1, best);
 }

@@ -1,5 +1,7 @@
 #include "ServiceNames.h"
 
+#include "Common/StringFormatter.h"
+
 namespace QLClientHelper1
 {
 
@@ -46,6 +48,13 @@ const _char* GetProtoTypeName(_dword protoType)
 const _char* GetServerTypeName(_dword serverType)
 {
     return NameOf(sServerTypeNames, serverType, L"Unknown Server");
+}
+
+const _char* FormatLinkQLUID(const QLFC::QLUID& id, _char (&text)[QLFC::QLUID_TEXT_SIZE])
+{
+    Tessik::StringFormatter::FormatBuffer(text, QLFC::QLUID_TEXT_SIZE, L"%d-%d-%d", id.m_Field2, id.m_Field7,
+                                          id.m_Field6);
+    return text;
 }
 
 }
