@@ -158,7 +158,8 @@ public:
     void RecordDownload(_dword connection, _dword bytes);
     void RecordUpload(_dword connection, _dword bytes);
     // Asks the tracker for a task's file with value (the request kind); 1
-    // when nothing had to be sent, else the send result.
+    // when nothing had to be sent (a game manifest request, a finished task
+    // or one already asked for), else the send result.
     _bool SendTrackerRequest(BTTask& task, _dword value) override;
     // The file key of name: mount prefix, colon and name unless the prefix is
     // empty or the name has a colon.

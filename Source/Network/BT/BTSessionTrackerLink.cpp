@@ -162,9 +162,12 @@ void BTSession::OnCheckFileAck(const MD5Code& hash, BTTask& task, _dword size, _
     NotifyFileReady(task);
 }
 
+// A game manifest request names a version, not a file: it has a message of
+// its own and no peers to ask for.
 _bool BTSession::SendTrackerRequest(BTTask& task, _dword value)
 {
-    if ((task.Finished() && task.mChunks.Number() > 0) || task.mTrackerRequested != 0)
+    if (task.mType == BTTask::_TYPE_MANIFEST || (task.Finished() && task.mChunks.Number() > 0) ||
+        task.mTrackerRequested != 0)
         return _true;
     task.mTrackerRequests++;
     task.mLastTrackerTime = Clock::GetTickCount();

@@ -275,6 +275,27 @@ TEST_F(BTTrackerLinkTest, AGameManifestAnswerIsKeptUntilTaken)
     EXPECT_EQ(0u, mClient->GetTaskNumber());
 }
 
+// A version selector names no file: asking for the versions, as the shell
+// does for its target and for the newest one, asks the tracker for no peers.
+// The file asked for afterwards is the only one the tracker hears of.
+TEST_F(BTTrackerLinkTest, AGameManifestRequestAsksTheTrackerForNoPeers)
+{
+    LogIn();
+    ASSERT_NE(0u, mClient->RequestGameMainManifest(L"vkob", L"1203"));
+    ASSERT_NE(0u, mClient->RequestGameMainManifest(L"vkob", L"latest"));
+    const MD5Code hash = Hash(9);
+    const _dword file = mClient->DownloadFile(L"f.pak", &hash, 300, 2, nullptr);
+    ASSERT_NE(0u, file);
+    ASSERT_TRUE(WaitForTracker(BTMessage::_ID_DOWNLOAD_FILE));
+    ScopedLock lock(Lock());
+    EXPECT_EQ(2u, Log().Received(BTMessage::_ID_MANIFEST_REQ).size());
+    const std::vector<Bytes> requests = Log().Received(BTMessage::_ID_DOWNLOAD_FILE);
+    ASSERT_EQ(1u, requests.size());
+    Parse::WithText<BTDownloadFileMessage> request;
+    ASSERT_TRUE(Parse::ParseDownloadFile(requests[0].data(), (_dword) requests[0].size(), request));
+    EXPECT_EQ(file, request.mFixed.mTaskID);
+}
+
 TEST_F(BTTrackerLinkTest, ABadCategoryClosesTheLinkAndAnUnhandledIdIsIgnored)
 {
     LogIn();
