@@ -260,8 +260,8 @@ private:
     friend class BTTrackerLinks;
     friend class BTUploadLinks;
 
-    // A file data piece held back by the download budget: it points into a
-    // network buffer that holds one reference for it.
+    // A file data piece held back by the download budget: its copy in a
+    // network buffer of its own.
     struct HeldData
     {
         _dword mConnection;
@@ -332,6 +332,7 @@ private:
     _bool AskPeersForFile(BTTask& task);
 
     // The download budget.
+    _bool NextPieceWaits() const;
     void HoldFileData(_dword connection, const _byte* packet, _dword length);
     void DeliverHeldData();
     void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);

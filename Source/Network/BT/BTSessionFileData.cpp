@@ -18,12 +18,21 @@ void BTSession::OnFileDataAck(_dword connection, const void* data, _dword length
         return DropMalformed(connection, BTMessage::_ID_FILE_DATA_ACK, length);
     if (message.mFixed.mTaskID == 0 || mMaxDownloadSpeed == 0)
         return;
-    const _bool held = mMaxDownloadSpeed != _BUDGET_UNLIMITED &&
-                       (mHeldData.Number() > 0 || mStatistics.mDownSamples[0] >= (_dword) mMaxDownloadSpeed);
-    if (held)
+    if (NextPieceWaits())
         HoldFileData(connection, static_cast<const _byte*>(data), length);
     else
         DeliverPiece(connection, message);
+}
+
+// A piece waits while earlier ones are held, whatever the budget is now: a
+// piece that overtook them (the budget lifted while they wait) would find no
+// chunk starting at its offset and be refused, and its chunk would wait for
+// its time-out. Otherwise it waits once this second took its budget.
+_bool BTSession::NextPieceWaits() const
+{
+    if (mHeldData.Number() > 0)
+        return _true;
+    return mMaxDownloadSpeed != _BUDGET_UNLIMITED && mStatistics.mDownSamples[0] >= (_dword) mMaxDownloadSpeed;
 }
 
 // The piece is copied into a network buffer of its own: the buffer it

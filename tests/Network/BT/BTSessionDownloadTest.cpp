@@ -99,3 +99,38 @@ TEST_F(BTDownloadTest, ASeederServesWithoutBeingAsked)
 }
 
 }
+
+namespace
+{
+
+// One seeder over TCP serves faster than the client's download budget, so
+// pieces wait; the budget is lifted while some still wait and more may be on
+// their way. The rest of the file then comes at once: no piece is refused,
+// and no chunk waits for its time-out.
+TEST_F(BTDownloadTest, AFileWhoseBudgetIsLiftedWhilePiecesWaitComesWhole)
+{
+    const _dword _BUDGET = 51200;
+    AddSeeder(41, Address::_TYPE_TCP);
+    mClient->SetMaxDownloadSpeed(_BUDGET);
+    const _dword id = StartDownload();
+    for (_dword second = 0; second < 4; second++)
+    {
+        SCOPED_TRACE(second);
+        StartFreshSecond(*mClient);
+        ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetStatistics()->mDownSamples[0] >= _BUDGET; }));
+    }
+    _dword lifted = 0;
+    {
+        ScopedLock lock(Lock());
+        mClient->SetMaxDownloadSpeed(-1);
+        lifted = Clock::GetTickCount();
+    }
+    ASSERT_TRUE(WaitForFile(id));
+    EXPECT_LT(Clock::GetTickCount() - lifted, (_dword) BTTask::_CHUNK_TIMEOUT);
+    EXPECT_TRUE(StreamBytes(id) == mFile);
+    ScopedLock lock(Lock());
+    EXPECT_EQ(0u, mClient->GetRefusedBytes());
+    EXPECT_EQ(mFile.size(), mClient->GetStatistics()->mDataDown);
+}
+
+}

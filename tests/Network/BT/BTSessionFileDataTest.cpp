@@ -123,6 +123,26 @@ TEST_F(BTFileDataTest, APieceOverTheBudgetWaitsForTheNextSecond)
     EXPECT_LT(piece, before) << "the piece was counted in the second that was over its budget";
 }
 
+// A budget lifted while a piece waits: a piece that comes afterwards waits
+// behind it, so it never overtakes it, and the next update delivers both.
+TEST_F(BTFileDataTest, APieceAfterTheBudgetIsLiftedWaitsBehindAHeldOne)
+{
+    HoldOnePiece();
+    _dword received = 0;
+    {
+        ScopedLock lock(Lock());
+        mDownloader->SetMaxDownloadSpeed(-1);
+        received = mDownloader->GetStatistics()->mReceived;
+    }
+    SendPiece(500);
+    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetStatistics()->mReceived > received; }));
+    EXPECT_EQ(12000u, DataDown()) << "the later piece was delivered before the held one";
+    Clock::AdvanceTestClock(1);
+    ASSERT_TRUE(WaitTicking(*mDownloader, [&] { return DataDown() == 13500; }));
+    ScopedLock lock(Lock());
+    EXPECT_EQ(0u, mDownloader->GetHeldDataNumber());
+}
+
 TEST_F(BTFileDataTest, AHeldPieceOfALinkThatClosedIsDropped)
 {
     HoldOnePiece();
