@@ -77,9 +77,11 @@ void BTSession::OnFileDataReq(_dword connection, const void* data, _dword length
         ProcessUploads();
 }
 
-// The shared name a request's string pair names: the product's mount path
-// and the file name, else the file name itself when it was shared under that
-// product. Names that could leave the resources are refused first.
+// The shared name a request's string pair names under its product: the
+// product's mount path and the file name, else the file name itself. Where
+// the products share one resource folder the two are one name, which another
+// product may share too. Names that could leave the resources are refused
+// first.
 const BTSharedName* BTSession::FindRequestedFile(
     _dword connection, const BTMessageParser::WithStringPair<BTFileDataMessage>& message)
 {
@@ -89,13 +91,9 @@ const BTSharedName* BTSession::FindRequestedFile(
     String path;
     BTFileKey::ResolveStringPair(message.mFile, message.mProduct, message.mHasProduct,
                                  GetResourceManagerSingleton(), path);
-    const BTSharedName* shared = mShareNames.Find(path);
+    const BTSharedName* shared = mShareNames.Find(message.mProduct, path);
     if (shared == _null)
-    {
-        shared = mShareNames.Find(message.mFile);
-        if (shared != _null && !shared->mProduct.EqualsNoCase(message.mProduct))
-            shared = _null;
-    }
+        shared = mShareNames.Find(message.mProduct, message.mFile);
     if (shared == _null)
         Trace::PrintError(L"[P2P] Refused request from cid(%d) for a file not shared : %s\r\n", connection,
                           (const _char*) path);

@@ -63,6 +63,32 @@ _bool UploadManager::AddRequest(_dword connection, StringPtr path, _dword task, 
     return _true;
 }
 
+void UploadManager::DropLinkRequests(_dword connection)
+{
+    if (GetLinkQueuedBytes(connection) == 0)
+        return;
+    DropFromQueue(mLANQueue, connection);
+    DropFromQueue(mOtherQueue, connection);
+}
+
+// One turn of the queue: the link's requests leave, the others go round to
+// the back in their order.
+void UploadManager::DropFromQueue(Queue<Request>& queue, _dword connection)
+{
+    for (_dword turn = queue.Number(); turn > 0; turn--)
+    {
+        if (queue.Front().mConnection == connection)
+        {
+            Leave(queue);
+            continue;
+        }
+        const Request kept = queue.Front();
+        queue.Front().mPath = L"";
+        queue.Dequeue();
+        queue.Enqueue(kept);
+    }
+}
+
 // Local requests first, whatever the budget once serving started; then the
 // others while the budget of this second lasts.
 void UploadManager::ProcessRequests(IUploadSession& session)

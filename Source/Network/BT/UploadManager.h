@@ -42,6 +42,9 @@ public:
     // on the error output, when the request is longer than 256 KiB or the
     // link or the manager has too much queued already.
     _bool AddRequest(_dword connection, StringPtr path, _dword task, _dword offset, _dword length, _bool lan);
+    // Drops every request of the link of connection unanswered: the link is
+    // gone, and its connection id may come back for another link.
+    void DropLinkRequests(_dword connection);
     // Serves what the budgets allow; once per session update.
     void ProcessRequests(IUploadSession& session);
     // Closes the streams unused for a minute; once a second.
@@ -71,6 +74,7 @@ private:
     void ServeOne(Queue<Request>& queue, IUploadSession& session, _dword limit, _dword& sent);
     _dword SendPieces(IUploadSession& session, const Request& request, _dword bytes);
     void Leave(Queue<Request>& queue);
+    void DropFromQueue(Queue<Request>& queue, _dword connection);
     void Unqueue(_dword connection, _dword bytes);
     static _dword BudgetRoom(IUploadSession& session, _dword sent);
 

@@ -220,6 +220,25 @@ TEST_F(UploadManagerTest, RequestsOfAClosedLinkAreDroppedUnanswered)
     EXPECT_EQ(0u, mManager->GetRequestNumber());
 }
 
+// A closed link's connection id may come back for a new link, which must
+// not be served what the old one asked for.
+TEST_F(UploadManagerTest, RequestsOfALinkThatWentAwayAreDroppedAtOnce)
+{
+    ASSERT_TRUE(Add(7, 0, 2048));
+    ASSERT_TRUE(Add(8, 0, 1024));
+    ASSERT_TRUE(Add(7, 4096, 2048, _true));
+    ASSERT_TRUE(Add(8, 1024, 1024));
+    mManager->DropLinkRequests(7);
+    EXPECT_EQ(0u, mManager->GetLinkQueuedBytes(7));
+    EXPECT_EQ(2048u, mManager->GetQueuedBytes());
+    EXPECT_EQ(2u, mManager->GetRequestNumber());
+    mManager->ProcessRequests(mSession);
+    ASSERT_EQ(2u, mSession.mPieces.size());
+    for (const SentPiece& piece : mSession.mPieces)
+        EXPECT_EQ(8u, piece.mConnection);
+    ExpectFileBytes(0, 2, 0, 2048);
+}
+
 TEST_F(UploadManagerTest, ARequestAndALinkQueueOnlySoMuch)
 {
     EXPECT_FALSE(Add(3, 0, 0x40001)) << "more than one request may ask";
