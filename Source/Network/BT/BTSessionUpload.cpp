@@ -64,7 +64,8 @@ void BTSession::OnFileDataReq(_dword connection, const void* data, _dword length
     if (shared == _null)
         return;
     const BTSharedFile* file = mShareTable.FindSharedFileByPath(shared->mHash, shared->mProduct, shared->mPath);
-    if (file == _null || (_qword) request.mOffset + request.mLength > file->mSize)
+    const _dword served = UploadManager::ServedLength(request.mLength);
+    if (file == _null || (_qword) request.mOffset + served > file->mSize)
     {
         Trace::PrintError(L"[P2P] Refused request from cid(%d) for %u bytes at %u of %s\r\n", connection,
                           request.mLength, request.mOffset, (const _char*) shared->mPath);
@@ -72,7 +73,7 @@ void BTSession::OnFileDataReq(_dword connection, const void* data, _dword length
     }
     // Served at once, within the budget: while completions stream in, the
     // session's update runs only every 100 ms.
-    if (mUploadManager.AddRequest(connection, shared->mPath, request.mTaskID, request.mOffset, request.mLength,
+    if (mUploadManager.AddRequest(connection, shared->mPath, request.mTaskID, request.mOffset, served,
                                   IsLANLink(connection)))
         ProcessUploads();
 }

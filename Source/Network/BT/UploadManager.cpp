@@ -28,12 +28,7 @@ _qword UploadManager::GetLinkQueuedBytes(_dword connection) const
 _bool UploadManager::AddRequest(_dword connection, StringPtr path, _dword task, _dword offset, _dword length,
                                 _bool lan)
 {
-    if (length > _MAX_REQUEST_LENGTH)
-    {
-        Trace::PrintError(L"[P2P] Drop request of %u bytes from cid(%d), more than %u\r\n", length, connection,
-                          (_dword) _MAX_REQUEST_LENGTH);
-        return _false;
-    }
+    length = ServedLength(length);
     if (mQueuedBytes > _MAX_QUEUED)
     {
         Trace::PrintErrorTime();

@@ -203,7 +203,7 @@ TEST_F(BTUploadTest, RequestsOutsideTheShareAreRefusedAndTheLinkServesOn)
         { L"other.bin", L"", 0, 10 },
         { L"data.bin", L"", _FILE_SIZE - 10, 100 },  // past the end
         { L"data.bin", L"", 0xFFFFFF00, 0x200 },     // offset and length wrap
-        { L"data.bin", L"", 0, 0x40001 },            // more than one request may ask
+        { L"data.bin", L"", 0x10, 0x7FFFFFFF },      // cut to one read, still past the end
         { L"data.bin", L"..", 0, 10 },
         { L"data.bin", L"other", 0, 10 },  // a name that only another product shares
     };
@@ -218,6 +218,28 @@ TEST_F(BTUploadTest, RequestsOutsideTheShareAreRefusedAndTheLinkServesOn)
     ScopedLock lock(Lock());
     EXPECT_EQ(1u, mSeeder->GetGroupConnectionNumber(BTSession::_LINK_PEER_IN));
     EXPECT_EQ(1500u, mSeeder->GetStatistics()->mDataUp);
+}
+
+// A request for more than one read is cut to it: its first 512 KiB are
+// served, the rest never.
+TEST_F(BTUploadTest, ARequestForMoreThanOneReadIsServedItsFirstHalfMegabyte)
+{
+    WriteFileBytes(L"large.bin", 0x90000);
+    {
+        ScopedLock lock(Lock());
+        _dword size = 0;
+        MD5Code hash;
+        ASSERT_TRUE(mResources->SearchResource(L"large.bin", &size, &hash));
+        ASSERT_TRUE(mSeeder->ShareFile(L"", L"large.bin", &hash, size));
+    }
+    Request(3, 0x100, 0x100000, L"large.bin");
+    ASSERT_TRUE(WaitForBytes(3, 0x80000));
+    Request(4, 0, 100, L"data.bin");
+    ASSERT_TRUE(WaitForBytes(4, 100));
+    const std::vector<Bytes> pieces = PiecesOf(3);
+    ASSERT_EQ(512u, pieces.size());
+    EXPECT_EQ(0x100u + 0x80000 - 1024, HeaderOf(pieces.back()).mOffset);
+    EXPECT_EQ(0x80000u, BytesOf(3));
 }
 
 TEST_F(BTUploadTest, AnUnsharedFileIsNoLongerServed)

@@ -239,19 +239,35 @@ TEST_F(UploadManagerTest, RequestsOfALinkThatWentAwayAreDroppedAtOnce)
     ExpectFileBytes(0, 2, 0, 2048);
 }
 
-TEST_F(UploadManagerTest, ARequestAndALinkQueueOnlySoMuch)
+TEST_F(UploadManagerTest, ARequestIsCutToOneReadAndALinkQueuesOnlySoMuch)
 {
-    EXPECT_FALSE(Add(3, 0, 0x40001)) << "more than one request may ask";
     EXPECT_TRUE(Add(3, 0, 0x40000));
     EXPECT_TRUE(Add(3, 0x40000, 0x40000, _true));
     EXPECT_FALSE(Add(3, 0, 1)) << "the link has 512 KiB queued";
-    EXPECT_TRUE(Add(4, 0, 0x40000)) << "another link still may";
+    EXPECT_TRUE(Add(4, 0, 0xFFFFFFFF)) << "another link still may, one read of it";
     EXPECT_EQ(0x80000u, mManager->GetLinkQueuedBytes(3));
-    EXPECT_EQ(0xC0000u, mManager->GetQueuedBytes());
+    EXPECT_EQ(0x80000u, mManager->GetLinkQueuedBytes(4));
+    EXPECT_EQ(0x100000u, mManager->GetQueuedBytes());
     mManager->ProcessRequests(mSession);
     EXPECT_EQ(0u, mManager->GetLinkQueuedBytes(3));
     EXPECT_EQ(0u, mManager->GetQueuedBytes());
     EXPECT_TRUE(Add(3, 0, 1));
+}
+
+// The first 512 KiB of a longer request are read and sent; its rest leaves
+// the queue unsent.
+TEST_F(UploadManagerTest, ALongerRequestIsServedOneReadAndLeaves)
+{
+    mContent.clear();
+    for (_dword i = 0; i < 0x90000; i++)
+        mContent.push_back((char) (i * 7 % 251));
+    mScratch->WriteFile(L"large.bin", mContent.data(), (_dword) mContent.size());
+    ASSERT_TRUE(Add(3, 0x1000, 0x81000, _false, L"large.bin"));
+    mManager->ProcessRequests(mSession);
+    ASSERT_EQ(512u, mSession.mPieces.size());
+    ExpectFileBytes(0, 512, 0x1000, 0x80000);
+    EXPECT_EQ(0u, mManager->GetQueuedBytes());
+    EXPECT_EQ(0u, mManager->GetRequestNumber());
 }
 
 TEST_F(UploadManagerTest, RequestsThatCannotBeServedLeaveUnanswered)
