@@ -37,18 +37,21 @@ _dword ActiveTask(const VKShellContext& context)
 }
 
 // Keeps the automatic download on; its progress counts from the first pass
-// that saw it run. Returns the downloader's byte count now.
+// that saw it run, and later passes count the files still missing. Returns
+// the downloader's byte count now.
 _dword KeepAutoDownload(UpdateRun& run, Tessik::IResourceDownloader& downloader)
 {
     const _dword downloaded = downloader.GetTotalDownloadBytes();
     if (downloader.GetAutoDownload() == 0)
         downloader.SetAutoDownload(1);
-    if (!run.mAutoDownload.IsStarted())
+    if (run.mAutoDownload.IsStarted())
     {
-        _dword total = 0, missing = 0;
-        CountManifestFiles(total, missing);
-        run.mAutoDownload.Start(total, missing, downloaded);
+        run.mAutoDownload.Recount(run.mMissingFiles.Recount(), downloaded);
+        return downloaded;
     }
+    _dword total = 0, missing = 0;
+    run.mMissingFiles.Collect(total, missing);
+    run.mAutoDownload.Start(total, missing, downloaded);
     return downloaded;
 }
 

@@ -47,6 +47,14 @@ void AutoDownloadProgress::Start(_dword total, _dword missing, _dword downloaded
     mBaseline = downloadedNow;
 }
 
+void AutoDownloadProgress::Recount(_dword missingNow, _dword downloadedNow)
+{
+    if (missingNow >= mMissing)
+        return;
+    mMissing = missingNow;
+    mBaseline = downloadedNow;
+}
+
 _dword AutoDownloadProgress::Fetched(_dword downloadedNow) const
 {
     const _dword fetched = downloadedNow > mBaseline ? downloadedNow - mBaseline : 0;

@@ -64,6 +64,34 @@ TEST(UpdateProgress, TheAutomaticDownloadCountsFromItsStartAndNeverPassesTheEnds
     }
 }
 
+// The manifest lists unpacked sizes (1000 missing) while the download moves
+// the packed bytes (300 in all): the files counted present decide, and the
+// bytes moved only fill in the file in flight.
+TEST(UpdateProgress, TheAutomaticDownloadFollowsTheFilesStoredWhateverTheSizesCount)
+{
+    struct Step
+    {
+        const char* mName;
+        _dword mMissingNow, mDownloaded;
+        _dword mLeft;
+        float mFraction;
+    } steps[] = {
+        { "the first file in flight", 1000, 100, 900, 0.1f },
+        { "the first file (600 listed, 200 moved) stored", 400, 200, 400, 0.6f },
+        { "the second file in flight", 400, 250, 350, 0.65f },
+        { "a recount that finds more missing changes nothing", 700, 250, 350, 0.65f },
+        { "every file stored, 100 bytes short of the listed sizes", 0, 300, 0, 1.0f },
+    };
+    AutoDownloadProgress progress;
+    progress.Start(1000, 1000, 0);
+    for (const Step& step : steps)
+    {
+        progress.Recount(step.mMissingNow, step.mDownloaded);
+        EXPECT_EQ(step.mLeft, progress.BytesLeft(step.mDownloaded)) << step.mName;
+        EXPECT_FLOAT_EQ(step.mFraction, progress.Fraction(step.mDownloaded)) << step.mName;
+    }
+}
+
 TEST(UpdateDecision, TheTargetAgainstTheVersionInUse)
 {
     struct Case
