@@ -12,8 +12,13 @@ namespace VKShellUpdate
 // "%.2d:%.2d" when there are minutes, else "%.2d" seconds.
 Tessik::String FormatRemainTime(_dword milliseconds);
 
-// Milliseconds to fetch bytesLeft at speed KiB/s (a speed below 0.0001 counts
-// as 0.0001); at most 0xFFFFFFFF.
+// The remaining time of a download that nothing feeds: there is no estimate,
+// and the window shows no time.
+const _dword _NO_ESTIMATE = 0xFFFFFFFF;
+
+// Milliseconds to fetch bytesLeft at speed KiB/s: 0 when nothing is left;
+// _NO_ESTIMATE while nothing flows (a speed below 0.0001 KiB/s) or when the
+// time does not fit into 32 bits.
 _dword RemainingMilliseconds(double bytesLeft, float speed);
 
 // The automatic download's progress over the manifest in use: total and

@@ -28,9 +28,15 @@ TEST(UpdateProgress, TheRemainingTimeTakesTheSpeedAsKiBPerSecond)
         { 1048576, 100.0f, 10240 },
         { 1024, 1.0f, 1000 },
         { 0, 50.0f, 0 },
-        { 1024, 0.0f, 10000000 },
-        { 1024, -3.0f, 10000000 },
-        { 4294967295.0, 0.0f, 0xFFFFFFFF },
+        { 0, 0.0f, 0 },
+        // Nothing flows, or so little that the time does not fit: no estimate
+        // (the window once showed 1193:02:47 for it).
+        { 1024, 0.0f, VKShellUpdate::_NO_ESTIMATE },
+        { 1024, 0.00005f, VKShellUpdate::_NO_ESTIMATE },
+        { 1024, -3.0f, VKShellUpdate::_NO_ESTIMATE },
+        { 4294967295.0, 0.0f, VKShellUpdate::_NO_ESTIMATE },
+        { 1.0e12, 0.001f, VKShellUpdate::_NO_ESTIMATE },
+        { 1024, 0.0001f, 10000000 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.mMilliseconds, VKShellUpdate::RemainingMilliseconds(c.mBytes, c.mSpeed)) << c.mBytes << " " << c.mSpeed;
