@@ -1,9 +1,10 @@
 // The client of the swarm: "P2PBench client TRANSPORT TRACKERPORT PACK LIST"
 // makes an empty pack, links to the tracker over the transport (so that the
 // seeder is dialled over it too), logs in as a peer, downloads every file of
-// the list and prints "done SECONDS BYTES PEAKWORKINGSET PEAKPAGEFILE" once
+// the list and prints "done SECONDS BYTES PEAKWORKINGSET PEAKPAGEFILE IDLE" once
 // every task reached progress 1.0 (checked and stored), the memory figures
-// of this process in bytes. The clock runs from the first download call.
+// of this process in bytes, then the seconds its links had nothing asked
+// ("IDLE" at the end of that line) and its traffic line. The clock runs from the first download call.
 #include "P2PBench.h"
 
 #include "BenchClock.h"
@@ -82,14 +83,25 @@ bool AllDone(Tessik::INetworkManager& network, const std::vector<Download>& down
     return true;
 }
 
-bool WaitForAll(Tessik::INetworkManager& network, const std::vector<Download>& downloads)
+// Seconds during which every link had nothing asked of it, sampled at each
+// look at the progress, are added to idle.
+bool WaitForAll(Tessik::INetworkManager& network, Tessik::BTSession& session, const std::vector<Download>& downloads,
+                double& idle)
 {
     const DWORD start = GetTickCount();
+    double last = Bench::Seconds();
     while (!AllDone(network, downloads))
     {
         if (GetTickCount() - start > _PATIENCE_MS)
             return false;
         Sleep(2);
+        const double now = Bench::Seconds();
+        {
+            Tessik::ScopedLock lock(*network.GetLock());
+            if (NothingAsked(session))
+                idle += now - last;
+        }
+        last = now;
     }
     return true;
 }
@@ -123,7 +135,8 @@ int RunClient(int argc, wchar_t** argv)
     }
     const double start = Bench::Seconds();
     const std::vector<Download> downloads = StartAll(session, files);
-    const bool done = WaitForAll(*network, downloads);
+    double idle = 0;
+    const bool done = WaitForAll(*network, session, downloads, idle);
     const double seconds = Bench::Seconds() - start;
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof(memory);
@@ -132,8 +145,8 @@ int RunClient(int argc, wchar_t** argv)
     for (const FileEntry& file : files)
         bytes += file.mSize;
     if (done)
-        printf("done %.3f %.0f %lu %lu\n", seconds, bytes, (unsigned long) memory.PeakWorkingSetSize,
-               (unsigned long) memory.PeakPagefileUsage);
+        printf("done %.3f %.0f %lu %lu %.3f\n%s\n", seconds, bytes, (unsigned long) memory.PeakWorkingSetSize,
+               (unsigned long) memory.PeakPagefileUsage, idle, TrafficLine(*network).c_str());
     else
         printf("failed: not every file arrived within the patience\n");
     fflush(stdout);
