@@ -47,6 +47,7 @@ struct Result
     double mPeakPrivate = 0;     // bytes of private memory (peak pagefile usage)
     double mBytes = 0;
     double mIdleSeconds = 0;     // the client's links had nothing asked
+    double mTransferSeconds = 0; // until every byte was in (before the check and store)
     Traffic mClient;
     Traffic mSources;            // every source's together
 };
@@ -132,8 +133,9 @@ bool DownloadAsClient(const std::string& transport, const std::string& set, Resu
     std::string line;
     std::string traffic;
     const bool done = StartChild(arguments, client) && ReadLine(client, line) &&
-                      sscanf(line.c_str(), "done %lf %lf %lf %lf %lf", &result.mSeconds, &result.mBytes,
-                             &result.mPeakWorkingSet, &result.mPeakPrivate, &result.mIdleSeconds) == 5 &&
+                      sscanf(line.c_str(), "done %lf %lf %lf %lf %lf %lf", &result.mSeconds, &result.mBytes,
+                             &result.mPeakWorkingSet, &result.mPeakPrivate, &result.mIdleSeconds,
+                             &result.mTransferSeconds) == 6 &&
                       ReadLine(client, traffic) && ParseTraffic(traffic, result.mClient);
     StopChild(client);
     if (!done)
@@ -183,6 +185,7 @@ void PrintRun(const std::string& transport, const std::string& set, int sources,
            result.mPeakPrivate / 1024.0 / 1024.0);
     const std::string run = "p2p_" + set + "_" + transport + "_" + std::to_string(sources) + "src";
     printf("figure: %s_client_idle_seconds %.2f s\n", run.c_str(), result.mIdleSeconds);
+    printf("figure: %s_transfer_seconds %.2f s\n", run.c_str(), result.mTransferSeconds);
     PrintTraffic(run, "client", result.mClient, result.mBytes);
     PrintTraffic(run, "sources", result.mSources, result.mBytes);
     fflush(stdout);
