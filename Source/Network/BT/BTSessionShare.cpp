@@ -5,6 +5,7 @@
 
 #include "Common/Lock.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/GameMainManifestName.h"
 #include "Storage/IResourceManager.h"
@@ -72,7 +73,7 @@ _bool BTSession::ShareResource(const _char* product, const _char* name)
         return _false;
     if (!IsKnownFile(hash, size))
     {
-        Trace::PrintError(L"[BT] %s has no known checksum or size, not shared\r\n", name);
+        Trace::PrintError(L"[BT] %s has no known checksum or size, not shared\r\n", TraceText(name).Get());
         return _false;
     }
     AddShare(product, name, hash, size);

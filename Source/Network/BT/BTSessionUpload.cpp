@@ -6,6 +6,7 @@
 #include "Common/Lock.h"
 #include "Common/PathValidator.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Network/BT/BTFileKey.h"
 #include "Network/BT/BTMessageParser.h"
 #include "Network/BT/IUploadSession.h"
@@ -67,7 +68,7 @@ void BTSession::OnFileDataReq(_dword connection, const void* data, _dword length
     if (file == _null || (_qword) request.mOffset + request.mLength > file->mSize)
     {
         Trace::PrintError(L"[P2P] Refused request from cid(%d) for %u bytes at %u of %s\r\n", connection,
-                          request.mLength, request.mOffset, (const _char*) shared->mPath);
+                          request.mLength, request.mOffset, TraceText(shared->mPath).Get());
         return;
     }
     // Served at once, within the budget: while completions stream in, the
@@ -98,7 +99,7 @@ const BTSharedName* BTSession::FindRequestedFile(
     }
     if (shared == _null)
         Trace::PrintError(L"[P2P] Refused request from cid(%d) for a file not shared : %s\r\n", connection,
-                          (const _char*) path);
+                          TraceText(path).Get());
     return shared;
 }
 
