@@ -36,6 +36,10 @@ public:
     _byte GetProcessorType() override { return _PROTOCOL; }
 };
 
+// A proxy announcement whose server array names an offset inside its own
+// header: the array asserts, then the frame is refused.
+const wchar_t* const sExpectedAssertions[] = { L"mOffset >= sizeof( *this )", _null };
+
 Tessik::INetworkManager* sManager = _null;
 QLIPProcessor* sProcessor = _null;
 Fuzz::CountingQLLog sLog;
@@ -145,6 +149,6 @@ void Corpus(std::vector<Fuzz::Bytes>& corpus)
 
 const Fuzz::Target& Fuzz::TheTarget()
 {
-    static const Target sTarget = { "lobby_frames", SetUp, Corpus, Run, _null };
+    static const Target sTarget = { "lobby_frames", SetUp, Corpus, Run, sExpectedAssertions };
     return sTarget;
 }
