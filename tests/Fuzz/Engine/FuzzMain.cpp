@@ -95,15 +95,16 @@ void CheckHeap()
     }
 }
 
-_bool IsExpectedAssertion(const Target& target, const std::wstring& text)
+// The expected assertion that text reports, or null.
+const wchar_t* ExpectedAssertion(const Target& target, const std::wstring& text)
 {
     for (const wchar_t* const* expected = target.mExpectedAssertions; expected != _null && *expected != _null;
          expected++)
     {
         if (text.find(std::wstring(_ASSERTION) + *expected + L"\r\n") != std::wstring::npos)
-            return _true;
+            return *expected;
     }
-    return _false;
+    return _null;
 }
 
 // Reads one input with the trace on the debugger output, counting its
@@ -122,13 +123,19 @@ void RunOne(const Target& target, GuardedInput& guard, const Bytes& input)
     sCounter.CountResult(result);
     for (const std::wstring& text : texts)
     {
-        if (text.find(_ASSERTION) != std::wstring::npos && !IsExpectedAssertion(target, text))
+        if (text.find(_ASSERTION) == std::wstring::npos)
+        {
+            sCounter.CountLine(text);
+            continue;
+        }
+        const wchar_t* expected = ExpectedAssertion(target, text);
+        if (expected == _null)
         {
             printf("%ls\n", text.substr(text.find(_ASSERTION)).c_str());
             FaultRecord::Report("an engine assertion");
             exit(1);
         }
-        sCounter.CountLine(text);
+        sCounter.CountLine(L"assertion " + std::wstring(expected));
     }
 }
 

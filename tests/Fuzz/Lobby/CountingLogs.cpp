@@ -2,9 +2,9 @@
 
 #include "Engine/FuzzTarget.h"
 
+#include "Common/StringFormatter.h"
+
 #include <stdarg.h>
-#include <stdio.h>
-#include <wchar.h>
 
 namespace Fuzz
 {
@@ -16,26 +16,60 @@ namespace
 // conversions (%s wide).
 void CountFormatted(const wchar_t* level, const _char* format, va_list arguments)
 {
-    wchar_t text[1024];
-    const int length = _vsnwprintf(text, 1023, format, arguments);
-    text[length < 0 ? 1023 : length] = 0;
+    _char text[1024];
+    Tessik::StringFormatter::FormatBufferV(text, 1024, format, arguments);
     CountLine((std::wstring(level) + text).c_str());
 }
 
 }
 
-#define COUNT_LEVEL(level)                  \
-    va_list arguments;                      \
-    va_start(arguments, format);            \
-    CountFormatted(level, format, arguments); \
-    va_end(arguments)
+void CountingQLLog::LogTagged(_dword, const _char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    CountFormatted(L"tagged ", format, arguments);
+    va_end(arguments);
+}
 
-void CountingQLLog::LogTagged(_dword, const _char* format, ...) { COUNT_LEVEL(L"tagged "); }
-void CountingQLLog::LogWarning(const _char* format, ...) { COUNT_LEVEL(L"warning "); }
-void CountingQLLog::LogInfo(const _char* format, ...) { COUNT_LEVEL(L"info "); }
-void CountingQLLog::LogNotice(const _char* format, ...) { COUNT_LEVEL(L"notice "); }
-void CountingQLLog::LogError(const _char* format, ...) { COUNT_LEVEL(L"error "); }
-void CountingLog::Log(const _char* format, ...) { COUNT_LEVEL(L""); }
+void CountingQLLog::LogWarning(const _char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    CountFormatted(L"warning ", format, arguments);
+    va_end(arguments);
+}
+
+void CountingQLLog::LogInfo(const _char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    CountFormatted(L"info ", format, arguments);
+    va_end(arguments);
+}
+
+void CountingQLLog::LogNotice(const _char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    CountFormatted(L"notice ", format, arguments);
+    va_end(arguments);
+}
+
+void CountingQLLog::LogError(const _char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    CountFormatted(L"error ", format, arguments);
+    va_end(arguments);
+}
+
+void CountingLog::Log(const _char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    CountFormatted(L"", format, arguments);
+    va_end(arguments);
+}
 
 void CountingQLLog::LogCode(int, const _char* text)
 {
