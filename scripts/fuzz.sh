@@ -22,6 +22,9 @@ if [ ! -f "$program" ]; then
 fi
 source "$root/scripts/wine-env.sh"
 [ -f "$WINEPREFIX/system.reg" ] || prepare_wine
+# As ctest runs the targets: assertions report no call stack (loading every
+# module's symbols for one takes seconds under Wine).
+export WINEDLLOVERRIDES="mshtml,winemenubuilder.exe,dbghelp=d"
 cd "$build_dir"
 echo "fuzz $target: seed $seed for $seconds s"
 exec wine "$program" --seed "$seed" --seconds "$seconds"
