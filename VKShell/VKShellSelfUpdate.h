@@ -26,7 +26,8 @@ struct HelperCommand
 };
 
 // The helper command for replacing exe by patch: the system's rundll32 by its
-// full path, and the arguments "\"helper\",_MoveAndRun@16 patch|exe". 0 (and
+// full path, and the arguments "\"helper\",_MoveAndRun@16 patch|exe"; rundll32
+// calls the entry's wide twin, which reads the paths whole in UTF-16. 0 (and
 // an error line) when a path is empty, holds "|" or a quote, or is longer
 // than the platform's path limit, or when the system folder is unknown.
 _bool FormatHelperCommand(const Tessik::String& helper, const Tessik::String& patch, const Tessik::String& exe,

@@ -28,8 +28,9 @@ _char* TerminateAtEveryBar(_char* text)
     return last;
 }
 
-// The number of bytes of line that are converted: all, up to the limit.
-int BoundedLength(const char* line)
+// The number of units of line that are read: all, up to the limit.
+template <typename Unit>
+int BoundedLength(const Unit* line)
 {
     int length = 0;
     while (length < _COMMAND_CHARACTERS - 1 && line[length] != 0)
@@ -37,18 +38,32 @@ int BoundedLength(const char* line)
     return length;
 }
 
+// An empty text, zero-filled, and no parts.
+void Clear(Command& command)
+{
+    for (_dword index = 0; index < _COMMAND_CHARACTERS; index++)
+        command.mText[index] = 0;
+    command.mSource = _null;
+    command.mDestination = _null;
+    command.mArguments = _null;
+}
+
 }
 
 void ReadCommandLine(const char* line, Command& command)
 {
-    for (_dword index = 0; index < _COMMAND_CHARACTERS; index++)
-        command.mText[index] = 0;
+    Clear(command);
     const int length = line != _null ? BoundedLength(line) : 0;
     if (length > 0)
         ::MultiByteToWideChar(CP_ACP, 0, line, length, command.mText, _COMMAND_CHARACTERS - 1);
-    command.mSource = _null;
-    command.mDestination = _null;
-    command.mArguments = _null;
+}
+
+void ReadWideCommandLine(const _char* line, Command& command)
+{
+    Clear(command);
+    const int length = line != _null ? BoundedLength(line) : 0;
+    for (int index = 0; index < length; index++)
+        command.mText[index] = line[index];
 }
 
 void SplitSourceDestination(Command& command)

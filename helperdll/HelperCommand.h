@@ -1,5 +1,6 @@
-// The command line that rundll32 hands to the helper's entry points, read into
-// UTF-16 and split into the source, the destination and the arguments.
+// The command line that rundll32 hands to the helper's entry points, narrow or
+// wide, read into UTF-16 and split into the source, the destination and the
+// arguments.
 #pragma once
 
 #include "Common/TessikTypes.h"
@@ -24,8 +25,12 @@ struct Command
 };
 
 // Converts line (system code page) into command.mText, zero-filled and cut to
-// fit; all parts null.
+// fit; all parts null. Characters outside the code page are lost on the way:
+// the wide form below carries every path whole.
 void ReadCommandLine(const char* line, Command& command);
+
+// Copies line (UTF-16) into command.mText the same way.
+void ReadWideCommandLine(const _char* line, Command& command);
 
 // "src|dst": every "|" ends a part; the source is the text before the first,
 // the destination the text after the last. Without any "|" both stay null.

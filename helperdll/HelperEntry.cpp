@@ -1,5 +1,8 @@
-// The helper DLL's entry and its four rundll32 entry points. Each reads its
-// command line, does its work, and ends by removing the helper.
+// The helper DLL's entry and its rundll32 entry points. Each reads its
+// command line, does its work, and ends by removing the helper. Every entry
+// has a wide twin of the same name with "W" appended: rundll32 looks for that
+// form first and hands it the command line in UTF-16, so paths outside the
+// system code page arrive whole; the narrow forms serve callers that name them.
 #include "HelperCommand.h"
 #include "HelperEnd.h"
 #include "HelperFiles.h"
@@ -12,18 +15,34 @@ namespace
 
 HMODULE sModule = _null;
 
-// Reads the line, splits it with split, puts the source in the place of the
+// Splits the command with split, puts the source in the place of the
 // destination and, with start, starts the destination with the arguments
 // found. A failed replacement starts nothing.
-__attribute__((noreturn)) void ReplaceAndEnd(LPSTR line, void (*split)(TessikHelper::Command&), _bool start)
+__attribute__((noreturn)) void ReplaceAndEnd(TessikHelper::Command& command,
+                                             void (*split)(TessikHelper::Command&), _bool start)
 {
-    TessikHelper::Command command;
-    TessikHelper::ReadCommandLine(line, command);
     split(command);
     if (TessikHelper::Replace(command.mSource, command.mDestination, TessikHelper::StandardRetry()) && start)
         TessikHelper::StartProgram(command.mDestination, command.mArguments);
     TessikHelper::EndHelper(sModule);
 }
+
+__attribute__((noreturn)) void DeleteAndEnd(TessikHelper::Command& command)
+{
+    TessikHelper::DeleteWaiting(command.mText, TessikHelper::StandardRetry());
+    TessikHelper::EndHelper(sModule);
+}
+
+// The command of a narrow entry and of a wide one.
+struct NarrowCommand : TessikHelper::Command
+{
+    explicit NarrowCommand(LPSTR line) { TessikHelper::ReadCommandLine(line, *this); }
+};
+
+struct WideCommand : TessikHelper::Command
+{
+    explicit WideCommand(LPWSTR line) { TessikHelper::ReadWideCommandLine(line, *this); }
+};
 
 }
 
@@ -37,27 +56,52 @@ extern "C" BOOL WINAPI HelperEntry(HINSTANCE instance, DWORD reason, LPVOID)
 // "path": deletes the file, waiting while it is held.
 extern "C" void WINAPI HelperDelete(HWND, HINSTANCE, LPSTR line, int)
 {
-    TessikHelper::Command command;
-    TessikHelper::ReadCommandLine(line, command);
-    TessikHelper::DeleteWaiting(command.mText, TessikHelper::StandardRetry());
-    TessikHelper::EndHelper(sModule);
+    NarrowCommand command(line);
+    DeleteAndEnd(command);
+}
+
+extern "C" void WINAPI HelperDeleteWide(HWND, HINSTANCE, LPWSTR line, int)
+{
+    WideCommand command(line);
+    DeleteAndEnd(command);
 }
 
 // "src|dst": puts src in the place of dst.
 extern "C" void WINAPI HelperMove(HWND, HINSTANCE, LPSTR line, int)
 {
-    ReplaceAndEnd(line, TessikHelper::SplitSourceDestination, _false);
+    NarrowCommand command(line);
+    ReplaceAndEnd(command, TessikHelper::SplitSourceDestination, _false);
+}
+
+extern "C" void WINAPI HelperMoveWide(HWND, HINSTANCE, LPWSTR line, int)
+{
+    WideCommand command(line);
+    ReplaceAndEnd(command, TessikHelper::SplitSourceDestination, _false);
 }
 
 // "src|dst": puts src in the place of dst and starts it.
 extern "C" void WINAPI HelperMoveAndRun(HWND, HINSTANCE, LPSTR line, int)
 {
-    ReplaceAndEnd(line, TessikHelper::SplitSourceDestination, _true);
+    NarrowCommand command(line);
+    ReplaceAndEnd(command, TessikHelper::SplitSourceDestination, _true);
+}
+
+extern "C" void WINAPI HelperMoveAndRunWide(HWND, HINSTANCE, LPWSTR line, int)
+{
+    WideCommand command(line);
+    ReplaceAndEnd(command, TessikHelper::SplitSourceDestination, _true);
 }
 
 // "src|dst|arguments": puts src in the place of dst and starts it with the
 // arguments.
 extern "C" void WINAPI HelperMoveAndRunCommand(HWND, HINSTANCE, LPSTR line, int)
 {
-    ReplaceAndEnd(line, TessikHelper::SplitWithArguments, _true);
+    NarrowCommand command(line);
+    ReplaceAndEnd(command, TessikHelper::SplitWithArguments, _true);
+}
+
+extern "C" void WINAPI HelperMoveAndRunCommandWide(HWND, HINSTANCE, LPWSTR line, int)
+{
+    WideCommand command(line);
+    ReplaceAndEnd(command, TessikHelper::SplitWithArguments, _true);
 }

@@ -48,19 +48,16 @@ _bool BuildLine(const _char* program, const _char* arguments, _char* line)
 
 _bool StartProgram(const _char* program, const _char* arguments)
 {
-    _char wide[_COMMAND_CHARACTERS];
-    char line[_COMMAND_CHARACTERS];
-    if (!BuildLine(program, arguments, wide))
+    _char line[_COMMAND_CHARACTERS];
+    if (!BuildLine(program, arguments, line))
         return _false;
-    if (::WideCharToMultiByte(CP_ACP, 0, wide, -1, line, _COMMAND_CHARACTERS, _null, _null) == 0)
-        return _false;
-    STARTUPINFOA startup;
+    STARTUPINFOW startup;
     ::ZeroMemory(&startup, sizeof(startup));
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_FORCEOFFFEEDBACK;
     PROCESS_INFORMATION process;
     ::ZeroMemory(&process, sizeof(process));
-    if (!::CreateProcessA(_null, line, _null, _null, FALSE, 0, _null, _null, &startup, &process))
+    if (!::CreateProcessW(_null, line, _null, _null, FALSE, 0, _null, _null, &startup, &process))
         return _false;
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);

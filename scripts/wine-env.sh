@@ -4,6 +4,11 @@
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mshtml=d;winemenubuilder.exe=d"
 export LANG=en_US.UTF-8
+# LANG gives the Windows side its code page (1252); file names reach the Unix
+# side in UTF-8 only under a UTF-8 character type. Debian always has C.UTF-8,
+# while en_US.UTF-8 exists only where it was generated: without it Wine can
+# create no file whose name is outside ASCII.
+export LC_CTYPE=C.UTF-8
 export WINEPREFIX="${WINEPREFIX:-$build_dir/wineprefix}"
 
 # Creates the Wine prefix once, turns off the crash dialog (a crash then ends

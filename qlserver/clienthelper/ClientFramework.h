@@ -74,14 +74,16 @@ public:
     ClientFramework(const ClientFramework&) = delete;
     ClientFramework& operator=(const ClientFramework&) = delete;
 
-    // IUIProcessor (ClientFrameworkRequests.cpp; ConnectIS in
-    // ClientFrameworkISList.cpp).
+    // IUIProcessor: the index-server and account requests in
+    // ClientFrameworkRequests.cpp (ConnectIS in ClientFrameworkISList.cpp),
+    // the chat requests in ClientFrameworkChatRequests.cpp, those of the
+    // services without a client in ClientFrameworkServiceRequests.cpp.
     _dword ConnectIS() override;
     void CloseConnection() override;
     _dword Validate(const _char* userName, const _char* password) override;
     _bool SendClientInfo(_word appA, _word appB, _word subA, _word subB, _word language) override;
     _dword RegisterUserAccount(_dword context, const void* account) override;
-    _dword Reserved5() override { return 0; }
+    _dword Reserved5() override;
     void Disconnect() override;
     _dword ClearPendingRooms() override;
     _dword ChangePassword(_dword context, const _char* userName, const _char* oldPassword,
@@ -92,6 +94,98 @@ public:
     _dword QueryAvailableVersion(_dword value) override;
     _dword QuerySysInfo(_dword value) override;
     _bool ReportText(const Tessik::String& text) override;
+    _dword SetHidden(_dword flag) override;
+    _dword GetAreaDepth(_dword areaID) override;
+    RoomRecord* GetRoomRecord(RoomRecord* result, _dword roomID) override;
+    AreaNode* FindArea(_dword areaID) override;
+    _dword GetParentAreaID(_dword areaID) override;
+    _dword ModifyUserInfo(_dword context, _dword unused, const void* account) override;
+    _dword QueryAccountInfo(_dword a, _dword b) override;
+    _dword QueryAccountName(_dword context, _dword count, const _dword* ids) override;
+    _dword QueryOnlineUserName(_dword context, _dword count, const _dword* ids) override;
+    _dword Reserved24(_dword, _dword, _dword, _dword, _dword) override;
+    _dword QueryAreaList(_dword ignored, _dword areaID) override;
+    _dword QueryRoomList(_dword ignored, _dword areaID, _dword roomTypeMask) override;
+    _dword QueryUserList(_dword ignored, _dword roomID, _dword chatServerID) override;
+    _dword QueryAllAreaList(_dword ignored) override;
+    Tessik::Array<AreaNode*>* GetSubAreas(Tessik::Array<AreaNode*>* result, _dword areaID) override;
+    Tessik::Array<RoomRecord>* GetAreaRooms(Tessik::Array<RoomRecord>* result, _dword areaID,
+                                            _dword roomTypeMask) override;
+    _dword SetGameUserInfo(_dword context, _dword roomID, const UserSettings* settings) override;
+    _dword ReloadUserInfo(_dword context, _dword roomID, _dword settingMask, _dword chatServerID,
+                          _dword userID) override;
+    _dword KickRoomUser(_dword value, _dword roomID, _dword userID) override;
+    _dword JoinRoom(_dword context, _dword chatServerID, _dword roomID, _dword unused, const _char* password,
+                    _dword makeCurrent) override;
+    _dword JoinRoomByName(_dword areaID, const _char* roomName, const _char* secondText, _dword context,
+                          _dword makeCurrent) override;
+    _dword JoinRoomOnServer(_dword context, _dword areaID, _dword unused, _dword makeCurrent) override;
+    _dword CreateRoom(_dword context, _dword areaID, const _char* nickName, const _char* roomName, _dword roomStatus,
+                      const _char* password, _dword maxUsers, _dword roomType, _dword makeCurrent) override;
+    _dword InviteUserToRoom(_dword roomID, _dword invitee, _dword invitedRoomID, const void* data,
+                            _dword length) override;
+    _dword AnswerInvitation(_dword roomID, _dword inviter, _dword unused, _dword answer, const void* data,
+                            _dword length) override;
+    _dword SetRoomInfo(_dword context, _dword roomID, const RoomSettings* settings) override;
+    _dword QueryRoomInfo(_dword context, _dword roomID, _dword chatServerID) override;
+    _dword QueryUserInfo(_dword context, _dword roomID, _dword chatServerID, _dword userID) override;
+    _dword Chat(_dword dataType, _dword roomID, _dword to, const _char* text) override;
+    _dword CancelMatch(_dword roomID, _dword unused) override;
+    Tessik::Array<RoomInfo>* GetRoomMap() override;
+    RoomInfo* FindRoom(_dword roomID) override;
+    _dword QueryUserAccountInfo(_dword a, _dword b, _dword c, _dword d, _dword e) override;
+    _dword StartGame(_dword value, _dword roomID) override;
+    _dword QuitRoom(_dword context, _dword roomID) override;
+    _dword LoginBuddyServer(_dword context, _dword unused, _dword initialStatus) override;
+    _dword GetBuddyServerID() override;
+    _dword Logout() override;
+    _dword AddBuddyByName(const _char* accountName) override;
+    _dword AddBuddy(_dword context, _dword buddyID, const _char* name) override;
+    const void* GetBuddyList() override;
+    _dword SendBuddyChat(_dword to, const _char* text) override;
+    _dword AddToBlackList(_dword buddyID, _dword context) override;
+    _dword RemoveFromBlackList(_dword buddyID, _dword context) override;
+    _dword SendDataToUserByName(const _char* accountName, _dword value, const void* data, _dword length) override;
+    _dword SendDataToUser(_dword to, _dword value, const void* data, _dword length) override;
+    _dword RemoveBuddy(_dword context, _dword buddyID) override;
+    _dword ConfigBuddyStatus(_dword mask, _dword status, const void* buffer, _dword length) override;
+    _dword InviteBuddyToRoom(_dword roomID, _dword chatServerID, _dword to, _dword roomByte, _dword roomValue,
+                             const _char* roomName, const _char* password, const void* data, _dword length) override;
+    _dword AnswerBuddyInvitation(_dword roomID, _dword chatServerID, _dword to, _dword answer, const void* data,
+                                 _dword length) override;
+    _dword QueryNews(_dword context, _dword unused) override;
+    _dword SendGuildDataRequest(_dword service, _dword value1, _dword value2, _dword value3, _dword value4,
+                                _dword length, const void* payload) override;
+    _dword SendVKDataRequest(_dword service, _dword value1, _dword value2, _dword value3, _dword value4,
+                             _dword length, const void* payload) override;
+    _dword SendGuildData(_dword value1, _dword value2, _dword value3, _dword value4, _dword length,
+                         const void* payload) override;
+    _dword SendDSPData(_dword value, const void* data, _dword length) override;
+    _dword SellItem(const void* item, _dword context) override;
+    _dword CancelItem(_dword itemID, _dword context) override;
+    _dword QueryPolicy() override;
+    _dword GiftItem(const void* entries, _dword count, const _char* receiver, const _char* message,
+                    const _char* title) override;
+    _dword BuyItem(const void* entries, _dword count, _dword giftTo, const _char* message,
+                   const _char* title) override;
+    _dword QueryItem(_dword offset, _dword number, const void* filters, _dword count, _dword context) override;
+    _dword QueryAllMessages() override;
+    _dword QueryMessage(_dword messageID) override;
+    _dword DeleteMessage(_dword unused, _dword messageID, _dword unused2, _dword unused3) override;
+    _dword WithdrawItem(_dword value1, _dword value2, _dword money, const void* pairs) override;
+    _dword QueryProfanity(_dword time) override;
+    _dword ChangeServerStatus(_dword payload, _dword status) override;
+    _dword LoginInToMMS(_dword payload, const void* gameServerAddress) override;
+    _dword SendDispatchRes(_dword answer, _dword gameIDLow, _dword gameIDHigh, _dword matchServerID, _word userCount,
+                           const _dword* userIDs, const void* endpoint) override;
+    _dword ReportGameResult(_dword gameIDLow, _dword gameIDHigh, _dword matchServerID, _dword count,
+                            const void* entries) override;
+    _dword ReportGameServerStatus(_dword value1, _dword value2, _dword value3, _dword value4, _dword value5,
+                                  const void* gameServerAddress) override;
+    _dword ReportPreassignedGame(_dword gameNumber, _dword preassignedNumber, _dword runningNumber, _dword priority,
+                                 _dword matchServerID, _dword context) override;
+    _dword GetVKDS() override;
+    _dword GetGLS(_dword value) override;
 
     // IClientFramework (ClientFramework.cpp, queries in
     // ClientFrameworkQueries.cpp, Update and SetAsyncCallback in
@@ -199,10 +293,14 @@ private:
     const Tessik::Array<ISEntry>* LinkISEntries();
 
     // ClientFrameworkRequests.cpp: 1 once Initialize made the account
-    // client, otherwise the assertion of a disconnect made before it; a request whose service has
-    // no client in this framework (an error line and 0).
+    // client, otherwise the assertion of a disconnect made before it; 1 once
+    // Initialize ran, otherwise an error line naming the operation; a request
+    // whose service has no client in this framework (an error line and 0).
     _bool RequireInitialized();
-    _dword NoService(const _char* operation, _dword protoType);
+    _bool Ready(const _char* operation);
+    _dword NoService(const _char* operation, const _char* service);
+    // Ready and NoService together: one line either way, and 0.
+    _dword Unserved(const _char* operation, const _char* service);
 
     // ClientFrameworkPackets.cpp and ClientFrameworkLinkEvents.cpp: every
     // client forgets its current server; the first client of a server type.

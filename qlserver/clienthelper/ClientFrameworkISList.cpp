@@ -27,6 +27,8 @@ enum
 
 _dword ClientFramework::ConnectIS()
 {
+    if (!Ready(L"ConnectIS"))
+        return 0;
     Tessik::Address address = Tessik::Address();
     m_pLink->GetISAddress(&address);
     if (address.mIP != 0)

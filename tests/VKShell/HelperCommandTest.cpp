@@ -1,5 +1,6 @@
-// The helper's command lines: the ANSI line read into UTF-16 and cut to fit,
-// and the two ways of splitting it into source, destination and arguments.
+// The helper's command lines: the ANSI or the wide line read into UTF-16 and
+// cut to fit, and the two ways of splitting it into source, destination and
+// arguments.
 #include "HelperCommand.h"
 
 #include <gtest/gtest.h>
@@ -80,4 +81,23 @@ TEST(HelperCommand, ANullLineIsEmpty)
     TessikHelper::Command command;
     TessikHelper::ReadCommandLine(nullptr, command);
     EXPECT_EQ(std::wstring(), std::wstring(command.mText));
+    TessikHelper::ReadWideCommandLine(nullptr, command);
+    EXPECT_EQ(std::wstring(), std::wstring(command.mText));
+}
+
+// The wide line keeps names that the system code page cannot carry, and is cut
+// as the narrow one is.
+TEST(HelperCommand, AWideLineKeepsEveryCharacterAndIsCutToFit)
+{
+    const std::wstring folder = L"C:\\\x0418\x0433\x0440\x0430 \x03a9\\";
+    const std::wstring line = folder + L"new.exe|" + folder + L"old.exe";
+    TessikHelper::Command command;
+    TessikHelper::ReadWideCommandLine(line.c_str(), command);
+    TessikHelper::SplitSourceDestination(command);
+    EXPECT_EQ(folder + L"new.exe", Part(command.mSource));
+    EXPECT_EQ(folder + L"old.exe", Part(command.mDestination));
+
+    const std::wstring longLine = std::wstring(1500, L'\x03a9') + L"|tail";
+    TessikHelper::ReadWideCommandLine(longLine.c_str(), command);
+    EXPECT_EQ(std::wstring(TessikHelper::_COMMAND_CHARACTERS - 1, L'\x03a9'), std::wstring(command.mText));
 }

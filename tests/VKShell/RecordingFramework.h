@@ -5,13 +5,13 @@
 
 #include "clienthelper/IClientFramework.h"
 #include "clienthelper/IClientUI.h"
-#include "clienthelper/IUIProcessor.h"
+#include "IdleUIProcessor.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
-class RecordingFramework : public QLClientHelper1::IClientFramework, public QLClientHelper1::IUIProcessor
+class RecordingFramework : public QLClientHelper1::IClientFramework, public IdleUIProcessor
 {
 public:
     RecordingFramework();

@@ -35,32 +35,43 @@ const wchar_t* const _LAUNCHER = L"VKShell_NDX_XJ.exe";
 
 }
 
-TEST(VKShellSelfUpdateEndToEnd, TheLauncherReplacesItselfThroughTheHelperAndTheNewOneRuns)
+// The launcher's folder by name: a plain one, and one whose name the system's
+// code page cannot carry (the tests pin code page 1252).
+class VKShellSelfUpdateEndToEnd : public ::testing::TestWithParam<const wchar_t*>
 {
-    TestSupport::ScratchFolder folder;
-    folder.CopyIn(VKShellTest::BuildPath(SHELL_HARNESS_PATH), _LAUNCHER);
-    const Tessik::String launcher = folder.Path() + L"\\" + _LAUNCHER;
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, VKShellSelfUpdateEndToEnd,
+                         ::testing::Values(L"launcher", L"\x0418\x0433\x0440\x0430 \x03a9"));
+
+TEST_P(VKShellSelfUpdateEndToEnd, TheLauncherReplacesItselfThroughTheHelperAndTheNewOneRuns)
+{
+    TestSupport::ScratchFolder scratch;
+    const Tessik::String root = scratch.Path() + L"\\" + GetParam();
+    ASSERT_TRUE(Tessik::FileSystem::CreateDir(root));
+    ASSERT_TRUE(Tessik::FileSystem::Copy(VKShellTest::BuildPath(SHELL_HARNESS_PATH), root + L"\\" + _LAUNCHER));
+    const Tessik::String launcher = root + L"\\" + _LAUNCHER;
     // A runnable launcher of other bytes: the same program with data behind it.
     const std::string newLauncher = ReadBytes(launcher) + "a newer launcher";
     ASSERT_TRUE(Tessik::FileSystem::Save((_dword) newLauncher.size(), newLauncher.data(),
-                                         folder.Path() + L"\\version\\" + _LAUNCHER));
-    ASSERT_TRUE(ShellTest::MakeGameVersion(folder.Path()));
-    folder.WriteText(L"DebugConfig.cfg", "MultiShell true\r\n");
-    TestSupport::ScopedVariable gameFolder(L"VKGAMEMAIN_FOLDER", folder.Path());
+                                         root + L"\\version\\" + _LAUNCHER));
+    ASSERT_TRUE(ShellTest::MakeGameVersion(root));
+    ASSERT_TRUE(Tessik::FileSystem::Save(17, "MultiShell true\r\n", root + L"\\DebugConfig.cfg"));
+    TestSupport::ScopedVariable gameFolder(L"VKGAMEMAIN_FOLDER", root);
 
     TestSupport::ChildProcess first;
-    ASSERT_TRUE(first.Start(Tessik::String(L"\"") + launcher + L"\" -u", folder.Path()));
+    ASSERT_TRUE(first.Start(Tessik::String(L"\"") + launcher + L"\" -u", root));
     _dword code = 1;
     ASSERT_TRUE(first.WaitForExit(_PROCESS_WAIT, code));
     EXPECT_EQ(0u, code);
-    const std::vector<std::vector<std::string>> runs = WaitForRuns(folder.Path(), 1);
+    const std::vector<std::vector<std::string>> runs = WaitForRuns(root, 1);
     ASSERT_EQ(1u, runs.size()) << "the new launcher did not run the game";
     ASSERT_TRUE(WaitForProcessEnd(ValueOf(runs[0], "process")));
 
     EXPECT_EQ(std::string::npos, ValueOf(runs[0], "commandline").find("-u")) << "the helper started it anew";
     EXPECT_TRUE(newLauncher == ReadBytes(launcher)) << "the executable was not replaced";
-    EXPECT_TRUE(WaitUntilGone(folder.Path() + L"\\HelperDll.dll"));
+    EXPECT_TRUE(WaitUntilGone(root + L"\\HelperDll.dll"));
     EXPECT_EQ("<missing>", ReadBytes(launcher + L".exepatch"));
     EXPECT_EQ("<missing>", ReadBytes(launcher + L".exeold"));
-    EXPECT_EQ(1u, ReadGameRuns(folder.Path()).size()) << "the first launcher ran no game";
+    EXPECT_EQ(1u, ReadGameRuns(root).size()) << "the first launcher ran no game";
 }

@@ -10,6 +10,7 @@
 
 #include "Common/Lock.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Network/BT/IBTTaskHost.h"
 #include "Storage/IDataStream.h"
 #include "Storage/IResourceManager.h"
@@ -76,7 +77,7 @@ String StoredPath(const BTTask& task)
     if (task.mTargetFolder.Length() == 0)
         return task.mRealName;
     String path;
-    path.Format(L"%.1023s", (task.mTargetFolder + L"\\" + task.mRealName.Text()).Text());
+    path.Format(L"%.1023s", (task.mTargetFolder + L"\\" + TraceText(task.mRealName).Get()).Text());
     return path;
 }
 
@@ -174,7 +175,7 @@ void BTTaskManager::ProcessCheckList()
 
 void BTTaskManager::OnStored(BTTask& task)
 {
-    Trace::Print(L"[BT] Stored %s\r\n", task.mRealName.Text());
+    Trace::Print(L"[BT] Stored %s\r\n", TraceText(task.mRealName).Get());
     if (task.mDataStream != _null)
         task.mDataStream->Destroy(1);
     task.mDataStream = _null;
@@ -188,7 +189,7 @@ void BTTaskManager::OnStored(BTTask& task)
 // downloaded again from the start.
 void BTTaskManager::OnStoreFailed(BTTask& task)
 {
-    Trace::PrintError(L"[BT] Store of %s failed\r\n", task.mRealName.Text());
+    Trace::PrintError(L"[BT] Store of %s failed\r\n", TraceText(task.mRealName).Get());
     if (++task.mStoreFailures < _STORE_ATTEMPTS)
     {
         StoreTask(task);
@@ -204,7 +205,7 @@ void BTTaskManager::OnStoreFailed(BTTask& task)
 
 void BTTaskManager::OnBadFile(BTTask& task)
 {
-    Trace::PrintError(L"[BT] Download Bad File %s\r\n", task.mRealName.Text());
+    Trace::PrintError(L"[BT] Download Bad File %s\r\n", TraceText(task.mRealName).Get());
     CountBadSenders(task);
     if (task.mRefCount <= 1)
     {
@@ -221,7 +222,7 @@ void BTTaskManager::OnBadFile(BTTask& task)
 // downloaded again, and its owner sees it never completes.
 void BTTaskManager::OnUnverifiable(BTTask& task)
 {
-    Trace::PrintError(L"[BT] No checksum for %s, not stored\r\n", task.mRealName.Text());
+    Trace::PrintError(L"[BT] No checksum for %s, not stored\r\n", TraceText(task.mRealName).Get());
     if (IsActive(task))
         Deactivate(task);
     task.mProgress = 0.0f;
