@@ -8,6 +8,7 @@
 // after the first fault, whose input it wrote to a file.
 #include "FaultRecord.h"
 #include "GuardedInput.h"
+#include "InputFile.h"
 #include "LineCounter.h"
 #include "Mutator.h"
 
@@ -64,18 +65,6 @@ _bool ParseOptions(int argc, char** argv, Options& options)
             return _false;
     }
     return !options.mRunFiles.empty() || options.mCount != 0 || options.mSeconds != 0;
-}
-
-_bool ReadFile(const std::string& path, Bytes& bytes)
-{
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == _null)
-        return _false;
-    char block[4096];
-    for (size_t read; (read = fread(block, 1, sizeof(block), file)) > 0;)
-        bytes.append(block, read);
-    fclose(file);
-    return _true;
 }
 
 double Seconds()
@@ -152,7 +141,7 @@ int RunFiles(const Target& target, const Options& options)
     for (const std::string& path : options.mRunFiles)
     {
         Bytes input;
-        if (!ReadFile(path, input))
+        if (!ReadInputFile(std::wstring(path.begin(), path.end()), input))
         {
             printf("fuzz %s: cannot read %s\n", target.mName, path.c_str());
             return 2;

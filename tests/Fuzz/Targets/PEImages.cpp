@@ -4,12 +4,14 @@
 // so that no mutated code runs: the loader's reading is under test, not the
 // image's code.
 #include "Engine/ByteWriter.h"
+#include "Engine/InputFile.h"
 
 #include "Common/Library.h"
 
 #include <windows.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 
 using namespace Tessik;
 
@@ -42,22 +44,6 @@ std::string Run(const _byte* data, _dword length)
     return "loaded, " + std::to_string(found) + " exports found";
 }
 
-_bool ReadBeside(const wchar_t* name, Fuzz::Bytes& bytes)
-{
-    wchar_t path[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(_null, path, MAX_PATH);
-    std::wstring folder(path, length);
-    folder = folder.substr(0, folder.find_last_of(L'\\') + 1);
-    FILE* file = _wfopen((folder + name).c_str(), L"rb");
-    if (file == _null)
-        return _false;
-    char block[4096];
-    for (size_t read; (read = fread(block, 1, sizeof(block), file)) > 0;)
-        bytes.append(block, read);
-    fclose(file);
-    return _true;
-}
-
 // A fault found here before: the last section placed over the headers, whose
 // bytes replaced the checked headers in the mapped image.
 Fuzz::Bytes SectionOverTheHeaders(Fuzz::Bytes image)
@@ -75,7 +61,7 @@ void Corpus(std::vector<Fuzz::Bytes>& corpus)
     for (const wchar_t* name : { L"LoaderExports.dll", L"LoaderImports.dll" })
     {
         Fuzz::Bytes image;
-        if (!ReadBeside(name, image))
+        if (!Fuzz::ReadInputFile(Fuzz::BesideProgram(name), image))
         {
             printf("fuzz pe_images: the fixture %ls is missing beside the program\n", name);
             exit(2);
