@@ -1,5 +1,7 @@
 #include "ShellFolder.h"
 
+#include "Common/FileSystem.h"
+#include "Common/Singletons.h"
 #include "Storage/IResourceManager.h"
 #include "Storage/ResourceManagerFactory.h"
 
@@ -15,6 +17,16 @@ namespace
 {
 
 std::wstring sPath;
+
+// At the process's end: the managers go, then the folder with everything in it.
+void Remove()
+{
+    Tessik::ReleaseAllSingletons();
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    ::SetCurrentDirectoryW(temp);
+    Tessik::FileSystem::DeleteDir(sPath.c_str());
+}
 
 }
 
@@ -33,6 +45,7 @@ void ShellFolder::SetUp()
         printf("fuzz: the launcher's archive cannot be mounted in %ls\n", sPath.c_str());
         exit(2);
     }
+    atexit(Remove);
 }
 
 const std::wstring& ShellFolder::Path()

@@ -13,7 +13,8 @@ namespace Fuzz
 namespace ShellFolder
 {
 
-// Makes the folder, enters it and mounts the archive; exits on failure.
+// Makes the folder, enters it and mounts the archive; exits on failure. The
+// folder is removed when the process ends.
 void SetUp();
 // The folder's full path.
 const std::wstring& Path();

@@ -104,7 +104,8 @@ Fuzz::Bytes ServerData(_byte flag, const Fuzz::Bytes& data)
         .Raw(data).Get();
 }
 
-// The messages of the link's receive tests.
+// The messages of the link's receive tests, and a fault found here before:
+// compressed data claiming 2 GiB unpacked was allocated as it stood.
 void Corpus(std::vector<Fuzz::Bytes>& corpus)
 {
     corpus.push_back(Message(2).Dword(103100).Zeros(6).Text(L"welcome").Get());
@@ -121,6 +122,7 @@ void Corpus(std::vector<Fuzz::Bytes>& corpus)
     corpus.push_back(ServerData(0, "abc"));
     corpus.push_back(ServerData(5, Compressed("hello hello hello hello")));
     corpus.push_back(Message(23, 5).Dword(2).Dword(8).Dword(1002).Dword(1003).Get());
+    corpus.push_back(ServerData(5, ByteWriter().Dword(0x7FFFFFFF).Dword(0xDEADBEEF).Get()));
 }
 
 }

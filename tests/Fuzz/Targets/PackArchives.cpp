@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+#include <stdlib.h>
+
 using namespace Tessik;
 using StorageTest::PackBytes;
 
@@ -24,11 +26,18 @@ const _dword _MAX_OPENED = 16;
 std::wstring sPath;
 CriticalSection sLock;
 
+void RemovePack()
+{
+    ::DeleteFileW(sPath.c_str());
+}
+
+// The pack file of this process in the temporary folder, removed at its end.
 void SetUp()
 {
     wchar_t folder[MAX_PATH];
     ::GetTempPathW(MAX_PATH, folder);
     sPath = std::wstring(folder) + L"fuzz-pack-" + std::to_wstring(::GetCurrentProcessId()) + L".qlp";
+    atexit(RemovePack);
 }
 
 _bool CollectName(const _char* name, _dword number, void* user1, void*)
