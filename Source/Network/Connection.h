@@ -90,6 +90,9 @@ public:
     // One of this connection's sends completed whole; 0 when what it held
     // back behind it could not be sent (the link is broken).
     virtual _bool OnSendCompleted() { return _true; }
+    // 1 while earlier sends of this connection are still on their way (a
+    // later payload may wait to join them).
+    virtual _bool IsSending() const { return _false; }
 
     // Identity and settings (the session reads and writes them directly).
     _dword mSerial;

@@ -44,6 +44,7 @@ public:
     _bool Send(NetworkOperation* operation) override;
     // Posts what was held, gathered, while the sends in flight allow.
     _bool OnSendCompleted() override;
+    _bool IsSending() const override { return mSendsInFlight > 0 || !mGather.IsEmpty(); }
     _bool PostReceive() override;
     // data is a pooled buffer's data address.
     _bool ProcessData(void* data, _dword length) override;
