@@ -11,6 +11,7 @@
 #include "VKShellUpdateWait.h"
 #include "VKShellWindow.h"
 
+#include "Common/DiskSpace.h"
 #include "Common/Singletons.h"
 #include "Common/StringFormatter.h"
 #include "Storage/IResourceDownloader.h"
@@ -74,14 +75,18 @@ _bool HasSources(Tessik::IResourceDownloader& downloader)
 }
 
 // The label, the speed and the time left; while nothing flows no time is
-// shown, and with no source at all the line says that it waits for one.
+// shown, and with no source at all the line says that it waits for one. A
+// download that waits for disk space says so instead.
 void ShowProgressLine(UpdateRun& run, _dword task, float speed, double bytesLeft, _bool sources)
 {
     const _char* label = task != 0 && !run.mBackground ? L"SHELLUI_UPDATEDL" : L"SHELLUI_BACKDL";
     const _dword remaining = RemainingMilliseconds(bytesLeft, speed);
     _char line[_LINE_CHARACTERS];
     using Tessik::StringFormatter;
-    if (remaining == _NO_ESTIMATE && !sources)
+    if (Tessik::DiskSpace::IsWaiting())
+        StringFormatter::FormatBuffer(line, _LINE_CHARACTERS, L"<font color=0000FF>%s</font>",
+                                      ShellText(L"SHELLUI_DISKFULL").Text());
+    else if (remaining == _NO_ESTIMATE && !sources)
         StringFormatter::FormatBuffer(line, _LINE_CHARACTERS, L"%s ...", ShellText(L"SHELLUI_WAITSERVER").Text());
     else if (remaining == _NO_ESTIMATE)
         StringFormatter::FormatBuffer(line, _LINE_CHARACTERS, L"%s <font color=0000FF>%3.1f</font> KB/s",

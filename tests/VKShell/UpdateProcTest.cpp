@@ -11,6 +11,7 @@
 #include "../Download/FakeFileDownloader.h"
 #include "Common/ByteBuffer.h"
 #include "Common/Clock.h"
+#include "Common/DiskSpace.h"
 #include "Common/FileSystem.h"
 #include "Common/MD5.h"
 #include "Common/Memory.h"
@@ -229,8 +230,9 @@ TEST_F(UpdateProcTest, TheStandaloneRoadOffersTheLoginAndTheLoginStartsTheGame)
 // The automatic download of a file that nothing brings: without any source
 // the line says that it waits for the file server; with a source but nothing
 // flowing (a budget of 0) it shows no time, which once read 1193:02:47; once
-// bytes flow the time comes back.
-TEST_F(UpdateProcTest, WhileNothingFlowsTheLineShowsNoTimeAndWithoutASourceItWaitsForTheFileServer)
+// bytes flow the time comes back; while a download waits for disk space the
+// line says that instead.
+TEST_F(UpdateProcTest, TheLineSaysWhyNothingFlows)
 {
     Tessik::ByteBuffer manifest;
     ASSERT_TRUE(manifest.LoadFile(mScratch.Path() + L"\\game.txt"));
@@ -249,19 +251,25 @@ TEST_F(UpdateProcTest, WhileNothingFlowsTheLineShowsNoTimeAndWithoutASourceItWai
     {
         float mSpeed;
         _dword mPeers;
+        bool mWaitsForSpace;
         const wchar_t* mLine;
     } steps[] = {
-        { 0.0f, 0, L"Waiting for the file server ..." },
-        { 0.0f, 1, L"Background download <font color=0000FF>0.0</font> KB/s" },
-        { 0.5f, 1, L"Background download <font color=0000FF>0.5</font> KB/s ETA <font color=0000FF>10</font>" },
-        { 0.0f, 0, L"Waiting for the file server ..." },
+        { 0.0f, 0, false, L"Waiting for the file server ..." },
+        { 0.0f, 1, false, L"Background download <font color=0000FF>0.0</font> KB/s" },
+        { 0.5f, 1, false, L"Background download <font color=0000FF>0.5</font> KB/s ETA <font color=0000FF>10</font>" },
+        { 0.0f, 1, true, L"<font color=0000FF>Not enough disk space: the download waits for room</font>" },
+        { 0.0f, 0, false, L"Waiting for the file server ..." },
     };
     for (const Step& step : steps)
     {
         mFiles->mSpeed = step.mSpeed;
         mFiles->mOutgoingPeers = step.mPeers;
+        if (step.mWaitsForSpace)
+            Tessik::DiskSpace::BeginWaiting();
         EXPECT_TRUE(WaitForText(_PROGRESS_LINE, step.mLine))
             << step.mSpeed << " " << step.mPeers << ": " << std::wstring(mRun->TextOf(_PROGRESS_LINE));
+        if (step.mWaitsForSpace)
+            Tessik::DiskSpace::EndWaiting();
     }
     CloseWindow();
     EXPECT_TRUE(mShell->Ended());

@@ -3,11 +3,13 @@
 // is finished, shared and reported; a file that fails its check is
 // downloaded again (from one sender at a time, so that a later failure
 // names the peer that sent bad data, which is black-listed), a
-// store that fails is tried again and then the file downloaded again. The
+// store that fails is tried again and then the file downloaded again, unless
+// it failed for want of disk space (then the file waits for room). The
 // update polls the flags the I/O thread writes and never waits for them,
 // except at shutdown.
 #include "Network/BT/BTTaskManager.h"
 
+#include "Common/DiskSpace.h"
 #include "Common/Lock.h"
 #include "Common/Trace.h"
 #include "Common/TraceText.h"
@@ -108,9 +110,17 @@ void BTTaskManager::StoreTask(BTTask& task)
 
 void BTTaskManager::ProcessCompletions()
 {
-    ScopedLock lock(mListsLock);
-    ProcessStoreList();
-    ProcessCheckList();
+    Array<String> resumed(2, 2);
+    {
+        ScopedLock lock(mListsLock);
+        RetryStoresForSpace();
+        ProcessStoreList();
+        ProcessCheckList();
+        resumed = mResumedProducts;
+        mResumedProducts.RemoveAll();
+    }
+    for (_dword i = 0; i < resumed.Number(); i++)
+        ResumeRequests(resumed[i]);
 }
 
 void BTTaskManager::FlushCompletions()
@@ -128,6 +138,12 @@ _dword BTTaskManager::GetCompletionNumber()
 {
     ScopedLock lock(mListsLock);
     return mStoreList.Number() + mCheckList.Number();
+}
+
+_dword BTTaskManager::GetSpaceWaitNumber()
+{
+    ScopedLock lock(mListsLock);
+    return mSpaceWait.GetWaitingNumber();
 }
 
 // Tasks may be released from inside the loop: each leaves its list first.
@@ -180,16 +196,21 @@ void BTTaskManager::OnStored(BTTask& task)
         task.mDataStream->Destroy(1);
     task.mDataStream = _null;
     task.mStoreFailures = 0;
+    EndSpaceWait(task);
     FinishTask(task);
     mHost.OnFileStored(task);
     DropCompletionReference(task);
 }
 
 // The stream is kept for another try; after the last one the file is
-// downloaded again from the start.
+// downloaded again from the start. A disk without room makes the file wait
+// instead: fetching it again could not help.
 void BTTaskManager::OnStoreFailed(BTTask& task)
 {
+    if (DiskSpace::TakeSpaceFailure(&task.mAsyncFlag))
+        return WaitForSpace(task);
     Trace::PrintError(L"[BT] Store of %s failed\r\n", TraceText(task.mRealName).Get());
+    EndSpaceWait(task);
     if (++task.mStoreFailures < _STORE_ATTEMPTS)
     {
         StoreTask(task);
