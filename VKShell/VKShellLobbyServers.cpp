@@ -63,6 +63,13 @@ void VKShellLobby::OnNewISList(const QLClientHelper1::ISEntry* entries, _dword c
             text += line;
         }
     }
+    // A list without addresses names no index server to try: the cached
+    // candidates stay for the next start.
+    if (text.Length() == 0)
+    {
+        Tessik::Trace::Print(L"[IS] New IS List is empty, the cached list is kept\r\n");
+        return;
+    }
     VKShellISList::Save(text);
 }
 

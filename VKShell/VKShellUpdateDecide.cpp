@@ -9,6 +9,7 @@
 #include "Common/Memory.h"
 #include "Common/Singletons.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Storage/IResourceManager.h"
 
 namespace VKShellUpdate
@@ -40,15 +41,18 @@ void ApplyDecision(UpdateRun& run, const DownloadDecision& decision)
     run.mBackground = decision.mBackground;
     run.mGameFilesFollow = decision.mGameFilesFollow;
     if (decision.mKind == DownloadDecision::_UPDATE)
-        Tessik::Trace::Print(L"[SHELL] Update to %s[%s]\r\n", target.mVersion.Text(), target.mDate.Text());
+        Tessik::Trace::Print(L"[SHELL] Update to %s[%s]\r\n", Tessik::TraceText(target.mVersion).Get(),
+                             Tessik::TraceText(target.mDate).Get());
     if (decision.mKind == DownloadDecision::_MANIFEST_ONLY)
-        Tessik::Trace::Print(L"[SHELL] Background download %s[%s]\r\n", target.mVersion.Text(), target.mDate.Text());
+        Tessik::Trace::Print(L"[SHELL] Background download %s[%s]\r\n", Tessik::TraceText(target.mVersion).Get(),
+                             Tessik::TraceText(target.mDate).Get());
     if (decision.mKind != DownloadDecision::_BACKGROUND)
         return;
     VKShellControl* control = VKShellControl::GetSingleton();
     if (decision.mShowBackgroundLine)
         control->ShowBackgroundVersion(run.mWindow, target.mVersion);
-    Tessik::Trace::Print(L"[SHELL] Background update to %s[%s]\r\n", target.mVersion.Text(), target.mDate.Text());
+    Tessik::Trace::Print(L"[SHELL] Background update to %s[%s]\r\n", Tessik::TraceText(target.mVersion).Get(),
+                         Tessik::TraceText(target.mDate).Get());
     control->ShowBackgroundPercent(run.mWindow);
 }
 

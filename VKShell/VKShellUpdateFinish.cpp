@@ -11,6 +11,7 @@
 
 #include "Common/Singletons.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Storage/IResourceManager.h"
 
 namespace VKShellUpdate
@@ -25,7 +26,7 @@ void SwitchVersion(UpdateRun& run)
 {
     VKShellContext& context = run.mContext;
     ShowLoadingLine(run.mWindow);
-    Tessik::Trace::Print(L"[SHELL] Switching version to %s\r\n", context.mTargetVersion.Text());
+    Tessik::Trace::Print(L"[SHELL] Switching version to %s\r\n", Tessik::TraceText(context.mTargetVersion).Get());
     VKShellControl::GetSingleton()->ShowCurrentVersion(run.mWindow, context.mTargetVersion);
     Tessik::IResourceManager* resources = Tessik::GetResourceManagerSingleton();
     if (resources != _null)

@@ -11,6 +11,7 @@
 #include "VKShellUpdateWait.h"
 #include "VKShellWindow.h"
 
+#include "Common/DiskSpace.h"
 #include "Common/Singletons.h"
 #include "Common/StringFormatter.h"
 #include "Storage/IResourceDownloader.h"
@@ -37,42 +38,64 @@ _dword ActiveTask(const VKShellContext& context)
 }
 
 // Keeps the automatic download on; its progress counts from the first pass
-// that saw it run. Returns the downloader's byte count now.
+// that saw it run, and later passes count the files still missing. Returns
+// the downloader's byte count now.
 _dword KeepAutoDownload(UpdateRun& run, Tessik::IResourceDownloader& downloader)
 {
     const _dword downloaded = downloader.GetTotalDownloadBytes();
     if (downloader.GetAutoDownload() == 0)
         downloader.SetAutoDownload(1);
-    if (!run.mAutoDownload.IsStarted())
+    if (run.mAutoDownload.IsStarted())
     {
-        _dword total = 0, missing = 0;
-        CountManifestFiles(total, missing);
-        run.mAutoDownload.Start(total, missing, downloaded);
+        run.mAutoDownload.Recount(run.mMissingFiles.Recount(), downloaded);
+        return downloaded;
     }
+    _dword total = 0, missing = 0;
+    run.mMissingFiles.Collect(total, missing);
+    run.mAutoDownload.Start(total, missing, downloaded);
     return downloaded;
 }
 
-// The automatic download's time left; its share goes to the background
-// percentage, which is shown from now on.
-_dword AutoDownloadRemaining(UpdateRun& run, _dword downloaded, float speed)
+// The bytes the automatic download has still to bring; its share goes to the
+// background percentage, which is shown from now on.
+double AutoDownloadBytesLeft(UpdateRun& run, _dword downloaded)
 {
     if (!run.mAutoDownload.IsStarted())
-        return 0;
+        return 0.0;
     VKShellControl* control = VKShellControl::GetSingleton();
     control->ShowBackgroundPercent(run.mWindow);
     control->SetBackgroundPercentValue(run.mWindow, run.mAutoDownload.Fraction(downloaded));
-    return RemainingMilliseconds(run.mAutoDownload.BytesLeft(downloaded), speed);
+    return run.mAutoDownload.BytesLeft(downloaded);
 }
 
-void ShowProgressLine(UpdateRun& run, _dword task, float speed, _dword remaining)
+// 1 while a peer link of the downloader is up: some source answers.
+_bool HasSources(Tessik::IResourceDownloader& downloader)
+{
+    return downloader.GetOutgoingPeerNumber() + downloader.GetIncomingPeerNumber() > 0;
+}
+
+// The label, the speed and the time left; while nothing flows no time is
+// shown, and with no source at all the line says that it waits for one. A
+// download that waits for disk space says so instead.
+void ShowProgressLine(UpdateRun& run, _dword task, float speed, double bytesLeft, _bool sources)
 {
     const _char* label = task != 0 && !run.mBackground ? L"SHELLUI_UPDATEDL" : L"SHELLUI_BACKDL";
+    const _dword remaining = RemainingMilliseconds(bytesLeft, speed);
     _char line[_LINE_CHARACTERS];
-    Tessik::StringFormatter::FormatBuffer(line, _LINE_CHARACTERS,
-                                          L"%s <font color=0000FF>%3.1f</font> KB/s %s <font color=0000FF>%s</font>",
-                                          ShellText(label).Text(), (double) speed,
-                                          ShellText(L"SHELLUI_REMAINTIME").Text(),
-                                          FormatRemainTime(remaining).Text());
+    using Tessik::StringFormatter;
+    if (Tessik::DiskSpace::IsWaiting())
+        StringFormatter::FormatBuffer(line, _LINE_CHARACTERS, L"<font color=0000FF>%s</font>",
+                                      ShellText(L"SHELLUI_DISKFULL").Text());
+    else if (remaining == _NO_ESTIMATE && !sources)
+        StringFormatter::FormatBuffer(line, _LINE_CHARACTERS, L"%s ...", ShellText(L"SHELLUI_WAITSERVER").Text());
+    else if (remaining == _NO_ESTIMATE)
+        StringFormatter::FormatBuffer(line, _LINE_CHARACTERS, L"%s <font color=0000FF>%3.1f</font> KB/s",
+                                      ShellText(label).Text(), (double) speed);
+    else
+        StringFormatter::FormatBuffer(line, _LINE_CHARACTERS,
+                                      L"%s <font color=0000FF>%3.1f</font> KB/s %s <font color=0000FF>%s</font>",
+                                      ShellText(label).Text(), (double) speed, ShellText(L"SHELLUI_REMAINTIME").Text(),
+                                      FormatRemainTime(remaining).Text());
     SetTextWhenChanged(run.mWindow, VKShellWindow::_PROGRESS_LINE, line);
 }
 
@@ -113,9 +136,8 @@ _bool RunPass(UpdateRun& run)
     if (task == 0 && context.mLaunchSettings.mNoBackDownload == 0)
         downloaded = KeepAutoDownload(run, *downloader);
     const float speed = downloader->GetDownloadSpeed(_SPEED_SECONDS);
-    const _dword remaining =
-        task == 0 ? AutoDownloadRemaining(run, downloaded, speed) : (_dword) UpdateProgress(task, _true);
-    ShowProgressLine(run, task, speed, remaining);
+    const double left = task == 0 ? AutoDownloadBytesLeft(run, downloaded) : TaskBytesLeft(task);
+    ShowProgressLine(run, task, speed, left, HasSources(*downloader));
     if (task == 0 || !ShowTaskProgress(run, task))
         return _true;
     return FinishTask(run, task);

@@ -30,9 +30,12 @@ Tessik::String FormatRemainTime(_dword milliseconds)
 // The speed is in KiB per second already: bytes / 1024 / speed seconds.
 _dword RemainingMilliseconds(double bytesLeft, float speed)
 {
-    const double perSecond = speed < _LOWEST_SPEED ? _LOWEST_SPEED : speed;
-    const double milliseconds = bytesLeft / 1024.0 / perSecond * 1000.0;
-    return milliseconds >= 4294967295.0 ? 0xFFFFFFFF : (_dword) milliseconds;
+    if (bytesLeft <= 0.0)
+        return 0;
+    if (speed < _LOWEST_SPEED)
+        return _NO_ESTIMATE;
+    const double milliseconds = bytesLeft / 1024.0 / speed * 1000.0;
+    return milliseconds >= (double) _NO_ESTIMATE ? _NO_ESTIMATE : (_dword) milliseconds;
 }
 
 AutoDownloadProgress::AutoDownloadProgress() : mStarted(_false), mTotal(0), mMissing(0), mBaseline(0)
@@ -44,6 +47,14 @@ void AutoDownloadProgress::Start(_dword total, _dword missing, _dword downloaded
     mStarted = _true;
     mTotal = total;
     mMissing = missing < total ? missing : total;
+    mBaseline = downloadedNow;
+}
+
+void AutoDownloadProgress::Recount(_dword missingNow, _dword downloadedNow)
+{
+    if (missingNow >= mMissing)
+        return;
+    mMissing = missingNow;
     mBaseline = downloadedNow;
 }
 

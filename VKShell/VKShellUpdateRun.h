@@ -2,6 +2,7 @@
 // in a file of its own. Shell thread only.
 #pragma once
 
+#include "VKShellUpdateManifest.h"
 #include "VKShellUpdateProgress.h"
 
 #include "Common/String.h"
@@ -37,8 +38,10 @@ struct UpdateRun
     _bool mBackground;
     // The game files follow the manifest as a task of their own.
     _bool mGameFilesFollow;
-    // The automatic download's share of the manifest in use.
+    // The automatic download's share of the manifest in use, and the files
+    // it has still to bring.
     AutoDownloadProgress mAutoDownload;
+    MissingManifestFiles mMissingFiles;
 };
 
 // Steps before the version is known (VKShellUpdateStart.cpp).

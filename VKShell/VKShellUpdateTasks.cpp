@@ -34,21 +34,38 @@ double BytesLeft(Tessik::IResourceDownloader* resourcedownloader, _dword taskind
 
 float UpdateProgress(_dword task, _bool wantTime)
 {
+    if (wantTime)
+    {
+        Tessik::IResourceDownloader* resourcedownloader = Tessik::GetResourceDownloaderSingleton();
+        if (resourcedownloader == _null)
+            return 0.0f;
+        const float speed = resourcedownloader->GetDownloadSpeed(_SPEED_SECONDS);
+        return (float) RemainingMilliseconds(TaskBytesLeft(task), speed);
+    }
     if (task == 0)
         return 0.0f;
     if (task == _NO_TASK)
-        return wantTime ? 0.0f : 1.0f;
+        return 1.0f;
     Tessik::IResourceDownloader* resourcedownloader = Tessik::GetResourceDownloaderSingleton();
     if (resourcedownloader == _null)
         return 0.0f;
+    Tessik::DownloadTaskState taskstate = {};
+    const _bool known =
+        resourcedownloader->GetDownloadTaskState(resourcedownloader->GetDownloadTaskIndex(task), &taskstate, _true);
+    TESSIK_ASSERT( known );
+    return taskstate.mProgress;
+}
+
+double TaskBytesLeft(_dword task)
+{
+    Tessik::IResourceDownloader* resourcedownloader = Tessik::GetResourceDownloaderSingleton();
+    if (task == 0 || task == _NO_TASK || resourcedownloader == _null)
+        return 0.0;
     const _dword taskindex = resourcedownloader->GetDownloadTaskIndex(task);
     Tessik::DownloadTaskState taskstate = {};
     const _bool known = resourcedownloader->GetDownloadTaskState(taskindex, &taskstate, _true);
     TESSIK_ASSERT( known );
-    if (!wantTime)
-        return taskstate.mProgress;
-    const double left = BytesLeft(resourcedownloader, taskindex, taskstate.mFileNumber);
-    return (float) RemainingMilliseconds(left, resourcedownloader->GetDownloadSpeed(_SPEED_SECONDS));
+    return known ? BytesLeft(resourcedownloader, taskindex, taskstate.mFileNumber) : 0.0;
 }
 
 void ReleaseFinishedTask(_dword& task)

@@ -30,18 +30,20 @@ bool WaitFor(Condition condition, DWORD limit)
 }
 
 // True while the connection's queue holds fewer than packets reliable UDP
-// packets or bytes TCP bytes waiting (or the connection is gone), so that a
-// sender keeps it busy without letting the queue grow.
+// packets or bytes TCP bytes waiting (held by the connection or by its
+// socket), or the connection is gone or closed, so that a sender keeps it
+// busy without letting the queue grow.
 inline bool HasRoomToSend(Tessik::NetworkManager& manager, Tessik::NetworkSession& session, _dword connection,
                           _dword packets, _dword bytes)
 {
     Tessik::ScopedLock lock(*manager.GetLock());
     Tessik::Connection* link = session.GetConnection(connection);
-    if (link == nullptr)
+    if (link == nullptr || link->mPhase == Tessik::INetworkSession::_PHASE_CLOSED)
         return true;
     if (link->GetProtocol() == Tessik::Connection::_PROTOCOL_UDP)
         return static_cast<Tessik::UDPConnection*>(link)->GetSendQueue().Number() < packets;
-    return static_cast<Tessik::TCPConnection*>(link)->GetSocket()->mWaitingBytes < bytes;
+    const Tessik::TCPConnection& tcp = *static_cast<Tessik::TCPConnection*>(link);
+    return tcp.GetSocket()->mWaitingBytes + tcp.GetHeldSendBytes() < bytes;
 }
 
 // What a timed one-way run sends: count payloads of size, the queue kept

@@ -45,6 +45,11 @@ struct Result
     double mRate = 0;     // MB/s
     double mPeakWorkingSet = 0;  // bytes, mapped pack pages included
     double mPeakPrivate = 0;     // bytes of private memory (peak pagefile usage)
+    double mBytes = 0;
+    double mIdleSeconds = 0;     // the client's links had nothing asked
+    double mTransferSeconds = 0; // until every byte was in (before the check and store)
+    Traffic mClient;
+    Traffic mSources;            // every source's together
 };
 
 struct Tracker
@@ -126,17 +131,19 @@ bool DownloadAsClient(const std::string& transport, const std::string& set, Resu
                                    folder + L"client.qlp\" \"" + folder + Wide(set) + L".txt\"";
     Child client;
     std::string line;
-    double bytes = 0;
+    std::string traffic;
     const bool done = StartChild(arguments, client) && ReadLine(client, line) &&
-                      sscanf(line.c_str(), "done %lf %lf %lf %lf", &result.mSeconds, &bytes, &result.mPeakWorkingSet,
-                             &result.mPeakPrivate) == 4;
+                      sscanf(line.c_str(), "done %lf %lf %lf %lf %lf %lf", &result.mSeconds, &result.mBytes,
+                             &result.mPeakWorkingSet, &result.mPeakPrivate, &result.mIdleSeconds,
+                             &result.mTransferSeconds) == 6 &&
+                      ReadLine(client, traffic) && ParseTraffic(traffic, result.mClient);
     StopChild(client);
     if (!done)
     {
         printf("client over %s of %s did not finish: %s\n", transport.c_str(), set.c_str(), line.c_str());
         return false;
     }
-    result.mRate = bytes / 1e6 / result.mSeconds;
+    result.mRate = result.mBytes / 1e6 / result.mSeconds;
     return true;
 }
 
@@ -151,7 +158,18 @@ bool RunSwarm(const std::string& transport, const std::string& set, int sources,
         ready = StartSource(children[index], index == 0 ? 1 : 2, transport);
     const bool ran = ready && DownloadAsClient(transport, set, result);
     for (Child& child : children)
-        StopChild(child);
+    {
+        std::string line;
+        Traffic traffic;
+        StopChild(child, &line);
+        if (ParseTraffic(line, traffic))
+        {
+            result.mSources.mSends += traffic.mSends;
+            result.mSources.mSendBytes += traffic.mSendBytes;
+            result.mSources.mReceives += traffic.mReceives;
+            result.mSources.mReceiveBytes += traffic.mReceiveBytes;
+        }
+    }
     return ran;
 }
 
@@ -165,6 +183,11 @@ void PrintRun(const std::string& transport, const std::string& set, int sources,
            result.mPeakWorkingSet / 1024.0 / 1024.0);
     printf("figure: p2p_%s_%s_%dsrc_client_peak_private %.1f MiB\n", name, over, sources,
            result.mPeakPrivate / 1024.0 / 1024.0);
+    const std::string run = "p2p_" + set + "_" + transport + "_" + std::to_string(sources) + "src";
+    printf("figure: %s_client_idle_seconds %.2f s\n", run.c_str(), result.mIdleSeconds);
+    printf("figure: %s_transfer_seconds %.2f s\n", run.c_str(), result.mTransferSeconds);
+    PrintTraffic(run, "client", result.mClient, result.mBytes);
+    PrintTraffic(run, "sources", result.mSources, result.mBytes);
     fflush(stdout);
 }
 
@@ -205,9 +228,13 @@ void MeasureTransport(const std::string& transport, double& bigpeak)
             if (strcmp(set, "big") == 0)
                 bigpeak = std::max(bigpeak, result.mPeakWorkingSet);
         }
-        printf("ratio: p2p_%s_%s_1src_vs_engine_bulk %.3f goal>=0.8\n", set, transport.c_str(), Ratio(rates[0], bulk));
-        printf("ratio: p2p_%s_%s_4src_vs_1src %.3f goal>=%s\n", set, transport.c_str(), Ratio(rates[2], rates[0]),
-               transport == "udp" ? "2.5" : "0");
+        // A run that was skipped or failed has no ratio.
+        if (rates[0] > 0 && bulk > 0)
+            printf("ratio: p2p_%s_%s_1src_vs_engine_bulk %.3f goal>=0.8\n", set, transport.c_str(),
+                   Ratio(rates[0], bulk));
+        if (rates[0] > 0 && rates[2] > 0)
+            printf("ratio: p2p_%s_%s_4src_vs_1src %.3f goal>=%s\n", set, transport.c_str(), Ratio(rates[2], rates[0]),
+                   transport == "udp" ? "2.5" : "2.0");
         fflush(stdout);
     }
 }
@@ -223,8 +250,11 @@ int RunDriver()
     double bigpeak = 0;
     for (const char* transport : _TRANSPORTS)
         MeasureTransport(transport, bigpeak);
-    printf("figure: p2p_big_client_peak_working_set %.1f MiB\n", bigpeak / 1024.0 / 1024.0);
-    printf("ratio: p2p_big_memory_bound_vs_client_peak %.3f goal>=1.0\n", Ratio(_MEMORY_BOUND, bigpeak));
+    if (bigpeak > 0)
+    {
+        printf("figure: p2p_big_client_peak_working_set %.1f MiB\n", bigpeak / 1024.0 / 1024.0);
+        printf("ratio: p2p_big_memory_bound_vs_client_peak %.3f goal>=1.0\n", Ratio(_MEMORY_BOUND, bigpeak));
+    }
     fflush(stdout);
     ExitProcess(0);
 }

@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+namespace Tessik
+{
+class BTSession;
+class INetworkManager;
+}
+
 namespace P2PBench
 {
 
@@ -55,7 +61,8 @@ bool StartChild(const std::wstring& arguments, Child& child);
 bool ReadLine(Child& child, std::string& line);
 // Closes the child's input and waits for it to end (killing it after the
 // patience).
-void StopChild(Child& child);
+// When last is given, the one line the child prints as it stops goes there.
+void StopChild(Child& child, std::string* last = nullptr);
 
 // A loopback port that the system chose and that is free for TCP and UDP.
 _word FreePort();
@@ -68,6 +75,24 @@ std::wstring WorkFolder();
 int RunSource(int argc, wchar_t** argv);
 int RunClient(int argc, wchar_t** argv);
 int RunBulkReceiver(int argc, wchar_t** argv);
+
+// A process's completed network calls and their bytes, both transports.
+struct Traffic
+{
+    double mSends = 0;
+    double mSendBytes = 0;
+    double mReceives = 0;
+    double mReceiveBytes = 0;
+};
+
+// "traffic SENDS SENDBYTES RECEIVES RECEIVEBYTES" of the network's counters.
+std::string TrafficLine(Tessik::INetworkManager& network);
+bool ParseTraffic(const std::string& line, Traffic& traffic);
+// 1 when the session has peer links and none of them was asked for
+// anything (under the network lock).
+bool NothingAsked(Tessik::BTSession& session);
+// The calls per MiB of the data set and the bytes per call of one side.
+void PrintTraffic(const std::string& run, const char* side, const Traffic& traffic, double bytes);
 
 // The engine's one-connection bulk rate over transport, in MB/s, between
 // this process and a receiver child; 0 when it could not be measured.

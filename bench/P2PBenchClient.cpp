@@ -1,9 +1,10 @@
 // The client of the swarm: "P2PBench client TRANSPORT TRACKERPORT PACK LIST"
 // makes an empty pack, links to the tracker over the transport (so that the
 // seeder is dialled over it too), logs in as a peer, downloads every file of
-// the list and prints "done SECONDS BYTES PEAKWORKINGSET PEAKPAGEFILE" once
+// the list and prints "done SECONDS BYTES PEAKWORKINGSET PEAKPAGEFILE IDLE TRANSFER" once
 // every task reached progress 1.0 (checked and stored), the memory figures
-// of this process in bytes. The clock runs from the first download call.
+// of this process in bytes, then the seconds its links had nothing asked and
+// the seconds until every byte was in, and its traffic line. The clock runs from the first download call.
 #include "P2PBench.h"
 
 #include "BenchClock.h"
@@ -71,25 +72,42 @@ std::vector<Download> StartAll(Tessik::BTSession& session, const std::vector<Fil
     return downloads;
 }
 
-bool AllDone(Tessik::INetworkManager& network, const std::vector<Download>& downloads)
+// Every task reached progress (0.9999 once every byte is in, 1.0 once
+// checked and stored).
+bool AllReached(Tessik::INetworkManager& network, const std::vector<Download>& downloads, float progress)
 {
     Tessik::ScopedLock lock(*network.GetLock());
     for (const Download& download : downloads)
     {
-        if (download.mProgress == nullptr || *download.mProgress < 1.0f)
+        if (download.mProgress == nullptr || *download.mProgress < progress)
             return false;
     }
     return true;
 }
 
-bool WaitForAll(Tessik::INetworkManager& network, const std::vector<Download>& downloads)
+// Seconds during which every link had nothing asked of it, sampled at each
+// look at the progress, are added to idle; arrived becomes the time at which
+// every byte was in.
+bool WaitForAll(Tessik::INetworkManager& network, Tessik::BTSession& session, const std::vector<Download>& downloads,
+                double& idle, double& arrived)
 {
     const DWORD start = GetTickCount();
-    while (!AllDone(network, downloads))
+    double last = Bench::Seconds();
+    arrived = 0;
+    while (!AllReached(network, downloads, 1.0f))
     {
+        if (arrived == 0 && AllReached(network, downloads, 0.9999f))
+            arrived = Bench::Seconds();
         if (GetTickCount() - start > _PATIENCE_MS)
             return false;
         Sleep(2);
+        const double now = Bench::Seconds();
+        {
+            Tessik::ScopedLock lock(*network.GetLock());
+            if (NothingAsked(session))
+                idle += now - last;
+        }
+        last = now;
     }
     return true;
 }
@@ -123,8 +141,10 @@ int RunClient(int argc, wchar_t** argv)
     }
     const double start = Bench::Seconds();
     const std::vector<Download> downloads = StartAll(session, files);
-    const bool done = WaitForAll(*network, downloads);
+    double idle = 0, arrived = 0;
+    const bool done = WaitForAll(*network, session, downloads, idle, arrived);
     const double seconds = Bench::Seconds() - start;
+    const double transfer = arrived > 0 ? arrived - start : seconds;
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof(memory);
     GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
@@ -132,8 +152,8 @@ int RunClient(int argc, wchar_t** argv)
     for (const FileEntry& file : files)
         bytes += file.mSize;
     if (done)
-        printf("done %.3f %.0f %lu %lu\n", seconds, bytes, (unsigned long) memory.PeakWorkingSetSize,
-               (unsigned long) memory.PeakPagefileUsage);
+        printf("done %.3f %.0f %lu %lu %.3f %.3f\n%s\n", seconds, bytes, (unsigned long) memory.PeakWorkingSetSize,
+               (unsigned long) memory.PeakPagefileUsage, idle, transfer, TrafficLine(*network).c_str());
     else
         printf("failed: not every file arrived within the patience\n");
     fflush(stdout);

@@ -95,11 +95,13 @@ bool ReadLine(Child& child, std::string& line)
     return true;
 }
 
-void StopChild(Child& child)
+void StopChild(Child& child, std::string* last)
 {
     if (child.mProcess.hProcess == nullptr)
         return;
     CloseHandle(child.mInput);
+    if (last != nullptr && !ReadLine(child, *last))
+        last->clear();
     if (WaitForSingleObject(child.mProcess.hProcess, 30000) != WAIT_OBJECT_0)
         TerminateProcess(child.mProcess.hProcess, 1);
     WaitForSingleObject(child.mProcess.hProcess, 5000);

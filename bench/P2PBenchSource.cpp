@@ -1,6 +1,7 @@
 // A source of the swarm: "P2PBench source MODE TRANSPORT TRACKERPORT PACK
 // LIST..." opens the pack, logs in at the tracker, shares every file of the
-// lists and prints "ready"; it logs out when its input closes. Mode 1, the
+// lists and prints "ready"; when its input closes it prints its traffic line
+// and logs out. Mode 1, the
 // seeder, links to the tracker over TCP (so that the tracker sees it leave at
 // once) and announces peer links of the transport. Mode 2, a peer that holds
 // the files, logs in as the launcher does: over reliable UDP, its peer links
@@ -104,6 +105,8 @@ int RunSource(int argc, wchar_t** argv)
     printf("ready\n");
     fflush(stdout);
     WaitForStop();
+    printf("%s\n", TrafficLine(*network).c_str());
+    fflush(stdout);
     session.Logout();
     session.DisconnectTracker();
     Sleep(200);

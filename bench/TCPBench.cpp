@@ -1,11 +1,14 @@
 // Throughput and message rate of one engine TCP connection between two
-// processes on loopback, beside two references between the same two kinds
-// of process: raw blocking Winsock, and the engine's own I/O pattern without
-// the engine (send buffer 0, up to 256 posted sends of one packet, one
-// receive of one packet at a time, completions polled once per pass of the
-// cadence); and the design's own limit for a connection: the posted sends a
-// socket may have (256 at the default transfer mode) times the packet size,
-// per network-thread pass at the 1 ms and the 20 ms cadence.
+// processes on loopback, beside references between the same two kinds of
+// process: raw blocking Winsock with sends of one packet and of 64 KiB, and
+// the engine's per-packet I/O pattern without the engine (its socket
+// options, up to 256 posted sends of one packet, one receive of one packet
+// at a time, completions polled once per pass of the cadence), which the
+// engine's gathered sends and block receives are to beat; and the design's
+// own limit for a connection: the posted sends a socket may have (256 at the
+// default transfer mode) times the packet size, per network-thread pass at
+// the 1 ms and the 20 ms cadence. Every reference runs before and after the
+// engine and counts with its better figure.
 //
 // The program is its own peer: "TCPBench peer engine|deferred|raw|patternN
 // PORTFILE" hosts on a loopback port, writes the port into PORTFILE and
@@ -25,6 +28,7 @@
 
 #include <winsock2.h>
 
+#include <algorithm>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,6 +41,7 @@ const _dword _DRIVER_SESSION = 2;
 const _dword _PACKET = 1280;
 const _dword _BULK_PAYLOAD = _PACKET - 24;       // one whole packet per send
 const _dword _SMALL_PAYLOAD = 64;
+const _dword _LARGE_SEND = 64 * 1024;            // the raw reference's large sends
 const _dword _REPLY_EVERY = 256 * 1024;         // the peer's answers in the runs with replies
 const _qword _WINDOW = 2 * 1024 * 1024;          // bytes the driver keeps in flight
 const _qword _BULK_BYTES = 48ull * 1024 * 1024;
@@ -421,7 +426,7 @@ double RawRun(_word port, _dword size, _qword count)
         return -1.0;
     const _qword expected = count * size;
     send(link, reinterpret_cast<const char*>(&expected), sizeof(expected), 0);
-    static char payload[_PACKET];
+    static char payload[_LARGE_SEND];
     memset(payload, 0x5A, sizeof(payload));
     const double began = Bench::Seconds();
     for (_qword i = 0; i < count; i++)
@@ -434,9 +439,9 @@ double RawRun(_word port, _dword size, _qword count)
     return done ? seconds : -1.0;
 }
 
-// One run of the engine's sending pattern without the engine: an overlapped
-// socket with the engine's send-buffer size of 0 and small sends not
-// coalesced, up to _SEND_LIMIT sends of one packet posted at once,
+// One run of the engine's per-packet sending pattern without the engine: an
+// overlapped socket with the engine's options (the system's send buffer,
+// small sends not coalesced), up to _SEND_LIMIT sends of one packet posted at once,
 // completions polled without waiting once per pass of cadence milliseconds
 // and each one replaced at once. Seconds until the peer had count packets,
 // negative on failure.
@@ -445,8 +450,6 @@ double RawPatternRun(_word port, DWORD cadence, _qword count)
     SOCKET link = RawConnect(port);
     if (link == INVALID_SOCKET)
         return -1.0;
-    const int sendbuffer = 0;
-    setsockopt(link, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendbuffer), sizeof(sendbuffer));
     const BOOL nodelay = TRUE;
     setsockopt(link, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&nodelay), sizeof(nodelay));
     HANDLE completion = CreateIoCompletionPort(reinterpret_cast<HANDLE>(link), _null, 1, 0);
@@ -517,6 +520,7 @@ double PatternRate(int cadence)
 struct Results
 {
     double mRawBulk;
+    double mRawLarge;
     double mRawSmall;
     double mPattern[2];
     double mBulk1;
@@ -533,22 +537,26 @@ double Ratio(double a, double b)
     return b > 0.0 ? a / b : 0.0;
 }
 
-// The raw references, each in its own peer process.
+// The raw references, each in its own peer process; a figure measured
+// better than before is kept, so that a quiet moment favours the
+// references, never the engine.
 void MeasureReferences(Results& results)
 {
     Peer raw;
-    double rawbulk = -1.0, rawsmall = -1.0;
+    double rawbulk = -1.0, rawlarge = -1.0, rawsmall = -1.0;
     if (raw.Start("raw"))
     {
         rawbulk = RawRun(raw.GetPort(), _PACKET, _BULK_BYTES / _PACKET);
+        rawlarge = RawRun(raw.GetPort(), _LARGE_SEND, _BULK_BYTES / _LARGE_SEND);
         rawsmall = RawRun(raw.GetPort(), _SMALL_PAYLOAD, _SMALL_MESSAGES);
     }
     raw.Finish();
-    results.mRawBulk = MegabytesPerSecond(_BULK_BYTES, rawbulk);
-    results.mRawSmall = rawsmall > 0.0 ? _SMALL_MESSAGES / rawsmall : 0.0;
+    results.mRawBulk = std::max(results.mRawBulk, MegabytesPerSecond(_BULK_BYTES, rawbulk));
+    results.mRawLarge = std::max(results.mRawLarge, MegabytesPerSecond(_BULK_BYTES, rawlarge));
+    results.mRawSmall = std::max(results.mRawSmall, rawsmall > 0.0 ? _SMALL_MESSAGES / rawsmall : 0.0);
     for (int i = 0; i < 2; i++)
     {
-        results.mPattern[i] = PatternRate(_CADENCES[i]);
+        results.mPattern[i] = std::max(results.mPattern[i], PatternRate(_CADENCES[i]));
         results.mLimits[i] = _SEND_LIMIT * _PACKET / (_CADENCES[i] / 1000.0) / 1e6;
     }
 }
@@ -569,6 +577,7 @@ void MeasureEngine(Results& results)
 void PrintFigures(const Results& r)
 {
     printf("figure: tcp_raw_bulk %.1f MB/s\n", r.mRawBulk);
+    printf("figure: tcp_raw_bulk_64k %.1f MB/s\n", r.mRawLarge);
     printf("figure: tcp_raw_pattern_bulk_1ms %.1f MB/s\n", r.mPattern[0]);
     printf("figure: tcp_raw_pattern_bulk_20ms %.1f MB/s\n", r.mPattern[1]);
     printf("figure: tcp_engine_bulk_1ms %.1f MB/s\n", r.mBulk1);
@@ -581,15 +590,16 @@ void PrintFigures(const Results& r)
     printf("figure: tcp_engine_small64_sendnow %.0f msg/s\n", r.mSmallNow > 0.0 ? r.mSmallNow : 0.0);
 }
 
-// The goals: the engine keeps up with its own I/O pattern at each cadence and
-// with a good part of raw blocking Winsock. Under Wine the sockets' zero send
-// buffer, not the engine, binds bulk throughput, so the design's limit is
-// shown as a figure only.
+// The goals: gathering beats the per-packet pattern at the 1 ms cadence and
+// keeps up with it at 20 ms, and the engine reaches half of raw blocking
+// Winsock with 64 KiB sends. The per-packet design's limit is shown as a
+// figure only.
 void PrintRatios(const Results& r)
 {
-    printf("ratio: tcp_bulk_vs_raw_pattern_1ms %.3f goal>=0.9\n", Ratio(r.mBulk1, r.mPattern[0]));
+    printf("ratio: tcp_bulk_vs_raw_pattern_1ms %.3f goal>=1.5\n", Ratio(r.mBulk1, r.mPattern[0]));
     printf("ratio: tcp_bulk_vs_raw_pattern_20ms %.3f goal>=0.9\n", Ratio(r.mBulk20, r.mPattern[1]));
     printf("ratio: tcp_bulk_vs_raw %.3f goal>=0.4\n", Ratio(r.mBulk1, r.mRawBulk));
+    printf("ratio: tcp_bulk_vs_raw_64k %.3f goal>=0.5\n", Ratio(r.mBulk1, r.mRawLarge));
     printf("ratio: tcp_bulk_of_design_limit_1ms %.3f goal>=0\n", Ratio(r.mBulk1, r.mLimits[0]));
     printf("ratio: tcp_bulk_of_design_limit_20ms %.3f goal>=0\n", Ratio(r.mBulk20, r.mLimits[1]));
     printf("ratio: tcp_raw_pattern_of_design_limit_1ms %.3f goal>=0\n", Ratio(r.mPattern[0], r.mLimits[0]));
@@ -606,6 +616,7 @@ int RunDriver()
     Results results = {};
     MeasureReferences(results);
     MeasureEngine(results);
+    MeasureReferences(results);
     PrintFigures(results);
     PrintRatios(results);
     gManager->DeleteSingleton(1);
@@ -619,7 +630,7 @@ int main(int argc, char** argv)
     if (argc == 4 && strcmp(argv[1], "peer") == 0)
     {
         if (strcmp(argv[2], "raw") == 0)
-            return RunRawPeer(argv[3], 0, 2);
+            return RunRawPeer(argv[3], 0, 3);
         if (strncmp(argv[2], "pattern", 7) == 0)
             return RunRawPeer(argv[3], (DWORD) atoi(argv[2] + 7), 1);
         return RunEnginePeer(argv[3], strcmp(argv[2], "deferred") == 0);

@@ -71,6 +71,17 @@ _bool FileSystem::Delete(StringPtr name)
     return ::DeleteFileW(name) != FALSE;
 }
 
+_bool FileSystem::CreateTempFile(String& path)
+{
+    _char folder[MAX_PATH + 1];
+    _char name[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || ::GetTempFileNameW(folder, L"tsk", 0, name) == 0)
+        return _false;
+    path = name;
+    return _true;
+}
+
 _bool FileSystem::SetHidden(StringPtr name)
 {
     return ::SetFileAttributesW(name, FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN) != FALSE;

@@ -88,11 +88,20 @@ public:
     // 1 when file holds exactly the bytes of the executable's embedded
     // resource of type TESSIKRES called resource (which must not be empty).
     static _bool IsResourceFile(StringPtr resource, StringPtr file);
+    // Creates a new empty file of a unique name in the user's temporary
+    // folder and gives its path; 0 when none can be made.
+    static _bool CreateTempFile(String& path);
     // Fetches url ("http://host[:port]/object", lower-cased before use) into
     // file with an HTTP GET and unpacks a compressed container in place. 1 when
     // the answer was 2xx and the whole body was stored; otherwise 0 and no file
-    // is left behind.
+    // is left behind. Connecting and each wait for the answer's data give up
+    // after _DOWNLOAD_TIMEOUT ms (DownloadFileWithin: after timeout ms).
+    enum
+    {
+        _DOWNLOAD_TIMEOUT = 10000,
+    };
     static _bool DownloadFile(StringPtr url, StringPtr file);
+    static _bool DownloadFileWithin(StringPtr url, StringPtr file, _dword timeout);
 };
 
 }

@@ -71,14 +71,24 @@ _bool ParseAddress(StringPtr url, HttpAddress& address)
     return address.mHost.Length() > 0 && address.mPort != 0;
 }
 
+// Every wait of the handle ends after timeout ms.
+void SetTimeouts(HINTERNET handle, _dword timeout)
+{
+    DWORD value = timeout;
+    ::InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &value, sizeof(value));
+    ::InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &value, sizeof(value));
+    ::InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &value, sizeof(value));
+}
+
 // Sends the GET request of address on session; the request handle, or null.
-HINTERNET SendRequest(HINTERNET connection, const HttpAddress& address)
+HINTERNET SendRequest(HINTERNET connection, const HttpAddress& address, _dword timeout)
 {
     const _char* acceptTypes[] = { L"*/*", _null };
     HINTERNET request = ::HttpOpenRequestW(connection, L"GET", address.mObject, L"HTTP/1.1", _null, acceptTypes,
                                            INTERNET_FLAG_KEEP_CONNECTION, 0);
     if (request == _null)
         return _null;
+    SetTimeouts(request, timeout);
     ::HttpAddRequestHeadersW(request, L"Accept: */*\r\n", (DWORD) -1, HTTP_ADDREQ_FLAG_ADD);
     if (!::HttpSendRequestW(request, _null, 0, _null, 0))
     {
@@ -118,16 +128,17 @@ _bool CopyBody(HINTERNET request, StringPtr file)
 
 // Fetches the body of a 2xx answer for address into file; a partial file is
 // deleted again.
-_bool Fetch(const HttpAddress& address, StringPtr file)
+_bool Fetch(const HttpAddress& address, StringPtr file, _dword timeout)
 {
     InternetHandle session(::InternetOpenW(_AGENT, INTERNET_OPEN_TYPE_PRECONFIG, _null, _null, 0));
     if (session == _null)
         return _false;
+    SetTimeouts(session, timeout);
     InternetHandle connection(
         ::InternetConnectW(session, address.mHost, address.mPort, L"", L"", INTERNET_SERVICE_HTTP, 0, 0));
     if (connection == _null)
         return _false;
-    InternetHandle request(SendRequest(connection, address));
+    InternetHandle request(SendRequest(connection, address, timeout));
     if (request == _null)
         return _false;
     const _dword status = StatusOf(request);
@@ -146,6 +157,11 @@ _bool Fetch(const HttpAddress& address, StringPtr file)
 
 _bool FileSystem::DownloadFile(StringPtr url, StringPtr file)
 {
+    return DownloadFileWithin(url, file, _DOWNLOAD_TIMEOUT);
+}
+
+_bool FileSystem::DownloadFileWithin(StringPtr url, StringPtr file, _dword timeout)
+{
     HttpAddress address;
     if (!ParseAddress(url, address))
     {
@@ -154,7 +170,7 @@ _bool FileSystem::DownloadFile(StringPtr url, StringPtr file)
     }
     if (::InternetAttemptConnect(0) != ERROR_SUCCESS)
         return _false;
-    if (!Fetch(address, file))
+    if (!Fetch(address, file, timeout))
         return _false;
     if (Compression::DecompressFile(file))
         return _true;

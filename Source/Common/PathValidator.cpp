@@ -1,5 +1,6 @@
 #include "Common/PathValidator.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 
 namespace Tessik
 {
@@ -7,6 +8,7 @@ namespace Tessik
 namespace
 {
 
+// The characters of a refused name that its log line shows.
 const _dword _PRINTED_CHARACTERS = 256;
 
 // Names that the platform maps to devices in every folder, with or without an
@@ -47,18 +49,6 @@ _bool IsDeviceName(const _char* text, _dword length)
             return _true;
     }
     return _false;
-}
-
-// The name as a log line may show it: control characters (a forged line end)
-// become "?" and a long name is cut.
-String Printable(StringPtr name)
-{
-    _char text[_PRINTED_CHARACTERS + 1];
-    _dword index = 0;
-    for (; index < _PRINTED_CHARACTERS && name[index] != 0; index++)
-        text[index] = name[index] < 32 ? L'?' : name[index];
-    text[index] = 0;
-    return String(text);
 }
 
 // The reason why the component of length characters at text is refused.
@@ -109,7 +99,8 @@ _bool PathValidator::IsSafeName(StringPtr name)
     const _char* reason = Check(name);
     if (reason == _null)
         return _true;
-    Trace::PrintError(L"[KL] Refused name from outside (%s) : %s\r\n", reason, (const _char*) Printable(name));
+    Trace::PrintError(L"[KL] Refused name from outside (%s) : %s\r\n", reason,
+        TraceText(name, _PRINTED_CHARACTERS).Get());
     return _false;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Common/StringFormatter.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Common/Variable.h"
 
 namespace Tessik
@@ -59,7 +60,7 @@ _bool ApplyAPD(const String& name, const String& value, Variable& root)
         array.GetChildNumber() + count > VariableOperationSet::_MAX_ELEMENTS)
     {
         Trace::PrintError(L"[Variable] APD|%s|%s exceeds the limit of %d elements\r\n",
-                          name.Text(), value.Text(), VariableOperationSet::_MAX_ELEMENTS);
+                          TraceText(name).Get(), TraceText(value).Get(), VariableOperationSet::_MAX_ELEMENTS);
         return _false;
     }
     return root.AddElements(count, name.Text()).GetType() != Variable::_TYPE_NONE;
@@ -110,7 +111,7 @@ _bool VariableOperationSet::Apply(Variable& root) const
         if (!ApplyOperation(operation, root))
         {
             Trace::PrintError(L"[Variable] Cannot apply %s|%s|%s\r\n", GetOperationName(CodeOf(operation)).Text(),
-                              NameOf(operation).Text(), ValueOf(operation).Text());
+                              TraceText(NameOf(operation)).Get(), TraceText(ValueOf(operation)).Get());
             return _false;
         }
     }

@@ -236,13 +236,18 @@ NetworkOperation* Connection::NameOperation(NetworkOperation* operation)
     return operation;
 }
 
-_bool Connection::PostReceiveOn(SocketRecord* socket)
+_bool Connection::PostReceiveOn(SocketRecord* socket, _dword capacity)
 {
     if (mPhase == INetworkSession::_PHASE_CLOSED || socket == _null)
         return _false;
-    NetworkOperation* operation = NameOperation(mBufferManager.AllocReceiveOperation());
+    void* data = mBufferManager.AllocBuffer(capacity);
+    NetworkOperation* operation = data != _null ? NameOperation(mBufferManager.AllocOperation(data, capacity)) : _null;
     if (operation == _null)
+    {
+        if (data != _null)
+            mBufferManager.ReleaseBuffer(data);
         return _false;
+    }
     if (mContext.GetSocketIO().Receive(*socket, operation))
         return _true;
     mBufferManager.ReleaseOperation(operation);

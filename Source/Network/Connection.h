@@ -87,6 +87,12 @@ public:
     virtual _bool Update(_dword now);
     // Transmits what the protocol holds back for an explicit flush.
     virtual _bool Flush();
+    // One of this connection's sends completed whole; 0 when what it held
+    // back behind it could not be sent (the link is broken).
+    virtual _bool OnSendCompleted() { return _true; }
+    // 1 while earlier sends of this connection are still on their way (a
+    // later payload may wait to join them).
+    virtual _bool IsSending() const { return _false; }
 
     // Identity and settings (the session reads and writes them directly).
     _dword mSerial;
@@ -163,9 +169,9 @@ protected:
     // Names this connection in an operation record (null passes through), so
     // that its completion finds the connection.
     NetworkOperation* NameOperation(NetworkOperation* operation);
-    // Posts one receive on the connection's socket; 0 when closed, without a
-    // socket, or when the post fails.
-    _bool PostReceiveOn(SocketRecord* socket);
+    // Posts one receive of up to capacity bytes on the connection's socket; 0
+    // when closed, without a socket, or when the post fails.
+    _bool PostReceiveOn(SocketRecord* socket, _dword capacity);
     // Smooths a latency sample into the estimate, records and reports it.
     void AdoptLatency(_dword sample);
     // Sends one logical packet of up to four pieces, the first its 24-byte

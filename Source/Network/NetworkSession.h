@@ -162,6 +162,10 @@ public:
     _bool SendNow(_dword cid, const void* data, _dword length) override;
     _bool Send(_dword cid, const void* data, _dword length) override;
     _bool Flush(_dword cid) override;
+    // Flushes cid's deferred payloads now unless its earlier sends are still
+    // on their way: an answer to an idle link leaves at once, answers to a
+    // busy one gather until it is idle or the flush interval comes.
+    _bool FlushIfIdle(_dword cid);
     void SendGroupNow(_dword group, _dword exceptcid, const void* data, _dword length) override;
     void SendGroup(_dword group, _dword exceptcid, const void* data, _dword length) override;
     void FlushGroup(_dword group, _dword exceptcid) override;

@@ -77,6 +77,15 @@ _bool NetworkSession::Flush(_dword cid)
     return connection != _null && connection->FlushDeferred() && connection->Flush();
 }
 
+_bool NetworkSession::FlushIfIdle(_dword cid)
+{
+    ScopedLock lock(Lock());
+    Connection* connection = GetConnection(cid);
+    if (connection == _null)
+        return _false;
+    return connection->IsSending() || (connection->FlushDeferred() && connection->Flush());
+}
+
 void NetworkSession::SendGroupNow(_dword group, _dword exceptcid, const void* data, _dword length)
 {
     if (Queued(AsyncNetworkManager::_CODE_SEND_GROUP_NOW, group, exceptcid, data, length))

@@ -78,7 +78,8 @@ void SessionCompletion::ConnectCompleted(NetworkManager& manager, _dword session
         CloseWithReason(*owner, *link, INetworkSession::_CLOSE_RECEIVE_ERROR);
 }
 
-// A send that completed short lost part of the stream: the link is broken.
+// A send that completed short lost part of the stream: the link is broken;
+// one that completed whole lets the connection send what waited behind it.
 void SessionCompletion::SendCompleted(NetworkManager& manager, const NetworkOperation& operation, _dword bytes)
 {
     NetworkSession* session = _null;
@@ -89,7 +90,7 @@ void SessionCompletion::SendCompleted(NetworkManager& manager, const NetworkOper
         return;
     if (bytes != 0)
         connection->CountSent(bytes);
-    if (bytes < operation.mLength)
+    if (bytes < operation.mLength || !connection->OnSendCompleted())
         CloseWithReason(*session, *connection, INetworkSession::_CLOSE_SEND_ERROR);
 }
 

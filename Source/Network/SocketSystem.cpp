@@ -24,6 +24,19 @@ _bool SetIntOption(SOCKET handle, int level, int name, int value)
     return ::setsockopt(handle, level, name, reinterpret_cast<const char*>(&value), sizeof(value)) == 0;
 }
 
+// A datagram socket sends from the caller's buffer (no send buffer). A
+// stream keeps the system's own send buffer: without one the stream can have
+// only one block in flight, and a peer that delays its acknowledgement (as
+// it does once traffic flows both ways) holds every block back for its
+// delay. Small stream sends leave at once, not after the peer's delayed
+// acknowledgement.
+_bool ConfigureKind(SOCKET handle, _dword kind)
+{
+    if (kind == Address::_TYPE_UDP)
+        return SetIntOption(handle, SOL_SOCKET, SO_SNDBUF, 0);
+    return SetIntOption(handle, IPPROTO_TCP, TCP_NODELAY, 1);
+}
+
 // The mask of the first interface that is up, not loopback, IPv4 and has a
 // non-zero mask; -1 when none qualifies or the list cannot be read.
 _dword ReadNetmask(SOCKET handle)
@@ -85,8 +98,7 @@ _dword SocketSystem::Create(_dword kind, _dword& netmask)
     if (handle == INVALID_SOCKET)
         return _INVALID_SOCKET;
     const int receive = kind == Address::_TYPE_TCP ? _TCP_RECEIVE_BUFFER : _UDP_RECEIVE_BUFFER;
-    if (!SetIntOption(handle, SOL_SOCKET, SO_SNDBUF, 0) || !SetIntOption(handle, SOL_SOCKET, SO_RCVBUF, receive) ||
-        (kind == Address::_TYPE_TCP && !SetIntOption(handle, IPPROTO_TCP, TCP_NODELAY, 1)))
+    if (!ConfigureKind(handle, kind) || !SetIntOption(handle, SOL_SOCKET, SO_RCVBUF, receive))
     {
         ::closesocket(handle);
         return _INVALID_SOCKET;

@@ -28,10 +28,11 @@ public:
     static _bool Startup();
     static void Cleanup();
 
-    // An overlapped TCP (kind 1) or UDP (kind 2) socket with no send buffer,
-    // the receive buffer of its kind, for TCP no coalescing of small sends
-    // (each packet leaves at once, not after the peer's delayed
-    // acknowledgement) and, for UDP, no reset on ICMP port-unreachable;
+    // An overlapped TCP (kind 1) or UDP (kind 2) socket with the receive
+    // buffer of its kind; for TCP the system's send buffer and no coalescing
+    // of small sends (each packet leaves at once, not after the peer's
+    // delayed acknowledgement); for UDP no send buffer and no reset on ICMP
+    // port-unreachable;
     // _INVALID_SOCKET on failure. netmask gets the mask of
     // this host's first interface that is up, not loopback and IPv4 with a
     // non-zero mask, else -1 (also when the interface list cannot be read).

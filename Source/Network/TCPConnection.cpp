@@ -1,6 +1,7 @@
 #include "Network/TCPConnection.h"
 
 #include "Common/Clock.h"
+#include "Network/AddressParser.h"
 #include "Network/SocketIO.h"
 
 namespace Tessik
@@ -10,7 +11,7 @@ TCPConnection::TCPConnection(ConnectionContext& context, SocketRecord* socket, c
                              const Address& remote)
     : Connection(context, socket != _null ? socket->mIndex : 0,
                  socket != _null ? socket->mNetmask : (_dword) SocketRecord::_NETMASK_UNKNOWN, local, remote),
-      mTCPSocket(socket), mSplitter(mBufferManager)
+      mTCPSocket(socket), mSplitter(mBufferManager), mGather(mBufferManager), mSendsInFlight(0)
 {
     TESSIK_ASSERT( mTCPSocket != _null );
     mConnectedTimeout = _TCP_CONNECTED_TIMEOUT;
@@ -37,15 +38,21 @@ _bool TCPConnection::Connect()
     return _false;
 }
 
+// Everything sent before the close reaches the socket, as if nothing had been
+// held.
 void TCPConnection::Close()
 {
     if (mPhase == INetworkSession::_PHASE_CONNECTED)
         FlushDeferred();
+    if (mPhase != INetworkSession::_PHASE_CLOSED && mTCPSocket != _null)
+        SendHeld((_dword) -1);
+    mGather.ReleaseAll();
     mPhase = INetworkSession::_PHASE_CLOSED;
 }
 
 // A failed post marks the link broken: a lost packet breaks the stream, so
-// the session closes the connection with the send-failure reason.
+// the session closes the connection with the send-failure reason. Behind a
+// held packet every later one is held too, so the stream keeps its order.
 _bool TCPConnection::Send(NetworkOperation* operation)
 {
     Packet* packet = static_cast<Packet*>(operation->mData);
@@ -58,16 +65,65 @@ _bool TCPConnection::Send(NetworkOperation* operation)
     packet->mSecretCode = (_word) mSecretCode;
     packet->mSessionID = (_word) mRemoteSessionID;
     packet->mConnectionID = (_word) mRemoteConnectionID;
+    if (mSendsInFlight >= _MAX_SENDS_IN_FLIGHT || !mGather.IsEmpty())
+        return Hold(operation);
+    return Post(operation);
+}
+
+_bool TCPConnection::Hold(NetworkOperation* operation)
+{
+    if (operation->mLength > SocketIO::_MAX_WAITING_BYTES - mGather.GetHeldBytes())
+    {
+        AddressParser::TraceLine(L"[NK] Send Queue Full %s\r\n",
+                                 mContext.GetSocketIO().GetSockets().GetLocalAddress(*mTCPSocket));
+        mBufferManager.ReleaseOperation(operation);
+        SetCloseReason(INetworkSession::_CLOSE_SEND_ERROR);
+        return _false;
+    }
+    mGather.Hold(operation);
+    return _true;
+}
+
+_bool TCPConnection::Post(NetworkOperation* operation)
+{
     if (mContext.GetSocketIO().SendTCP(*mTCPSocket, NameOperation(operation)))
+    {
+        mSendsInFlight++;
         return _true;
+    }
     mBufferManager.ReleaseOperation(operation);
     SetCloseReason(INetworkSession::_CLOSE_SEND_ERROR);
     return _false;
 }
 
+_bool TCPConnection::OnSendCompleted()
+{
+    if (mSendsInFlight > 0)
+        mSendsInFlight--;
+    if (mPhase == INetworkSession::_PHASE_CLOSED || mTCPSocket == _null)
+        return _true;
+    return SendHeld(_MAX_SENDS_IN_FLIGHT);
+}
+
+_bool TCPConnection::SendHeld(_dword limit)
+{
+    while (!mGather.IsEmpty() && mSendsInFlight < limit)
+    {
+        NetworkOperation* operation = mGather.TakeSend();
+        if (operation == _null)
+        {
+            SetCloseReason(INetworkSession::_CLOSE_SEND_ERROR);
+            return _false;
+        }
+        if (!Post(operation))
+            return _false;
+    }
+    return _true;
+}
+
 _bool TCPConnection::PostReceive()
 {
-    return PostReceiveOn(mTCPSocket);
+    return PostReceiveOn(mTCPSocket, _RECEIVE_BLOCK);
 }
 
 _bool TCPConnection::ProcessData(void* data, _dword length)

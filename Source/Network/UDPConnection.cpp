@@ -90,7 +90,7 @@ void UDPConnection::Close()
 
 _bool UDPConnection::PostReceive()
 {
-    return PostReceiveOn(mUDPSocket);
+    return PostReceiveOn(mUDPSocket, mBufferManager.GetMaxPacketSize());
 }
 
 _bool UDPConnection::ProcessPacket(Packet* packet)

@@ -2,9 +2,11 @@
 
 #include "Common/ByteBuffer.h"
 #include "Common/Compression.h"
+#include "Common/DiskSpace.h"
 #include "Common/File.h"
 #include "Common/Memory.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Storage/ArchiveNames.h"
 #include "Storage/IDataStream.h"
 #include "Storage/IResourceManager.h"
@@ -13,6 +15,14 @@
 
 namespace Tessik
 {
+
+namespace
+{
+
+// The system error that every queued write fails with while a test asks so.
+volatile LONG sSimulatedError = 0;
+
+}
 
 AsyncIOManager::AsyncIOManager() : mLock(_true), mWriteLock(_true), mCheckQueue(20, 10), mAsyncWriteQueue(20, 10)
 {
@@ -91,7 +101,7 @@ _dword AsyncIOManager::CheckResource(volatile _dword* flag, IDataStream* stream,
     const MD5Code expected = checksum != _null ? *checksum : MD5Code();
     if (digest != expected)
     {
-        Trace::PrintError(L"[RM] Check Resource Failed At Checksum : %s\r\n", stream->GetName());
+        Trace::PrintError(L"[RM] Check Resource Failed At Checksum : %s\r\n", TraceText(stream->GetName()).Get());
         SetFlag(flag, IResourceManager::_ASYNC_DONE_FALSE);
         return IResourceManager::_ASYNC_DONE_FALSE;
     }
@@ -186,19 +196,38 @@ _bool AsyncIOManager::TakeWrite(File* file, WriteRecord& record)
 
 void AsyncIOManager::PerformWrite(const WriteRecord& record)
 {
+    _dword error = 0;
     _bool written = record.mFile->Seek(record.mOffset);
-    written = WritePart(written ? record.mFile : _null, record.mPart1, record.mLength1) && written;
-    written = WritePart(written ? record.mFile : _null, record.mPart2, record.mLength2) && written;
+    if (!written)
+        error = ::GetLastError();
+    written = WritePart(written ? record.mFile : _null, record.mPart1, record.mLength1, error) && written;
+    written = WritePart(written ? record.mFile : _null, record.mPart2, record.mLength2, error) && written;
+    if (!written)
+        DiskSpace::NoteFailure(record.mFlag, error);
     SetFlag(record.mFlag, written ? IResourceManager::_ASYNC_DONE_TRUE : IResourceManager::_ASYNC_DONE_FALSE);
     if (record.mPending != _null)
         ::InterlockedDecrement(record.mPending);
 }
 
-_bool AsyncIOManager::WritePart(File* file, void* part, _dword length)
+void AsyncIOManager::SimulateWriteError(_dword error)
+{
+    ::InterlockedExchange(&sSimulatedError, (LONG) error);
+}
+
+_bool AsyncIOManager::WritePart(File* file, void* part, _dword length, _dword& error)
 {
     if (part == _null)
         return _true;
-    const _bool written = file != _null && file->Write(part, length);
+    const _dword simulated = (_dword) sSimulatedError;
+    _bool written = _false;
+    if (file != _null && simulated != 0)
+        error = simulated;
+    else if (file != _null)
+    {
+        written = file->Write(part, length);
+        if (!written)
+            error = ::GetLastError();
+    }
     Memory::ReleaseBuffer(part);
     return written;
 }

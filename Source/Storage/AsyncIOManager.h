@@ -67,6 +67,11 @@ public:
     // Writes value into flag with an interlocked exchange; null is ignored.
     static void SetFlag(volatile _dword* flag, _dword value);
 
+    // Test programs only: while error is not 0, every queued write fails as
+    // the system fails a write with that error (a full disk, for instance);
+    // 0 lets writes reach the file again. Any thread.
+    static void SimulateWriteError(_dword error);
+
 private:
     // The bytes a check digests: an unpacked memory stream's own bytes, lent,
     // else the stream read whole into bytes; 0 when the read fails.
@@ -101,8 +106,11 @@ private:
     // Takes the oldest write record, or the oldest of file when file is not
     // null; 0 when there is none.
     _bool TakeWrite(File* file, WriteRecord& record);
+    // A failed write notes its system error with its flag (DiskSpace) before
+    // the flag is set.
     static void PerformWrite(const WriteRecord& record);
-    static _bool WritePart(File* file, void* part, _dword length);
+    // Writes and releases part; 0 with the system error in error.
+    static _bool WritePart(File* file, void* part, _dword length, _dword& error);
 
     CriticalSection mLock;
     // Held while a write record runs, so that CompleteWrites can wait for it.

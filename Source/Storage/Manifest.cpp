@@ -2,6 +2,7 @@
 #include "Common/PathValidator.h"
 #include "Common/QuickSort.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Storage/ResourceName.h"
 
 namespace Tessik
@@ -43,7 +44,7 @@ _bool Manifest::Add(ManifestEntry entry, StringPtr package, _bool merge)
         entry.mLogicName = entry.mRealName;
     if (FindByLogicName(entry.mLogicName) != _null || FindByRealName(entry.mRealName) != _null)
     {
-        Trace::PrintError(L"[RM] Duplicate manifest entry skipped : %s\r\n", (const _char*) entry.mLogicName);
+        Trace::PrintError(L"[RM] Duplicate manifest entry skipped : %s\r\n", TraceText(entry.mLogicName).Get());
         return _false;
     }
     Insert(entry);

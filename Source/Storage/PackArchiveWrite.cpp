@@ -4,6 +4,7 @@
 
 #include "Common/ByteBuffer.h"
 #include "Common/Compression.h"
+#include "Common/DiskSpace.h"
 #include "Common/Memory.h"
 #include "Common/Trace.h"
 #include "Storage/ArchiveNames.h"
@@ -31,6 +32,7 @@ _bool PackArchive::WriteResource(const _char* name, const void* data, _dword siz
     const MD5Code sum = checksum != _null ? *checksum : MD5Code();
     const String lowered = ArchiveNames::Lowercase(name);
     _bool written = _false;
+    ::SetLastError(ERROR_SUCCESS);
     if (IsWritable())
     {
         const _dword index = mDirectory.FindEntry(lowered);
@@ -39,7 +41,10 @@ _bool PackArchive::WriteResource(const _char* name, const void* data, _dword siz
     }
     // A queued write sets the flag itself; every other outcome is known now.
     if (!written)
+    {
+        DiskSpace::NoteFailure(flag, ::GetLastError());
         AsyncIOManager::SetFlag(flag, IResourceManager::_ASYNC_DONE_FALSE);
+    }
     else if (mAsync == _null)
         AsyncIOManager::SetFlag(flag, IResourceManager::_ASYNC_DONE_TRUE);
     return written;

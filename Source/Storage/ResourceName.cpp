@@ -2,6 +2,7 @@
 #include "Common/PathValidator.h"
 #include "Common/StringFormatter.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 
 namespace Tessik
 {
@@ -73,7 +74,8 @@ _bool ResourceName::IsSafeComponent(StringPtr name)
 {
     if (!HasSeparator(name))
         return PathValidator::IsSafeName(name);
-    Trace::PrintError(L"[RM] Refused name with a folder where one component belongs : %s\r\n", (const _char*) name);
+    Trace::PrintError(L"[RM] Refused name with a folder where one component belongs : %s\r\n",
+                      TraceText(name).Get());
     return _false;
 }
 

@@ -104,8 +104,8 @@ protected:
     IIPC_Client* m_pLink;
 
 private:
-    // Formats into buffer (1024 characters, cut to 1023); 0 for a null
-    // format, which the formatter reports.
+    // Formats into buffer (1024 characters, cut to 1023) and makes it
+    // printable (TraceText); 0 for a null format, which the formatter reports.
     static _bool FormatText(_char* buffer, const _char* format, va_list arguments);
     _bool SendWithLogV(const QLFC::QLUID* target, const void* data, _dword length, const _char* format,
                        va_list arguments);

@@ -3,6 +3,7 @@
 #include "BaseClient.h"
 
 #include "Common/StringFormatter.h"
+#include "Common/TraceText.h"
 #include "Utils/NullLog.h"
 
 #include "ServiceNames.h"
@@ -13,6 +14,8 @@ namespace QLClientHelper1
 _bool BaseClient::FormatText(_char* buffer, const _char* format, va_list arguments)
 {
     Tessik::StringFormatter::FormatBufferV(buffer, _TEXT_SIZE, format, arguments);
+    // Server text in a line can neither end it nor forge another.
+    Tessik::TraceText::MakePrintable(buffer);
     return format != _null;
 }
 

@@ -69,10 +69,14 @@ void IPC_Client::ReportConnectFailure(_dword code)
         m_pReceiver->OnConnectISResult(_false, &none, code, L"");
 }
 
+// The link is disconnected at once, whatever the processor still has to
+// close.
 void IPC_Client::Disconnect()
 {
     if (m_pQLIP != _null)
         m_pQLIP->DisconnectQLUID(m_ISQLUID);
+    m_ISQLUID = QLFC::QLUID();
+    m_LoggedIn = 0;
     m_Servers.Clear();
 }
 

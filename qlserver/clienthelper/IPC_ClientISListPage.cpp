@@ -1,6 +1,6 @@
 // The index-server list page on the web: one "scheme://a.b.c.d:port" line
-// per index server, fetched into a file of the current folder for the time
-// of the reading.
+// per index server, fetched into a temporary file of its own for the time of
+// the reading.
 #include "IPC_Client.h"
 
 #include "Common/FileSystem.h"
@@ -13,7 +13,6 @@ namespace QLClientHelper1
 namespace
 {
 
-const _char* const _LIST_FILE = L"is.txt";
 const _char* const _LINE_TRIM = L"\r\n \t";
 const _char* const _LINE_PATTERN = L"%[^:]://%[^.].%[^.].%[^.].%[^:]:%d";
 const _char* const _TCP_SCHEME = L"tcp";
@@ -78,12 +77,19 @@ void ReadPage(Tessik::TextReader& reader, Tessik::Array<Tessik::Address>& addres
 void IPC_Client::DownloadISList(Tessik::Array<Tessik::Address>* addresses)
 {
     addresses->RemoveAll();
-    if (!Tessik::FileSystem::DownloadFile(m_ISListURL, _LIST_FILE))
+    Tessik::String file;
+    if (!Tessik::FileSystem::CreateTempFile(file))
+    {
+        LogLine(L"[IP] ERROR DownloadISList, no temporary file");
         return;
-    Tessik::TextReader reader;
-    if (reader.LoadFile(_LIST_FILE))
-        ReadPage(reader, *addresses);
-    Tessik::FileSystem::Delete(_LIST_FILE);
+    }
+    if (Tessik::FileSystem::DownloadFile(m_ISListURL, file))
+    {
+        Tessik::TextReader reader;
+        if (reader.LoadFile(file))
+            ReadPage(reader, *addresses);
+    }
+    Tessik::FileSystem::Delete(file);
 }
 
 }

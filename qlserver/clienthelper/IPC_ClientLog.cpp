@@ -3,6 +3,7 @@
 #include "IPC_Client.h"
 
 #include "Common/StringFormatter.h"
+#include "Common/TraceText.h"
 #include "ServiceNames.h"
 
 #include <stdarg.h>
@@ -32,6 +33,8 @@ void IPC_Client::LogLine(const _char* format, ...)
     va_start(arguments, format);
     Tessik::StringFormatter::FormatBufferV(line, IPC_LOG_LINE_SIZE, format, arguments);
     va_end(arguments);
+    // Server text in the line can neither end it nor forge another.
+    Tessik::TraceText::MakePrintable(line);
     m_pLog->Log(L"%s", line);
 }
 

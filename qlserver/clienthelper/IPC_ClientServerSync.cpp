@@ -32,8 +32,8 @@ void IPC_Client::OnSyncServers(const _byte* data, _dword length)
             m_pReceiver->OnServerListChanged(1, count, records);
         break;
     case IPC_CHANGE_DISCONNECTED:
-        if (count > 0)
-            RemoveServer(records[0]);
+        for (_dword i = 0; i < count; i++)
+            RemoveServer(records[i]);
         if (sized && m_pReceiver != _null)
             m_pReceiver->OnServerListChanged(0, count, records);
         break;

@@ -80,7 +80,7 @@ void QLIPProcessor::ProcessDT1ConnectReq(_dword session, _dword connection, cons
         MakeDT1ConnectRes(id, connection, request.m_Cookie, result, request.m_ConnectType, remote);
     m_pSession->SendNow(connection, &answer, answer.m_Total);
     if (result == E_QLIP_UNKNOWN_GENTYPE || result == E_QLIP_QLUID_CONFLICT)
-        CloseQuietly(connection);
+        CloseRefused(session, connection);
     if (result != E_QLIP_SUCCESS)
         return;
     const ConnectResult report = { QLIP_ORIGIN_ACCEPTED, QLIP_CONNECT_WITHOUT_QLUID, handle, E_QLIP_SUCCESS, 0 };
@@ -143,7 +143,7 @@ void QLIPProcessor::ProcessDT2ConnectReq(_dword session, _dword connection, cons
         m_pMap->Remove(session, connection, removed);
     if (!sent || result != E_QLIP_SUCCESS)
     {
-        CloseQuietly(connection);
+        CloseRefused(session, connection);
         return;
     }
     const ConnectResult report = { QLIP_ORIGIN_ACCEPTED, request.m_ConnectType, handle, E_QLIP_SUCCESS, 0 };

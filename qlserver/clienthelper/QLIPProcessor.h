@@ -196,6 +196,7 @@ private:
                             _dword version);
     _bool SendOlderFrame(const ConnectionRecord& record, const Utils::PacketBuffer& buffer, _dword total);
     void CloseQuietly(_dword connection);
+    void CloseRefused(_dword session, _dword connection);
 
     IQLIP_MapManager* m_pMap;
     IQLLog* m_pLog;

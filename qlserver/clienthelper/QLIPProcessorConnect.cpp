@@ -159,5 +159,15 @@ void QLIPProcessor::CloseQuietly(_dword connection)
     m_pSession->Close(connection, _false);
 }
 
+// A connection whose connect request was refused is closed and forgotten the
+// way a connection that the network closed is: a record it still has in the
+// map (a live connection that was asked to connect again) is removed and its
+// loss reported, and a connect request still waiting on it is answered.
+void QLIPProcessor::CloseRefused(_dword session, _dword connection)
+{
+    CloseQuietly(connection);
+    ImpDeleteConnection(session, connection);
+}
+
 }
 }

@@ -100,17 +100,14 @@ void QLIPProcessor::AnswerConnectReq(_dword session, _dword connection, const QL
     Tessik::Address remote;
     m_pSession->GetRemoteAddress(connection, remote);
     const QLIPConnectRes answer = MakeConnectRes(request.m_Cookie, result, m_LocalQLUID, remote.mIP, remote.mPort);
-    if (!m_pSession->SendNow(connection, &answer, sizeof(answer)))
+    const _bool sent = m_pSession->SendNow(connection, &answer, sizeof(answer));
+    // A record made for this request was never announced: it goes quietly.
+    ConnectionRecord removed;
+    if (!sent && handle != 0)
+        m_pMap->Remove(session, connection, removed);
+    if (!sent || result != E_QLIP_SUCCESS)
     {
-        ConnectionRecord removed;
-        if (handle != 0)
-            m_pMap->Remove(session, connection, removed);
-        CloseQuietly(connection);
-        return;
-    }
-    if (result != E_QLIP_SUCCESS)
-    {
-        CloseQuietly(connection);
+        CloseRefused(session, connection);
         return;
     }
     const ConnectResult report = { origin, request.m_ConnectType, handle, E_QLIP_SUCCESS, 0 };

@@ -74,8 +74,14 @@ void QLIPProcessor::ProcessQLIPProxyWrapperReq(_dword session, _dword connection
     ConnectionRecord record;
     if (!SourceRecord(session, connection, L"ProcessQLIPProxyWrapperReq, source is not exsit. SessionID:%d, ConnectID:%d", record))
         return;
-    const _bool forUs = IsSameQLUID(wrapper->m_Destination, m_LocalQLUID);
-    if (forUs && !MayDeliverProxied(connection, record))
+    // An unset QLUID names nobody: a processor without its own QLUID yet must
+    // not take a packet addressed to the unset one as its own.
+    const _bool named = !IsQLUIDEmpty(wrapper->m_Source) && !IsQLUIDEmpty(wrapper->m_Destination);
+    const _bool forUs = named && IsSameQLUID(wrapper->m_Destination, m_LocalQLUID);
+    if (!named)
+        Log().LogError(L"ProcessQLIPProxyWrapperReq, source or destination QLUID unset. SessionID:%d, ConnectID:%d",
+                       session, connection);
+    else if (forUs && !MayDeliverProxied(connection, record))
         Log().LogError(L"ProcessQLIPProxyWrapperReq, source may not proxy. SessionID:%d, ConnectID:%d", session,
                        connection);
     else if (forUs)

@@ -118,3 +118,15 @@ TEST_F(DownloadFileTest, AddressesThatNameNoHttpServerAreRefused)
     EXPECT_FALSE(Exists(L"never.txt"));
     EXPECT_TRUE(mServer.Requests().empty());
 }
+
+TEST_F(DownloadFileTest, AServerThatDoesNotAnswerIsGivenUpAfterTheTimeOut)
+{
+    mServer.SetResponse("/slow.txt", 200, "late\r\n");
+    mServer.HoldAnswers(true);
+
+    EXPECT_FALSE(FileSystem::DownloadFileWithin(Url(L"/slow.txt").c_str(), PathOf(L"slow.txt").c_str(), 300));
+
+    EXPECT_FALSE(Exists(L"slow.txt"));
+    EXPECT_EQ(1u, mServer.Requests().size());
+    mServer.HoldAnswers(false);
+}

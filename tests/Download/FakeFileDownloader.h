@@ -5,6 +5,7 @@
 #include "Network/BT/GameMainManifestInfo.h"
 #include "Network/IFileDownloader.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -77,14 +78,14 @@ public:
     _bool GetTaskInfo(_dword task, Tessik::DownloadFileState* state) override;
     _bool GetTaskPeer(_dword, _dword, Tessik::DownloadFilePeer*) override { return 0; }
     _dword GetDownloadBytes(_dword seconds) override { return seconds * 1000; }
-    float GetDownloadSpeed(_dword) override { return 2.5f; }
+    float GetDownloadSpeed(_dword) override { return mSpeed; }
     _dword GetUploadBytes(_dword) override { return 0; }
     float GetUploadSpeed(_dword) override { return 0.0f; }
     _dword GetTotalDownloadBytes() override { return 0; }
     float GetAverageDownloadSpeed() override { return 0.0f; }
     _dword GetTotalUploadBytes() override { return 0; }
     float GetAverageUploadSpeed() override { return 0.0f; }
-    _dword GetOutgoingPeerNumber() override { return 0; }
+    _dword GetOutgoingPeerNumber() override { return mOutgoingPeers; }
     _dword GetIncomingPeerNumber() override { return 0; }
     _dword GetTaskNumber() override { return 77; }
     void SetMountPrefix(const _char*) override {}
@@ -98,6 +99,10 @@ public:
     std::vector<std::wstring> ManifestRequests();
 
     int mMaxDownload = 0;
+    // The speed in KiB/s and the outgoing peer links it reports; a test on
+    // another thread may change them.
+    std::atomic<float> mSpeed{ 2.5f };
+    std::atomic<_dword> mOutgoingPeers{ 0 };
 
 private:
     // One progress value per task, at addresses that never move.

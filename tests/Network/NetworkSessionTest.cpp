@@ -449,8 +449,9 @@ TEST_F(Sessions, SendWithFlushIntervalZeroGoesAtOnce)
 
 // Small packets (requests, pongs, the last piece of a chunk) must not wait
 // for the peer's delayed acknowledgement, on the connecting side or the
-// accepting one.
-TEST_F(Sessions, BothEndsOfATCPConnectionSendSmallPacketsUncoalesced)
+// accepting one; nor may a stream of blocks, so both ends keep a send
+// buffer.
+TEST_F(Sessions, BothEndsOfATCPConnectionSendWithoutWaitingForDelayedAcknowledgements)
 {
     Connect();
     Tessik::ScopedLock lock(Lock());
@@ -464,6 +465,11 @@ TEST_F(Sessions, BothEndsOfATCPConnectionSendSmallPacketsUncoalesced)
         ASSERT_EQ(0, ::getsockopt((SOCKET) connection->GetSocket()->mHandle, IPPROTO_TCP, TCP_NODELAY,
                                   reinterpret_cast<char*>(&nodelay), &length));
         EXPECT_NE(0, nodelay) << "session " << end.first->GetSessionID();
+        int buffer = 0;
+        length = sizeof(buffer);
+        ASSERT_EQ(0, ::getsockopt((SOCKET) connection->GetSocket()->mHandle, SOL_SOCKET, SO_SNDBUF,
+                                  reinterpret_cast<char*>(&buffer), &length));
+        EXPECT_GT(buffer, 0) << "session " << end.first->GetSessionID();
     }
 }
 

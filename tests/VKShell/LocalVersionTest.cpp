@@ -193,3 +193,33 @@ TEST_F(LocalVersionTest, TheAutomaticDownloadStartsFromTheMissingBytesOfTheManif
         EXPECT_EQ(c.mMissing, missing) << c.mManifest;
     }
 }
+
+// Two loose entries beside the pack that no archive holds yet, listed with
+// sizes the files do not have (as a manifest of unpacked sizes lists packed
+// files): the count of what is missing follows the files that arrive.
+TEST_F(LocalVersionTest, TheMissingFilesAreCountedAgainAsTheyArrive)
+{
+    Tessik::ByteBuffer manifest;
+    ASSERT_TRUE(manifest.LoadFile(sScratch->Path() + L"\\plain\\game.txt"));
+    const std::string text = std::string((const char*) manifest.GetData(), manifest.GetSize()) +
+                             "*|[]\r\n"
+                             "first.dat|0123456789abcdef0123456789abcdef|600|*\r\n"
+                             "second.dat|0123456789abcdef0123456789abcdef|400|*\r\n";
+    ASSERT_TRUE(Tessik::FileSystem::Save((_dword) text.size(), text.data(), sScratch->Path() + L"\\plain\\loose.txt"));
+    Mount(L"plain");
+    VKShellContext context;
+    context.LoadManifest(L"loose.txt");
+    VKShellUpdate::MissingManifestFiles files;
+    _dword total = 0, missing = 0;
+    files.Collect(total, missing);
+    EXPECT_EQ(1000u, missing);
+    EXPECT_EQ(1000u, files.Recount());
+
+    sScratch->WriteText(L"plain\\first.dat", "packed");
+    EXPECT_EQ(400u, files.Recount());
+    sScratch->WriteText(L"plain\\second.dat", "packed");
+    EXPECT_EQ(0u, files.Recount());
+    Tessik::FileSystem::Delete(sScratch->Path() + L"\\plain\\first.dat");
+    Tessik::FileSystem::Delete(sScratch->Path() + L"\\plain\\second.dat");
+    EXPECT_EQ(0u, files.Recount()) << "a file found once is not counted again";
+}

@@ -307,6 +307,19 @@ TEST_F(ShellLobbyTest, ANewIndexServerListReplacesTheCachedOne)
     EXPECT_EQ(5u, mFramework.mISList.size());
 }
 
+TEST_F(ShellLobbyTest, AnIndexServerListWithoutAddressesKeepsTheCachedOne)
+{
+    const wchar_t* const cached = L"tcp://127.0.0.99:1|1|1|9\r\n";
+    StoreISList(cached);
+    mLobby.OnNewISList(nullptr, 0);
+    EXPECT_EQ(cached, StoredISList());
+    ISEntry none[1] = {};
+    none[0].m_ServerID = 5;
+    mLobby.OnNewISList(none, 1);
+    EXPECT_EQ(cached, StoredISList());
+    EXPECT_EQ(2u, CountPartOf(mTrace, L"[IS] New IS List is empty, the cached list is kept\r\n"));
+}
+
 TEST_F(ShellLobbyTest, TheLoginReachesTheFrameworkAtTheShellThreadsNextPump)
 {
     mResources->SetManifestVersion(L"1.002");

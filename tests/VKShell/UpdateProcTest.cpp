@@ -11,6 +11,7 @@
 #include "../Download/FakeFileDownloader.h"
 #include "Common/ByteBuffer.h"
 #include "Common/Clock.h"
+#include "Common/DiskSpace.h"
 #include "Common/FileSystem.h"
 #include "Common/MD5.h"
 #include "Common/Memory.h"
@@ -224,6 +225,54 @@ TEST_F(UpdateProcTest, TheStandaloneRoadOffersTheLoginAndTheLoginStartsTheGame)
     EXPECT_NE(nullptr, Context().mGameMain);
     EXPECT_EQ(0u, Context().mStartRequested) << "the login is answered once";
     EXPECT_TRUE(trace.Contains(L"[SHELL] Login game Login game 1.002[VKManifest]\r\n"));
+}
+
+// The automatic download of a file that nothing brings: without any source
+// the line says that it waits for the file server; with a source but nothing
+// flowing (a budget of 0) it shows no time, which once read 1193:02:47; once
+// bytes flow the time comes back; while a download waits for disk space the
+// line says that instead.
+TEST_F(UpdateProcTest, TheLineSaysWhyNothingFlows)
+{
+    Tessik::ByteBuffer manifest;
+    ASSERT_TRUE(manifest.LoadFile(mScratch.Path() + L"\\game.txt"));
+    const std::string text = std::string((const char*) manifest.GetData(), manifest.GetSize()) +
+                             "missing.dat|0123456789abcdef0123456789abcdef|5120|vkgamemain|needed\r\n";
+    ASSERT_TRUE(Tessik::FileSystem::Save((_dword) text.size(), text.data(), mScratch.Path() + L"\\incomplete.txt"));
+    PlaceGameVersion(false);
+    PlaceManifest(L"incomplete.txt");
+    mScratch.WriteText(L"DebugConfig.cfg", "standalone incomplete.txt\r\n");
+    Context().LoadDebugConfig();
+    mFiles->mSpeed = 0.0f;
+    Start();
+    ASSERT_TRUE(WaitForLoginState());
+
+    struct Step
+    {
+        float mSpeed;
+        _dword mPeers;
+        bool mWaitsForSpace;
+        const wchar_t* mLine;
+    } steps[] = {
+        { 0.0f, 0, false, L"Waiting for the file server ..." },
+        { 0.0f, 1, false, L"Background download <font color=0000FF>0.0</font> KB/s" },
+        { 0.5f, 1, false, L"Background download <font color=0000FF>0.5</font> KB/s ETA <font color=0000FF>10</font>" },
+        { 0.0f, 1, true, L"<font color=0000FF>Not enough disk space: the download waits for room</font>" },
+        { 0.0f, 0, false, L"Waiting for the file server ..." },
+    };
+    for (const Step& step : steps)
+    {
+        mFiles->mSpeed = step.mSpeed;
+        mFiles->mOutgoingPeers = step.mPeers;
+        if (step.mWaitsForSpace)
+            Tessik::DiskSpace::BeginWaiting();
+        EXPECT_TRUE(WaitForText(_PROGRESS_LINE, step.mLine))
+            << step.mSpeed << " " << step.mPeers << ": " << std::wstring(mRun->TextOf(_PROGRESS_LINE));
+        if (step.mWaitsForSpace)
+            Tessik::DiskSpace::EndWaiting();
+    }
+    CloseWindow();
+    EXPECT_TRUE(mShell->Ended());
 }
 
 TEST_F(UpdateProcTest, AFreshInstallFetchesTheManifestThenTheGameFilesAndRecordsTheVersion)

@@ -28,9 +28,15 @@ TEST(UpdateProgress, TheRemainingTimeTakesTheSpeedAsKiBPerSecond)
         { 1048576, 100.0f, 10240 },
         { 1024, 1.0f, 1000 },
         { 0, 50.0f, 0 },
-        { 1024, 0.0f, 10000000 },
-        { 1024, -3.0f, 10000000 },
-        { 4294967295.0, 0.0f, 0xFFFFFFFF },
+        { 0, 0.0f, 0 },
+        // Nothing flows, or so little that the time does not fit: no estimate
+        // (the window once showed 1193:02:47 for it).
+        { 1024, 0.0f, VKShellUpdate::_NO_ESTIMATE },
+        { 1024, 0.00005f, VKShellUpdate::_NO_ESTIMATE },
+        { 1024, -3.0f, VKShellUpdate::_NO_ESTIMATE },
+        { 4294967295.0, 0.0f, VKShellUpdate::_NO_ESTIMATE },
+        { 1.0e12, 0.001f, VKShellUpdate::_NO_ESTIMATE },
+        { 1024, 0.0001f, 10000000 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.mMilliseconds, VKShellUpdate::RemainingMilliseconds(c.mBytes, c.mSpeed)) << c.mBytes << " " << c.mSpeed;
@@ -61,6 +67,34 @@ TEST(UpdateProgress, TheAutomaticDownloadCountsFromItsStartAndNeverPassesTheEnds
         EXPECT_TRUE(progress.IsStarted());
         EXPECT_EQ(c.mLeft, progress.BytesLeft(c.mNow)) << c.mName;
         EXPECT_FLOAT_EQ(c.mFraction, progress.Fraction(c.mNow)) << c.mName;
+    }
+}
+
+// The manifest lists unpacked sizes (1000 missing) while the download moves
+// the packed bytes (300 in all): the files counted present decide, and the
+// bytes moved only fill in the file in flight.
+TEST(UpdateProgress, TheAutomaticDownloadFollowsTheFilesStoredWhateverTheSizesCount)
+{
+    struct Step
+    {
+        const char* mName;
+        _dword mMissingNow, mDownloaded;
+        _dword mLeft;
+        float mFraction;
+    } steps[] = {
+        { "the first file in flight", 1000, 100, 900, 0.1f },
+        { "the first file (600 listed, 200 moved) stored", 400, 200, 400, 0.6f },
+        { "the second file in flight", 400, 250, 350, 0.65f },
+        { "a recount that finds more missing changes nothing", 700, 250, 350, 0.65f },
+        { "every file stored, 100 bytes short of the listed sizes", 0, 300, 0, 1.0f },
+    };
+    AutoDownloadProgress progress;
+    progress.Start(1000, 1000, 0);
+    for (const Step& step : steps)
+    {
+        progress.Recount(step.mMissingNow, step.mDownloaded);
+        EXPECT_EQ(step.mLeft, progress.BytesLeft(step.mDownloaded)) << step.mName;
+        EXPECT_FLOAT_EQ(step.mFraction, progress.Fraction(step.mDownloaded)) << step.mName;
     }
 }
 

@@ -140,6 +140,25 @@ TEST_F(IPCLinkConnectTest, TheDownCommandDropsTheConnection)
     EXPECT_EQ(0u, servers.Number());
 }
 
+TEST_F(IPCLinkConnectTest, DisconnectEndsTheConnectionAtOnce)
+{
+    Server().Script(LinkFrame(LoginAnswer(IPC_RESULT_LOGGED_IN, L"welcome")));
+    ConnectToServer();
+    ASSERT_TRUE(Pump([&] { return mReceiver.mEvents.size() == 1; }));
+    ASSERT_TRUE(mLink->IsConnected());
+    OnLink([](IIPC_Client& link) { link.Disconnect(); });
+    EXPECT_FALSE(mLink->IsConnected());
+    QLUID server;
+    mLink->GetISQLUID(&server);
+    EXPECT_TRUE(QLFC::IsQLUIDEmpty(server));
+    EXPECT_TRUE(Pump([&] { return Server().Closed() == 1; }));
+    // Disconnected, the link has no login to update.
+    const size_t sent = SentMessages().size();
+    OnLink([](IIPC_Client& link) { link.SetClientInfo(6, 7, 8, 9, 10); });
+    EXPECT_FALSE(mLog.Has(L"[IP] SEND Set Client Infomation"));
+    EXPECT_EQ(sent, SentMessages().size());
+}
+
 TEST_F(IPCLinkConnectTest, ALostConnectionEmptiesTheServerTable)
 {
     ConnectToServer();
@@ -151,6 +170,7 @@ TEST_F(IPCLinkConnectTest, ALostConnectionEmptiesTheServerTable)
     ASSERT_TRUE(Pump([&] { return mLog.Count(L"[IP] RECV Disconnected To IS: ") == 1; }));
     EXPECT_TRUE(mLog.Has(L"[IP] RECV Disconnected To IS: 131079-0-0"));
     EXPECT_EQ(nullptr, mLink->GetServerByType(0x8));
+    EXPECT_FALSE(mLink->IsConnected());
 }
 
 TEST_F(IPCLinkConnectTest, AsAProcessorTheLinkTakesOnlyLostConnections)

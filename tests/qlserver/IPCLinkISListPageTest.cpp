@@ -1,5 +1,6 @@
-// The index-server list page: fetched from a loopback web server into the
-// current folder, read line by line, and removed again.
+// The index-server list page: fetched from a loopback web server into a
+// temporary file of its own, read line by line, and removed again; files of
+// the current folder are not touched.
 #include "clienthelper/IIPC_Client.h"
 
 #include "Common/ScopedCurrentDir.h"
@@ -32,6 +33,23 @@ struct PageCase
 bool ListFileExists()
 {
     return ::GetFileAttributesW(L"is.txt") != INVALID_FILE_ATTRIBUTES;
+}
+
+// The temporary files that downloads may leave behind.
+size_t TemporaryFiles()
+{
+    wchar_t folder[MAX_PATH + 1];
+    ::GetTempPathW(MAX_PATH + 1, folder);
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW((std::wstring(folder) + L"tsk*.tmp").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    size_t count = 0;
+    do
+        count++;
+    while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+    return count;
 }
 
 Address Tcp(_dword ip, _word port)
@@ -103,6 +121,34 @@ TEST_F(IPCLinkISListPageTest, APageThatCannotBeFetchedGivesNoAddresses)
     mServer.SetResponse("/other.html", 200, "tcp://127.0.0.1:1\n");
     EXPECT_TRUE(Download().empty());
     EXPECT_FALSE(ListFileExists());
+}
+
+TEST_F(IPCLinkISListPageTest, AnAnswerOutside2xxGivesNoAddresses)
+{
+    mServer.SetResponse(_PAGE_PATH, 503, "tcp://127.0.0.1:1\n");
+    EXPECT_TRUE(Download().empty());
+    EXPECT_EQ(1u, mServer.Requests().size());
+}
+
+TEST_F(IPCLinkISListPageTest, AFileOfTheCurrentFolderOfTheListsNameIsLeftAlone)
+{
+    HANDLE file = ::CreateFileW(L"is.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_READONLY, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    ::WriteFile(file, "mine", 4, &written, nullptr);
+    ::CloseHandle(file);
+    const size_t temporary = TemporaryFiles();
+    mServer.SetResponse(_PAGE_PATH, 200, "tcp://127.0.0.1:7788\r\n");
+    EXPECT_EQ(std::vector<Address>{ Tcp(0x7F000001, 7788) }, Download());
+    char text[8] = {};
+    DWORD read = 0;
+    file = ::CreateFileW(L"is.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    ::ReadFile(file, text, sizeof(text) - 1, &read, nullptr);
+    ::CloseHandle(file);
+    EXPECT_STREQ("mine", text);
+    EXPECT_EQ(temporary, TemporaryFiles());
+    ::SetFileAttributesW(L"is.txt", FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(IPCLinkISListPageTest, TheBuiltInPageIsOnTheLoopbackHost)

@@ -101,15 +101,16 @@ TEST_F(IPCLinkServerTableTest, AStateChangeAnnouncesTheNewBestServer)
     EXPECT_EQ(2u, mReceiver.mEvents.size());
 }
 
-TEST_F(IPCLinkServerTableTest, ADisconnectRemovesItsFirstServer)
+TEST_F(IPCLinkServerTableTest, ADisconnectRemovesEveryServerItNames)
 {
     Sync(1, { mOld, mNew, mChat });
     Sync(2, { mNew, mChat });
     EXPECT_TRUE(mLog.Has(L"[IP] Recv Server MSS Disconnect, QLUID: 524290-202-102, Version: 7"));
     EXPECT_EQ("1 kind=0 count=2", mReceiver.mEvents.back());
     EXPECT_EQ(nullptr, mLink->FindServer(&mNew.m_QLUID));
+    EXPECT_EQ(nullptr, mLink->FindServer(&mChat.m_QLUID));
     EXPECT_NE(nullptr, mLink->FindServer(&mOld.m_QLUID));
-    EXPECT_EQ(2u, ServerCount());
+    EXPECT_EQ(1u, ServerCount());
     Sync(7, { mOld });
     EXPECT_TRUE(mLog.Has(L"[IP] ERROR Get Unknown ServerList"));
 }

@@ -34,18 +34,6 @@ Bytes DT1Connect(_dword cookie, _byte connectType)
     return FrameBytes(request);
 }
 
-Bytes DT2Connect(_dword cookie, _byte connectType, const QLUID& requester)
-{
-    DT2ConnectReq request = {};
-    request.m_Header = Header(1, 1);
-    request.m_Requester = requester;
-    request.m_Total = sizeof(request);
-    request.m_Cookie = cookie;
-    request.m_ConnectType = connectType;
-    request.m_Announced = Address{ 0x7F000001, Address::_TYPE_TCP, 4321 };
-    return FrameBytes(request);
-}
-
 template <typename Frame>
 Bytes OlderWrapper(_byte frameClass, _byte type, const Bytes& payload, int totalChange = 0)
 {

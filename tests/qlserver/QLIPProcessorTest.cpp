@@ -4,6 +4,15 @@
 
 #include "Common/Singletons.h"
 #include "Protocol/QLIPFrames.h"
+#include "Utils/NullQLLog.h"
+
+#include <stdarg.h>
+#include <wchar.h>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace QLFC::QLIP;
 using QLFC::QLUID;
@@ -26,6 +35,72 @@ void* const* SlotsOf(IQLIP* processor)
 void CountTimer(_dword, _dword user)
 {
     (*reinterpret_cast<int*>(user))++;
+}
+
+// A log as a module of the other compiler hands it over: an object whose
+// first word points at a plain table of 32 functions, each of which records
+// its slot number and the line it was given.
+struct ForeignLog
+{
+    const void* const* mSlots;
+    std::vector<std::pair<int, std::wstring>> mCalls;
+};
+
+template <int N>
+_dword __attribute__((thiscall)) ForeignPlain(ForeignLog* self)
+{
+    self->mCalls.emplace_back(N, L"");
+    return 0;
+}
+
+template <int N>
+void __attribute__((thiscall)) ForeignText(ForeignLog* self, const _char* text)
+{
+    self->mCalls.emplace_back(N, text);
+}
+
+template <int N>
+void __attribute__((thiscall)) ForeignCode(ForeignLog* self, int code, const _char* text)
+{
+    self->mCalls.emplace_back(N, std::to_wstring(code) + L" " + text);
+}
+
+// Variadic members are called with the object as the first stack argument.
+template <int N>
+void __cdecl ForeignLine(ForeignLog* self, const _char* format, ...)
+{
+    _char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    _vsnwprintf(line, 255, format, arguments);
+    va_end(arguments);
+    line[255] = 0;
+    self->mCalls.emplace_back(N, line);
+}
+
+template <int N>
+void __cdecl ForeignTagged(ForeignLog* self, _dword tag, const _char* format, ...)
+{
+    self->mCalls.emplace_back(N, std::to_wstring(tag) + L" " + format);
+}
+
+template <size_t... N>
+std::array<const void*, 32> PlainSlots(std::index_sequence<N...>)
+{
+    return { { reinterpret_cast<const void*>(&ForeignPlain<(int) N>)... } };
+}
+
+std::array<const void*, 32> ForeignLogSlots()
+{
+    std::array<const void*, 32> slots = PlainSlots(std::make_index_sequence<32>());
+    slots[4] = reinterpret_cast<const void*>(&ForeignText<4>);
+    slots[8] = reinterpret_cast<const void*>(&ForeignTagged<8>);
+    slots[10] = reinterpret_cast<const void*>(&ForeignLine<10>);
+    slots[20] = reinterpret_cast<const void*>(&ForeignLine<20>);
+    slots[21] = reinterpret_cast<const void*>(&ForeignCode<21>);
+    slots[22] = reinterpret_cast<const void*>(&ForeignLine<22>);
+    slots[24] = reinterpret_cast<const void*>(&ForeignLine<24>);
+    return slots;
 }
 
 }
@@ -161,4 +236,46 @@ TEST_F(QLIPProcessorTest, TheLogGetsItsPrefix)
     RecordingLog log;
     NewProcessor(7, log);
     EXPECT_EQ(L"[NK]", log.mPrefix);
+}
+
+TEST_F(QLIPProcessorTest, AForeignLogIsCalledAtItsSlots)
+{
+    const std::array<const void*, 32> slots = ForeignLogSlots();
+    ForeignLog foreign = { slots.data(), {} };
+    QLFC::IQLLog* log = reinterpret_cast<QLFC::IQLLog*>(&foreign);
+    IQLIP* processor = CreateQLIPProcessor();
+    mProcessors.push_back(processor);
+    ASSERT_TRUE(processor->Initialize(log, 3, 7, 16));
+    RecordingProcessor first(7);
+    RecordingProcessor second(7);
+    processor->RegProtoProcessor(&first);
+    processor->RegProtoProcessor(&second);
+    processor->RegConnProcessor(&first);
+    processor->RegConnProcessor(&second);
+    processor->Disconnect(0);
+    processor->ConfigLocalQLUID(ServerQLUID(5, 9));
+    log->LogTagged(0x11000000, L"tagged");
+    log->LogCode(101003, L"code");
+    const std::vector<std::pair<int, std::wstring>> expected = {
+        { 4, L"[NK]" },
+        { 10, L"RegProtoProcessor, processor exist, use the new processor instead of the old processor, Type = 7" },
+        { 22, L"RegConnProcessor, connect processor has exist " },
+        { 24, L"Disconnect, Handle: 0" },
+        { 20, L"ConfigLocalQLUID, QLUID:1-327689-0-0" },
+        { 8, L"285212672 tagged" },
+        { 21, L"101003 code" },
+    };
+    EXPECT_EQ(expected, foreign.mCalls);
+}
+
+TEST(QLIPLogSlots, TheSlotsTheProcessorDoesNotUseAnswerZero)
+{
+    QLFC::NullQLLog log;
+    void* const* slots = *reinterpret_cast<void* const* const*>(&log);
+    for (int slot = 0; slot < 32; slot++)
+    {
+        if (slot == 4 || slot == 8 || slot == 10 || slot == 20 || slot == 21 || slot == 22 || slot == 24)
+            continue;
+        EXPECT_EQ(0u, reinterpret_cast<GetValueSlot>(slots[slot])(&log)) << "slot " << slot;
+    }
 }

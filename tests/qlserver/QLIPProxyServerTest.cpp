@@ -142,3 +142,29 @@ TEST_F(QLIPProxyServerTest, AListeningServerRelaysFramesUnchanged)
     EXPECT_EQ(1u, mLog.Count(L'E', L"ProcessQLIPProxyWrapperReq, not a proxy."));
     EXPECT_EQ(2u, Server().ReceivedOn(second).size());
 }
+
+// A second connect request on an accepted connection is refused and the
+// connection closed; its record goes with it, so that a later peer on the
+// same connection id is accepted.
+TEST_F(QLIPProxyServerTest, ARepeatedConnectRequestForgetsTheConnectionAndANewPeerConnects)
+{
+    const size_t first = Join(QLIP_CONNECT_WITHOUT_QLUID, QLUID());
+    ASSERT_EQ(1u, mConnections.mResults.size());
+    const _dword handle = mConnections.mResults[0].mResult.m_Handle;
+    ASSERT_TRUE(Server().SendOn(first, ConnectReqFrame(9, QLIP_CONNECT_WITHOUT_QLUID, QLUID())));
+    ASSERT_TRUE(Pump([&] { return Server().Closed() == 1; }));
+    const QLIPConnectRes& refusal = *reinterpret_cast<const QLIPConnectRes*>(Server().ReceivedOn(first)[1].data());
+    EXPECT_EQ((_dword) E_QLIP_QLUID_CONFLICT, refusal.m_Result);
+    EXPECT_EQ(0u, mProxy->GetConnectionCount());
+    ASSERT_TRUE(Pump([&] { return mDisconnections.mDeleted.size() == 1; }));
+    EXPECT_EQ(handle, mDisconnections.mDeleted[0]);
+    for (_dword round = 0; round < 3; round++)
+    {
+        const size_t next = Join(QLIP_CONNECT_WITHOUT_QLUID, QLUID());
+        const QLIPConnectRes& answer = *reinterpret_cast<const QLIPConnectRes*>(Server().ReceivedOn(next)[0].data());
+        EXPECT_EQ((_dword) E_QLIP_SUCCESS, answer.m_Result) << "round " << round;
+        EXPECT_EQ(1u, mProxy->GetConnectionCount());
+        Server().CloseLast();
+        ASSERT_TRUE(Pump([&] { return mProxy->GetConnectionCount() == 0; }));
+    }
+}

@@ -20,7 +20,8 @@ protected:
     void SetUp() override
     {
         Server().SetQLUID(mServer);
-        mClient->ConfigLocalQLUID(mLocal);
+        if (mConfigureLocal)
+            mClient->ConfigLocalQLUID(mLocal);
         mClient->RegProtoProcessor(&mProcessor);
         mClient->RegConnProcessor(&mConnections);
         mClient->RegDisconnProcessor(&mDisconnections);
@@ -53,7 +54,34 @@ protected:
     RecordingProcessor mConnections;
     RecordingProcessor mDisconnections;
     _dword mHandle = 0;
+    bool mConfigureLocal = true;
 };
+
+// A client that has no QLUID of its own yet.
+class QLIPUnnamedClientTest : public QLIPRoutingTest
+{
+protected:
+    QLIPUnnamedClientTest() { mConfigureLocal = false; }
+};
+
+// A connect request that the server sends on the live connection.
+struct LiveConnectCase
+{
+    const char* mName;
+    Bytes (*mMake)();
+};
+
+class QLIPLiveConnectTest : public QLIPRoutingTest, public ::testing::WithParamInterface<LiveConnectCase>
+{
+};
+
+QLUID Requester()
+{
+    QLUID qluid = {};
+    qluid.m_Field1 = 1;
+    qluid.m_Field2 = 0x30009;
+    return qluid;
+}
 
 }
 
@@ -259,4 +287,53 @@ TEST_F(QLIPRoutingTest, SyncProxiesTellsTheDestinationWhichServersItReaches)
     ASSERT_TRUE(Pump([&] { return Sent().size() == 2; }));
     EXPECT_EQ(SyncProxyFrame(QLIP_SYNC_ADD, servers), Sent()[0]);
     EXPECT_EQ(SyncProxyFrame(QLIP_SYNC_REMOVE, { mFar }), Sent()[1]);
+}
+
+// The client refuses a connect request (it does not listen) and closes the
+// connection: the connection must be forgotten and its loss reported, so
+// that its user can connect again.
+TEST_P(QLIPLiveConnectTest, IsRefusedAndTheConnectionIsLost)
+{
+    ASSERT_TRUE(Server().Send(GetParam().mMake()));
+    ASSERT_TRUE(Pump([&] { return !mDisconnections.mDisconnects.empty(); }));
+    ASSERT_EQ(1u, mDisconnections.mDisconnects.size());
+    EXPECT_TRUE(QLFC::IsSameQLUID(mServer, mDisconnections.mDisconnects[0].first));
+    EXPECT_EQ((_dword) QLIP_REASON_CLOSED, mDisconnections.mDisconnects[0].second);
+    EXPECT_EQ(0u, mClient->GetConnectionCount());
+    EXPECT_FALSE(mClient->IsConnected(mServer));
+    EXPECT_EQ(1u, mLog.Count(L'W', L"ImpDeleteConnection, QLIP Disconnects. Remote IP:tcp://127.0.0.1:"));
+    EXPECT_TRUE(Pump([&] { return Server().Closed() == 1; }));
+    // The refusal answers the server once.
+    ASSERT_EQ(1u, Sent().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, QLIPLiveConnectTest,
+    ::testing::Values(
+        LiveConnectCase{ "WithoutQLUID", [] { return ConnectReqFrame(5, QLIP_CONNECT_WITHOUT_QLUID, QLUID()); } },
+        LiveConnectCase{ "WithQLUID", [] { return ConnectReqFrame(5, QLIP_CONNECT_WITH_QLUID, Requester()); } },
+        LiveConnectCase{ "OfUnknownType", [] { return ConnectReqFrame(5, 9, Requester()); } },
+        LiveConnectCase{ "InTheSecondOlderFraming",
+                         [] { return DT2Connect(5, QLIP_CONNECT_WITHOUT_QLUID, QLUID()); } }),
+    [](const ::testing::TestParamInfo<LiveConnectCase>& info) { return std::string(info.param.mName); });
+
+TEST_F(QLIPRoutingTest, AProxiedPacketWithAnUnsetSourceIsRefused)
+{
+    ASSERT_TRUE(Server().Send(ProxyWrapperFrame(_TYPE, QLUID(), mLocal, "unnamed")));
+    FromServer(WrapperFrame(_TYPE, 1, "marker"), [&] { return !mProcessor.mPackets.empty(); });
+    ASSERT_EQ(1u, mProcessor.mPackets.size());
+    EXPECT_EQ("marker", mProcessor.mPackets[0].mPayload);
+    EXPECT_EQ(1u, mLog.Count(L'E', L"ProcessQLIPProxyWrapperReq, source or destination QLUID unset. SessionID:7, "
+                                   L"ConnectID:"));
+}
+
+// Without a QLUID of its own, a packet addressed to the unset QLUID is no
+// packet for it.
+TEST_F(QLIPUnnamedClientTest, AProxiedPacketForTheUnsetQLUIDIsRefused)
+{
+    ASSERT_TRUE(Server().Send(ProxyWrapperFrame(_TYPE, mServer, QLUID(), "down")));
+    FromServer(WrapperFrame(_TYPE, 1, "marker"), [&] { return !mProcessor.mPackets.empty(); });
+    ASSERT_EQ(1u, mProcessor.mPackets.size());
+    EXPECT_EQ("marker", mProcessor.mPackets[0].mPayload);
+    EXPECT_EQ(1u, mLog.Count(L'E', L"ProcessQLIPProxyWrapperReq, source or destination QLUID unset."));
 }

@@ -3,6 +3,7 @@
 #include "Common/Lock.h"
 #include "Common/Singletons.h"
 #include "Protocol/QLIPFrames.h"
+#include "Protocol/QLIPOlderFrames.h"
 #include "Support/GenerousWait.h"
 
 #include <winsock2.h>
@@ -148,4 +149,16 @@ Bytes SyncProxyFrame(_dword changeType, const std::vector<QLUID>& servers)
 Bytes ConnectReqFrame(_dword cookie, _byte connectType, const QLUID& requester)
 {
     return FrameBytes(MakeConnectReq(cookie, connectType, requester, 0x7F000001, 1));
+}
+
+Bytes DT2Connect(_dword cookie, _byte connectType, const QLUID& requester)
+{
+    DT2ConnectReq request = {};
+    request.m_Header = DTHeader{ 1, 1, 1, 0 };
+    request.m_Requester = requester;
+    request.m_Total = sizeof(request);
+    request.m_Cookie = cookie;
+    request.m_ConnectType = connectType;
+    request.m_Announced = Tessik::Address{ 0x7F000001, Tessik::Address::_TYPE_TCP, 4321 };
+    return FrameBytes(request);
 }

@@ -5,6 +5,7 @@
 #include "Common/ByteBuffer.h"
 #include "Common/MD5.h"
 #include "Common/TextReader.h"
+#include "Common/TraceText.h"
 #include "Storage/ResourceManager.h"
 #include "Storage/ResourceName.h"
 
@@ -31,12 +32,12 @@ _bool CheckEntry(const _char* realName, const _char* logicName, _dword, const Te
     state.mChecked++;
     if (!state.mManager->SearchResource(logicName, nullptr, nullptr))
     {
-        Print(L"missing %s\n", realName);
+        Print(L"missing %s\n", Tessik::TraceText(realName).Get());
         state.mFailed++;
     }
     else if (!state.mManager->CheckResource(logicName, checksum, 0))
     {
-        Print(L"damaged %s\n", realName);
+        Print(L"damaged %s\n", Tessik::TraceText(realName).Get());
         state.mFailed++;
     }
     return _true;

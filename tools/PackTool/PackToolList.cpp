@@ -2,6 +2,7 @@
 #include "PackTool.h"
 
 #include "Common/MD5.h"
+#include "Common/TraceText.h"
 #include "Storage/IDataArchive.h"
 #include "Storage/IDataStream.h"
 #include "Storage/ResourceManager.h"
@@ -22,7 +23,8 @@ _bool PrintResource(const _char* name, _dword, void* user1, void*)
     const _bool packed = stream != nullptr && stream->IsCompressed();
     if (stream != nullptr)
         stream->Destroy(1);
-    Print(L"%s %u %s %s\n", name, size, packed ? L"packed" : L"raw", (const _char*) checksum.ToString());
+    Print(L"%s %u %s %s\n", Tessik::TraceText(name).Get(), size, packed ? L"packed" : L"raw",
+          (const _char*) checksum.ToString());
     return _true;
 }
 

@@ -5,6 +5,7 @@
 #include "ToolOutput.h"
 #include "VersionsFolder.h"
 
+#include "Common/TraceText.h"
 #include "Network/BT/IBTSession.h"
 
 namespace TrackerTool
@@ -23,8 +24,8 @@ _dword RegisterProduct(Tessik::IBTSession& session, const ToolCommon::VersionsFo
     {
         if (!session.RegisterGameMainManifest(product.Text(), manifests[index]))
             continue;
-        ToolCommon::Print(L"[TRACKER] Version %s\\%s registered\r\n", product.Text(),
-                          (const _char*) manifests[index]);
+        ToolCommon::Print(L"[TRACKER] Version %s\\%s registered\r\n", Tessik::TraceText(product).Get(),
+                          Tessik::TraceText(manifests[index]).Get());
         registered++;
     }
     return registered;

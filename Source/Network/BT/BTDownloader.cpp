@@ -5,6 +5,7 @@
 #include "Network/BT/BTDownloader.h"
 
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Network/BT/BTSession.h"
 #include "Network/INetworkManager.h"
 #include "Network/INetworkSession.h"
@@ -103,7 +104,7 @@ void BTDownloader::AddServer(const _char* text)
     mManager.ParseAddress(&address, Address::_TYPE_UDP, String(text));
     if (address.mIP == 0 || address.mPort == 0)
     {
-        Trace::PrintError(L"[BT] Tracker server %s is no address, ignored\r\n", text);
+        Trace::PrintError(L"[BT] Tracker server %s is no address, ignored\r\n", TraceText(text).Get());
         return;
     }
     ScopedLock network(*mManager.GetLock());

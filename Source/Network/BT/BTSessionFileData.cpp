@@ -49,8 +49,12 @@ void BTSession::HoldFileData(_dword connection, const _byte* packet, _dword leng
     mHeldData.Enqueue(held);
 }
 
+// A budget of 0 accepts no file data: held pieces wait until it is lifted,
+// and then go in their order.
 void BTSession::DeliverHeldData()
 {
+    if (mMaxDownloadSpeed == 0)
+        return;
     while (mHeldData.Number() > 0 && (mMaxDownloadSpeed == _BUDGET_UNLIMITED ||
                                       mStatistics.mDownSamples[0] <= (_dword) mMaxDownloadSpeed))
     {

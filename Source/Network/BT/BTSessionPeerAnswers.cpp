@@ -8,6 +8,7 @@
 #include "Common/Clock.h"
 #include "Common/Math.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/BTMessageParser.h"
 
@@ -111,7 +112,7 @@ void BTSession::AnswerAsServer(_dword connection, const PeerEntry& requester, _d
     _bool added = _false;
     Array<BTPeerRecord>& records = mPeerBase.GetProductRecords(product, added);
     if (added)
-        Trace::Print(L"[P2P] Insert product %s in base\r\n", product.Text());
+        Trace::Print(L"[P2P] Insert product %s in base\r\n", TraceText(product).Get());
     BTPeerRecord* record = _null;
     if (requester.mPublic.mIP != 0)
         record = &BTPeerBase::SeeRecord(records, requester, Clock::GetTickCount() / 1000);
@@ -169,7 +170,7 @@ void BTSession::AnswerProductAsServer(_dword connection, const PeerEntry& reques
                               StartIndex(seeders, 0), wanted, places);
     SendProductAnswer(connection, wanted, answer);
     if (added)
-        Trace::Print(L"[P2P] Insert protuct %s in base\r\n", product.Text());
+        Trace::Print(L"[P2P] Insert protuct %s in base\r\n", TraceText(product).Get());
     if (acceptable && (records.SearchAscending<PeerAddressOrder>(requester.mPublic).Valid() ||
                        records.Number() < (_dword) BTPeerBase::_SERVER_RECORDS))
         BTPeerBase::SeeRecord(records, requester, Clock::GetTickCount() / 1000);

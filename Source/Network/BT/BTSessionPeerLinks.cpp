@@ -69,7 +69,9 @@ void BTSession::AskNewPeer(_dword connection)
 }
 
 // The peer holds the file when the resource manager finds the path with the
-// same checksum, or when the share table holds it.
+// same checksum, or when the share table holds a file of that checksum under
+// the product and path asked for: another product's file of that checksum,
+// or another file of it, is not the file asked for.
 void BTSession::OnResourceCheckReq(_dword connection, const void* data, _dword length)
 {
     BTMessageParser::WithText<BTFileKeyRequestMessage> message;
@@ -83,7 +85,7 @@ void BTSession::OnResourceCheckReq(_dword connection, const void* data, _dword l
     MD5Code asked;
     memcpy(&asked, message.mFixed.mHash, sizeof(asked));
     const _bool has = (resources != _null && resources->SearchResource(path, &size, &found) && found == asked) ||
-                      mShareTable.FindSharedFileByPath(asked, product, path) != _null;
+                      mShareTable.FindSharedFileWith(asked, product, path) != _null;
     _byte answer[sizeof(BTResourceCheckAckMessage)];
     const _dword answersize = BTMessageBuilder::BuildResourceCheckAck(answer, sizeof(answer), message.mFixed.mTaskID,
                                                                       has ? 1 : 0);

@@ -5,6 +5,7 @@
 
 #include "Common/Lock.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/GameMainManifestName.h"
 #include "Storage/IResourceManager.h"
@@ -72,7 +73,7 @@ _bool BTSession::ShareResource(const _char* product, const _char* name)
         return _false;
     if (!IsKnownFile(hash, size))
     {
-        Trace::PrintError(L"[BT] %s has no known checksum or size, not shared\r\n", name);
+        Trace::PrintError(L"[BT] %s has no known checksum or size, not shared\r\n", TraceText(name).Get());
         return _false;
     }
     AddShare(product, name, hash, size);
@@ -135,17 +136,21 @@ _bool BTSession::ShareManifestEnumerated(const _char* name, _dword, void* user1,
     return _true;
 }
 
-// The name leaves both tables; the tracker hears of it when there is a
-// tracker link.
+// The name leaves both tables, under every product that shares it; the
+// tracker hears of it when there is a tracker link.
 _bool BTSession::UnshareFile(const _char* name, const MD5Code* hash, _dword allowotherseeder)
 {
     ScopedLock lock(ManagerLock());
-    const BTSharedName* shared = mShareNames.Find(name);
+    const BTSharedName* shared = mShareNames.FindInAnyProduct(name);
     if (shared == _null)
         return _true;
     const MD5Code unshared = hash != _null ? *hash : shared->mHash;
-    mShareTable.RemoveSharedPath(shared->mProduct, shared->mPath);
-    mShareNames.Remove(name);
+    for (; shared != _null; shared = mShareNames.FindInAnyProduct(name))
+    {
+        const String product = shared->mProduct;
+        mShareTable.RemoveSharedPath(product, shared->mPath);
+        mShareNames.Remove(product, name);
+    }
     if (GetGroupFirstConnection(_LINK_TRACKER) == 0)
         return _false;
     const _dword size = BTMessageBuilder::BuildUnShareFile(

@@ -7,6 +7,7 @@
 #include "Common/Lock.h"
 #include "Common/Singletons.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Network/BT/BTMessageBuilder.h"
 #include "Storage/IResourceManager.h"
 
@@ -85,7 +86,7 @@ _dword BTSession::StartCheckFile(const _char* name, const MD5Code* hash, _dword 
     if (GetGroupConnectionNumber(_LINK_TRACKER) > 0)
     {
         SendCheckFileReq(*task);
-        Trace::Print(L"[BT] Start check file %s\r\n", name);
+        Trace::Print(L"[BT] Start check file %s\r\n", TraceText(name).Get());
     }
     return task->mID;
 }

@@ -6,6 +6,7 @@
 #include "Common/Clock.h"
 #include "Common/Singletons.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Network/AddressParser.h"
 #include "Network/BT/BTFileKey.h"
 #include "Network/BT/BTMessageBuilder.h"
@@ -89,7 +90,7 @@ void BTSession::OnCheckFileAckMessage(_dword connection, const void* data, _dwor
     const _bool same = message.mFixed.mSame == 1;
     const MD5Code hash = ToMD5(message.mFixed.mHash);
     Trace::Print(same ? L"[BT] Local file is same as tracker : %s\r\n" : L"[BT] Local file is not same as tracker : %s\r\n",
-                 message.mText.Text());
+                 TraceText(message.mText).Get());
     BTFileSameCallback callback = same ? mUserCallbacks.mFileSame : mUserCallbacks.mFileNotSame;
     if (callback != _null)
         callback(GetSessionID(), message.mText, &hash, message.mFixed.mSize);
@@ -117,7 +118,7 @@ void BTSession::OnPeerList(const BTPeerListMessage& message, BTTask& task)
     if (task.Finished() && task.mChunks.Number() > 0)
         return;
     if (message.mCount == 0)
-        Trace::PrintError(L"[BT] Error, no peer sharing %s\r\n", task.mRealName.Text());
+        Trace::PrintError(L"[BT] Error, no peer sharing %s\r\n", TraceText(task.mRealName).Get());
     task.mTrackerRequested = 0;
     const _bool emptyfile = message.mCount == 0 && task.mMode == BTTask::_MODE_BACKGROUND && task.mRefCount == 1;
     if (message.mCount == 0 && !emptyfile)
@@ -126,7 +127,8 @@ void BTSession::OnPeerList(const BTPeerListMessage& message, BTTask& task)
     const MD5Code hash = ToMD5(message.mHash);
     const _bool hashunknown = IsZero(hash);
     if ((sizeunknown && task.mSize != BTTask::_SIZE_UNKNOWN) || (hashunknown && !task.HashUnknown()))
-        Trace::PrintError(L"[BT] Peer list for %s does not know the file, keeping size %u\r\n", task.mRealName.Text(),
+        Trace::PrintError(L"[BT] Peer list for %s does not know the file, keeping size %u\r\n",
+                          TraceText(task.mRealName).Get(),
                           task.mSize);
     // The tracker's size is the size of the bytes its peers send (a packed
     // file's stored size), which may differ from the size the task began with.

@@ -6,6 +6,7 @@
 #include "Common/Lock.h"
 #include "Common/PathValidator.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Network/BT/BTFileKey.h"
 #include "Network/BT/BTMessageParser.h"
 #include "Network/BT/IUploadSession.h"
@@ -64,22 +65,25 @@ void BTSession::OnFileDataReq(_dword connection, const void* data, _dword length
     if (shared == _null)
         return;
     const BTSharedFile* file = mShareTable.FindSharedFileByPath(shared->mHash, shared->mProduct, shared->mPath);
-    if (file == _null || (_qword) request.mOffset + request.mLength > file->mSize)
+    const _dword served = UploadManager::ServedLength(request.mLength);
+    if (file == _null || (_qword) request.mOffset + served > file->mSize)
     {
         Trace::PrintError(L"[P2P] Refused request from cid(%d) for %u bytes at %u of %s\r\n", connection,
-                          request.mLength, request.mOffset, (const _char*) shared->mPath);
+                          request.mLength, request.mOffset, TraceText(shared->mPath).Get());
         return;
     }
     // Served at once, within the budget: while completions stream in, the
     // session's update runs only every 100 ms.
-    if (mUploadManager.AddRequest(connection, shared->mPath, request.mTaskID, request.mOffset, request.mLength,
+    if (mUploadManager.AddRequest(connection, shared->mPath, request.mTaskID, request.mOffset, served,
                                   IsLANLink(connection)))
         ProcessUploads();
 }
 
-// The shared name a request's string pair names: the product's mount path
-// and the file name, else the file name itself when it was shared under that
-// product. Names that could leave the resources are refused first.
+// The shared name a request's string pair names under its product: the
+// product's mount path and the file name, else the file name itself. Where
+// the products share one resource folder the two are one name, which another
+// product may share too. Names that could leave the resources are refused
+// first.
 const BTSharedName* BTSession::FindRequestedFile(
     _dword connection, const BTMessageParser::WithStringPair<BTFileDataMessage>& message)
 {
@@ -89,16 +93,12 @@ const BTSharedName* BTSession::FindRequestedFile(
     String path;
     BTFileKey::ResolveStringPair(message.mFile, message.mProduct, message.mHasProduct,
                                  GetResourceManagerSingleton(), path);
-    const BTSharedName* shared = mShareNames.Find(path);
+    const BTSharedName* shared = mShareNames.Find(message.mProduct, path);
     if (shared == _null)
-    {
-        shared = mShareNames.Find(message.mFile);
-        if (shared != _null && !shared->mProduct.EqualsNoCase(message.mProduct))
-            shared = _null;
-    }
+        shared = mShareNames.Find(message.mProduct, message.mFile);
     if (shared == _null)
         Trace::PrintError(L"[P2P] Refused request from cid(%d) for a file not shared : %s\r\n", connection,
-                          (const _char*) path);
+                          TraceText(path).Get());
     return shared;
 }
 

@@ -10,52 +10,99 @@ String BTShareNames::Key(StringPtr path)
     return key;
 }
 
+BTShareNames::ProductNames* BTShareNames::FindProduct(StringPtr product) const
+{
+    for (_dword i = 0; i < mProducts.Number(); i++)
+        if (mProducts[i]->mProduct.EqualsNoCase(product))
+            return mProducts[i];
+    return _null;
+}
+
 void BTShareNames::Add(StringPtr product, StringPtr path, const MD5Code& hash)
 {
     const String key = Key(path);
-    if (BTSharedName** known = mIndex.Find(key))
+    ProductNames* names = FindProduct(product);
+    if (names == _null)
     {
-        (*known)->mProduct = product;
+        names = new ProductNames();
+        names->mProduct = product;
+        mProducts.Append(names);
+    }
+    else if (BTSharedName** known = names->mIndex.Find(key))
+    {
         (*known)->mHash = hash;
         return;
     }
     BTSharedName name;
     name.mPath = key;
-    name.mProduct = product;
+    name.mProduct = names->mProduct;
     name.mHash = hash;
-    BTSharedName* stored = &*mNames.InsertTail(name);
-    mIndex.Insert(stored->mPath, stored);
+    BTSharedName* stored = &*names->mNames.InsertTail(name);
+    names->mIndex.Insert(stored->mPath, stored);
 }
 
-const BTSharedName* BTShareNames::Find(StringPtr path) const
+const BTSharedName* BTShareNames::Find(StringPtr product, StringPtr path) const
 {
-    BTSharedName* const* found = mIndex.Find(Key(path));
+    const ProductNames* names = FindProduct(product);
+    BTSharedName* const* found = names != _null ? names->mIndex.Find(Key(path)) : _null;
     return found != _null ? *found : _null;
 }
 
-_bool BTShareNames::Remove(StringPtr path)
+const BTSharedName* BTShareNames::FindInAnyProduct(StringPtr path) const
 {
     const String key = Key(path);
-    BTSharedName** found = mIndex.Find(key);
+    for (_dword i = 0; i < mProducts.Number(); i++)
+        if (BTSharedName* const* found = mProducts[i]->mIndex.Find(key))
+            return *found;
+    return _null;
+}
+
+// A product whose last name left is removed with it.
+_bool BTShareNames::Remove(StringPtr product, StringPtr path)
+{
+    ProductNames* names = FindProduct(product);
+    const String key = Key(path);
+    BTSharedName** found = names != _null ? names->mIndex.Find(key) : _null;
     if (found == _null)
         return _false;
     BTSharedName* name = *found;
-    mIndex.Remove(key);
-    for (List<BTSharedName>::Iterator it = mNames.GetHead(); it.Valid(); ++it)
+    names->mIndex.Remove(key);
+    for (List<BTSharedName>::Iterator it = names->mNames.GetHead(); it.Valid(); ++it)
     {
         if (&*it == name)
         {
-            mNames.Remove(it);
+            names->mNames.Remove(it);
             break;
         }
+    }
+    if (names->mNames.Number() == 0)
+    {
+        for (_dword i = 0; i < mProducts.Number(); i++)
+        {
+            if (mProducts[i] == names)
+            {
+                mProducts.Remove(i);
+                break;
+            }
+        }
+        delete names;
     }
     return _true;
 }
 
+_dword BTShareNames::Number() const
+{
+    _dword number = 0;
+    for (_dword i = 0; i < mProducts.Number(); i++)
+        number += mProducts[i]->mNames.Number();
+    return number;
+}
+
 void BTShareNames::Clear()
 {
-    mIndex.Clear();
-    mNames.Clear();
+    for (_dword i = 0; i < mProducts.Number(); i++)
+        delete mProducts[i];
+    mProducts.RemoveAll();
 }
 
 }

@@ -117,6 +117,31 @@ BTSharedFile* BTShareTable::FindSharedFileByPath(const MD5Code& hash, StringPtr 
     return FindByPath(*defaults, prefixed);
 }
 
+// Every record of hash sits in the hash's bucket.
+BTSharedFile* BTShareTable::FindByHashAndPath(ProductFiles& files, const MD5Code& hash, StringPtr path)
+{
+    const Array<FixedHash<MD5Code, BTSharedFile*>::Entry>& bucket =
+        files.mIndex.Bucket(FixedHash<MD5Code, BTSharedFile*>::BucketOf(hash));
+    for (_dword i = 0; i < bucket.Number(); i++)
+        if (bucket[i].mObject1 == hash && bucket[i].mObject2->mPath.EqualsNoCase(path))
+            return bucket[i].mObject2;
+    return _null;
+}
+
+BTSharedFile* BTShareTable::FindSharedFileWith(const MD5Code& hash, StringPtr product, StringPtr path)
+{
+    if (ProductFiles* files = FindProduct(product))
+        if (BTSharedFile* record = FindByHashAndPath(*files, hash, path))
+            return record;
+    ProductFiles* defaults = product.Length() == 0 ? FindProduct(_DEFAULT_PRODUCT) : _null;
+    if (defaults == _null)
+        return _null;
+    String prefixed(_DEFAULT_PRODUCT);
+    prefixed += L"\\";
+    prefixed += path;
+    return FindByHashAndPath(*defaults, hash, prefixed);
+}
+
 _dword BTShareTable::SharedFileCount() const
 {
     _dword count = 0;

@@ -51,6 +51,10 @@ public:
     // regard to case); for the empty product then the same search in "vkob"
     // for "vkob\" and path. Null when none, or when product has no entry.
     BTSharedFile* FindSharedFileByPath(const MD5Code& hash, StringPtr product, StringPtr path);
+    // A record of product with both hash and path (without regard to case);
+    // for the empty product then one of "vkob" with hash and "vkob\" and
+    // path. Null when none.
+    BTSharedFile* FindSharedFileWith(const MD5Code& hash, StringPtr product, StringPtr path);
     // Files over all products.
     _dword SharedFileCount() const;
     // The largest number of records any bucket of product held; 0 without it.
@@ -71,6 +75,7 @@ private:
 
     ProductFiles* FindProduct(StringPtr product) const;
     static BTSharedFile* FindByPath(ProductFiles& files, StringPtr path);
+    static BTSharedFile* FindByHashAndPath(ProductFiles& files, const MD5Code& hash, StringPtr path);
     static void RemoveRecord(ProductFiles& files, BTSharedFile* record);
 
     Array<ProductFiles*> mProducts;

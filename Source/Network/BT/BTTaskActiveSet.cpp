@@ -5,6 +5,7 @@
 #include "Common/Clock.h"
 #include "Common/Math.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Network/BT/IBTTaskHost.h"
 
 namespace Tessik
@@ -80,7 +81,7 @@ void BTTaskManager::SetActivationLocked(_bool locked)
 
 void BTTaskManager::HoldBack(BTTask& task)
 {
-    Trace::PrintError(L"[BT] No stream for %s of %u bytes, held back\r\n", task.mRealName.Text(), task.mSize);
+    Trace::PrintError(L"[BT] No stream for %s of %u bytes, held back\r\n", TraceText(task.mRealName).Get(), task.mSize);
     if (IsActive(task))
         Deactivate(task);
     task.mHeldUntil = Clock::GetTickCount() + _HOLD_BACK_MS;

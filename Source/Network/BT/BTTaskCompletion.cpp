@@ -3,13 +3,16 @@
 // is finished, shared and reported; a file that fails its check is
 // downloaded again (from one sender at a time, so that a later failure
 // names the peer that sent bad data, which is black-listed), a
-// store that fails is tried again and then the file downloaded again. The
+// store that fails is tried again and then the file downloaded again, unless
+// it failed for want of disk space (then the file waits for room). The
 // update polls the flags the I/O thread writes and never waits for them,
 // except at shutdown.
 #include "Network/BT/BTTaskManager.h"
 
+#include "Common/DiskSpace.h"
 #include "Common/Lock.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Network/BT/IBTTaskHost.h"
 #include "Storage/IDataStream.h"
 #include "Storage/IResourceManager.h"
@@ -76,7 +79,7 @@ String StoredPath(const BTTask& task)
     if (task.mTargetFolder.Length() == 0)
         return task.mRealName;
     String path;
-    path.Format(L"%.1023s", (task.mTargetFolder + L"\\" + task.mRealName.Text()).Text());
+    path.Format(L"%.1023s", (task.mTargetFolder + L"\\" + TraceText(task.mRealName).Get()).Text());
     return path;
 }
 
@@ -107,9 +110,17 @@ void BTTaskManager::StoreTask(BTTask& task)
 
 void BTTaskManager::ProcessCompletions()
 {
-    ScopedLock lock(mListsLock);
-    ProcessStoreList();
-    ProcessCheckList();
+    Array<String> resumed(2, 2);
+    {
+        ScopedLock lock(mListsLock);
+        RetryStoresForSpace();
+        ProcessStoreList();
+        ProcessCheckList();
+        resumed = mResumedProducts;
+        mResumedProducts.RemoveAll();
+    }
+    for (_dword i = 0; i < resumed.Number(); i++)
+        ResumeRequests(resumed[i]);
 }
 
 void BTTaskManager::FlushCompletions()
@@ -127,6 +138,12 @@ _dword BTTaskManager::GetCompletionNumber()
 {
     ScopedLock lock(mListsLock);
     return mStoreList.Number() + mCheckList.Number();
+}
+
+_dword BTTaskManager::GetSpaceWaitNumber()
+{
+    ScopedLock lock(mListsLock);
+    return mSpaceWait.GetWaitingNumber();
 }
 
 // Tasks may be released from inside the loop: each leaves its list first.
@@ -174,21 +191,26 @@ void BTTaskManager::ProcessCheckList()
 
 void BTTaskManager::OnStored(BTTask& task)
 {
-    Trace::Print(L"[BT] Stored %s\r\n", task.mRealName.Text());
+    Trace::Print(L"[BT] Stored %s\r\n", TraceText(task.mRealName).Get());
     if (task.mDataStream != _null)
         task.mDataStream->Destroy(1);
     task.mDataStream = _null;
     task.mStoreFailures = 0;
+    EndSpaceWait(task);
     FinishTask(task);
     mHost.OnFileStored(task);
     DropCompletionReference(task);
 }
 
 // The stream is kept for another try; after the last one the file is
-// downloaded again from the start.
+// downloaded again from the start. A disk without room makes the file wait
+// instead: fetching it again could not help.
 void BTTaskManager::OnStoreFailed(BTTask& task)
 {
-    Trace::PrintError(L"[BT] Store of %s failed\r\n", task.mRealName.Text());
+    if (DiskSpace::TakeSpaceFailure(&task.mAsyncFlag))
+        return WaitForSpace(task);
+    Trace::PrintError(L"[BT] Store of %s failed\r\n", TraceText(task.mRealName).Get());
+    EndSpaceWait(task);
     if (++task.mStoreFailures < _STORE_ATTEMPTS)
     {
         StoreTask(task);
@@ -204,7 +226,7 @@ void BTTaskManager::OnStoreFailed(BTTask& task)
 
 void BTTaskManager::OnBadFile(BTTask& task)
 {
-    Trace::PrintError(L"[BT] Download Bad File %s\r\n", task.mRealName.Text());
+    Trace::PrintError(L"[BT] Download Bad File %s\r\n", TraceText(task.mRealName).Get());
     CountBadSenders(task);
     if (task.mRefCount <= 1)
     {
@@ -221,7 +243,7 @@ void BTTaskManager::OnBadFile(BTTask& task)
 // downloaded again, and its owner sees it never completes.
 void BTTaskManager::OnUnverifiable(BTTask& task)
 {
-    Trace::PrintError(L"[BT] No checksum for %s, not stored\r\n", task.mRealName.Text());
+    Trace::PrintError(L"[BT] No checksum for %s, not stored\r\n", TraceText(task.mRealName).Get());
     if (IsActive(task))
         Deactivate(task);
     task.mProgress = 0.0f;

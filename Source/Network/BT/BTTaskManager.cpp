@@ -8,7 +8,8 @@ namespace Tessik
 
 BTTaskManager::BTTaskManager(IBTTaskHost& host)
     : mHost(host), mTasks(_POOL_SIZE), mActiveTasks(_POOL_SIZE), mActiveBytes(0), mChunkLock(),
-      mActivationLocked(_false), mPendingCount(0), mListsLock(), mCheckList(20, 10), mStoreList(20, 10), mBadData(),
+      mActivationLocked(_false), mPendingCount(0), mListsLock(), mCheckList(20, 10), mStoreList(20, 10), mSpaceWait(),
+      mResumedProducts(2, 2), mBadData(),
       mNameMap()
 {
     mTasks.Insert(_null, 0);

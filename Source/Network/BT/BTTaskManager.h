@@ -14,6 +14,7 @@
 #include "Common/TessikTypes.h"
 #include "Network/BT/BTBadDataCount.h"
 #include "Network/BT/BTMonitorRows.h"
+#include "Network/BT/BTSpaceWait.h"
 #include "Network/BT/BTTask.h"
 #include "Network/BT/BTTaskNameMap.h"
 
@@ -87,14 +88,18 @@ public:
     // once); a store that cannot begin fails at once.
     void StoreTask(BTTask& task);
     // Every update: stored files are finished and handed to the host, failed
-    // stores tried again or the file downloaded again; checked files go to
-    // storage, bad ones are downloaded again while somebody holds them and
-    // their senders are counted.
+    // stores tried again or the file downloaded again; a store that failed
+    // for want of disk space keeps its file and holds its product's downloads
+    // until a later try stores it; checked files go to storage, bad ones are
+    // downloaded again while somebody holds them and their senders are
+    // counted.
     void ProcessCompletions();
     // At shutdown: processes completions until no check or store is left.
     void FlushCompletions();
     // Checks and stores waiting.
     _dword GetCompletionNumber();
+    // Files whose store waits for disk space (kept in memory meanwhile).
+    _dword GetSpaceWaitNumber();
     // Failed files that the peer at address sent together with others and
     // that no passed file cleared since.
     _dword GetBadDataCount(const Address& address) const { return mBadData.GetFailures(address); }
@@ -179,6 +184,13 @@ private:
     void OnUnverifiable(BTTask& task);
     void DropCompletionReference(BTTask& task);
     void RestartFile(BTTask& task);
+    // Space waits (BTTaskSpaceWait.cpp): a file that waits for disk space,
+    // the stores due again, the end of a product's wait, and the chunk
+    // requests that go out again once it ended.
+    void WaitForSpace(BTTask& task);
+    void RetryStoresForSpace();
+    void EndSpaceWait(const BTTask& task);
+    void ResumeRequests(StringPtr product);
     void CountBadSenders(BTTask& task);
 
     IBTTaskHost& mHost;
@@ -191,6 +203,9 @@ private:
     CriticalSection mListsLock;
     Array<BTTask*> mCheckList;
     Array<BTTask*> mStoreList;
+    BTSpaceWait mSpaceWait;
+    // Products whose space wait ended in this pass of the completions.
+    Array<String> mResumedProducts;
     BTBadDataCount mBadData;
     BTTaskNameMap mNameMap;
 };

@@ -49,8 +49,8 @@ _dword BTTaskManager::RequestOnce(_dword connection, BTPeerLink& link)
 _bool BTTaskManager::PickCurrent(_dword connection, BTPeerLink& link, _dword now, BTTask*& task, _dword& index)
 {
     task = link.mCurrentTask != 0 ? GetTask(link.mCurrentTask) : _null;
-    if (task == _null || task->Finished() || task->Paused() || !task->HasSharer(connection) ||
-        !MayAsk(*task, connection))
+    if (task == _null || task->Finished() || task->Paused() || mSpaceWait.Holds(*task) ||
+        !task->HasSharer(connection) || !MayAsk(*task, connection))
         return _false;
     BTEndgame none = { _null, 0, 0 };
     return task->PickChunk(connection, mHost.IsLANLink(connection), now, index, none);
@@ -70,8 +70,8 @@ _bool BTTaskManager::PickActive(_dword connection, _dword now, BTTask*& task, _d
     {
         BTTask& scanned = **it;
         _dword found = 0;
-        if (scanned.Paused() || !scanned.HasSharer(connection) || !MayAsk(scanned, connection) ||
-            !scanned.PickChunk(connection, lan, now, found, candidate))
+        if (scanned.Paused() || mSpaceWait.Holds(scanned) || !scanned.HasSharer(connection) ||
+            !MayAsk(scanned, connection) || !scanned.PickChunk(connection, lan, now, found, candidate))
             continue;
         const _bool isbackground = scanned.mMode == BTTask::_MODE_BACKGROUND;
         if (!isbackground && scanned.mRequestedPeers.Number() == 0)

@@ -17,9 +17,12 @@ _bool BTTrackerLinks::IsClientLink(_dword connection)
     return connection != 0 && mSession.GetConnectionGroup(connection) == BTSession::_LINK_TRACKER_CLIENT;
 }
 
+// An answer joins the link's deferred payloads and leaves at once when the
+// link is idle: a client waits for it, and only a busy link gains from
+// gathering answers for the flush interval.
 _bool BTTrackerLinks::SendToLink(_dword connection, const void* data, _dword length)
 {
-    return IsClientLink(connection) && mSession.Send(connection, data, length);
+    return IsClientLink(connection) && mSession.Send(connection, data, length) && mSession.FlushIfIdle(connection);
 }
 
 void BTTrackerLinks::CloseLink(_dword connection, _bool notify)

@@ -3,6 +3,7 @@
 #include "Network/BT/TrackerRole.h"
 
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Network/BT/BTFileKey.h"
 #include "Network/BT/BTMessageBuilder.h"
 #include "Network/BT/BTMessageParser.h"
@@ -50,14 +51,14 @@ void TrackerRole::OnDownloadFile(_dword connection, const void* data, _dword len
     {
         count = FillPeerEntries(entries, local);
         if (count == 0)
-            Trace::PrintError(L"Request %s, return 0 peer\r\n", (const _char*) path);
+            Trace::PrintError(L"Request %s, return 0 peer\r\n", TraceText(path).Get());
         answer = BTMessageBuilder::BuildPeerList(mBuffer, sizeof(mBuffer), request.mFixed.mTaskID, hash, size, count,
                                                  entries);
     }
     else
     {
         const _byte* asked = request.mFixed.mHash;
-        Trace::PrintError(L"[BT] Peer request bad file: %s:%.8x %.8x %.8x %.8x\r\n", (const _char*) product,
+        Trace::PrintError(L"[BT] Peer request bad file: %s:%.8x %.8x %.8x %.8x\r\n", TraceText(product).Get(),
                           HashWord(asked, 0), HashWord(asked, 1), HashWord(asked, 2), HashWord(asked, 3));
         answer = BTMessageBuilder::BuildPeerList(mBuffer, sizeof(mBuffer), request.mFixed.mTaskID, _ZERO_HASH,
                                                  BTMessage::_UNKNOWN_SIZE, 0, _null);
@@ -93,14 +94,14 @@ void TrackerRole::OnManifestRequest(_dword connection, const void* data, _dword 
     {
         Trace::PrintTime();
         Trace::Print(L"[BT]: Send Ack: id:%d, ver:%s, fn:%s, date:%s, size:%d, versions:%d\r\n", request.mTaskID,
-                     (const _char*) info->mVersion, (const _char*) info->mFile, (const _char*) info->mDate,
+                     TraceText(info->mVersion).Get(), TraceText(info->mFile).Get(), TraceText(info->mDate).Get(),
                      info->mSize, info->mPackages.Number());
     }
     else
     {
         Trace::PrintErrorTime();
-        Trace::PrintError(L"[BT]: can not find game main manifest for %s : %s\r\n", (const _char*) request.mProduct,
-                          (const _char*) request.mSelector);
+        Trace::PrintError(L"[BT]: can not find game main manifest for %s : %s\r\n",
+                          TraceText(request.mProduct).Get(), TraceText(request.mSelector).Get());
         info = &none;
     }
     Send(connection, BTMessageBuilder::BuildGameMainManifestAck(mBuffer, sizeof(mBuffer), request.mTaskID, *info));

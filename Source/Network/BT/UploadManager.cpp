@@ -28,12 +28,7 @@ _qword UploadManager::GetLinkQueuedBytes(_dword connection) const
 _bool UploadManager::AddRequest(_dword connection, StringPtr path, _dword task, _dword offset, _dword length,
                                 _bool lan)
 {
-    if (length > _MAX_REQUEST_LENGTH)
-    {
-        Trace::PrintError(L"[P2P] Drop request of %u bytes from cid(%d), more than %u\r\n", length, connection,
-                          (_dword) _MAX_REQUEST_LENGTH);
-        return _false;
-    }
+    length = ServedLength(length);
     if (mQueuedBytes > _MAX_QUEUED)
     {
         Trace::PrintErrorTime();
@@ -61,6 +56,32 @@ _bool UploadManager::AddRequest(_dword connection, StringPtr path, _dword task, 
     else
         mLinkBytes.InsertAscending(LinkBytes(connection, length));
     return _true;
+}
+
+void UploadManager::DropLinkRequests(_dword connection)
+{
+    if (GetLinkQueuedBytes(connection) == 0)
+        return;
+    DropFromQueue(mLANQueue, connection);
+    DropFromQueue(mOtherQueue, connection);
+}
+
+// One turn of the queue: the link's requests leave, the others go round to
+// the back in their order.
+void UploadManager::DropFromQueue(Queue<Request>& queue, _dword connection)
+{
+    for (_dword turn = queue.Number(); turn > 0; turn--)
+    {
+        if (queue.Front().mConnection == connection)
+        {
+            Leave(queue);
+            continue;
+        }
+        const Request kept = queue.Front();
+        queue.Front().mPath = L"";
+        queue.Dequeue();
+        queue.Enqueue(kept);
+    }
 }
 
 // Local requests first, whatever the budget once serving started; then the

@@ -2,8 +2,9 @@
 // session. Requests wait in two queues, those of links on the local network
 // first; every session update serves them from cached streams as file data
 // pieces of at most 1024 bytes, within the upload budget and at most 200 ms.
-// A request asks for at most 256 KiB, and one link may have at most 512 KiB
-// queued. Not thread-safe: used under the network manager's lock.
+// A request is served up to one read of 512 KiB, and one link may have at
+// most 512 KiB queued. Not thread-safe: used under the network manager's
+// lock.
 #pragma once
 
 #include "Common/Array.h"
@@ -22,7 +23,6 @@ class UploadManager
 public:
     enum
     {
-        _MAX_REQUEST_LENGTH = 0x40000,
         _MAX_LINK_QUEUED = 0x80000,
         _MAX_QUEUED = 0x3FFFFFFF,
         _MAX_READ = 0x80000,
@@ -37,11 +37,17 @@ public:
     UploadManager(const UploadManager&) = delete;
     UploadManager& operator=(const UploadManager&) = delete;
 
-    // Queues length bytes at offset of the resource at path for task of the
-    // link of connection, local requests in their own queue. 0, with a line
-    // on the error output, when the request is longer than 256 KiB or the
-    // link or the manager has too much queued already.
+    // The part of a request of length that is served: at most one read; the
+    // rest is never sent (the requester asks again).
+    static _dword ServedLength(_dword length) { return length < (_dword) _MAX_READ ? length : (_dword) _MAX_READ; }
+    // Queues the served length of length bytes at offset of the resource at
+    // path for task of the link of connection, local requests in their own
+    // queue. 0, with a line on the error output, when the link or the manager
+    // has too much queued already.
     _bool AddRequest(_dword connection, StringPtr path, _dword task, _dword offset, _dword length, _bool lan);
+    // Drops every request of the link of connection unanswered: the link is
+    // gone, and its connection id may come back for another link.
+    void DropLinkRequests(_dword connection);
     // Serves what the budgets allow; once per session update.
     void ProcessRequests(IUploadSession& session);
     // Closes the streams unused for a minute; once a second.
@@ -71,6 +77,7 @@ private:
     void ServeOne(Queue<Request>& queue, IUploadSession& session, _dword limit, _dword& sent);
     _dword SendPieces(IUploadSession& session, const Request& request, _dword bytes);
     void Leave(Queue<Request>& queue);
+    void DropFromQueue(Queue<Request>& queue, _dword connection);
     void Unqueue(_dword connection, _dword bytes);
     static _dword BudgetRoom(IUploadSession& session, _dword sent);
 

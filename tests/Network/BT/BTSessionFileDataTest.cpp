@@ -143,6 +143,31 @@ TEST_F(BTFileDataTest, APieceAfterTheBudgetIsLiftedWaitsBehindAHeldOne)
     EXPECT_EQ(0u, mDownloader->GetHeldDataNumber());
 }
 
+// Held pieces wait through the seconds of a budget of 0, which accepts no
+// file data; lifted, the budget lets them go.
+TEST_F(BTFileDataTest, HeldPiecesWaitWhileTheBudgetIsNoneAndGoWhenItIsLifted)
+{
+    HoldOnePiece();
+    SendPiece(500);
+    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 2; }));
+    mDownloader->SetMaxDownloadSpeed(0);
+    for (_dword second = 0; second < 3; second++)
+    {
+        SCOPED_TRACE(second);
+        StartFreshSecond(*mDownloader);
+        ASSERT_TRUE(WaitForUpdates(3));
+        EXPECT_EQ(12000u, DataDown());
+    }
+    {
+        ScopedLock lock(Lock());
+        EXPECT_EQ(2u, mDownloader->GetHeldDataNumber());
+    }
+    mDownloader->SetMaxDownloadSpeed(-1);
+    ASSERT_TRUE(WaitTicking(*mDownloader, [&] { return DataDown() == 13500; }));
+    ScopedLock lock(Lock());
+    EXPECT_EQ(0u, mDownloader->GetHeldDataNumber());
+}
+
 TEST_F(BTFileDataTest, AHeldPieceOfALinkThatClosedIsDropped)
 {
     HoldOnePiece();

@@ -151,7 +151,10 @@ TEST_F(BTTrackerLinkTest, TheLoginAnswerGivesTheOwnEntryAndAZeroConnectionIsIgno
     ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetOwnEntry().mPublic == mPublic; }));
     ScopedLock lock(Lock());
     const PeerEntry& own = mClient->GetOwnEntry();
-    EXPECT_EQ(NetworkTest::_LOOPBACK, own.mPrivate.mIP);
+    // The link's local address has no IPv4 address of its own, so the private
+    // address is the host's first one, which a stock hosts file puts on
+    // 127.0.1.1 rather than on the loopback address.
+    EXPECT_EQ(AddressParser::GetLocalIPv4(0), own.mPrivate.mIP);
     EXPECT_EQ(10u, own.mRemoteSession);
     EXPECT_EQ(77u, mClient->GetConnectionUserData(mClient->GetGroupFirstConnection(BTSession::_LINK_TRACKER)));
 }

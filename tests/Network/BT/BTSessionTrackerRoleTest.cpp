@@ -168,3 +168,21 @@ TEST_F(BTSessionTrackerRoleTest, TheSeederReachesClientsThroughThePeerExchangeUn
     ScopedLock lock(Lock());
     EXPECT_FALSE(mTracker->GetPeerBase().IsSeeder(handedout)) << "a seeder that left is handed out no more";
 }
+
+// The clock stands still, so no flush interval passes: the answer to an idle
+// link leaves as soon as it is made.
+TEST_F(BTSessionTrackerRoleTest, AnAnswerToAnIdleLinkLeavesWithoutWaitingForTheFlushInterval)
+{
+    const MD5Code hash = MD5Code::Parse(L"00112233445566778899aabbccddeeff");
+    ASSERT_TRUE(mTracker->ShareFile(L"vk", L"idle.pak", &hash, 2048));
+    BTSession* client = LoggedIn(14, 1);
+    client->SetMountPrefix(L"vk");
+    float* progress = nullptr;
+    const _dword task = client->StartCheckFile(L"idle.pak", nullptr, (_dword) -1, &progress);
+    {
+        ScopedLock lock(Lock());
+        ASSERT_TRUE(client->SendTrackerRequest(*client->GetTaskManager().GetTask(task), 2));
+        ASSERT_TRUE(client->Flush(client->GetGroupFirstConnection(BTSession::_LINK_TRACKER)));
+    }
+    EXPECT_TRUE(Wait(*client, [&] { return client->GetTaskManager().GetTask(task)->mSize == 2048; }));
+}

@@ -87,13 +87,34 @@ protected:
         mResources->DeleteSingleton(1);
     }
 
-    void Request(_dword task, _dword offset, _dword length, const _char* file, const _char* product = L"")
+    // A request on the peer's link to the seeder, or on link.
+    void Request(_dword task, _dword offset, _dword length, const _char* file, const _char* product = L"",
+                 _dword link = 0)
     {
         char message[1024];
         const _dword size = Build::BuildFileDataReq(message, sizeof(message), task, offset, length, product, file);
         ASSERT_NE(0u, size);
         ScopedLock lock(Lock());
-        ASSERT_TRUE(mPeer->SendNow(mOut, message, size));
+        ASSERT_TRUE(mPeer->SendNow(link != 0 ? link : mOut, message, size));
+    }
+
+    // Links the peer to the session hosting at hosted; the peer's link, 0
+    // when it did not come up.
+    _dword LinkPeerTo(BTSession& session, const Address& hosted)
+    {
+        _dword link = 0;
+        {
+            ScopedLock lock(Lock());
+            if (!mPeer->Connect(hosted, BTSession::_LINK_PEER_OUT, reinterpret_cast<_dword>(new BTPeerLink(hosted)),
+                                session.GetSessionID()))
+                return 0;
+            link = mPeer->GetLastConnectionID();
+        }
+        const bool up = WaitTicking(*mPeer, [&] {
+            return mPeer->GetConnectionPhase(link) == INetworkSession::_PHASE_CONNECTED &&
+                   session.GetGroupConnectionNumber(BTSession::_LINK_PEER_IN) == 1;
+        });
+        return up ? link : 0;
     }
 
     // The pieces received for task.
@@ -182,8 +203,9 @@ TEST_F(BTUploadTest, RequestsOutsideTheShareAreRefusedAndTheLinkServesOn)
         { L"other.bin", L"", 0, 10 },
         { L"data.bin", L"", _FILE_SIZE - 10, 100 },  // past the end
         { L"data.bin", L"", 0xFFFFFF00, 0x200 },     // offset and length wrap
-        { L"data.bin", L"", 0, 0x40001 },            // more than one request may ask
+        { L"data.bin", L"", 0x10, 0x7FFFFFFF },      // cut to one read, still past the end
         { L"data.bin", L"..", 0, 10 },
+        { L"data.bin", L"other", 0, 10 },  // a name that only another product shares
     };
     _dword task = 100;
     for (const auto& c : cases)
@@ -196,6 +218,28 @@ TEST_F(BTUploadTest, RequestsOutsideTheShareAreRefusedAndTheLinkServesOn)
     ScopedLock lock(Lock());
     EXPECT_EQ(1u, mSeeder->GetGroupConnectionNumber(BTSession::_LINK_PEER_IN));
     EXPECT_EQ(1500u, mSeeder->GetStatistics()->mDataUp);
+}
+
+// A request for more than one read is cut to it: its first 512 KiB are
+// served, the rest never.
+TEST_F(BTUploadTest, ARequestForMoreThanOneReadIsServedItsFirstHalfMegabyte)
+{
+    WriteFileBytes(L"large.bin", 0x90000);
+    {
+        ScopedLock lock(Lock());
+        _dword size = 0;
+        MD5Code hash;
+        ASSERT_TRUE(mResources->SearchResource(L"large.bin", &size, &hash));
+        ASSERT_TRUE(mSeeder->ShareFile(L"", L"large.bin", &hash, size));
+    }
+    Request(3, 0x100, 0x100000, L"large.bin");
+    ASSERT_TRUE(WaitForBytes(3, 0x80000));
+    Request(4, 0, 100, L"data.bin");
+    ASSERT_TRUE(WaitForBytes(4, 100));
+    const std::vector<Bytes> pieces = PiecesOf(3);
+    ASSERT_EQ(512u, pieces.size());
+    EXPECT_EQ(0x100u + 0x80000 - 1024, HeaderOf(pieces.back()).mOffset);
+    EXPECT_EQ(0x80000u, BytesOf(3));
 }
 
 TEST_F(BTUploadTest, AnUnsharedFileIsNoLongerServed)
@@ -248,7 +292,9 @@ TEST_F(BTUploadTest, AFileCheckIsAnsweredFromTheShareTable)
         { &mHash, L"data.bin", 1 },                          // found by the resource manager
         { &virtualHash, L"other:nowhere\\virtual.bin", 0 },
         { &virtualHash, L"other.bin", 0 },  // a name and a hash of different files
+        { &virtualHash, L"vkob:nowhere\\other.bin", 0 },  // the product's file of that hash has another name
     };
+    const _dword count = sizeof(cases) / sizeof(cases[0]);
     _dword task = 10;
     for (const auto& c : cases)
     {
@@ -258,13 +304,13 @@ TEST_F(BTUploadTest, AFileCheckIsAnsweredFromTheShareTable)
         ScopedLock lock(Lock());
         ASSERT_TRUE(mPeer->SendNow(mOut, message, size));
     }
-    ASSERT_TRUE(WaitTicking(*mPeer, [&] { return Log().Received(BTMessage::_ID_RESOURCE_CHECK_ACK).size() == 4; }));
+    ASSERT_TRUE(WaitTicking(*mPeer, [&] { return Log().Received(BTMessage::_ID_RESOURCE_CHECK_ACK).size() == count; }));
     ScopedLock lock(Lock());
     for (const Bytes& answer : Log().Received(BTMessage::_ID_RESOURCE_CHECK_ACK))
     {
         BTResourceCheckAckMessage ack;
         memcpy(&ack, answer.data(), sizeof(ack));
-        ASSERT_LT(ack.mTaskID - 10, 4u);
+        ASSERT_LT(ack.mTaskID - 10, count);
         EXPECT_EQ(cases[ack.mTaskID - 10].mHas, ack.mHas) << cases[ack.mTaskID - 10].mKey;
     }
 }
@@ -282,4 +328,44 @@ TEST_F(BTUploadTest, AServedStreamClosesAMinuteAfterItsLastUse)
     StartFreshSecond(*mSeeder);
     ScopedLock lock(Lock());
     EXPECT_EQ(0u, mSeeder->GetUploadStreamNumber());
+}
+
+_bool NoLANLinks(BTSession&, _dword)
+{
+    return _false;
+}
+
+// Connection ids are reused, the lowest free one first: the link that
+// follows a closed one takes its id. What the closed link asked for and the
+// budget held back (of a link that is not local, where the budget holds)
+// leaves with it; the new link is served only what it asks for itself.
+TEST_F(BTUploadTest, AClosedLinksRequestsAreNotServedToTheLinkThatTakesItsId)
+{
+    Address hosted = {};
+    _dword served = 0;
+    {
+        ScopedLock lock(Lock());
+        ASSERT_TRUE(mSeeder->GetHostAddress(BTSession::_LINK_PEER_IN, hosted));
+        served = mSeeder->GetGroupFirstConnection(BTSession::_LINK_PEER_IN);
+        mSeeder->SetMaxUploadSpeed(1024);
+        mSeeder->SetLANTest(NoLANLinks);
+    }
+    StartFreshSecond(*mSeeder);
+    Request(1, 0, 4096, L"data.bin");
+    ASSERT_TRUE(WaitForBytes(1, 1024));
+    {
+        ScopedLock lock(Lock());
+        mPeer->Close(mOut, _true);
+    }
+    ASSERT_TRUE(WaitTicking(*mPeer, [&] { return mSeeder->GetGroupConnectionNumber(BTSession::_LINK_PEER_IN) == 0; }));
+    const _dword second = LinkPeerTo(*mSeeder, hosted);
+    ASSERT_NE(0u, second);
+    {
+        ScopedLock lock(Lock());
+        ASSERT_EQ(served, mSeeder->GetGroupFirstConnection(BTSession::_LINK_PEER_IN)) << "the id came back";
+    }
+    Request(2, 0, 100, L"data.bin", L"", second);
+    StartFreshSecond(*mSeeder);
+    ASSERT_TRUE(WaitForBytes(2, 100));
+    EXPECT_EQ(1024u, BytesOf(1));
 }

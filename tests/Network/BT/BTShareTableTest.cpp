@@ -67,6 +67,43 @@ TEST(BTShareTable, ByPathFindsByHashThenPathThenUnderTheDefaultProduct)
     EXPECT_EQ(nullptr, table->FindSharedFileByPath(Hash(1), L"nothing", L"vkob\\data\\a.pak"));
 }
 
+// A file check names a product, a path and a hash: each of them must match.
+TEST(BTShareTable, WithHashAndPathBothMustMatchInTheProduct)
+{
+    std::unique_ptr<BTShareTable> table(new BTShareTable);
+    table->AddSharedFile(L"vkob", File(Hash(1), L"vkob\\data\\a.pak", 10));
+    table->AddSharedFile(L"vkob", File(Hash(1), L"vkob\\copy.pak", 10));
+    table->AddSharedFile(L"", File(Hash(5), L"loose.txt", 3));
+    table->AddSharedFile(L"other", File(Hash(7), L"b.pak", 3));
+    const struct
+    {
+        MD5Code mHash;
+        const _char* mProduct;
+        const _char* mPath;
+        const _char* mFound;
+    } cases[] = {
+        { Hash(1), L"VKOB", L"vkob\\DATA\\a.pak", L"vkob\\data\\a.pak" },
+        { Hash(1), L"vkob", L"vkob\\copy.pak", L"vkob\\copy.pak" },  // the second record of the hash
+        { Hash(1), L"vkob", L"whatever", nullptr },
+        { Hash(2), L"vkob", L"vkob\\data\\a.pak", nullptr },
+        { Hash(1), L"", L"data\\a.pak", L"vkob\\data\\a.pak" },  // the empty product: the default one
+        { Hash(5), L"", L"LOOSE.TXT", L"loose.txt" },
+        { Hash(5), L"other", L"loose.txt", nullptr },
+        { Hash(7), L"", L"b.pak", nullptr },
+        { Hash(1), L"nothing", L"vkob\\data\\a.pak", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        const BTSharedFile* found = table->FindSharedFileWith(c.mHash, c.mProduct, c.mPath);
+        if (c.mFound == nullptr)
+            EXPECT_EQ(nullptr, found) << c.mProduct << ":" << c.mPath;
+        else if (found == nullptr)
+            ADD_FAILURE() << c.mProduct << ":" << c.mPath;
+        else
+            EXPECT_TRUE(found->mPath == c.mFound) << c.mProduct << ":" << c.mPath;
+    }
+}
+
 TEST(BTShareTable, AFileSharedTwiceIsTwoRecordsAndRemovalsTakeOneAtATime)
 {
     std::unique_ptr<BTShareTable> table(new BTShareTable);
@@ -106,24 +143,33 @@ TEST(BTShareTable, SharersLeaveOneByOne)
     EXPECT_EQ(9u, file.mSharers[0]);
 }
 
-TEST(BTShareNames, NamesAreFoundWithoutRegardToCaseAndTakeTheLatestShare)
+TEST(BTShareNames, NamesAreFoundByProductWithoutRegardToCaseAndTakeTheLatestShare)
 {
     std::unique_ptr<BTShareNames> names(new BTShareNames);
     names->Add(L"vkob", L"Data\\A.pak", Hash(1));
     names->Add(L"VKOB", L"data\\a.PAK", Hash(2));
     names->Add(L"", L"b.pak", Hash(3));
-    EXPECT_EQ(2u, names->Number());
-    const BTSharedName* found = names->Find(L"DATA\\a.pak");
+    names->Add(L"other", L"b.pak", Hash(4));
+    EXPECT_EQ(3u, names->Number());
+    const BTSharedName* found = names->Find(L"Vkob", L"DATA\\a.pak");
     ASSERT_NE(nullptr, found);
     EXPECT_TRUE(found->mPath == L"data\\a.pak");
-    EXPECT_TRUE(found->mProduct == L"VKOB");
+    EXPECT_TRUE(found->mProduct == L"vkob");
     EXPECT_TRUE(found->mHash == Hash(2));
-    EXPECT_TRUE(names->Remove(L"data\\A.pak"));
-    EXPECT_FALSE(names->Remove(L"data\\a.pak"));
-    EXPECT_EQ(nullptr, names->Find(L"data\\a.pak"));
-    EXPECT_NE(nullptr, names->Find(L"B.pak"));
+    EXPECT_EQ(nullptr, names->Find(L"", L"data\\a.pak")) << "another product's name";
+    ASSERT_NE(nullptr, names->Find(L"OTHER", L"B.pak"));
+    EXPECT_TRUE(names->Find(L"OTHER", L"B.pak")->mHash == Hash(4));
+    EXPECT_TRUE(names->Find(L"", L"b.pak")->mHash == Hash(3));
+    EXPECT_TRUE(names->Remove(L"vkob", L"data\\A.pak"));
+    EXPECT_FALSE(names->Remove(L"vkob", L"data\\a.pak"));
+    EXPECT_FALSE(names->Remove(L"vkob", L"b.pak"));
+    EXPECT_EQ(nullptr, names->Find(L"vkob", L"data\\a.pak"));
+    EXPECT_EQ(nullptr, names->FindInAnyProduct(L"data\\a.pak"));
+    EXPECT_TRUE(names->Remove(L"", L"b.pak"));
+    ASSERT_NE(nullptr, names->FindInAnyProduct(L"B.pak"));
+    EXPECT_TRUE(names->FindInAnyProduct(L"B.pak")->mProduct == L"other");
     names->Clear();
-    EXPECT_EQ(nullptr, names->Find(L"b.pak"));
+    EXPECT_EQ(nullptr, names->FindInAnyProduct(L"b.pak"));
     EXPECT_EQ(0u, names->Number());
 }
 

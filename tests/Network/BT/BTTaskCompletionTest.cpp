@@ -2,15 +2,20 @@
 // checked on the I/O thread before it reaches the pack, a file that fails
 // restarts while somebody holds it and is freed when nobody does, a file
 // without a checksum is never stored, a store that fails is not reported as
-// done, and only a peer shown to have sent a bad file is black-listed.
+// done, a store without disk space waits for room, and only a peer shown to
+// have sent a bad file is black-listed.
 #include "RecordingTaskHost.h"
 
 #include "Common/ByteBuffer.h"
 #include "Common/Clock.h"
+#include "Common/DiskSpace.h"
+#include "Network/BT/BTSpaceWait.h"
+#include "Storage/AsyncIOManager.h"
 #include "Storage/IDataStream.h"
 #include "Storage/IResourceManager.h"
 #include "Storage/ResourceManagerFactory.h"
 
+#include "Support/DebugOutputCapture.h"
 #include "Support/GenerousWait.h"
 #include "Support/TestProcess.h"
 
@@ -349,4 +354,72 @@ TEST_F(BTCompletionTest, ARestartedFileIsCheckedAgain)
     EXPECT_EQ(1.0f, task.Progress());
 }
 
+}
+
+namespace
+{
+
+// The asynchronous writes fail as a full disk fails them while it lives.
+struct FullDisk
+{
+    FullDisk() { AsyncIOManager::SimulateWriteError(ERROR_DISK_FULL); }
+    ~FullDisk() { Freed(); }
+    void Freed() { AsyncIOManager::SimulateWriteError(0); }
+};
+
+}
+
+// A disk without room: the file keeps its bytes and waits instead of being
+// fetched again, the product's other downloads ask for nothing, and the error
+// log and the window's flag say why; the tries after each pause fail as long
+// as the disk is full, and the first one after room returned stores the file
+// and lets the downloads go on.
+TEST_F(BTCompletionTest, AStoreWithoutDiskSpaceWaitsWithItsFileAndGoesOnWhenSpaceReturns)
+{
+    DebugOutputCapture log;
+    const std::wstring otherName = L"vkgamemain\\other.bin";
+    const MD5Code otherHash = ChecksumOf(Checksum::Right, otherName.c_str(), std::string(0x20000, 'o'));
+    BTTask& other = *mManager.CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product",
+                                         otherName.c_str(), 0x20000, &otherHash);
+    mManager.StartTask(other);
+    other.ResetChunks();
+    mHost.AddLink(5);
+    other.AddSharer(5, _false, _true);
+    const std::string body(0x30000, 's');
+    BTTask& task = Received(body, Checksum::Right, 2);
+    FullDisk disk;
+
+    mManager.CompleteDownload(task);
+    ASSERT_TRUE(Complete());
+    EXPECT_TRUE(log.Contains(L"[BT] No disk space to store vkgamemain\\data\\file.bin, the download of product "
+                             L"waits for room\r\n"));
+    for (int pause = 0; pause < 2; pause++)
+    {
+        EXPECT_EQ(1u, mManager.GetSpaceWaitNumber()) << pause;
+        EXPECT_TRUE(DiskSpace::IsWaiting());
+        EXPECT_TRUE(mHost.mStored.empty());
+        EXPECT_NE(nullptr, task.mDataStream) << "the bytes are kept";
+        EXPECT_FALSE(TrackerAskedAgain(task.mID)) << "nothing is fetched again";
+        mManager.RequestChunks(5);
+        EXPECT_EQ(0u, RequestsOf(other, 5)) << "the product's downloads wait";
+        // Not before the pause is over; then a try that fails again.
+        Clock::AdvanceTestClock(BTSpaceWait::_RETRY_MS - 1);
+        mManager.ProcessCompletions();
+        EXPECT_EQ(1u, mManager.GetSpaceWaitNumber());
+        Clock::AdvanceTestClock(1);
+        mManager.ProcessCompletions();
+        ASSERT_TRUE(Complete());
+    }
+
+    disk.Freed();
+    Clock::AdvanceTestClock(BTSpaceWait::_RETRY_MS);
+    mManager.ProcessCompletions();
+    ASSERT_TRUE(Complete());
+    EXPECT_TRUE(IsStored(_NAME, body));
+    EXPECT_EQ(1u, mHost.mStored.size());
+    EXPECT_EQ(0u, mManager.GetSpaceWaitNumber());
+    EXPECT_FALSE(DiskSpace::IsWaiting());
+    EXPECT_FALSE(TrackerAskedAgain(task.mID));
+    EXPECT_LT(0u, RequestsOf(other, 5)) << "the downloads go on by themselves";
+    EXPECT_TRUE(log.Contains(L"[BT] The download of product goes on\r\n"));
 }

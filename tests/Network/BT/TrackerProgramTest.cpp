@@ -8,6 +8,8 @@
 #include "Common/FileSystem.h"
 #include "Storage/ResourceManagerFactory.h"
 
+#include <sstream>
+
 using namespace Tessik;
 using BTTest::BTSessionFixture;
 
@@ -48,6 +50,35 @@ protected:
         WIN32_FILE_ATTRIBUTE_DATA attributes;
         const std::wstring name = folder + L"\\" + found.cFileName;
         return ::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &attributes) ? attributes.nFileSizeLow : 0;
+    }
+
+    // The lines of the tracker's error log in the folder "Log" beside its
+    // copy in the scratch folder.
+    std::vector<std::wstring> ErrorLogLines() const
+    {
+        WIN32_FIND_DATAW found;
+        const std::wstring folder = std::wstring(mFolder.Path().Text()) + L"\\Log\\";
+        HANDLE search = ::FindFirstFileW((folder + L"*[Error].log").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return {};
+        ::FindClose(search);
+        // The tracker keeps writing the file, so it is read with writers allowed.
+        HANDLE file = ::CreateFileW((folder + found.cFileName).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return {};
+        std::wstring text(64 * 1024, L'\0');
+        DWORD read = 0;
+        ::ReadFile(file, &text[0], (DWORD) (text.size() * sizeof(wchar_t)), &read, nullptr);
+        ::CloseHandle(file);
+        text.resize(read / sizeof(wchar_t));
+        if (!text.empty() && text[0] == 0xFEFF)
+            text.erase(0, 1);
+        std::vector<std::wstring> lines;
+        std::wistringstream stream(text);
+        for (std::wstring line; std::getline(stream, line, L'\n');)
+            lines.push_back(line);
+        return lines;
     }
 
     IResourceManager* mResources = nullptr;
@@ -119,4 +150,44 @@ TEST_F(TrackerProgramTest, AWrongCommandLineEndsWithTheUsageCode)
         ASSERT_TRUE(tracker.WaitForExit(NetworkTest::_GENEROUS_WAIT, code)) << arguments;
         EXPECT_EQ(2u, code) << arguments;
     }
+}
+
+// A product whose text carries a line end and a line of the tracker's own
+// output gives one line in the tracker's error log, with the line end shown.
+TEST_F(TrackerProgramTest, AVersionRequestWithALineInItsProductWritesOneLogLine)
+{
+    const _word port = ReleasedAddress().mPort;
+    ASSERT_NE(0, port);
+    mFolder.CopyIn(TESSIK_WIDEN(TRACKER_PATH), L"VKTracker.exe");
+    const std::wstring command = L"\"" + std::wstring(mFolder.Path().Text()) + L"\\VKTracker.exe\" --host " +
+                                 L"tcp://127.0.0.1:" + std::to_wstring(port) + L" --versions \"" + mVersions + L"\"";
+    const std::wstring output = std::wstring(mFolder.Path().Text()) + L"\\tracker.log";
+    ASSERT_TRUE(mTracker.StartWithOutput(command.c_str(), mFolder.Path().Text(), output.c_str()));
+
+    BTSession* client = CreateSession(11);
+    ASSERT_TRUE(ConnectToTrackerProgram(*client, NetworkTest::Loopback(Address::_TYPE_TCP, port)));
+    const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
+    ASSERT_TRUE(client->Login(0, 2, &announced));
+    ASSERT_TRUE(Wait(*client, [&] { return client->GetOwnEntry().mPublic.mPort != 0; }));
+    ASSERT_NE(0u, client->RequestGameMainManifest(L"nosuch\r\n[TRACKER] FORGED-LINE Running", L"latest"));
+    ASSERT_TRUE(Wait(*client, [&] { return client->GetTaskNumber() == 0; }));
+
+    std::vector<std::wstring> lines;
+    std::wstring log;
+    ASSERT_TRUE(NetworkTest::WaitUntil([&] {
+        lines = ErrorLogLines();
+        log.clear();
+        for (const std::wstring& line : lines)
+            log += line + L"\n";
+        return log.find(L"[BT]: can not find game main manifest for nosuch") != std::wstring::npos;
+    })) << log;
+    // The client sends the product in lower case.
+    std::vector<std::wstring> forged;
+    for (const std::wstring& line : lines)
+        if (line.find(L"forged-line") != std::wstring::npos)
+            forged.push_back(line);
+    ASSERT_EQ(1u, forged.size()) << log;
+    const std::wstring shown = L"[BT]: can not find game main manifest for nosuch??[tracker] forged-line running : latest";
+    EXPECT_NE(std::wstring::npos, forged[0].find(shown + L"\r")) << log;
+    EXPECT_EQ(std::string::npos, mTracker.Output().find("forged-line"));
 }

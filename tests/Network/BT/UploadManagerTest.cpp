@@ -220,19 +220,54 @@ TEST_F(UploadManagerTest, RequestsOfAClosedLinkAreDroppedUnanswered)
     EXPECT_EQ(0u, mManager->GetRequestNumber());
 }
 
-TEST_F(UploadManagerTest, ARequestAndALinkQueueOnlySoMuch)
+// A closed link's connection id may come back for a new link, which must
+// not be served what the old one asked for.
+TEST_F(UploadManagerTest, RequestsOfALinkThatWentAwayAreDroppedAtOnce)
 {
-    EXPECT_FALSE(Add(3, 0, 0x40001)) << "more than one request may ask";
+    ASSERT_TRUE(Add(7, 0, 2048));
+    ASSERT_TRUE(Add(8, 0, 1024));
+    ASSERT_TRUE(Add(7, 4096, 2048, _true));
+    ASSERT_TRUE(Add(8, 1024, 1024));
+    mManager->DropLinkRequests(7);
+    EXPECT_EQ(0u, mManager->GetLinkQueuedBytes(7));
+    EXPECT_EQ(2048u, mManager->GetQueuedBytes());
+    EXPECT_EQ(2u, mManager->GetRequestNumber());
+    mManager->ProcessRequests(mSession);
+    ASSERT_EQ(2u, mSession.mPieces.size());
+    for (const SentPiece& piece : mSession.mPieces)
+        EXPECT_EQ(8u, piece.mConnection);
+    ExpectFileBytes(0, 2, 0, 2048);
+}
+
+TEST_F(UploadManagerTest, ARequestIsCutToOneReadAndALinkQueuesOnlySoMuch)
+{
     EXPECT_TRUE(Add(3, 0, 0x40000));
     EXPECT_TRUE(Add(3, 0x40000, 0x40000, _true));
     EXPECT_FALSE(Add(3, 0, 1)) << "the link has 512 KiB queued";
-    EXPECT_TRUE(Add(4, 0, 0x40000)) << "another link still may";
+    EXPECT_TRUE(Add(4, 0, 0xFFFFFFFF)) << "another link still may, one read of it";
     EXPECT_EQ(0x80000u, mManager->GetLinkQueuedBytes(3));
-    EXPECT_EQ(0xC0000u, mManager->GetQueuedBytes());
+    EXPECT_EQ(0x80000u, mManager->GetLinkQueuedBytes(4));
+    EXPECT_EQ(0x100000u, mManager->GetQueuedBytes());
     mManager->ProcessRequests(mSession);
     EXPECT_EQ(0u, mManager->GetLinkQueuedBytes(3));
     EXPECT_EQ(0u, mManager->GetQueuedBytes());
     EXPECT_TRUE(Add(3, 0, 1));
+}
+
+// The first 512 KiB of a longer request are read and sent; its rest leaves
+// the queue unsent.
+TEST_F(UploadManagerTest, ALongerRequestIsServedOneReadAndLeaves)
+{
+    mContent.clear();
+    for (_dword i = 0; i < 0x90000; i++)
+        mContent.push_back((char) (i * 7 % 251));
+    mScratch->WriteFile(L"large.bin", mContent.data(), (_dword) mContent.size());
+    ASSERT_TRUE(Add(3, 0x1000, 0x81000, _false, L"large.bin"));
+    mManager->ProcessRequests(mSession);
+    ASSERT_EQ(512u, mSession.mPieces.size());
+    ExpectFileBytes(0, 512, 0x1000, 0x80000);
+    EXPECT_EQ(0u, mManager->GetQueuedBytes());
+    EXPECT_EQ(0u, mManager->GetRequestNumber());
 }
 
 TEST_F(UploadManagerTest, RequestsThatCannotBeServedLeaveUnanswered)
