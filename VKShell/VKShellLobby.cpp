@@ -10,7 +10,6 @@
 
 #include "Common/Clock.h"
 #include "Common/Singletons.h"
-#include "Common/StringFormatter.h"
 #include "Common/Trace.h"
 #include "Network/INetworkManager.h"
 #include "Network/INetworkSession.h"

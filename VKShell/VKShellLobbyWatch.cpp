@@ -14,13 +14,13 @@ void VKShellLobbyWatch::LoggedIn(_dword now)
 {
     mStep = _ASKING_VERSIONS;
     mSince = now;
-    mPause = _FIRST_PAUSE;
 }
 
 void VKShellLobbyWatch::VersionsReceived()
 {
     if (mStep == _ASKING_VERSIONS)
         mStep = _READY;
+    mPause = _FIRST_PAUSE;
 }
 
 _dword VKShellLobbyWatch::ScheduleRetry(_dword now)

@@ -43,8 +43,9 @@ public:
 
     // A connection to the lobby was asked for at now.
     void Connecting(_dword now);
-    // The index server logged the launcher in at now; the pause starts anew.
+    // The index server logged the launcher in at now.
     void LoggedIn(_dword now);
+    // The lobby answered every step; the pause starts anew.
     void VersionsReceived();
     // A connection failed or was lost at now: the retry is due after the
     // pause, which is returned; the next pause is twice as long, up to

@@ -119,9 +119,11 @@ start_tool() {
     tool_pids+=($!)
 }
 
+# The tracker hosts TCP and UDP at one port: the launcher tries the address
+# the lobby announces over both, and over UDP the tracker introduces peers.
 start_tracker() {
     start_tool tracker "$build_dir/tools/Tracker/VKTracker.exe" --host tcp://127.0.0.1:0 \
-        --versions versions || return 1
+        --host udp://127.0.0.1:0 --versions versions || return 1
     wait_for 60 grep -q "Running" "$site/tracker.log" || return 1
     tracker_port=$(port_after "$site/tracker.log" "[TRACKER] Hosting")
     [ -n "$tracker_port" ] && stage "tracker on tcp://127.0.0.1:$tracker_port"

@@ -410,8 +410,18 @@ TEST_F(ShellLobbyRetryTest, AFailedConnectionIsTriedAgainAfterAPauseThatGrowsToS
         EXPECT_EQ(++connects, Connects()) << pause;
         EXPECT_TRUE(mTrace.Contains(L"[IS] The lobby is tried again in " + std::to_wstring(pause) + L" ms\r\n"));
     }
-    // A login starts the pauses anew.
+    // A login alone does not start the pauses anew: a lobby that logs in and
+    // then drops the connection is still tried at the longest pause.
     LogIn();
+    Fail();
+    After(VKShellLobbyWatch::_LONGEST_PAUSE - 1);
+    EXPECT_EQ(connects, Connects());
+    After(1);
+    EXPECT_EQ(++connects, Connects());
+    // A lobby that answered every step does.
+    LogIn();
+    Tessik::Array<_dword> versions;
+    mLobby.OnRecvAvailableVersion(0, &versions);
     Fail();
     After(1000);
     EXPECT_EQ(connects + 1, Connects());

@@ -1,7 +1,9 @@
 // The framework against an index server that accepts the connection and then
-// says nothing at one step of the login: closing every connection of the
-// lobby session, as the launcher does when a step takes too long, must end in
-// one failed index-server result, from which the launcher connects again.
+// misbehaves: one that says nothing at one step of the login, where closing
+// every connection of the lobby session (as the launcher does when a step
+// takes too long) must end in one failed index-server result, from which the
+// launcher connects again; and one that asks the live connection to connect
+// again, which must be reported as its loss the same way.
 #include "FrameworkFakes.h"
 #include "IPCLinkTestSupport.h"
 #include "ScriptedLobbyServer.h"
@@ -9,6 +11,7 @@
 #include "Common/Lock.h"
 #include "Network/INetworkManager.h"
 #include "Network/INetworkSession.h"
+#include "Protocol/QLIPFrames.h"
 #include "clienthelper/IClientFramework.h"
 #include "clienthelper/IUIProcessor.h"
 
@@ -43,7 +46,7 @@ Bytes LoggedInAnswer()
     return LinkMessage(2).PutDword(IPC_RESULT_LOGGED_IN).PutBytes(Bytes(6, '\0')).PutText(L"welcome").Get();
 }
 
-class ClientFrameworkSilentServerTest : public ::testing::TestWithParam<SilentStep>
+class ClientFrameworkScriptedServerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -74,6 +77,11 @@ protected:
     IClientFramework* mFramework = nullptr;
     EventUI mUI;
     RecordingLinkLog mLog;
+};
+
+class ClientFrameworkSilentServerTest : public ClientFrameworkScriptedServerTest,
+                                        public ::testing::WithParamInterface<SilentStep>
+{
 };
 
 }
@@ -107,3 +115,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SilentStep{ "NoLoginAnswer", ScriptedLobbyServer::_ANSWER, false, 2 },
                       SilentStep{ "NoServerTableAfterTheLogin", ScriptedLobbyServer::_ANSWER, true, 2 }),
     [](const ::testing::TestParamInfo<SilentStep>& info) { return std::string(info.param.mName); });
+
+TEST_F(ClientFrameworkScriptedServerTest, AConnectRequestOnTheLiveConnectionIsReportedAsItsLoss)
+{
+    mFramework->SetISAddress(mServer->GetAddress());
+    EXPECT_NE(0u, mFramework->GetUIProcessor()->ConnectIS());
+    ASSERT_TRUE(PumpUntil(*mFramework, [&] { return mServer->Received().size() == 2; }));
+    ASSERT_TRUE(mServer->Send(ConnectReqFrame(7, QLFC::QLIP::QLIP_CONNECT_WITHOUT_QLUID, QLFC::QLUID())));
+    ASSERT_TRUE(PumpUntil(*mFramework, [&] { return Failures() == 1; }));
+    EXPECT_EQ(1u, mLog.Count(L"[FRMWK] ERROR IS: "));
+    EXPECT_TRUE(PumpUntil(*mFramework, [&] { return mServer->Closed() == 1; }));
+    // The launcher's next attempt is a new connection that logs in.
+    mServer->Script(LinkFrame(LoggedInAnswer()));
+    EXPECT_NE(0u, mFramework->GetUIProcessor()->ConnectIS());
+    ASSERT_TRUE(PumpUntil(*mFramework, [&] { return mLog.Count(L"[IP] RECV Connect to IS response") == 1; }));
+    EXPECT_EQ(2u, mServer->Connections());
+}
