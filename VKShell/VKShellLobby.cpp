@@ -1,11 +1,14 @@
 // The lobby link's framework: its creation and set-up, the connection, the
-// pump with the login that the window asked for, and its release.
+// pump with the login that the window asked for, the watch over the lobby's
+// steps with its retries, and its release.
 #include "VKShellLobby.h"
 #include "VKLobbyLog.h"
 #include "VKShellContext.h"
 #include "VKShellISCandidates.h"
 #include "VKShellAddressText.h"
+#include "VKShellUpdateStatus.h"
 
+#include "Common/Clock.h"
 #include "Common/Singletons.h"
 #include "Common/Trace.h"
 #include "Network/INetworkManager.h"
@@ -34,6 +37,22 @@ void CompressLobbySession()
         issession->SetCompression(_true);
 }
 
+// Every connection of the lobby's session closes, each with its event, so
+// that the framework reports the loss of its index server.
+void CloseLobbyConnections()
+{
+    Tessik::INetworkManager* network = Tessik::GetNetworkManagerSingleton();
+    Tessik::INetworkSession* issession =
+        network != _null ? network->GetSession(VKShellLobby::_LOBBY_SESSION) : _null;
+    if (issession != _null)
+        issession->CloseAll(_true);
+}
+
+const _char* StepName(VKShellLobbyWatch::Step step)
+{
+    return step == VKShellLobbyWatch::_LOGGING_IN ? L"the index server's login" : L"the lobby's version list";
+}
+
 // The candidates to the framework, each traced.
 void SetIndexServers(const VKShellContext& context, QLClientHelper1::IClientFramework& framework)
 {
@@ -46,7 +65,8 @@ void SetIndexServers(const VKShellContext& context, QLClientHelper1::IClientFram
 
 }
 
-VKShellLobby::VKShellLobby(FrameworkFactory factory) : mFactory(factory), mLog(_null), mLoginRequested(0)
+VKShellLobby::VKShellLobby(FrameworkFactory factory)
+    : mFactory(factory), mLog(_null), mRetryShown(_false), mLoginRequested(0)
 {
 }
 
@@ -88,6 +108,7 @@ void VKShellLobby::ConnectLobby()
         if (framework == _null || !SetUpFramework(*framework))
             return;
     }
+    mWatch.Connecting(Tessik::Clock::GetTickCount());
     context->mFramework->GetUIProcessor()->ConnectIS();
 }
 
@@ -110,6 +131,50 @@ void VKShellLobby::Pump()
     if (::InterlockedExchange(&mLoginRequested, 0) != 0)
         SubmitLogin(*framework);
     framework->Update();
+    WatchSteps(*framework);
+}
+
+void VKShellLobby::WatchSteps(QLClientHelper1::IClientFramework& framework)
+{
+    const _dword now = Tessik::Clock::GetTickCount();
+    switch (mWatch.Poll(now))
+    {
+    case VKShellLobbyWatch::_STEP_OVERDUE: GiveUpStep(); break;
+    case VKShellLobbyWatch::_RETRY_DUE:
+        Tessik::Trace::Print(L"[IS] Connecting to the lobby again\r\n");
+        mWatch.Connecting(now);
+        framework.GetUIProcessor()->ConnectIS();
+        break;
+    default: break;
+    }
+}
+
+// The lobby's connections close; the losses they report find the retry
+// already waiting.
+void VKShellLobby::GiveUpStep()
+{
+    Tessik::Trace::Print(L"[IS] No answer for %s in %d s, closing the lobby's connections\r\n",
+                         StepName(mWatch.GetStep()), (int) (VKShellLobbyWatch::_STEP_TIMEOUT / 1000));
+    RetryLater();
+    CloseLobbyConnections();
+}
+
+void VKShellLobby::RetryLater()
+{
+    const _dword pause = mWatch.ScheduleRetry(Tessik::Clock::GetTickCount());
+    Tessik::Trace::Print(L"[IS] The lobby is tried again in %d ms\r\n", (int) pause);
+    ShowLobbyWaitLine(L"SHELLUI_WAITLOBBY");
+    mRetryShown = _true;
+}
+
+void VKShellLobby::ShowLobbyWaitLine(Tessik::StringPtr key)
+{
+    const VKShellContext* context = VKShellContext::GetSingleton();
+    if (context->mVersionListReceived != 0 || context->mDialog == _null)
+        return;
+    Tessik::String text;
+    text.Format(L"%s ...", VKShellUpdate::ShellText(key).Text());
+    VKShellUpdate::ShowErrorText(context->mDialog, text);
 }
 
 void VKShellLobby::ReleaseFramework()

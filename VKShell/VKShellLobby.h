@@ -8,6 +8,8 @@
 // that thread holds the network manager's lock.
 #pragma once
 
+#include "VKShellLobbyWatch.h"
+
 #include "Common/Singleton.h"
 #include "Common/String.h"
 #include "Network/Address.h"
@@ -54,8 +56,10 @@ public:
     void ConnectLobby();
 
     // Shell thread, the pump: a login that the window asked for reaches the
-    // framework, then the framework's update runs its callbacks. Nothing
-    // without a framework.
+    // framework, then the framework's update runs its callbacks; then a
+    // lobby step that took too long is given up (the lobby's connections are
+    // closed and it is connected again) and a retry whose pause is over
+    // connects again. Nothing without a framework.
     void Pump();
 
     // Releases the framework and its log; the context forgets it. Main thread
@@ -79,7 +83,8 @@ public:
     // launch settings, its description to the context, the developer
     // options' file servers to the downloader (else the lobby is asked for
     // its file servers), and the lobby is asked for its versions. Failed: the
-    // framework connects again, unless the index server refused with
+    // framework connects again after a pause (and while the window waits for
+    // the lobby it says so), unless the index server refused with
     // _NO_PERMISSION.
     void OnConnectISResult(_dword connected, QLFC::QLUID server, _dword code, const _char* description,
                            const Tessik::Array<QLClientHelper1::ISEntry>* servers) override;
@@ -98,8 +103,18 @@ private:
     // the client information, the account check.
     void SubmitLogin(QLClientHelper1::IClientFramework& framework);
 
+    // The lobby's steps against their time-outs, and the paced retries.
+    void WatchSteps(QLClientHelper1::IClientFramework& framework);
+    void GiveUpStep();
+    void RetryLater();
+    // While the window waits for the lobby: its line says that the lobby is
+    // being reached again, or again that it checks.
+    void ShowLobbyWaitLine(Tessik::StringPtr key);
+
     FrameworkFactory mFactory;
     VKLobbyLog* mLog;
+    VKShellLobbyWatch mWatch;
+    _bool mRetryShown;
     // Set by the window thread, taken by the shell thread.
     volatile LONG mLoginRequested;
 };

@@ -5,6 +5,7 @@
 #include "VKShellContext.h"
 #include "VKShellISList.h"
 
+#include "Common/Clock.h"
 #include "Common/Singletons.h"
 #include "Common/Trace.h"
 #include "Storage/IResourceDownloader.h"
@@ -34,10 +35,16 @@ void VKShellLobby::OnConnectISResult(_dword connected, QLFC::QLUID, _dword code,
     QLClientHelper1::IUIProcessor* processor = framework->GetUIProcessor();
     if (connected == 0)
     {
-        if (code != _NO_PERMISSION)
-            processor->ConnectIS();
+        if (code == _NO_PERMISSION)
+            mWatch.Stop();
+        else if (mWatch.GetStep() != VKShellLobbyWatch::_RETRY_WAITING)
+            RetryLater();
         return;
     }
+    mWatch.LoggedIn(Tessik::Clock::GetTickCount());
+    if (mRetryShown)
+        ShowLobbyWaitLine(L"SHELLUI_CHECKING");
+    mRetryShown = _false;
     framework->GetISRemoteAddress(&context->mLaunchSettings.mISAddress);
     context->mISDescription = description != _null ? description : L"";
     for (_dword i = 0; i < context->mFSAddresses.Number(); i++)
@@ -112,4 +119,5 @@ void VKShellLobby::OnRecvAvailableVersion(_dword, const Tessik::Array<_dword>* v
     }
     context->SortLobbyVersions();
     context->mVersionListReceived = 1;
+    mWatch.VersionsReceived();
 }

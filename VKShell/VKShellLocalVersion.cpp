@@ -8,6 +8,7 @@
 #include "Common/Singletons.h"
 #include "Common/System.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Storage/IResourceManager.h"
 
 namespace
@@ -53,7 +54,8 @@ _bool ManifestMatches(Tessik::IResourceManager* resources, const LocalVersionEnt
 _bool VKShellContext::CheckLocalEntry(const LocalVersionEntry& entry, _dword forced)
 {
     Tessik::IResourceManager* resources = Tessik::GetResourceManagerSingleton();
-    Tessik::Trace::Print(L"[SHELL] Check local version %s(%s)\r\n", entry.mObject2.Text(), entry.mObject3.Text());
+    Tessik::Trace::Print(L"[SHELL] Check local version %s(%s)\r\n", Tessik::TraceText(entry.mObject2).Get(),
+                         Tessik::TraceText(entry.mObject3).Get());
     if (forced == 0 && !ListsLobbyVersion(VersionOf(entry)))
     {
         Tessik::Trace::Print(L"[SHELL] Server not support version %.8X\r\n", VersionOf(entry));

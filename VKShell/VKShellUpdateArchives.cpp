@@ -4,6 +4,7 @@
 #include "Common/FileSystem.h"
 #include "Common/Singletons.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Storage/IResourceManager.h"
 
 namespace VKShellUpdate
@@ -16,7 +17,7 @@ void MountPackage(const VKShellContext& context, Tessik::StringPtr name)
         return;
     if (resources->FindArchive(name) != _null)
     {
-        Tessik::Trace::Print(L"[SHELL] Skip archive %s\r\n", name.Text());
+        Tessik::Trace::Print(L"[SHELL] Skip archive %s\r\n", Tessik::TraceText(name).Get());
         return;
     }
     if (context.mLaunchSettings.mNoPackage != 0)

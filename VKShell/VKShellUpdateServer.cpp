@@ -12,6 +12,7 @@
 #include "Common/Memory.h"
 #include "Common/Singletons.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Storage/IResourceDownloader.h"
 #include "Storage/IResourceManager.h"
 
@@ -29,7 +30,8 @@ const _dword _SERVER_SILENCE = 30000;
 // Says once that the file server has not answered for version yet.
 void ShowServerSilence(HWND window, Tessik::StringPtr version)
 {
-    Tessik::Trace::Print(L"[SHELL] The file server has not answered for version %s yet\r\n", version.Text());
+    Tessik::Trace::Print(L"[SHELL] The file server has not answered for version %s yet\r\n",
+                         Tessik::TraceText(version).Get());
     if (window == _null)
         return;
     Tessik::String text;

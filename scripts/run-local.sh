@@ -8,15 +8,19 @@
 # the game files, records the version and loads the game library; the driver
 # of the tests then logs in through the window, the lobby accepts the session
 # and the sample game runs. The second run finds the recorded version valid,
-# fetches nothing, and the game runs again after the login. Prints the
-# launcher's trace, the game's record and where the picture of the window is,
-# and ends with one line "local default: game ran, exit code N" or "local
-# default: failed at STEP" (then a non-zero exit).
-# Usage: run-local.sh BUILD_DIR (called by run.sh and by the test suite, with
-# a display and the Wine environment set).
+# fetches nothing, and the game runs again after the login.
+# Says what it does in one line per stage, keeps the full output of the
+# tools, the launcher's and the tools' traces and the driver's in log files
+# of the site folder, names them at the end, and ends with one line "local
+# default: game ran, exit code N" or "local default: failed at STEP" (then a
+# non-zero exit).
+# Usage: run-local.sh BUILD_DIR SITE (called by run.sh and by the test suite,
+# with a display and the Wine environment set). SITE is a folder of the
+# caller's own; everything in it but the set-up logs install.log and build.log
+# is removed first.
 set -uo pipefail
 build_dir=$(cd "$1" && pwd)
-site="$build_dir/local"
+site=${2:?usage: run-local.sh BUILD_DIR SITE}
 product=VK_NDX_XJ
 version=1.002
 manifest=gamemain_v$version.qlmf
@@ -24,9 +28,18 @@ account=localplayer
 # A password made for this run only: it must appear in no trace line.
 password="pw$$x$RANDOM$RANDOM"
 launcher_pid=""
+launcher_code=""
 tool_pids=()
 
+# One line of what the run is doing.
+stage() {
+    echo "run: $*"
+}
+
 fail() {
+    save_logs
+    show_failure_context
+    name_logs
     echo "local default: failed at $1"
     exit 1
 }
@@ -78,6 +91,16 @@ port_after() {
     grep -aF "$2" "$1" | head -1 | sed 's/.*:\([0-9]*\)[^0-9]*$/\1/'
 }
 
+# What follows TEXT on the first line of FILE that holds it.
+text_after() {
+    grep -aF "$2" "$1" | head -1 | sed "s/.*$3//" | tr -d '\r'
+}
+
+clear_site() {
+    mkdir -p "$site" &&
+        find "$site" -mindepth 1 -maxdepth 1 ! -name install.log ! -name build.log -exec rm -rf {} +
+}
+
 build_version() {
     mkdir -p "$site/source" "$site/versions/$product" || return 1
     cp "$build_dir/tests/VKGameMain.dll" "$site/source/" || return 1
@@ -96,18 +119,21 @@ start_tool() {
     tool_pids+=($!)
 }
 
+# The tracker hosts TCP and UDP at one port: the launcher tries the address
+# the lobby announces over both, and over UDP the tracker introduces peers.
 start_tracker() {
     start_tool tracker "$build_dir/tools/Tracker/VKTracker.exe" --host tcp://127.0.0.1:0 \
-        --versions versions || return 1
+        --host udp://127.0.0.1:0 --versions versions || return 1
     wait_for 60 grep -q "Running" "$site/tracker.log" || return 1
     tracker_port=$(port_after "$site/tracker.log" "[TRACKER] Hosting")
-    [ -n "$tracker_port" ]
+    [ -n "$tracker_port" ] && stage "tracker on tcp://127.0.0.1:$tracker_port"
 }
 
 start_seeder() {
     start_tool seeder "$build_dir/tools/Seeder/VKSeeder.exe" \
         --tracker "tcp://127.0.0.1:$tracker_port" --versions versions || return 1
-    wait_for 90 grep -q "Serving" "$site/seeder.log"
+    wait_for 90 grep -q "Serving" "$site/seeder.log" || return 1
+    stage "seeder serving $(text_after "$site/seeder.log" "[SEEDER] Serving" "Serving ")"
 }
 
 # The lobby announces the tracker as its file server and accepts the version.
@@ -116,7 +142,7 @@ start_lobby() {
         --file-server "tcp://127.0.0.1:$tracker_port" --version $version || return 1
     wait_for 60 grep -q "Serving" "$site/lobby.log" || return 1
     lobby_port=$(port_after "$site/lobby.log" "[LOBBY] Serving")
-    [ -n "$lobby_port" ]
+    [ -n "$lobby_port" ] && stage "lobby on tcp://127.0.0.1:$lobby_port"
 }
 
 # A fresh launcher folder: the executable and the developer options, which
@@ -145,6 +171,13 @@ wait_launcher_end() {
     launcher_pid=""
 }
 
+# The text of the window's progress line (control 1007) once it shows one,
+# without its colour tags, through RUN's driver log.
+progress_line() {
+    wine "$build_dir/tests/VKShellDriver.exe" text 1007 60000 >> "$site/driver-$1.log" 2>&1 || return 1
+    text_after "$site/driver-$1.log" "control 1007 shows" 'shows ' | sed 's/<[^>]*>//g'
+}
+
 # The player logs in through the window (RUN: 1 or 2), the game runs and the
 # launcher ends.
 log_in_and_play() {
@@ -160,31 +193,69 @@ game_stored() {
 }
 
 first_run() {
+    local shown
     start_launcher 1
     wait_for 60 trace_has "[IS] Got version from lobby" || return 1
     wait_for 60 game_stored || return 1
-    log_in_and_play 1
+    shown=$(progress_line 1) || return 1
+    log_in_and_play 1 || return 1
+    stage "first launcher run: got the version from the lobby, stored $(trace_count "[BT] Stored") files," \
+        "the window showed $shown, the game ran, exit code $launcher_code"
 }
 
 # The recorded version is found valid and nothing is fetched again: no
 # second update and no file stored after the first run's.
 second_run() {
-    local updates stored
+    local updates stored shown
     updates=$(trace_count "[SHELL] Update to")
     stored=$(trace_count "[BT] Stored")
     start_launcher 2
     wait_for 60 trace_has "[SHELL] Local version is valid" || return 1
-    # The picture once the progress line (control 1007) shows a text.
-    wine "$build_dir/tests/VKShellDriver.exe" text 1007 60000 > "$site/driver-2.log" 2>&1 || return 1
+    shown=$(progress_line 2) || return 1
     import -window root "$site/launcher.png" 2> /dev/null
     log_in_and_play 2 || return 1
-    [ "$(trace_count "[SHELL] Update to")" = "$updates" ] && [ "$(trace_count "[BT] Stored")" = "$stored" ]
+    [ "$(trace_count "[SHELL] Update to")" = "$updates" ] && [ "$(trace_count "[BT] Stored")" = "$stored" ] ||
+        return 1
+    stage "second launcher run: the recorded version was valid, nothing fetched, the window showed $shown," \
+        "the game ran, exit code $launcher_code"
 }
 
 # The game ran with the lobby's framework and the typed account.
 game_record_ok() {
     grep -q "^username=$account" "$site/game/VELKOR/GameRun.txt" &&
         grep -q "^framework=yes" "$site/game/VELKOR/GameRun.txt"
+}
+
+# The launcher's and the tools' engine logs as UTF-8 files of the site.
+save_logs() {
+    trace_text > "$site/launcher-trace.log"
+    logs_of game Error > "$site/launcher-errors.log"
+    for program in lobby tracker seeder; do
+        logs_of $program Trace > "$site/$program-trace.log"
+        logs_of $program Error > "$site/$program-errors.log"
+    done
+    cp "$site/game/VELKOR/GameRun.txt" "$site/game-record.log" 2>/dev/null
+}
+
+# What a failed run leaves to read first: the launcher's last trace lines
+# and its errors.
+show_failure_context() {
+    [ -s "$site/launcher-trace.log" ] || return 0
+    echo "=== the last lines of the launcher's trace (launcher-trace.log)"
+    tail -n 25 "$site/launcher-trace.log"
+    if [ -s "$site/launcher-errors.log" ]; then
+        echo "=== the launcher's errors (launcher-errors.log)"
+        tail -n 15 "$site/launcher-errors.log"
+    fi
+}
+
+name_logs() {
+    local names=()
+    for log in "$site"/*.log; do
+        [ -s "$log" ] && names+=("$(basename "$log")")
+    done
+    stage "logs in $site: ${names[*]:-none}"
+    [ -f "$site/launcher.png" ] && stage "the window with its progress line: $site/launcher.png"
 }
 
 # Every text the launcher, the lobby and the tools wrote.
@@ -198,36 +269,22 @@ all_output() {
     done
 }
 
-report() {
-    echo "=== the launcher's trace (both runs)"
-    trace_text
-    echo "=== the launcher's errors"
-    logs_of game Error
-    echo "=== the lobby, the tracker and the seeder, and their errors"
-    cat "$site/lobby.log" "$site/tracker.log" "$site/seeder.log"
-    logs_of lobby Error
-    logs_of tracker Error
-    logs_of seeder Error
-    echo "=== the driver"
-    cat "$site"/driver-*.log 2>/dev/null
-    echo "=== what the sample game was given (VELKOR/GameRun.txt)"
-    cat "$site/game/VELKOR/GameRun.txt" 2>/dev/null
-    echo "=== the window with its progress line: $site/launcher.png"
-}
-
-rm -rf "$site"
-mkdir -p "$site"
+clear_site || fail "clearing the folder $site"
+stage "making the sample version $version of $product"
 build_version || fail "building the sample game version"
 start_tracker || fail "starting the tracker"
 start_seeder || fail "starting the seeder"
 start_lobby || fail "starting the lobby"
 prepare_launcher || fail "preparing the launcher folder"
-first_run || { report; fail "the first run (lobby, download, login)"; }
-game_record_ok || { report; fail "the first run's game record (no user name $account or no framework)"; }
-second_run || { report; fail "the second run (recorded version, login)"; }
-report
+first_run || fail "the first run (lobby, download, login)"
+game_record_ok || fail "the first run's game record (no user name $account or no framework)"
+grep -q '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's chat in the lobby"
+stage "the sample game in the lobby's room: $(grep -m1 '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
+second_run || fail "the second run (recorded version, login)"
 game_record_ok || fail "the second run's game record (no user name $account or no framework)"
+save_logs
 if all_output | grep -qF "$password"; then
     fail "the password check (it appears in a log)"
 fi
+name_logs
 echo "local default: game ran, exit code $launcher_code"

@@ -50,8 +50,11 @@ _bool ImageHeaders::CheckSectionTable(const ImageRange& file)
 
 _bool ImageHeaders::CheckSection(const ImageRange& file, const IMAGE_SECTION_HEADER& section) const
 {
+    // A section placed over the headers would replace the checked headers in
+    // the mapped image with its own bytes.
     const ImageRange image(_null, mNT->OptionalHeader.SizeOfImage);
-    if (!image.Holds(section.VirtualAddress, MappedSize(*mNT, section)))
+    if (section.VirtualAddress < mNT->OptionalHeader.SizeOfHeaders ||
+        !image.Holds(section.VirtualAddress, MappedSize(*mNT, section)))
         return _false;
     return section.SizeOfRawData == 0 || file.Holds(section.PointerToRawData, section.SizeOfRawData);
 }

@@ -1,7 +1,8 @@
 // Tessik::ImageHeaders: the checked headers of a 32-bit DLL file image, the
 // first step of the engine's memory loader. Check accepts an image only when
 // its DOS and NT headers, its section table and every section's raw bytes and
-// place lie inside the file and inside the image size it declares.
+// place lie inside the file and inside the image size it declares, and no
+// section is placed over the headers.
 #pragma once
 
 #include "Common/ImageRange.h"

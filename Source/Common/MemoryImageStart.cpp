@@ -10,18 +10,21 @@ namespace
 
 typedef BOOL(WINAPI* DllEntry)(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
-// By execute, read and write flag: the page protection of a section.
-const DWORD sProtections[2][2][2] = {
-    { { PAGE_NOACCESS, PAGE_WRITECOPY }, { PAGE_READONLY, PAGE_READWRITE } },
-    { { PAGE_EXECUTE, PAGE_EXECUTE_WRITECOPY }, { PAGE_EXECUTE_READ, PAGE_EXECUTE_READWRITE } },
+const _dword _PAGE_SIZE = 4096;
+
+// By execute and write flag: the page protection of a section. The loader
+// reads the headers and the export table after protecting the image, so no
+// section loses read access, whatever its flags say.
+const DWORD sProtections[2][2] = {
+    { PAGE_READONLY, PAGE_READWRITE },
+    { PAGE_EXECUTE_READ, PAGE_EXECUTE_READWRITE },
 };
 
 DWORD ProtectionOf(_dword characteristics)
 {
     const _dword execute = (characteristics & IMAGE_SCN_MEM_EXECUTE) != 0 ? 1 : 0;
-    const _dword read = (characteristics & IMAGE_SCN_MEM_READ) != 0 ? 1 : 0;
     const _dword write = (characteristics & IMAGE_SCN_MEM_WRITE) != 0 ? 1 : 0;
-    DWORD protection = sProtections[execute][read][write];
+    DWORD protection = sProtections[execute][write];
     if ((characteristics & IMAGE_SCN_MEM_NOT_CACHED) != 0)
         protection |= PAGE_NOCACHE;
     return protection;
@@ -36,8 +39,12 @@ _bool HoldsData(const IMAGE_SECTION_HEADER& section)
 
 }
 
-// A protection the system refuses (write-copy on private pages) leaves the
-// section read-write; the image runs either way.
+// A protection the system refuses leaves the section read-write; the image
+// runs either way. A discardable section stays too: the export table that
+// the loader reads later may lie in it. Protections apply to whole
+// pages, so a section that does not start a page of its own stays read-write:
+// it would take the page it shares (with the headers that the loader still
+// reads, or with another section) with it.
 void MemoryImage::Protect() const
 {
     const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(mNT);
@@ -46,12 +53,9 @@ void MemoryImage::Protect() const
         const IMAGE_SECTION_HEADER& section = sections[index];
         _byte* address = mBase + section.VirtualAddress;
         DWORD old = 0;
-        if ((section.Characteristics & IMAGE_SCN_MEM_DISCARDABLE) != 0)
-        {
-            if (section.SizeOfRawData != 0)
-                ::VirtualFree(address, section.SizeOfRawData, MEM_DECOMMIT);
-        }
-        else if (section.SizeOfRawData != 0)
+        if (section.VirtualAddress % _PAGE_SIZE != 0)
+            continue;
+        if (section.SizeOfRawData != 0)
             ::VirtualProtect(address, section.SizeOfRawData, ProtectionOf(section.Characteristics), &old);
         else if (HoldsData(section))
             ::VirtualProtect(address, 0, ProtectionOf(section.Characteristics), &old);

@@ -6,6 +6,7 @@
 #include "Common/File.h"
 #include "Common/Memory.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Storage/ArchiveNames.h"
 #include "Storage/IDataStream.h"
 #include "Storage/IResourceManager.h"
@@ -100,7 +101,7 @@ _dword AsyncIOManager::CheckResource(volatile _dword* flag, IDataStream* stream,
     const MD5Code expected = checksum != _null ? *checksum : MD5Code();
     if (digest != expected)
     {
-        Trace::PrintError(L"[RM] Check Resource Failed At Checksum : %s\r\n", stream->GetName());
+        Trace::PrintError(L"[RM] Check Resource Failed At Checksum : %s\r\n", TraceText(stream->GetName()).Get());
         SetFlag(flag, IResourceManager::_ASYNC_DONE_FALSE);
         return IResourceManager::_ASYNC_DONE_FALSE;
     }

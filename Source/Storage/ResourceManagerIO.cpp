@@ -4,6 +4,7 @@
 #include "Common/Memory.h"
 #include "Common/PathValidator.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Storage/AsyncIOManager.h"
 #include "Storage/MemStream.h"
 #include "Storage/PackArchive.h"
@@ -59,13 +60,13 @@ IDataStream* ResourceManager::OpenResource(const _char* name)
 {
     // A copy: the name may be a resolved name that the next resolution overwrites.
     const String given(name);
-    Trace::Print(L"[RM] OpenResource %s\r\n", (const _char*) given);
+    Trace::Print(L"[RM] OpenResource %s\r\n", TraceText(given).Get());
     ScopedLock lock(mLock);
     Operation open(Operation::_OPEN);
     if (Dispatch(open, ResolveName(given)) ||
         (!ResourceName::HasSeparator(given) && DispatchOnSearchPaths(open, given, _null)))
         return open.mStream;
-    Trace::PrintError(L"[RM] Open resource failed : %s\r\n", (const _char*) given);
+    Trace::PrintError(L"[RM] Open resource failed : %s\r\n", TraceText(given).Get());
     return _null;
 }
 

@@ -10,6 +10,7 @@
 #include "Common/StringFormatter.h"
 #include "Common/System.h"
 #include "Common/Trace.h"
+#include "Common/TraceText.h"
 #include "Storage/LibraryCopy.h"
 
 namespace Tessik
@@ -70,12 +71,12 @@ _bool ResourceManager::LoadLibraryFromArchives(Library& library, LibraryRecord& 
         return _false;
     if (!MatchesManifest(record.mName, bytes))
     {
-        Trace::PrintError(L"[RM] Library does not match its manifest entry : %s\r\n", (const _char*) record.mName);
+        Trace::PrintError(L"[RM] Library does not match its manifest entry : %s\r\n", TraceText(record.mName).Get());
         return _false;
     }
     if (allowTempCopy && mLibraryTempCopy)
         return LoadLibraryFromCopy(library, record, bytes);
-    Trace::Print(L"[RM] Load Library From Memory %s\r\n", (const _char*) record.mName);
+    Trace::Print(L"[RM] Load Library From Memory %s\r\n", TraceText(record.mName).Get());
     return library.LoadFromMemory(bytes.GetData(), bytes.GetSize());
 }
 

@@ -8,6 +8,7 @@
 #include "Utils/NullLog.h"
 
 #include "APClient.h"
+#include "CP/ChatClient.h"
 #include "ISTester.h"
 #include "SPClient.h"
 #include "LobbyDefaults.h"
@@ -35,7 +36,7 @@ ClientFramework::ClientFramework(const FrameworkParts& parts)
       m_TimeOut(_DEFAULT_TIMEOUT), m_LanguageID(0), m_pLog(_null), m_LobbyReady(_false), m_FixedISAddress(),
       m_ISList(), m_StatusWord(0), m_StatusBits(0), m_JoinValue(-1), m_ISListKind(0), m_SessionUserID(0),
       m_FailureReported(_false), m_pLink(_null), m_pQLIP(_null), m_pAPClient(_null), m_pUI(_null),
-      m_pSPClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
+      m_pSPClient(_null), m_pChatClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
       m_pErrorMsg(_null), m_TimeOutManager(), m_CurrentISIndex(-1), m_MaxConnections(_DEFAULT_MAX_CONNECTIONS),
       m_SessionName(), m_SysInfo(), m_PendingSessionSerial(0), m_PingJobs()
 {
@@ -60,6 +61,8 @@ _bool ClientFramework::Initialize(IClientUI* ui, int sessionID, int maxConnectio
         m_Clients[i]->Attach(m_pLink, this);
     SetUI(ui);
     m_TimeOutManager.SetProcessor(m_pQLIP);
+    if (m_pChatClient != _null)
+        m_TimeOutManager.SetCreateRoomOwner(m_pChatClient, ChatClient::TakeTimedOutCreate);
     m_SessionID = sessionID != 0 ? sessionID : _DEFAULT_SESSION_ID;
     m_MaxConnections = maxConnections > 0 ? maxConnections : _DEFAULT_MAX_CONNECTIONS;
     const _bool bRet = m_pQLIP->Initialize(_null, _PROCESSOR_INIT_TYPE, sessionID, m_MaxConnections);
@@ -82,6 +85,10 @@ void ClientFramework::CreateClients()
     m_pSPClient = new SPClient();
     m_Clients.Append(m_pAPClient);
     m_Clients.Append(m_pSPClient);
+    if (m_Parts.mCreateChatClient != _null)
+        m_pChatClient = m_Parts.mCreateChatClient();
+    if (m_pChatClient != _null)
+        m_Clients.Append(m_pChatClient);
     if (m_Parts.mCreateClients != _null)
         m_Parts.mCreateClients(m_Clients);
 }
@@ -131,6 +138,7 @@ void ClientFramework::DestroyParts()
     m_Clients.RemoveAll();
     m_pAPClient = _null;
     m_pSPClient = _null;
+    m_pChatClient = _null;
     if (m_pLink != _null)
     {
         m_pLink->Uninitialize();

@@ -34,16 +34,19 @@ namespace QLClientHelper1
 
 class APClient;
 class BaseClient;
+class ChatClient;
 class SPClient;
 
-// Where Initialize gets the parts it owns from: the processor, the link and
-// the service clients that follow the account and session clients (appended
-// in routing order; null for none).
+// Where Initialize gets the parts it owns from: the processor, the link, the
+// service clients that follow the account and session clients (appended in
+// routing order; null for none) and the chat client (null for none), which
+// follows the session client.
 struct FrameworkParts
 {
     QLFC::QLIP::IQLIP* (*mCreateProcessor)();
     IIPC_Client* (*mCreateLink)();
     void (*mCreateClients)(Tessik::Array<BaseClient*>& clients);
+    ChatClient* (*mCreateChatClient)();
 };
 
 class ClientFramework final : public IUIProcessor,
@@ -273,6 +276,11 @@ public:
     void SetSessionName(const Tessik::String& name) { m_SessionName = name; }
     void SetSession(_dword userID, const QLFC::QLUID& user);
     void AddAccountName(const AccountNameEntry& entry);
+
+    // For the chat client: the status bits that it sends as the user's
+    // status, and the join value of its join requests.
+    _dword GetStatusBits() const { return m_StatusBits; }
+    int GetJoinValue() const { return m_JoinValue; }
     const Tessik::Array<AccountNameEntry>& GetAccountNames() const { return m_AccountNames; }
 
 private:
@@ -301,6 +309,9 @@ private:
     _dword NoService(const _char* operation, const _char* service);
     // Ready and NoService together: one line either way, and 0.
     _dword Unserved(const _char* operation, const _char* service);
+    // ClientFrameworkChatRequests.cpp: the chat client once Initialize made
+    // one; otherwise null after the line of Ready or NoService.
+    ChatClient* ChatOrRefuse(const _char* operation);
 
     // ClientFrameworkPackets.cpp and ClientFrameworkLinkEvents.cpp: every
     // client forgets its current server; the first client of a server type.
@@ -348,6 +359,7 @@ private:
     APClient* m_pAPClient;
     IClientUI* m_pUI;
     SPClient* m_pSPClient;
+    ChatClient* m_pChatClient;
     Tessik::Array<BaseClient*> m_Clients;
     _dword m_RequestSerial;
     Tessik::String m_LastErrorText;

@@ -1,7 +1,10 @@
-// ClientFramework: the requests of the chat service. The framework has no
-// chat client yet: each is refused with an error line, and the queries give
-// 0, null or an empty value. SetHidden keeps the hidden bit all the same.
+// ClientFramework: the requests of the chat service, forwarded to the chat
+// client, some with their arguments reordered or values of the framework
+// added. Without a chat client each is refused with one line, and the
+// queries give 0, null or an empty value.
 #include "ClientFramework.h"
+
+#include "CP/ChatClient.h"
 
 #include <new>
 
@@ -14,13 +17,29 @@ namespace
 const _char* const sChat = L"CP";
 const _char* const sBuddy = L"BP";
 
+enum
+{
+    _SYSINFO_JOIN_ROOM = 7,
+};
+
+}
+
+ChatClient* ClientFramework::ChatOrRefuse(const _char* operation)
+{
+    if (!Ready(operation))
+        return _null;
+    if (m_pChatClient == _null)
+        NoService(operation, sChat);
+    return m_pChatClient;
 }
 
 _dword ClientFramework::ClearPendingRooms()
 {
-    return Unserved(L"ClearPendingRooms", sChat);
+    ChatClient* chat = ChatOrRefuse(L"ClearPendingRooms");
+    return chat != _null ? chat->ClearPendingRooms() : 0;
 }
 
+// Hidden in the framework, in every joined room, and in the buddy status.
 _dword ClientFramework::SetHidden(_dword flag)
 {
     if (!Ready(L"SetHidden"))
@@ -29,154 +48,200 @@ _dword ClientFramework::SetHidden(_dword flag)
         m_StatusBits |= _STATUS_HIDDEN;
     else
         m_StatusBits &= ~(_dword) _STATUS_HIDDEN;
+    if (m_pChatClient != _null)
+        m_pChatClient->SetHidden(flag != 0);
     return NoService(L"SetHidden", sBuddy);
 }
 
-_dword ClientFramework::GetAreaDepth(_dword)
+_dword ClientFramework::GetAreaDepth(_dword areaID)
 {
-    return Unserved(L"GetAreaDepth", sChat);
+    ChatClient* chat = ChatOrRefuse(L"GetAreaDepth");
+    return chat != _null ? chat->GetAreaDepth(areaID) : 0;
 }
 
-RoomRecord* ClientFramework::GetRoomRecord(RoomRecord* result, _dword)
+RoomRecord* ClientFramework::GetRoomRecord(RoomRecord* result, _dword roomID)
 {
-    Unserved(L"GetRoomRecord", sChat);
-    return new (result) RoomRecord();
+    ChatClient* chat = ChatOrRefuse(L"GetRoomRecord");
+    return new (result) RoomRecord(chat != _null ? chat->GetRoomRecord(roomID) : RoomRecord());
 }
 
-AreaNode* ClientFramework::FindArea(_dword)
+AreaNode* ClientFramework::FindArea(_dword areaID)
 {
-    Unserved(L"FindArea", sChat);
-    return _null;
+    ChatClient* chat = ChatOrRefuse(L"FindArea");
+    return chat != _null ? chat->FindArea(areaID) : _null;
 }
 
-_dword ClientFramework::GetParentAreaID(_dword)
+_dword ClientFramework::GetParentAreaID(_dword areaID)
 {
-    return Unserved(L"GetParentAreaID", sChat);
+    ChatClient* chat = ChatOrRefuse(L"GetParentAreaID");
+    const AreaNode* area = chat != _null ? chat->FindArea(areaID) : _null;
+    return area != _null && area->m_Parent != _null ? area->m_Parent->m_AreaID : 0;
 }
 
-_dword ClientFramework::QueryAreaList(_dword, _dword)
+_dword ClientFramework::QueryAreaList(_dword ignored, _dword areaID)
 {
-    return Unserved(L"QueryAreaList", sChat);
+    ChatClient* chat = ChatOrRefuse(L"QueryAreaList");
+    return chat != _null ? chat->QueryAreaList(ignored, areaID) : 0;
 }
 
-_dword ClientFramework::QueryRoomList(_dword, _dword, _dword)
+_dword ClientFramework::QueryRoomList(_dword ignored, _dword areaID, _dword roomTypeMask)
 {
-    return Unserved(L"QueryRoomList", sChat);
+    ChatClient* chat = ChatOrRefuse(L"QueryRoomList");
+    return chat != _null ? chat->QueryRoomList(ignored, areaID, roomTypeMask) : 0;
 }
 
-_dword ClientFramework::QueryUserList(_dword, _dword, _dword)
+_dword ClientFramework::QueryUserList(_dword ignored, _dword roomID, _dword chatServerID)
 {
-    return Unserved(L"QueryUserList", sChat);
+    ChatClient* chat = ChatOrRefuse(L"QueryUserList");
+    return chat != _null ? chat->QueryUserList(ignored, roomID, chatServerID) : 0;
 }
 
-_dword ClientFramework::QueryAllAreaList(_dword)
+_dword ClientFramework::QueryAllAreaList(_dword ignored)
 {
-    return Unserved(L"QueryAllAreaList", sChat);
+    ChatClient* chat = ChatOrRefuse(L"QueryAllAreaList");
+    return chat != _null ? chat->QueryAllAreaList(ignored) : 0;
 }
 
-Tessik::Array<AreaNode*>* ClientFramework::GetSubAreas(Tessik::Array<AreaNode*>* result, _dword)
+Tessik::Array<AreaNode*>* ClientFramework::GetSubAreas(Tessik::Array<AreaNode*>* result, _dword areaID)
 {
-    Unserved(L"GetSubAreas", sChat);
-    return new (result) Tessik::Array<AreaNode*>();
+    ChatClient* chat = ChatOrRefuse(L"GetSubAreas");
+    return new (result) Tessik::Array<AreaNode*>(chat != _null ? chat->GetSubAreas(areaID) : Tessik::Array<AreaNode*>());
 }
 
-Tessik::Array<RoomRecord>* ClientFramework::GetAreaRooms(Tessik::Array<RoomRecord>* result, _dword, _dword)
+Tessik::Array<RoomRecord>* ClientFramework::GetAreaRooms(Tessik::Array<RoomRecord>* result, _dword areaID,
+                                                         _dword roomTypeMask)
 {
-    Unserved(L"GetAreaRooms", sChat);
-    return new (result) Tessik::Array<RoomRecord>();
+    ChatClient* chat = ChatOrRefuse(L"GetAreaRooms");
+    return new (result)
+        Tessik::Array<RoomRecord>(chat != _null ? chat->GetAreaRooms(areaID, roomTypeMask) : Tessik::Array<RoomRecord>());
 }
 
-_dword ClientFramework::SetGameUserInfo(_dword, _dword, const UserSettings*)
+_dword ClientFramework::SetGameUserInfo(_dword context, _dword roomID, const UserSettings* settings)
 {
-    return Unserved(L"SetGameUserInfo", sChat);
+    ChatClient* chat = ChatOrRefuse(L"SetGameUserInfo");
+    return chat != _null ? chat->SetGameUserInfo(context, roomID, settings) : 0;
 }
 
-_dword ClientFramework::ReloadUserInfo(_dword, _dword, _dword, _dword, _dword)
+_dword ClientFramework::ReloadUserInfo(_dword context, _dword roomID, _dword settingMask, _dword chatServerID,
+                                       _dword userID)
 {
-    return Unserved(L"ReloadUserInfo", sChat);
+    ChatClient* chat = ChatOrRefuse(L"ReloadUserInfo");
+    return chat != _null ? chat->ReloadUserInfo(context, roomID, settingMask, chatServerID, userID) : 0;
 }
 
-_dword ClientFramework::KickRoomUser(_dword, _dword, _dword)
+_dword ClientFramework::KickRoomUser(_dword value, _dword roomID, _dword userID)
 {
-    return Unserved(L"KickRoomUser", sChat);
+    ChatClient* chat = ChatOrRefuse(L"KickRoomUser");
+    return chat != _null ? chat->KickRoomUser(value, roomID, userID) : 0;
 }
 
-_dword ClientFramework::JoinRoom(_dword, _dword, _dword, _dword, const _char*, _dword)
+_dword ClientFramework::JoinRoom(_dword context, _dword chatServerID, _dword roomID, _dword, const _char* password,
+                                 _dword makeCurrent)
 {
-    return Unserved(L"JoinRoom", sChat);
+    ChatClient* chat = ChatOrRefuse(L"JoinRoom");
+    if (chat == _null)
+        return 0;
+    chat->JoinRoom(0, roomID, chatServerID, password != _null ? password : L"", context, CP_JOIN_NORMAL,
+                   makeCurrent != 0);
+    return 1;
 }
 
-_dword ClientFramework::JoinRoomByName(_dword, const _char*, const _char*, _dword, _dword)
+_dword ClientFramework::JoinRoomByName(_dword areaID, const _char* roomName, const _char* secondText, _dword context,
+                                       _dword makeCurrent)
 {
-    return Unserved(L"JoinRoomByName", sChat);
+    ChatClient* chat = ChatOrRefuse(L"JoinRoomByName");
+    return chat != _null ? chat->JoinRoomByName(areaID, roomName, secondText, context, makeCurrent != 0) : 0;
 }
 
-_dword ClientFramework::JoinRoomOnServer(_dword, _dword, _dword, _dword)
+// The room of the last system information, on the chat client's server.
+_dword ClientFramework::JoinRoomOnServer(_dword context, _dword areaID, _dword, _dword makeCurrent)
 {
-    return Unserved(L"JoinRoomOnServer", sChat);
+    ChatClient* chat = ChatOrRefuse(L"JoinRoomOnServer");
+    if (chat == _null)
+        return 0;
+    chat->JoinRoom(areaID, m_SysInfo.m_Values[_SYSINFO_JOIN_ROOM], chat->GetCurrentServer().m_Field2, L"", context,
+                   CP_JOIN_ON_CURRENT_SERVER, makeCurrent != 0);
+    return 1;
 }
 
-_dword ClientFramework::CreateRoom(_dword, _dword, const _char*, const _char*, _dword, const _char*, _dword, _dword,
-                                   _dword)
+_dword ClientFramework::CreateRoom(_dword context, _dword areaID, const _char* nickName, const _char* roomName,
+                                   _dword roomStatus, const _char* password, _dword maxUsers, _dword roomType,
+                                   _dword makeCurrent)
 {
-    return Unserved(L"CreateRoom", sChat);
+    ChatClient* chat = ChatOrRefuse(L"CreateRoom");
+    if (chat == _null)
+        return 0;
+    chat->CreateRoom(context, areaID, nickName, roomName, roomStatus, password, (_word) maxUsers, roomType,
+                     makeCurrent != 0);
+    return 1;
 }
 
-_dword ClientFramework::InviteUserToRoom(_dword, _dword, _dword, const void*, _dword)
+_dword ClientFramework::InviteUserToRoom(_dword roomID, _dword invitee, _dword invitedRoomID, const void* data,
+                                         _dword length)
 {
-    return Unserved(L"InviteUserToRoom", sChat);
+    ChatClient* chat = ChatOrRefuse(L"InviteUserToRoom");
+    return chat != _null ? chat->InviteUserToRoom(roomID, invitee, invitedRoomID, data, length) : 0;
 }
 
-_dword ClientFramework::AnswerInvitation(_dword, _dword, _dword, _dword, const void*, _dword)
+_dword ClientFramework::AnswerInvitation(_dword roomID, _dword inviter, _dword, _dword answer, const void* data,
+                                         _dword length)
 {
-    return Unserved(L"AnswerInvitation", sChat);
+    ChatClient* chat = ChatOrRefuse(L"AnswerInvitation");
+    return chat != _null ? chat->AnswerInvitation(roomID, inviter, answer, data, length) : 0;
 }
 
-_dword ClientFramework::SetRoomInfo(_dword, _dword, const RoomSettings*)
+_dword ClientFramework::SetRoomInfo(_dword context, _dword roomID, const RoomSettings* settings)
 {
-    return Unserved(L"SetRoomInfo", sChat);
+    ChatClient* chat = ChatOrRefuse(L"SetRoomInfo");
+    return chat != _null ? chat->SetRoomInfo(context, roomID, settings) : 0;
 }
 
-_dword ClientFramework::QueryRoomInfo(_dword, _dword, _dword)
+_dword ClientFramework::QueryRoomInfo(_dword context, _dword roomID, _dword chatServerID)
 {
-    return Unserved(L"QueryRoomInfo", sChat);
+    ChatClient* chat = ChatOrRefuse(L"QueryRoomInfo");
+    return chat != _null ? chat->QueryRoomInfo(context, roomID, chatServerID) : 0;
 }
 
-_dword ClientFramework::QueryUserInfo(_dword, _dword, _dword, _dword)
+_dword ClientFramework::QueryUserInfo(_dword context, _dword roomID, _dword chatServerID, _dword userID)
 {
-    return Unserved(L"QueryUserInfo", sChat);
+    ChatClient* chat = ChatOrRefuse(L"QueryUserInfo");
+    return chat != _null ? chat->QueryUserInfo(context, roomID, chatServerID, userID) : 0;
 }
 
-_dword ClientFramework::Chat(_dword, _dword, _dword, const _char*)
+_dword ClientFramework::Chat(_dword dataType, _dword roomID, _dword to, const _char* text)
 {
-    return Unserved(L"Chat", sChat);
+    ChatClient* chat = ChatOrRefuse(L"Chat");
+    return chat != _null ? chat->Chat(dataType, roomID, to, text) : 0;
 }
 
 Tessik::Array<RoomInfo>* ClientFramework::GetRoomMap()
 {
-    Unserved(L"GetRoomMap", sChat);
-    return _null;
+    ChatClient* chat = ChatOrRefuse(L"GetRoomMap");
+    return chat != _null ? chat->GetRoomMap() : _null;
 }
 
-RoomInfo* ClientFramework::FindRoom(_dword)
+RoomInfo* ClientFramework::FindRoom(_dword roomID)
 {
-    Unserved(L"FindRoom", sChat);
-    return _null;
+    ChatClient* chat = ChatOrRefuse(L"FindRoom");
+    return chat != _null ? chat->FindRoom(roomID) : _null;
 }
 
-_dword ClientFramework::StartGame(_dword, _dword)
+_dword ClientFramework::StartGame(_dword value, _dword roomID)
 {
-    return Unserved(L"StartGame", sChat);
+    ChatClient* chat = ChatOrRefuse(L"StartGame");
+    return chat != _null ? chat->StartGame(value, roomID) : 0;
 }
 
-_dword ClientFramework::QuitRoom(_dword, _dword)
+_dword ClientFramework::QuitRoom(_dword context, _dword roomID)
 {
-    return Unserved(L"QuitRoom", sChat);
+    ChatClient* chat = ChatOrRefuse(L"QuitRoom");
+    return chat != _null ? chat->QuitRoom(roomID, context) : 0;
 }
 
-_dword ClientFramework::QueryProfanity(_dword)
+_dword ClientFramework::QueryProfanity(_dword time)
 {
-    return Unserved(L"QueryProfanity", sChat);
+    ChatClient* chat = ChatOrRefuse(L"QueryProfanity");
+    return chat != _null ? chat->QueryProfanity(time) : 0;
 }
 
 }

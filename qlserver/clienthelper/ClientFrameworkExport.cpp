@@ -1,6 +1,8 @@
 // The export that makes a framework on the engine's own processor and link.
 #include "ClientFramework.h"
 
+#include "CP/ChatClient.h"
+
 #include <new>
 
 namespace
@@ -11,7 +13,13 @@ QLFC::QLIP::IQLIP* CreateLobbyProcessor()
     return QLFC::QLIP::CreateQLIPProcessor();
 }
 
-const QLClientHelper1::FrameworkParts _ENGINE_PARTS = { CreateLobbyProcessor, QLClientHelper1::CreateIPCClient, _null };
+QLClientHelper1::ChatClient* CreateChatClient()
+{
+    return new QLClientHelper1::ChatClient();
+}
+
+const QLClientHelper1::FrameworkParts _ENGINE_PARTS = { CreateLobbyProcessor, QLClientHelper1::CreateIPCClient, _null,
+                                                        CreateChatClient };
 
 }
 

@@ -2,6 +2,7 @@
 // service data it hands back wrapped, plain or compressed.
 #include "IPC_Client.h"
 
+#include "Common/Compression.h"
 #include "Common/Memory.h"
 #include "Common/Trace.h"
 
@@ -93,12 +94,20 @@ void IPC_Client::OnServerData(const _byte* data, _dword length)
 }
 
 // The data is a uint32 unpacked size and a zlib stream; data that does not
-// unpack is reported and not delivered.
+// unpack is reported and not delivered. A size that no stream of this length
+// can unpack to (zlib packs at most 1032 to 1) is refused before anything is
+// allocated for it.
 void IPC_Client::DeliverCompressed(const IPCServerData& message, const _byte* data)
 {
     _dword size = 0;
     if (message.m_Length >= sizeof(size))
         Tessik::Memory::MemCpy(&size, data, sizeof(size));
+    const _qword reachable = message.m_Length >= sizeof(size) ? (_qword) (message.m_Length - sizeof(size)) * 1032 : 0;
+    if (size > reachable || size > Tessik::Compression::_MAX_UNPACKED_SIZE)
+    {
+        LogLine(L"[IP] ERROR server data claims %u unpacked bytes from %u, dropped", size, message.m_Length);
+        return;
+    }
     _byte* unpacked = size > 0 ? static_cast<_byte*>(Tessik::Memory::Allocate(size)) : _null;
     uLongf produced = size;
     const _bool ret = unpacked != _null &&

@@ -2,6 +2,9 @@
 
 #include "IClientFramework.h"
 #include "IClientUI.h"
+#include "AccountMessages.h"
+#include "CP/ChatMessages.h"
+#include "CP/ChatTypes.h"
 
 #include "Common/Clock.h"
 #include "Common/Memory.h"
@@ -13,7 +16,8 @@ namespace QLClientHelper1
 {
 
 TimeOutManager::TimeOutManager()
-    : m_UI(_null), m_LastCheck(0), m_Log(_null), m_Processor(_null), m_Framework(_null)
+    : m_UI(_null), m_LastCheck(0), m_Log(_null), m_Processor(_null), m_Framework(_null), m_CreateRoomOwner(_null),
+      m_TakeCreate(_null)
 {
 }
 
@@ -21,6 +25,12 @@ TimeOutManager::~TimeOutManager()
 {
     for (_dword i = 0; i < m_Entries.Number(); i++)
         FreeEntry(m_Entries[i]);
+}
+
+void TimeOutManager::SetCreateRoomOwner(void* owner, PendingCreateTaker take)
+{
+    m_CreateRoomOwner = owner;
+    m_TakeCreate = take;
 }
 
 void TimeOutManager::SetUI(IClientUI* ui)
@@ -151,6 +161,9 @@ void TimeOutManager::Report(const Entry& entry)
     case _TYPE_SELL:
         ReportSell();
         break;
+    case _TYPE_CREATE_ROOM:
+        ReportCreateRoom(entry);
+        break;
     default:
         break;
     }
@@ -198,6 +211,24 @@ void TimeOutManager::LogIfSet(const _char* line)
 {
     if (m_Log != _null)
         m_Log->Log(L"%s", line);
+}
+
+// The room as it was asked for, from the request's copy.
+void TimeOutManager::ReportCreateRoom(const Entry& entry)
+{
+    _dword context = 0;
+    if (m_TakeCreate == _null || !m_TakeCreate(m_CreateRoomOwner, entry.m_Context, &context))
+        return;
+    if (m_UI == _null || entry.m_Length < sizeof(CPCreateRoomRequest))
+        return;
+    CPCreateRoomRequest request;
+    Tessik::Memory::MemCpy(&request, entry.m_Copy, sizeof(request));
+    RoomInfo room;
+    room.m_Name = FieldText(request.m_RoomName, ROOM_NAME_CHARACTERS);
+    room.m_Password = FieldText(request.m_Password, ROOM_PASSWORD_CHARACTERS);
+    room.m_RoomType = request.m_RoomType;
+    room.m_Status = request.m_RoomStatus;
+    m_UI->OnCreateRoomResult(context, _RESULT_TIMEOUT, &room);
 }
 
 }

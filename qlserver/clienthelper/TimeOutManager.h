@@ -64,6 +64,12 @@ public:
     void SetLog(QLFC::Utils::ILog* log);
     void SetProcessor(QLFC::QLIP::IQLIP* processor);
     void SetFramework(IClientFramework* framework);
+    // Who keeps the rooms being created: at a create's time-out, take gives
+    // the caller's context of the pending create whose handle the request
+    // carried and forgets that create; 0 when it was withdrawn, and then the
+    // time-out is reported to nobody.
+    typedef _bool (*PendingCreateTaker)(void* owner, _dword handle, _dword* context);
+    void SetCreateRoomOwner(void* owner, PendingCreateTaker take);
 
     // Registers request (a service message of length bytes, copied, its
     // context read at the copy) as serial, of type, due seconds from now. The
@@ -104,6 +110,7 @@ private:
     void ReportGameData();
     void ReportBuy();
     void ReportSell();
+    void ReportCreateRoom(const Entry& entry);
     void LogIfSet(const _char* line);
 
     IClientUI* m_UI;
@@ -112,6 +119,8 @@ private:
     QLFC::Utils::ILog* m_Log;
     QLFC::QLIP::IQLIP* m_Processor;
     IClientFramework* m_Framework;
+    void* m_CreateRoomOwner;
+    PendingCreateTaker m_TakeCreate;
 };
 
 }

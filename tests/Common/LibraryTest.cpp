@@ -204,6 +204,10 @@ const DamageCase sDamageCases[] = {
       [](ImageBytes& i, _dword&) { i.AtAddress<DWORD>(FirstImport(i).OriginalFirstThunk) = 0x7FFFFFF0; } },
     { "an imported function that is missing", L"LoaderImports.dll",
       [](ImageBytes& i, _dword&) { i.AtAddress<DWORD>(FirstImport(i).OriginalFirstThunk + 4) = 0x80000063; } },
+    { "a section over the headers", L"LoaderExports.dll",
+      [](ImageBytes& i, _dword&) { i.Section(".data").VirtualAddress = 0; } },
+    { "a section inside the headers", L"LoaderExports.dll",
+      [](ImageBytes& i, _dword&) { i.Section(".data").VirtualAddress = i.NT().OptionalHeader.SizeOfHeaders - 0x10; } },
     { "an entry point beyond the image", L"LoaderExports.dll",
       [](ImageBytes& i, _dword&) { i.NT().OptionalHeader.AddressOfEntryPoint = 0x7FFFFFF0; } },
 };
@@ -222,6 +226,38 @@ TEST(LibraryTest, DamagedImagesFailWithoutACrash)
         Tessik::Library library;
         EXPECT_FALSE(LoadBytes(library, image, size)) << c.mWhat;
         EXPECT_FALSE(library.IsLoaded()) << c.mWhat;
+    }
+}
+
+// The loader reads the headers and the export table after protecting the
+// image: a section's flags never take them away (protections cover whole
+// pages, so a section on the headers' page would take that page).
+TEST(LibraryTest, SectionProtectionsLeaveTheLoadersTablesReadable)
+{
+    struct Case
+    {
+        const char* mSection;
+        bool mOnTheHeadersPage;
+        DWORD mCharacteristics;
+    } cases[] = {
+        { "/4", true, IMAGE_SCN_MEM_DISCARDABLE },
+        { "/4", true, 0 },
+        { ".edata", false, IMAGE_SCN_CNT_INITIALIZED_DATA },
+        { ".edata", false, IMAGE_SCN_MEM_EXECUTE },
+        { ".edata", false, IMAGE_SCN_MEM_DISCARDABLE | IMAGE_SCN_MEM_READ },
+    };
+    for (const Case& c : cases)
+    {
+        ImageBytes image(L"LoaderExports.dll");
+        PreferredBaseTaken taken(image);
+        IMAGE_SECTION_HEADER& section = image.Section(c.mSection);
+        if (c.mOnTheHeadersPage)
+            section.VirtualAddress = image.NT().OptionalHeader.SizeOfHeaders;
+        section.Characteristics = c.mCharacteristics;
+        Tessik::Library library;
+        ASSERT_TRUE(LoadBytes(library, image)) << c.mSection << " " << c.mCharacteristics;
+        EXPECT_NE(nullptr, library.GetProcAddress(L"LoaderAnswer")) << c.mSection << " " << c.mCharacteristics;
+        library.Free();
     }
 }
 

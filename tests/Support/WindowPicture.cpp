@@ -29,7 +29,8 @@ std::wstring HostPath(const _char* file)
     _char full[MAX_PATH];
     ::GetFullPathNameW(file, MAX_PATH, full, nullptr);
     typedef char* (CDECL * ToHost)(const _char*);
-    ToHost convert = (ToHost) ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name");
+    ToHost convert = reinterpret_cast<ToHost>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (convert == nullptr)
         return full;
     char* host = convert(full);

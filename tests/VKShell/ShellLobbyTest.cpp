@@ -7,10 +7,13 @@
 #include "VKLobbyLog.h"
 #include "VKShellAddressText.h"
 #include "VKShellContext.h"
+#include "VKShellLanguage.h"
 #include "VKShellLobby.h"
+#include "VKShellWindow.h"
 
 #include "../Download/ResourceDownloaderFixture.h"
 #include "Common/ByteBuffer.h"
+#include "Common/Clock.h"
 #include "Common/Singletons.h"
 #include "Network/INetworkManager.h"
 #include "Support/DebugOutputCapture.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -228,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                            { UDP(0x7F000007, 9000), TCP(0x7F000007, 9001) },
                            { "QueryAvailableVersion 0" },
                            { L"udp://127.0.0.7:9000", L"tcp://127.0.0.7:9001" } },
-        ConnectAnswerCase{ "FailedConnectsAgain", 0, 104065, {}, { "ConnectIS" }, {} },
+        ConnectAnswerCase{ "FailedConnectsAgainOnlyAfterAPause", 0, 104065, {}, {}, {} },
         ConnectAnswerCase{ "RefusedIsNotTriedAgain", 0, 103102, {}, {}, {} }),
     [](const ::testing::TestParamInfo<ConnectAnswerCase>& info) { return std::string(info.param.mName); });
 
@@ -364,4 +368,147 @@ TEST_F(ShellLobbyTest, ReleasingTheFrameworkForgetsItOnce)
     mLobby.Pump();
     EXPECT_EQ(1u, mFramework.Count("Release"));
     EXPECT_EQ(0u, mFramework.Count("Update"));
+}
+
+namespace
+{
+
+// The lobby link's retries and step time-outs on the frozen clock.
+class ShellLobbyRetryTest : public ShellLobbyTest
+{
+protected:
+    size_t Connects() const
+    {
+        return (size_t) std::count(mFramework.mCalls.begin(), mFramework.mCalls.end(), std::string("ConnectIS"));
+    }
+
+    // Moves the clock and pumps the lobby link.
+    void After(_dword milliseconds)
+    {
+        Tessik::Clock::AdvanceTestClock(milliseconds);
+        mLobby.Pump();
+    }
+
+    void Fail() { mLobby.OnConnectISResult(0, QLFC::QLUID(), 101003, L"", nullptr); }
+    void LogIn() { mLobby.OnConnectISResult(1, QLFC::QLUID(), 0, L"index server", nullptr); }
+};
+
+}
+
+TEST_F(ShellLobbyRetryTest, AFailedConnectionIsTriedAgainAfterAPauseThatGrowsToSomeSeconds)
+{
+    mLobby.ConnectLobby();
+    ASSERT_EQ(1u, Connects());
+    size_t connects = 1;
+    for (_dword pause : { 1000u, 2000u, 4000u, 8000u, 8000u })
+    {
+        Fail();
+        EXPECT_EQ(connects, Connects()) << pause;
+        After(pause - 1);
+        EXPECT_EQ(connects, Connects()) << pause;
+        After(1);
+        EXPECT_EQ(++connects, Connects()) << pause;
+        EXPECT_TRUE(mTrace.Contains(L"[IS] The lobby is tried again in " + std::to_wstring(pause) + L" ms\r\n"));
+    }
+    // A login alone does not start the pauses anew: a lobby that logs in and
+    // then drops the connection is still tried at the longest pause.
+    LogIn();
+    Fail();
+    After(VKShellLobbyWatch::_LONGEST_PAUSE - 1);
+    EXPECT_EQ(connects, Connects());
+    After(1);
+    EXPECT_EQ(++connects, Connects());
+    // A lobby that answered every step does.
+    LogIn();
+    Tessik::Array<_dword> versions;
+    mLobby.OnRecvAvailableVersion(0, &versions);
+    Fail();
+    After(1000);
+    EXPECT_EQ(connects + 1, Connects());
+}
+
+TEST_F(ShellLobbyRetryTest, ARefusalThatIsNotTriedAgainIsNotWatchedEither)
+{
+    mLobby.ConnectLobby();
+    mLobby.OnConnectISResult(0, QLFC::QLUID(), VKShellLobby::_NO_PERMISSION, L"", nullptr);
+    After(VKShellLobbyWatch::_STEP_TIMEOUT + VKShellLobbyWatch::_LONGEST_PAUSE);
+    EXPECT_EQ(1u, Connects());
+}
+
+// A step that the lobby leaves unanswered: the login, or the version list
+// after it.
+struct SilentStepCase
+{
+    const char* mName;
+    bool mLoggedIn;
+    const wchar_t* mLine;
+};
+
+class ShellLobbySilentStepTest : public ShellLobbyRetryTest, public ::testing::WithParamInterface<SilentStepCase>
+{
+};
+
+TEST_P(ShellLobbySilentStepTest, IsGivenUpAfterItsTimeOutAndTheLobbyIsConnectedAgain)
+{
+    mLobby.ConnectLobby();
+    if (GetParam().mLoggedIn)
+        LogIn();
+    After(VKShellLobbyWatch::_STEP_TIMEOUT - 1);
+    EXPECT_FALSE(mTrace.ContainsPart(L"[IS] No answer for "));
+    After(1);
+    EXPECT_TRUE(mTrace.Contains(GetParam().mLine));
+    EXPECT_EQ(1u, Connects());
+    // The loss that the closed connections report waits for the same retry.
+    Fail();
+    After(VKShellLobbyWatch::_FIRST_PAUSE);
+    EXPECT_EQ(2u, Connects());
+    EXPECT_TRUE(mTrace.Contains(L"[IS] Connecting to the lobby again\r\n"));
+    // The new attempt has its own time-out.
+    After(VKShellLobbyWatch::_STEP_TIMEOUT);
+    EXPECT_EQ(2u, CountPartOf(mTrace, L"[IS] No answer for "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ShellLobbySilentStepTest,
+    ::testing::Values(SilentStepCase{ "TheLogin", false,
+                                      L"[IS] No answer for the index server's login in 30 s, closing the lobby's "
+                                      L"connections\r\n" },
+                      SilentStepCase{ "TheVersionList", true,
+                                      L"[IS] No answer for the lobby's version list in 30 s, closing the lobby's "
+                                      L"connections\r\n" }),
+    [](const ::testing::TestParamInfo<SilentStepCase>& info) { return std::string(info.param.mName); });
+
+TEST_F(ShellLobbyRetryTest, ALobbyThatAnsweredEveryStepIsNotGivenUp)
+{
+    mLobby.ConnectLobby();
+    LogIn();
+    Tessik::Array<_dword> versions;
+    versions.Append(0x10002);
+    mLobby.OnRecvAvailableVersion(0, &versions);
+    After(VKShellLobbyWatch::_STEP_TIMEOUT * 4);
+    EXPECT_FALSE(mTrace.ContainsPart(L"[IS] No answer for "));
+    EXPECT_EQ(1u, Connects());
+}
+
+// While the window waits for the lobby, its line says that the lobby is being
+// reached again, and that it checks once the lobby answers.
+TEST_F(ShellLobbyRetryTest, TheWindowSaysThatTheLobbyIsReachedAgain)
+{
+    VKShellLanguage language;
+    HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    ::CreateWindowExW(0, L"STATIC", L"Checking ...", WS_CHILD, 0, 0, 100, 20, window,
+                      (HMENU) (INT_PTR) VKShellWindow::_ERROR_LINE, nullptr, nullptr);
+    mContext.mDialog = window;
+    wchar_t text[128] = {};
+    mLobby.ConnectLobby();
+    Fail();
+    ::GetDlgItemTextW(window, VKShellWindow::_ERROR_LINE, text, 128);
+    EXPECT_STREQ((std::wstring(language.GetShellUIText(L"SHELLUI_WAITLOBBY").Text()) + L" ...").c_str(), text);
+    After(VKShellLobbyWatch::_FIRST_PAUSE);
+    LogIn();
+    ::GetDlgItemTextW(window, VKShellWindow::_ERROR_LINE, text, 128);
+    EXPECT_STREQ((std::wstring(language.GetShellUIText(L"SHELLUI_CHECKING").Text()) + L" ...").c_str(), text);
+    mContext.mDialog = nullptr;
+    ::DestroyWindow(window);
 }

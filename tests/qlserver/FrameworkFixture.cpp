@@ -1,5 +1,6 @@
 #include "FrameworkFixture.h"
 
+
 using namespace QLClientHelper1;
 using QLFC::QLUID;
 
@@ -36,7 +37,7 @@ void ClientFrameworkTest::TearDown()
 
 ClientFramework* ClientFrameworkTest::NewFramework()
 {
-    const FrameworkParts parts = { TakeProcessor, TakeLink, AddClients };
+    const FrameworkParts parts = { TakeProcessor, TakeLink, AddClients, mWithChat ? MakeChatClient : _null };
     return new ClientFramework(parts);
 }
 
@@ -63,6 +64,12 @@ void ClientFrameworkTest::AddClients(Tessik::Array<BaseClient*>& clients)
     sCurrent->mChat = new RecordingClient(_CHAT_PROTO, _CHAT_TYPE);
     clients.Append(sCurrent->mISClient);
     clients.Append(sCurrent->mChat);
+}
+
+ChatClient* ClientFrameworkTest::MakeChatClient()
+{
+    sCurrent->mChatClient = new ChatClient();
+    return sCurrent->mChatClient;
 }
 
 std::vector<Tessik::Address> ListOf(ClientFramework& framework)

@@ -6,6 +6,7 @@
 #include "FrameworkFakes.h"
 
 #include "clienthelper/ClientFramework.h"
+#include "clienthelper/CP/ChatClient.h"
 #include "Network/INetworkManager.h"
 #include "Network/INetworkSession.h"
 
@@ -43,6 +44,9 @@ protected:
     FakeLink* mLink = _null;
     RecordingClient* mISClient = _null;
     RecordingClient* mChat = _null;
+    // With mWithChat set before Start, the framework has its chat client.
+    bool mWithChat = false;
+    QLClientHelper1::ChatClient* mChatClient = _null;
     QLClientHelper1::ClientFramework* mFramework = _null;
     EventUI mUI;
     RecordingLinkLog mLog;
@@ -53,6 +57,7 @@ private:
     static QLFC::QLIP::IQLIP* TakeProcessor();
     static QLClientHelper1::IIPC_Client* TakeLink();
     static void AddClients(Tessik::Array<QLClientHelper1::BaseClient*>& clients);
+    static QLClientHelper1::ChatClient* MakeChatClient();
     static ClientFrameworkTest* sCurrent;
 };
 

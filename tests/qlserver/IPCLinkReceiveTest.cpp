@@ -62,6 +62,7 @@ std::vector<ReceiveCase> MessageCases()
         .PutDword(6).PutDword(7).PutDword(8).Get();
     const Bytes packed = Compressed("hello hello hello hello");
     const Bytes broken = LinkMessage(0).PutDword(10).PutDword(0xDEADBEEF).Get().substr(8);
+    const Bytes claiming = LinkMessage(0).PutDword(0x7FFFFFFF).PutDword(0xDEADBEEF).Get().substr(8);
     const Bytes relay = LinkMessage(5).PutDword(103105).Put(MakeServer(4, 3, 0, 0).m_QLUID).PutByte(4)
         .PutDword(77).Get();
     return {
@@ -99,6 +100,8 @@ std::vector<ReceiveCase> MessageCases()
         { "CompressedServerData", ServerData(5, packed, (_dword) packed.size()),
           { "6 sender=393217 receiver=0 proto=6 version=3" }, L"", L"" },
         { "CompressedDataThatDoesNotInflate", ServerData(5, broken, (_dword) broken.size()), {}, L"", L"ret" },
+        { "CompressedDataClaimingMoreThanItCanHold", ServerData(5, claiming, (_dword) claiming.size()), {},
+          L"[IP] ERROR server data claims 2147483647 unpacked bytes from 8, dropped", L"" },
         { "ServerDataPastTheMessage", ServerData(0, "abc", 10), {},
           L"[IP] ERROR parse packet, Operator: 16, size: 40, should be at least: 47, dropped", L"" },
         { "UnknownOperator", LinkMessage(99).Get(), {}, L"[IP] ERROR Unknown Operator: 99", L"" },
