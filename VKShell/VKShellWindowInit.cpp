@@ -2,6 +2,7 @@
 #include "VKShellWindowParts.h"
 #include "VKShellContext.h"
 #include "VKShellControl.h"
+#include "VKShellFrame.h"
 #include "VKShellLanguage.h"
 
 namespace VKShellWindow
@@ -63,6 +64,7 @@ void Initialise(VKShellContext& context, HWND window)
     VKShellLanguage::GetSingleton()->LoadLanguageList(context.mLaunchSettings, control->mLanguageArray);
     if (context.mNoNews == 0)
         OpenNewsPage(window);
+    VKShellFrame::GetSingleton()->SetUp(window);
     LoadTables(context);
     FillLists(context, window);
     Centre(window);

@@ -7,6 +7,7 @@
 
 #include "VKShellContext.h"
 #include "VKShellControl.h"
+#include "VKShellFrame.h"
 #include "VKShellLanguage.h"
 #include "VKShellLobby.h"
 
@@ -57,6 +58,7 @@ public:
 
     VKShellContext mContext;
     VKShellControl mControl;
+    VKShellFrame mFrame;
     VKShellLanguage mLanguage;
     VKShellLobby mLobby;
     Tessik::IResourceManager* mResources;
