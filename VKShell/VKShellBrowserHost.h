@@ -120,6 +120,12 @@ struct VKShellBrowserHost
     // Fills the faces and the window handle; no browser yet.
     explicit VKShellBrowserHost(HWND window);
 
+    // The record that holds the face at offset.
+    static VKShellBrowserHost& Holding(void* face, _dword offset)
+    {
+        return *reinterpret_cast<VKShellBrowserHost*>(static_cast<_byte*>(face) - offset);
+    }
+
     // The face that answers for iid in the client site's, the in-place site's
     // and the document host's QueryInterface; null for any other.
     void* FaceFor(REFIID iid);

@@ -13,14 +13,12 @@ namespace
 
 VKShellBrowserHost& RecordOf(InPlaceFrame* face)
 {
-    return *reinterpret_cast<VKShellBrowserHost*>(reinterpret_cast<_byte*>(face) -
-                                                  offsetof(VKShellBrowserHost, mInPlaceFrame));
+    return VKShellBrowserHost::Holding(face, offsetof(VKShellBrowserHost, mInPlaceFrame));
 }
 
 VKShellBrowserHost& RecordOf(DocHost* face)
 {
-    return *reinterpret_cast<VKShellBrowserHost*>(reinterpret_cast<_byte*>(face) -
-                                                  offsetof(VKShellBrowserHost, mDocHost));
+    return VKShellBrowserHost::Holding(face, offsetof(VKShellBrowserHost, mDocHost));
 }
 
 }

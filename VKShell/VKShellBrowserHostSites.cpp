@@ -22,14 +22,12 @@ namespace
 
 VKShellBrowserHost& RecordOf(ClientSite* face)
 {
-    return *reinterpret_cast<VKShellBrowserHost*>(reinterpret_cast<_byte*>(face) -
-                                                  offsetof(VKShellBrowserHost, mClientSite));
+    return VKShellBrowserHost::Holding(face, offsetof(VKShellBrowserHost, mClientSite));
 }
 
 VKShellBrowserHost& RecordOf(InPlaceSite* face)
 {
-    return *reinterpret_cast<VKShellBrowserHost*>(reinterpret_cast<_byte*>(face) -
-                                                  offsetof(VKShellBrowserHost, mInPlaceSite));
+    return VKShellBrowserHost::Holding(face, offsetof(VKShellBrowserHost, mInPlaceSite));
 }
 
 }

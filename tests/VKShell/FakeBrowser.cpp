@@ -256,44 +256,10 @@ void FakeBrowser::SetBusy(bool busy)
     mBusy = busy;
 }
 
-bool FakeBrowser::AskedForTheBrowserClass() const
-{
-    std::lock_guard<std::mutex> lock(mLock);
-    return mRightClass;
-}
-
-void* FakeBrowser::ClientSite() const
-{
-    std::lock_guard<std::mutex> lock(mLock);
-    return mClientSite;
-}
-
-RECT FakeBrowser::Place() const
-{
-    std::lock_guard<std::mutex> lock(mLock);
-    return mPlace;
-}
-
-RECT FakeBrowser::ObjectRects() const
-{
-    std::lock_guard<std::mutex> lock(mLock);
-    return mObjectRects;
-}
-
-std::vector<std::wstring> FakeBrowser::Addresses() const
-{
-    std::lock_guard<std::mutex> lock(mLock);
-    return mAddresses;
-}
-
-bool FakeBrowser::Closed() const
-{
-    std::lock_guard<std::mutex> lock(mLock);
-    return mClosed;
-}
-
-long FakeBrowser::References() const
-{
-    std::lock_guard<std::mutex> lock(mLock);
-    return mReferences;
-}
+bool FakeBrowser::AskedForTheBrowserClass() const { return Read(&FakeBrowser::mRightClass); }
+void* FakeBrowser::ClientSite() const { return Read(&FakeBrowser::mClientSite); }
+RECT FakeBrowser::Place() const { return Read(&FakeBrowser::mPlace); }
+RECT FakeBrowser::ObjectRects() const { return Read(&FakeBrowser::mObjectRects); }
+std::vector<std::wstring> FakeBrowser::Addresses() const { return Read(&FakeBrowser::mAddresses); }
+bool FakeBrowser::Closed() const { return Read(&FakeBrowser::mClosed); }
+long FakeBrowser::References() const { return Read(&FakeBrowser::mReferences); }

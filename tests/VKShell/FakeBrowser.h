@@ -50,6 +50,13 @@ public:
 private:
     friend struct FakeBrowserCalls;
 
+    template <typename Value>
+    Value Read(Value FakeBrowser::*field) const
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return this->*field;
+    }
+
     mutable std::mutex mLock;
     Failure mFailure;
     bool mBusy;
