@@ -119,9 +119,11 @@ start_tool() {
     tool_pids+=($!)
 }
 
+# The tracker hosts TCP and UDP at one port: the launcher tries the address
+# the lobby announces over both, and over UDP the tracker introduces peers.
 start_tracker() {
     start_tool tracker "$build_dir/tools/Tracker/VKTracker.exe" --host tcp://127.0.0.1:0 \
-        --versions versions || return 1
+        --host udp://127.0.0.1:0 --versions versions || return 1
     wait_for 60 grep -q "Running" "$site/tracker.log" || return 1
     tracker_port=$(port_after "$site/tracker.log" "[TRACKER] Hosting")
     [ -n "$tracker_port" ] && stage "tracker on tcp://127.0.0.1:$tracker_port"
@@ -303,6 +305,8 @@ prepare_launcher || fail "preparing the launcher folder"
 first_run || fail "the first run (lobby, download, login)"
 game_record_ok || fail "the first run's game record (no user name $account or no framework)"
 news_page || fail "the first run's news page (no navigation in the launcher's trace)"
+grep -q '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's chat in the lobby"
+stage "the sample game in the lobby's room: $(grep -m1 '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
 second_run || fail "the second run (recorded version, login)"
 game_record_ok || fail "the second run's game record (no user name $account or no framework)"
 save_logs

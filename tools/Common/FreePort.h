@@ -17,4 +17,8 @@ namespace ToolCommon
 // could be bound). Another program may take the port before it is used.
 Tessik::Address ChooseFreePort(Tessik::INetworkManager& network, const Tessik::Address& address);
 
+// As ChooseFreePort, with a port that a UDP socket could be bound at too, so
+// that one port serves both protocols (0 when none was found in a few tries).
+Tessik::Address ChooseFreePortForBoth(Tessik::INetworkManager& network, const Tessik::Address& address);
+
 }

@@ -6,8 +6,13 @@
 //   VKTracker --host tcp://127.0.0.1:PORT [--host udp://...] --versions FOLDER
 //             [--seeder-address ADDRESS]... [--client-log FOLDER]
 //
-// A host at port 0 gets a port the system chooses; every hosted address is
-// printed as "[TRACKER] Hosting tcp://A.B.C.D:PORT", then "[TRACKER] Running".
+// Hosts at port 0 get a port the system chooses, the same one for every such
+// host of one IPv4 address (so "--host tcp://127.0.0.1:0 --host
+// udp://127.0.0.1:0" hosts both protocols at one port); every hosted address
+// is printed as "[TRACKER] Hosting tcp://A.B.C.D:PORT". The first hosted UDP
+// address also introduces peers behind UDP to each other (the NAT helper
+// that clients of the tracker use): "[TRACKER] Introducing peers at
+// udp://A.B.C.D:PORT". Then "[TRACKER] Running".
 //
 // Exit codes: 0 after a stop, 1 when the tracker could not start, 2 for a
 // wrong command line.

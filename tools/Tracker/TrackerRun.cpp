@@ -47,17 +47,52 @@ _bool AdmitSeeders(Tessik::SeederAdmission& admission, const Options& options)
     return _true;
 }
 
-// Hosts every address of the options (port 0: one the system chooses); 2
-// for one without a resolved IPv4 address or a port, 1 when one cannot be
-// hosted, else 0.
+// The address of a host of the options: port 0 becomes a port the system
+// chooses, one for every such host of the same IPv4 address and free for TCP
+// and UDP alike (a client reaches the address it was given over both).
+Tessik::Address ChooseHostPort(Tessik::INetworkManager& network, Tessik::Address address,
+                               Tessik::Array<Tessik::Address>& chosen)
+{
+    if (address.mIP == 0 || address.mPort != 0)
+        return address;
+    for (_dword index = 0; index < chosen.Number(); index++)
+    {
+        if (chosen[index].mIP == address.mIP)
+        {
+            address.mPort = chosen[index].mPort;
+            return address;
+        }
+    }
+    address = ToolCommon::ChooseFreePortForBoth(network, address);
+    if (address.mPort != 0)
+        chosen.Append(address);
+    return address;
+}
+
+// The first hosted UDP address also introduces the peers behind UDP that
+// reach each other through the tracker; 0 when it cannot.
+_bool OpenHelperRole(Tessik::INetworkManager& network, const Tessik::Address& address)
+{
+    if (!network.OpenNATHelper(address))
+    {
+        ToolCommon::Print(L"cannot introduce peers at udp://%s\r\n", Tessik::AddressText(address).Get());
+        return _false;
+    }
+    ToolCommon::Print(L"[TRACKER] Introducing peers at udp://%s\r\n", Tessik::AddressText(address).Get());
+    return _true;
+}
+
+// Hosts every address of the options; 2 for one without a resolved IPv4
+// address or a port, 1 when one cannot be hosted, else 0.
 int HostAll(Tessik::INetworkManager& network, Tessik::BTSession& session, const Options& options)
 {
+    Tessik::Array<Tessik::Address> chosen;
+    _bool helper = _false;
     for (_dword index = 0; index < options.mHosts.Number(); index++)
     {
         const Tessik::StringPtr text = options.mHosts[index];
-        Tessik::Address address = Tessik::AddressParser::Parse(Tessik::Address::_TYPE_TCP, text);
-        if (address.mIP != 0)
-            address = ToolCommon::ChooseFreePort(network, address);
+        const Tessik::Address address =
+            ChooseHostPort(network, Tessik::AddressParser::Parse(Tessik::Address::_TYPE_TCP, text), chosen);
         if (address.mIP == 0 || address.mPort == 0)
         {
             ToolCommon::Print(L"bad host address %s\r\n", (const _char*) text);
@@ -70,6 +105,11 @@ int HostAll(Tessik::INetworkManager& network, Tessik::BTSession& session, const 
         }
         ToolCommon::Print(L"[TRACKER] Hosting %s://%s\r\n", Tessik::AddressText::SchemeOf(address),
                           Tessik::AddressText(address).Get());
+        if (address.mType != Tessik::Address::_TYPE_UDP || helper)
+            continue;
+        if (!OpenHelperRole(network, address))
+            return 1;
+        helper = _true;
     }
     return 0;
 }

@@ -111,7 +111,8 @@ public:
     // connected before (its counter and traffic start again).
     _bool PeerConnected(_dword connection, BTPeerRecord& record);
     // The link of connection to entry's peer ended: the address leaves every
-    // sent set; a record without links left goes.
+    // sent set; a peer record without links left goes, a seeder's stays
+    // known and idle, to be connected again.
     void OnLinkLost(_dword connection, const PeerEntry& entry);
     // A connect to address failed: 1 to try again, 0 when the peer was given
     // up (black-listed after 4 failures, or it was connected).
@@ -140,6 +141,7 @@ private:
     static _dword IndexOf(const Array<BTPeerRecord>& records, const Address& address);
     _bool IsClient();
     void AddTraffic(_dword bytes, const Address& address, _bool down);
+    static _bool ForgetLink(BTPeerRecord& record, _dword connection);
     void CollectSecondLinks(const Array<BTPeerRecord>& records, Array<PeerEntry>& targets);
 
     _dword mMode;

@@ -43,16 +43,25 @@ void BTPeerBase::OnLinkLost(_dword connection, const PeerEntry& entry)
                 records[i].mSent.Remove(sent.mIndex);
         }
         const _dword index = IndexOf(records, entry.mPublic);
-        if (index == Array<BTPeerRecord>::_INDEX_NONE)
-            continue;
-        BTPeerRecord& record = records[index];
-        BTIdSet::Remove(record.mLinks, connection);
-        if (record.mLinks.Number() > 0)
-            continue;
-        record.mState = BTPeerRecord::_STATE_IDLE;
-        record.mCounter = 0;
-        records.Remove(index);
+        if (index != Array<BTPeerRecord>::_INDEX_NONE && ForgetLink(records[index], connection))
+            records.Remove(index);
     }
+    // A seeder that stayed connected once its links were gone would never be
+    // connected again, also when it comes back at its address.
+    const _dword seeder = IndexOf(mSeeders, entry.mPublic);
+    if (seeder != Array<BTPeerRecord>::_INDEX_NONE)
+        ForgetLink(mSeeders[seeder], connection);
+}
+
+// 1 when the record has no link left: it is idle again.
+_bool BTPeerBase::ForgetLink(BTPeerRecord& record, _dword connection)
+{
+    BTIdSet::Remove(record.mLinks, connection);
+    if (record.mLinks.Number() > 0)
+        return _false;
+    record.mState = BTPeerRecord::_STATE_IDLE;
+    record.mCounter = 0;
+    return _true;
 }
 
 _bool BTPeerBase::OnConnectFailed(const Address& address)

@@ -330,6 +330,7 @@ private:
     void OnPeerList(const BTPeerListMessage& message, BTTask& task);
     void OnCheckFileAck(const MD5Code& hash, BTTask& task, _dword size, _bool same);
     _bool AskPeersForFile(BTTask& task);
+    _bool AskForFile(BTTask& task, _dword value, _bool always);
 
     // The download budget.
     _bool NextPieceWaits() const;

@@ -42,7 +42,10 @@ void BTSession::SendManifestReq(const BTTask& task)
                  task.mFileName.Text());
 }
 
-// A new tracker link hears again what every activated task still waits for.
+// A new tracker link hears again what every activated task still waits for,
+// also a download with data whose peer links remain: they may belong to
+// sources that went away with the old tracker link and not have timed out
+// yet, and only the tracker names the sources there are now.
 void BTSession::RepeatTrackerRequests()
 {
     Array<BTTask*> tasks(20, 10);
@@ -62,7 +65,7 @@ void BTSession::RepeatTrackerRequests()
         else if (task.mSize != 0)
         {
             task.mProgress = 0.0f;
-            SendTrackerRequest(task, 2);
+            AskForFile(task, 2, _true);
         }
     }
 }

@@ -164,9 +164,16 @@ void BTSession::OnCheckFileAck(const MD5Code& hash, BTTask& task, _dword size, _
     NotifyFileReady(task);
 }
 
-// A game manifest request names a version, not a file: it has a message of
-// its own and no peers to ask for.
 _bool BTSession::SendTrackerRequest(BTTask& task, _dword value)
+{
+    return AskForFile(task, value, _false);
+}
+
+// A game manifest request names a version, not a file: it has a message of
+// its own and no peers to ask for. The peers are asked; before any data
+// arrived, or when always is set, the tracker is asked as well: it names the
+// size that the peers send, which may not be the size the task began with.
+_bool BTSession::AskForFile(BTTask& task, _dword value, _bool always)
 {
     if (task.mType == BTTask::_TYPE_MANIFEST || (task.Finished() && task.mChunks.Number() > 0) ||
         task.mTrackerRequested != 0)
@@ -174,15 +181,13 @@ _bool BTSession::SendTrackerRequest(BTTask& task, _dword value)
     task.mTrackerRequests++;
     task.mLastTrackerTime = Clock::GetTickCount();
     task.mTrackerRequested = 1;
-    // The peers are asked; before any data arrived the tracker is asked as
-    // well: it names the size that the peers send, which may not be the size
-    // the task began with.
-    if (task.mSize != BTTask::_SIZE_UNKNOWN && AskPeersForFile(task) && task.mReceived > 0)
+    if (task.mSize != BTTask::_SIZE_UNKNOWN && AskPeersForFile(task) && task.mReceived > 0 && !always)
         return _true;
     const _dword size = BTMessageBuilder::BuildDownloadFile(mSendBuffer, _SEND_BUFFER_SIZE, task.mID, value,
                                                             reinterpret_cast<const _byte*>(&task.mHash),
                                                             task.mSearchKey);
-    return SendToTracker(mSendBuffer, size);
+    // At once: the download waits for the answer.
+    return SendToTracker(mSendBuffer, size) && Flush(GetGroupFirstConnection(_LINK_TRACKER));
 }
 
 Address BTSession::LocalAddressWithHostIP(_dword connection)

@@ -125,6 +125,29 @@ TEST_F(BTPeerBaseTest, TheLastLostLinkRemovesThePeerAndItsAddressFromTheSentSets
     EXPECT_EQ(1u, mBase.GetPeerRecordCount());
 }
 
+// A seeder stays known when its last link is lost, idle again, so that the
+// next connect pass dials it: it may come back at its address.
+TEST_F(BTPeerBaseTest, ASeederWhoseLastLinkIsLostIsDialledAgain)
+{
+    const Address seeder = Udp(0x5C000001, 7001);
+    ASSERT_TRUE(mBase.LearnSeeder(Entry(seeder)));
+    BTPeerRecord& record = *mBase.FindPeer(seeder);
+    EXPECT_TRUE(mBase.PeerConnected(5, record));
+    EXPECT_FALSE(mBase.PeerConnected(6, record));
+    Array<PeerEntry> targets;
+    mBase.CollectConnectTargets(0x5A000001, _false, targets);
+    EXPECT_EQ(0u, targets.Number()) << "connected";
+    mBase.OnLinkLost(5, Entry(seeder));
+    EXPECT_EQ((_dword) BTPeerRecord::_STATE_CONNECTED, mBase.FindPeer(seeder)->mState) << "one link is left";
+    mBase.OnLinkLost(6, Entry(seeder));
+    ASSERT_NE(nullptr, mBase.FindPeer(seeder));
+    EXPECT_EQ((_dword) BTPeerRecord::_STATE_IDLE, mBase.FindPeer(seeder)->mState);
+    EXPECT_FALSE(mBase.LearnSeeder(Entry(seeder))) << "still known";
+    mBase.CollectConnectTargets(0x5A000001, _false, targets);
+    ASSERT_EQ(1u, targets.Number());
+    EXPECT_EQ(seeder, targets[0].mPublic);
+}
+
 // The drop pass lets the slowest connected peer go (the first on a tie); a
 // peer that lacked files more than 15 times goes first and is black-listed,
 // unless a running task has it among its sharers: then its counter starts

@@ -6,6 +6,8 @@
 // nothing.
 #include "BTPeerClientFixture.h"
 
+#include "Network/BT/BTMessageParser.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -89,6 +91,36 @@ TEST_F(BTDownloadTest, ATaskNotBegunAsksTheTrackerBesideItsSeeder)
     EXPECT_TRUE(Wait(*mClient, [&] { return Log().Received(BTMessage::_ID_DOWNLOAD_FILE).size() == 1; }));
 }
 
+// A tracker link that comes back hears again of a download that has data and
+// a peer link: the link may belong to a source that went away with the old
+// tracker link and has not timed out yet, and only the tracker names the
+// sources there are now.
+TEST_F(BTDownloadTest, ADownloadWithDataAsksTheTrackerAgainWhenItsLinkComesBack)
+{
+    Address trackerAddress = {};
+    BTSession* tracker = CreateTracker(60, trackerAddress);
+    ConnectToTracker(*mClient, *tracker, trackerAddress);
+    mClient->SetMaxDownloadSpeed(10240);
+    BTTask* task = StartTaskBesideASeeder();
+    ASSERT_TRUE(WaitTicking(*mClient, [&] { return task->mReceived > 0; }));
+    ASSERT_TRUE(Wait(*mClient, [&] { return Log().Received(BTMessage::_ID_DOWNLOAD_FILE).size() == 1; }));
+    {
+        ScopedLock lock(Lock());
+        ASSERT_FALSE(task->Finished()) << "the budget holds most of the file back";
+        tracker->Close(Log().mTrackerConnection, _true);
+    }
+    ASSERT_TRUE(Wait(*mClient, [&] { return !mClient->IsTrackerConnected(); }));
+    ConnectToTracker(*mClient, *tracker, trackerAddress);
+    ASSERT_TRUE(Wait(*mClient, [&] { return Log().Received(BTMessage::_ID_DOWNLOAD_FILE).size() == 2; }));
+    ScopedLock lock(Lock());
+    const BTTest::Bytes again = Log().Received(BTMessage::_ID_DOWNLOAD_FILE)[1];
+    BTMessageParser::WithText<BTDownloadFileMessage> message;
+    ASSERT_TRUE(BTMessageParser::ParseDownloadFile(again.data(), (_dword) again.size(), message));
+    EXPECT_EQ(task->mID, message.mFixed.mTaskID);
+    EXPECT_EQ(2u, message.mFixed.mKind);
+    EXPECT_EQ(1u, mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT)) << "the seeder's link is still up";
+}
+
 // A seeder holds every file: a task that starts while a seeder's link is up
 // makes it a sharer at once, though the seeder never answers the question.
 TEST_F(BTDownloadTest, ASeederServesWithoutBeingAsked)
@@ -96,6 +128,14 @@ TEST_F(BTDownloadTest, ASeederServesWithoutBeingAsked)
     BTTask* task = StartTaskBesideASeeder();
     ASSERT_TRUE(WaitForFile(task->mID));
     EXPECT_TRUE(StreamBytes(task->mID) == mFile);
+}
+
+// The seeder is asked for chunks as the task starts: its data arrives while
+// the clock stands still, before any one-second step could ask.
+TEST_F(BTDownloadTest, ASeederIsAskedForChunksTheMomentATaskStarts)
+{
+    BTTask* task = StartTaskBesideASeeder();
+    EXPECT_TRUE(Wait(*mClient, [&] { return task->mReceived > 0; }));
 }
 
 }

@@ -92,9 +92,10 @@ int RunPackTool(const std::wstring& arguments, const std::wstring& folder)
     return (int) code;
 }
 
-_word StartTracker(TestSupport::ChildProcess& tracker, const std::wstring& folder)
+_word StartTracker(TestSupport::ChildProcess& tracker, const std::wstring& folder, _word port)
 {
-    const _word port = FreeLoopbackPort(false);
+    if (port == 0)
+        port = FreeLoopbackPort(false);
     const std::wstring versions = folder + L"\\versions";
     ::CreateDirectoryW(versions.c_str(), nullptr);
     const std::wstring line = std::wstring(_TRACKER) + L" --host udp://127.0.0.1:" + std::to_wstring(port) +

@@ -35,9 +35,9 @@ private:
 // Runs the pack tool with arguments in folder; its exit code, -1 when it
 // did not run to its end.
 int RunPackTool(const std::wstring& arguments, const std::wstring& folder);
-// Starts the tracker program hosting UDP on a free loopback port of its
-// versions folder; that port, 0 when it did not start.
-_word StartTracker(TestSupport::ChildProcess& tracker, const std::wstring& folder);
+// Starts the tracker program hosting UDP at port (a free loopback port when
+// 0) of its versions folder; that port, 0 when it did not start.
+_word StartTracker(TestSupport::ChildProcess& tracker, const std::wstring& folder, _word port = 0);
 // A loopback port free over UDP, and over TCP too with both.
 _word FreeLoopbackPort(bool both);
 

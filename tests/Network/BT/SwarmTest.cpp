@@ -109,16 +109,19 @@ protected:
                                        mManifest + L"\" --product vk " + role;
         return member.Start(mRoot, name, arguments);
     }
-    bool StartSeeder(SwarmMember& seeder)
+    // The honest seeder as name, on port (a free one when 0).
+    bool StartSeeder(SwarmMember& seeder, const std::wstring& name = L"seeder", _word port = 0)
     {
-        const _word port = BTTest::FreeLoopbackPort(true);
-        return port != 0 && StartMember(seeder, L"seeder", PackPath(L"honest"), L"--seed " + std::to_wstring(port)) &&
+        mSeedPort = port != 0 ? port : BTTest::FreeLoopbackPort(true);
+        return mSeedPort != 0 &&
+               StartMember(seeder, name, PackPath(L"honest"), L"--seed " + std::to_wstring(mSeedPort)) &&
                seeder.WaitForLine("ready");
     }
-    bool StartClient(SwarmMember& client, const std::wstring& name, const std::string& peer = std::string())
+    bool StartClient(SwarmMember& client, const std::wstring& name, const std::string& peer = std::string(),
+                     const std::wstring& more = std::wstring())
     {
         const std::wstring peers = peer.empty() ? L"" : L"--peer " + std::wstring(peer.begin(), peer.end());
-        return StartMember(client, name, mRoot + L"\\" + name + L".qlp", peers);
+        return StartMember(client, name, mRoot + L"\\" + name + L".qlp", peers + L" " + more);
     }
 
     // The stored bytes of every file in the pack are the generated ones, and
@@ -148,6 +151,7 @@ protected:
     std::wstring mManifest;
     std::vector<GameFile> mFiles;
     _word mTrackerPort = 0;
+    _word mSeedPort = 0;
 };
 
 }
@@ -193,5 +197,29 @@ TEST_F(SwarmTest, APeerServingFlippedBytesIsBlackListedAndNothingCorruptIsStored
     ASSERT_TRUE(client.Stop());
     ASSERT_TRUE(seeder.Stop());
     ASSERT_TRUE(corrupt.Stop());
+    ExpectPackHoldsTheFiles(L"client");
+}
+
+// The seeder and then the tracker go away after the client stored its first
+// file, and both come back on their ports: the client finds the tracker
+// again, learns of the seeder once more, and stores the rest.
+TEST_F(SwarmTest, AClientFinishesFromASeederAndTrackerThatCameBackOnTheirPorts)
+{
+    SwarmMember seeder, again, client;
+    ASSERT_TRUE(StartSeeder(seeder));
+    ASSERT_TRUE(StartClient(client, L"client", std::string(), L"--budget 20000"));
+    ASSERT_TRUE(client.WaitForLine("stored 1"));
+    ASSERT_FALSE(client.HasLine(Done())) << "the budget leaves files to fetch";
+    ASSERT_TRUE(seeder.Stop());
+    mTracker.Kill();
+
+    TestSupport::ChildProcess tracker;
+    ASSERT_EQ(mTrackerPort, BTTest::StartTracker(tracker, mRoot, mTrackerPort));
+    ASSERT_TRUE(StartSeeder(again, L"again", mSeedPort));
+    ASSERT_TRUE(client.WaitForLine("tracker 2")) << "the lost link over UDP ends at its time-out";
+    EXPECT_TRUE(client.WaitForLine(Done()));
+    EXPECT_TRUE(client.Stop());
+    EXPECT_TRUE(again.Stop());
+    tracker.Kill();
     ExpectPackHoldsTheFiles(L"client");
 }

@@ -6,7 +6,12 @@
 
 #include "Common/ByteBuffer.h"
 #include "Common/FileSystem.h"
+#include "Network/NATHelperPackets.h"
+#include "Network/UDPTestSupport.h"
 #include "Storage/ResourceManagerFactory.h"
+#include "Support/GenerousWait.h"
+
+#include <string.h>
 
 #include <sstream>
 
@@ -81,6 +86,17 @@ protected:
         return lines;
     }
 
+    // The port of the output's first line that begins with said, 0 when the
+    // program did not say it in time.
+    _word WaitForPort(const std::string& said)
+    {
+        if (!TestSupport::WaitFor([&] { return mTracker.Output().find("[TRACKER] Running") != std::string::npos; }))
+            return 0;
+        const std::string output = mTracker.Output();
+        const size_t at = output.find(said);
+        return at == std::string::npos ? 0 : (_word) std::stoul(output.substr(at + said.size()));
+    }
+
     IResourceManager* mResources = nullptr;
     TestSupport::ScratchFolder mFolder;
     TestSupport::ChildProcess mTracker;
@@ -128,6 +144,41 @@ TEST_F(TrackerProgramTest, AClientLogsInGetsTheVersionOfTheFolderAndItsReportIsL
     // the login answer: one record after the header.
     StartFreshSecond(*client);
     EXPECT_TRUE(Wait(*client, [&] { return LogBytes(logs) == 8 + 56; }));
+}
+
+// Hosts at port 0 of one address share a port over TCP and UDP, where the
+// launcher looks for a tracker it was given; at the UDP one the tracker
+// introduces a peer to the peer it wants to reach: the target hears of the
+// requester as the tracker sees it.
+TEST_F(TrackerProgramTest, BothProtocolsShareOnePortAndTheUDPOneIntroducesPeers)
+{
+    const std::wstring command = std::wstring(_PROGRAM) + L" --host tcp://127.0.0.1:0 --host udp://127.0.0.1:0" +
+                                 L" --versions \"" + mVersions + L"\"";
+    const std::wstring output = std::wstring(mFolder.Path().Text()) + L"\\tracker.txt";
+    ASSERT_TRUE(mTracker.StartWithOutput(command.c_str(), mFolder.Path().Text(), output.c_str()));
+    const _word tcp = WaitForPort("[TRACKER] Hosting tcp://127.0.0.1:");
+    const _word udp = WaitForPort("[TRACKER] Hosting udp://127.0.0.1:");
+    ASSERT_NE(0, tcp) << mTracker.Output();
+    EXPECT_EQ(tcp, udp) << mTracker.Output();
+    EXPECT_NE(std::string::npos, mTracker.Output().find("[TRACKER] Introducing peers at udp://127.0.0.1:" +
+                                                        std::to_string(udp)))
+        << mTracker.Output();
+
+    UDPTest::PlainSocket requester, target;
+    IntroduceMePacket request;
+    NATHelperPackets::BuildIntroduceMe(request, 11, requester.GetAddress(), target.GetAddress());
+    const Address tracker = NetworkTest::Loopback(Address::_TYPE_UDP, udp);
+    ASSERT_TRUE(requester.SendTo(tracker, UDPTest::Bytes(reinterpret_cast<const char*>(&request), sizeof(request))));
+    Address sender = {};
+    const UDPTest::Bytes received = target.Receive(&sender);
+    ASSERT_EQ(sizeof(IntroductionPacket), received.size());
+    IntroductionPacket introduction;
+    memcpy(&introduction, received.data(), sizeof(introduction));
+    EXPECT_EQ((_dword) Packet::_TYPE_NAT_INTRODUCED, (_dword) introduction.mHeader.mMagicCode);
+    EXPECT_EQ(11u, (_dword) introduction.mHeader.mSessionID);
+    EXPECT_EQ(requester.GetAddress(), introduction.mRequesterPublic);
+    EXPECT_EQ(target.GetAddress(), introduction.mTarget);
+    EXPECT_EQ(tracker, sender);
 }
 
 TEST_F(TrackerProgramTest, AWrongCommandLineEndsWithTheUsageCode)
