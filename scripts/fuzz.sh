@@ -21,7 +21,11 @@ if [ ! -f "$program" ]; then
     exit 2
 fi
 source "$root/scripts/wine-env.sh"
-[ -f "$WINEPREFIX/system.reg" ] || prepare_wine
+# Runs started side by side make the prefix once.
+(
+    flock 9
+    [ -f "$WINEPREFIX/system.reg" ] || prepare_wine
+) 9>"$build_dir/.fuzz-prefix.lock"
 # As ctest runs the targets: assertions report no call stack (loading every
 # module's symbols for one takes seconds under Wine).
 export WINEDLLOVERRIDES="mshtml,winemenubuilder.exe,dbghelp=d"

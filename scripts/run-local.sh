@@ -278,6 +278,8 @@ start_lobby || fail "starting the lobby"
 prepare_launcher || fail "preparing the launcher folder"
 first_run || fail "the first run (lobby, download, login)"
 game_record_ok || fail "the first run's game record (no user name $account or no framework)"
+grep -q '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's chat in the lobby"
+stage "the sample game in the lobby's room: $(grep -m1 '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
 second_run || fail "the second run (recorded version, login)"
 game_record_ok || fail "the second run's game record (no user name $account or no framework)"
 save_logs

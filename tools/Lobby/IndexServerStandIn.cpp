@@ -172,7 +172,13 @@ std::vector<IndexServerStandIn::Answer> IndexServerStandIn::Take(const void* pay
 
 _bool IndexServerStandIn::OnReceiveByHandle(_dword handle, const void* payload, _dword length, _byte, _dword)
 {
-    for (const Answer& answer : Take(payload, length))
+    if (RelayToChat(Peer{ false, handle, QLFC::QLUID() }, payload, length))
+        return _true;
+    const size_t logins = mLogins.size();
+    const std::vector<Answer> answers = Take(payload, length);
+    if (mLogins.size() != logins)
+        NoteLoginOf(handle);
+    for (const Answer& answer : answers)
         mProcessor->SendData(handle, answer.mBytes.data(), (_dword) answer.mBytes.size(), answer.mProtocol,
                              answer.mVersion);
     return _true;
@@ -180,6 +186,8 @@ _bool IndexServerStandIn::OnReceiveByHandle(_dword handle, const void* payload, 
 
 _bool IndexServerStandIn::OnReceive(const QLFC::QLUID* source, const void* payload, _dword length, _byte, _dword)
 {
+    if (RelayToChat(Peer{ true, 0, *source }, payload, length))
+        return _true;
     for (const Answer& answer : Take(payload, length))
         mProcessor->SendDataTo(*source, answer.mBytes.data(), (_dword) answer.mBytes.size(), answer.mProtocol,
                                answer.mVersion, 0);

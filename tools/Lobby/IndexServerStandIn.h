@@ -8,10 +8,13 @@
 // servers (in one message, or split in two), system information and the
 // available versions with their lists; and a login relayed to the account
 // servers with the account service's answer (through the index server) and
-// the session service's (directly). It records every message it got and
-// every login. Its methods take the network manager's lock.
+// the session service's (directly), each login with a user of its own; and
+// the relays to its chat servers, whose answers it sends as their data. It
+// records every message it got and every login. Its methods take the
+// network manager's lock.
 #pragma once
 
+#include "ChatServerStandIn.h"
 #include "IndexMessages.h"
 
 #include "Network/Address.h"
@@ -20,6 +23,7 @@
 #include "clienthelper/IQLIP.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace LobbyStandIn
@@ -84,6 +88,9 @@ public:
     };
     std::vector<Login> Logins() const;
 
+    // Every chat text that the chat servers passed on, as "ROOM FROM: TEXT".
+    std::vector<std::wstring> ChatLines() const;
+
     // Every message received, in order; those of one operation.
     std::vector<Bytes> Received() const;
     std::vector<Bytes> ReceivedOf(_byte op) const;
@@ -111,11 +118,31 @@ private:
         _dword mVersion;
     };
 
+    // Where a message came from and where an answer goes: a connection
+    // without a QLUID, or a QLUID.
+    struct Peer
+    {
+        bool mByQLUID;
+        _dword mHandle;
+        QLFC::QLUID mQLUID;
+    };
+    // IndexServerStandInChat.cpp: a relay to one of the chat servers,
+    // recorded and answered to the peers its answers name; 0 for any other
+    // message.
+    bool RelayToChat(const Peer& source, const void* payload, _dword length);
+    // The user that the last login gave to the client of handle.
+    void NoteLoginOf(_dword handle);
+    size_t PeerIndex(const Peer& peer);
+    void SendTo(const Peer& peer, const Bytes& message);
+
     // Records message; its answers, in the order they are sent.
     std::vector<Answer> Take(const void* payload, _dword length);
     std::vector<Answer> AnswersTo(const Bytes& message);
     std::vector<Answer> FSAnswers(_dword context) const;
     std::vector<Answer> LoginAnswers(const Bytes& relay);
+    // The lobby identity of the nth login (from 0): the session answer's,
+    // its id counted on by nth.
+    QLFC::QLUID UserOfLogin(_dword nth) const;
 
     Tessik::INetworkManager& mManager;
     _dword mSessionID;
@@ -137,6 +164,10 @@ private:
     std::wstring mAccountName;
     std::vector<Login> mLogins;
     std::vector<Bytes> mReceived;
+    ChatServerStandIn mChat;
+    std::vector<Peer> mPeers;
+    // The user id of each connection that logged in, by its handle.
+    std::vector<std::pair<_dword, _dword>> mHandleUsers;
 };
 
 }

@@ -1,6 +1,7 @@
 // IndexServerStandIn: the login that a client relays to the account servers,
 // answered as the account service (through the index server) and the
-// session service (directly) would.
+// session service (directly) would; each login after the first gets the
+// next user id and lobby identity, so that clients can meet in a room.
 #include "IndexServerStandIn.h"
 
 #include "Common/Lock.h"
@@ -55,6 +56,13 @@ std::vector<IndexServerStandIn::Login> IndexServerStandIn::Logins() const
     return mLogins;
 }
 
+QLFC::QLUID IndexServerStandIn::UserOfLogin(_dword nth) const
+{
+    QLFC::QLUID user = mSessionUser;
+    user.m_Field2 += nth;
+    return user;
+}
+
 std::vector<IndexServerStandIn::Answer> IndexServerStandIn::LoginAnswers(const Bytes& relay)
 {
     const Relay carried = RelayOf(relay);
@@ -66,8 +74,9 @@ std::vector<IndexServerStandIn::Answer> IndexServerStandIn::LoginAnswers(const B
     const _dword context = ContextOf(carried.mData);
     const Bytes validate = ValidateAnswer(context, mValidateResult, _ACCOUNT_ID, L"");
     const std::wstring& accountName = mAccountName.empty() ? login.mUserName : mAccountName;
-    const Bytes session =
-        CreateSessionAnswer(context, mSessionResult, mSessionUser, mSessionUserID, mSessionName, accountName);
+    const _dword nth = (_dword) mLogins.size() - 1;
+    const Bytes session = CreateSessionAnswer(context, mSessionResult, UserOfLogin(nth), mSessionUserID + nth,
+                                              mSessionName, accountName);
     return { ServerData(ServerQLUID(_ACCOUNT_SERVER_TYPE), _ACCOUNT_PROTOCOL, validate),
              Answer(session, _SESSION_PROTOCOL, _SERVICE_VERSION) };
 }

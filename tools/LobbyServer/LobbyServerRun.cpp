@@ -50,8 +50,8 @@ QLClientHelper1::ServerRecord AccountServer()
     return record;
 }
 
-// Hands the account server, the file servers and the versions to the index
-// server and prints the last two.
+// Hands the account server, the chat servers, the file servers and the
+// versions to the index server and prints the last two.
 void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClientHelper1::FSEntry>& servers,
               const Options& options)
 {
@@ -67,20 +67,28 @@ void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClie
         ToolCommon::Print(L"[LOBBY] Version %u.%.3u\r\n", options.mVersions[index] >> 16,
                           options.mVersions[index] & 0xFFFF);
     }
-    server.SetServers({ AccountServer() });
+    std::vector<QLClientHelper1::ServerRecord> table = { AccountServer() };
+    for (const QLClientHelper1::ServerRecord& chat : LobbyStandIn::ChatServerStandIn::ServerRecords())
+        table.push_back(chat);
+    server.SetServers(table);
     server.SetFSEntries(servers);
     server.SetVersions(versions);
 }
 
-// Serves until a stop, printing the operation of every message received.
+// Serves until a stop, printing the operation of every message received and
+// every line said in a chat room.
 void Serve(const LobbyStandIn::IndexServerStandIn& server)
 {
     size_t printed = 0;
+    size_t chatPrinted = 0;
     while (!ToolCommon::ConsoleStop::Wait(_WATCH_STEP))
     {
         const std::vector<LobbyStandIn::Bytes> received = server.Received();
         for (; printed < received.size(); printed++)
             ToolCommon::Print(L"[LOBBY] Received op %u\r\n", (_dword) LobbyStandIn::OpOf(received[printed]));
+        const std::vector<std::wstring> chat = server.ChatLines();
+        for (; chatPrinted < chat.size(); chatPrinted++)
+            ToolCommon::Print(L"[LOBBY] Chat in room %s\r\n", chat[chatPrinted].c_str());
     }
 }
 

@@ -79,7 +79,7 @@ String StoredPath(const BTTask& task)
     if (task.mTargetFolder.Length() == 0)
         return task.mRealName;
     String path;
-    path.Format(L"%.1023s", (task.mTargetFolder + L"\\" + TraceText(task.mRealName).Get()).Text());
+    path.Format(L"%.1023s", (task.mTargetFolder + L"\\" + task.mRealName).Text());
     return path;
 }
 

@@ -80,13 +80,21 @@ void LineCounter::CountLine(const std::wstring& line)
     if (folded.empty())
         return;
     mLines[folded]++;
-    mInput += folded + L"\n";
+    mInputLines.insert(folded);
 }
 
 void LineCounter::CountResult(const std::string& result)
 {
     mResults[result]++;
-    mInput += std::wstring(result.begin(), result.end());
+    mInputResult = result;
+}
+
+std::wstring LineCounter::InputSignature() const
+{
+    std::wstring signature(mInputResult.begin(), mInputResult.end());
+    for (const std::wstring& line : mInputLines)
+        signature += L"\n" + line;
+    return signature;
 }
 
 void LineCounter::Print() const

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace Fuzz
@@ -14,12 +15,16 @@ class LineCounter
 {
 public:
     // Starts the lines of the next input.
-    void BeginInput() { mInput.clear(); }
+    void BeginInput()
+    {
+        mInputLines.clear();
+        mInputResult.clear();
+    }
     void CountLine(const std::wstring& line);
     void CountResult(const std::string& result);
-    // The lines and result of the current input as one text: an input whose
-    // text no earlier input had is kept for further mutation.
-    const std::wstring& InputSignature() const { return mInput; }
+    // The result and the distinct lines of the current input as one text: an
+    // input whose text no earlier input had is kept for further mutation.
+    std::wstring InputSignature() const;
 
     // The counts, most frequent first, under a heading each.
     void Print() const;
@@ -27,7 +32,8 @@ public:
 private:
     std::map<std::wstring, unsigned int> mLines;
     std::map<std::string, unsigned int> mResults;
-    std::wstring mInput;
+    std::set<std::wstring> mInputLines;
+    std::string mInputResult;
 };
 
 }

@@ -230,16 +230,18 @@ TEST_F(BTCompletionTest, AFailedStoreIsNotReportedAsDone)
 }
 
 // With a target folder the file is stored as the folder, a backslash and
-// its stored name.
+// its stored name, exactly as the name is (a character that a log line would
+// show as "?" stays in the path).
 TEST_F(BTCompletionTest, ATargetFolderIsWhereTheFileIsStored)
 {
     const std::string body(1500, 't');
-    BTTask& task = Received(body, Checksum::Right, 1, L"file.bin");
+    BTTask& task = Received(body, Checksum::Right, 1, L"file\x2028.bin");
     task.mTargetFolder = L"vkgamemain\\out";
     mManager.CompleteDownload(task);
     ASSERT_TRUE(Complete());
-    EXPECT_TRUE(IsStored(L"vkgamemain\\out\\file.bin", body));
-    EXPECT_FALSE(IsStored(L"file.bin", body));
+    EXPECT_TRUE(IsStored(L"vkgamemain\\out\\file\x2028.bin", body));
+    EXPECT_FALSE(IsStored(L"vkgamemain\\out\\file?.bin", body));
+    EXPECT_FALSE(IsStored(L"file\x2028.bin", body));
     EXPECT_EQ(1.0f, task.Progress());
 }
 

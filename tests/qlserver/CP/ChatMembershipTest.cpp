@@ -51,29 +51,7 @@ TEST_F(ChatTest, ListQueriesGoToTheChatMasterOrTheRoomsServerWithTheirBytes)
 TEST_F(ChatTest, EveryAnswerOneByteShortOrLongWritesOnlyTheLengthLine)
 {
     Join(900, _SERVER_A);
-    Message allAreas = Message().Header(37, 4).Dword(1);
-    Area(allAreas, 20, 1, L"East");
-    const Message answers[] = {
-        Message().Header(3, 0).Dword(1).Dword(1).Dword(1).Dword(2).Dword(3),
-        Message().Header(4, 0).Dword(0).Dword(1).Dword(1).Dword(1).Dword(8).Room(901, L"A", 1, 1, 0, _SERVER_A),
-        Message().Header(9, 0).Dword(106000).Dword(5).Dword(7),
-        Message().Header(11, 0).Dword(5).Dword(106010).Dword(7).Room(5, L"B", 1, 1, 0, 7),
-        Message().Header(22, 0).Dword(0).Dword(900),
-        Message().Header(32, 0).Byte(1).Dword(900).Dword(1).Dword(8).Dword(42).Zeros(20).Byte(2).Byte(2).Dword(1)
-            .Units(L"n").Units(L"u").Byte(9),
-        allAreas,
-        Message().Header(12, 0).Dword(1).Dword(2).Dword(1).Dword(900).Word(4).Units(L"hi"),
-        Message().Header(13, 0).Dword(106021).Dword(1).Dword(900).Dword(3),
-        Message().Header(20, 0).Dword(3).Byte(7).Dword(900).Dword(4).Dword(1),
-        Message().Header(21, 0).Dword(0).Byte(1).Dword(900),
-        Message().Header(26, 0).Dword(0).Dword(900).Dword(42).Dword(42).Text(L"u", 16).Dword(0).Dword(2).Word(7),
-        Message().Header(28, 0).Dword(0).Dword(900).Room(900, L"C", 1, 1, 0, 7).Dword(1).Byte(3),
-        Message().Header(38, 0).Dword(4).Dword(900),
-        Message().Header(41, 0).Dword(9).Dword(0).Dword(2).Dword(16).Dword(0).Dword(8).Units(L"a"),
-        Message().Header(43, 0).Dword(900).Dword(4).Dword(1).Dword(8).Dword(42).Dword(0).Dword(0).Dword(0).Dword(1)
-            .Dword(8).Byte(5),
-    };
-    for (const Message& answer : answers)
+    for (const Message& answer : ChatAnswerSamples())
     {
         SCOPED_TRACE((int) answer.mBytes[0]);
         ExpectLengthChecked(answer);
@@ -94,12 +72,17 @@ TEST_F(ChatTest, LengthsAreComputedWithoutWrapAndArraysMustLieInTheMessage)
         Message().Header(4, 0).Dword(0).Dword(1).Dword(1).Dword(1).Dword(200),
         // An all-areas count beyond the entries.
         Message().Header(37, 0).Dword(5000),
+        // An array whose elements would start inside its own header.
+        Message().Header(32, 0).Byte(1).Dword(900).Dword(1).Dword(4).Dword(42).Zeros(26),
+        Message().Header(4, 0).Dword(0).Dword(1).Dword(1).Dword(1).Dword(0).Zeros(96),
     };
     for (const Message& m : broken)
     {
         mLog.mLines.clear();
         mChatUI.mEvents.clear();
+        AssertRecorder asserts;
         Deliver(m);
+        EXPECT_FALSE(asserts.Reported(L"mOffset >= sizeof( *this )"));
         EXPECT_TRUE(mChatUI.mEvents.empty());
         ASSERT_EQ(1u, mLog.mLines.size());
         EXPECT_EQ(0u, mLog.mLines[0].find(L"Length Should be ")) << mLog.mLines[0];

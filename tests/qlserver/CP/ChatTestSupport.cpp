@@ -313,3 +313,28 @@ size_t ChatTest::LogCount(const std::wstring& text) const
         count += line.find(text) != std::wstring::npos ? 1 : 0;
     return count;
 }
+
+std::vector<Message> ChatAnswerSamples()
+{
+    const wchar_t* area = L"East";
+    return {
+        Message().Header(3, 0).Dword(1).Dword(1).Dword(1).Dword(2).Dword(3),
+        Message().Header(4, 0).Dword(0).Dword(1).Dword(1).Dword(1).Dword(8).Room(901, L"A", 1, 1, 0, 7),
+        Message().Header(9, 0).Dword(106000).Dword(5).Dword(7),
+        Message().Header(11, 0).Dword(5).Dword(106010).Dword(7).Room(5, L"B", 1, 1, 0, 7),
+        Message().Header(22, 0).Dword(0).Dword(900),
+        Message().Header(32, 0).Byte(1).Dword(900).Dword(1).Dword(8).Dword(42).Zeros(20).Byte(2).Byte(2).Dword(1)
+            .Units(L"n").Units(L"u").Byte(9),
+        Message().Header(37, 4).Dword(1).Dword(20).Dword(1).Dword(0).Dword(0).Word(8).Units(area),
+        Message().Header(12, 0).Dword(1).Dword(2).Dword(1).Dword(900).Word(4).Units(L"hi"),
+        Message().Header(13, 0).Dword(106021).Dword(1).Dword(900).Dword(3),
+        Message().Header(20, 0).Dword(3).Byte(7).Dword(900).Dword(4).Dword(1),
+        Message().Header(21, 0).Dword(0).Byte(1).Dword(900),
+        Message().Header(26, 0).Dword(0).Dword(900).Dword(42).Dword(42).Text(L"u", 16).Dword(0).Dword(2).Word(7),
+        Message().Header(28, 0).Dword(0).Dword(900).Room(900, L"C", 1, 1, 0, 7).Dword(1).Byte(3),
+        Message().Header(38, 0).Dword(4).Dword(900),
+        Message().Header(41, 0).Dword(9).Dword(0).Dword(2).Dword(16).Dword(0).Dword(8).Units(L"a"),
+        Message().Header(43, 0).Dword(900).Dword(4).Dword(1).Dword(8).Dword(42).Dword(0).Dword(0).Dword(0).Dword(1)
+            .Dword(8).Byte(5),
+    };
+}

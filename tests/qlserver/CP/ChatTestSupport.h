@@ -72,6 +72,10 @@ public:
     std::vector<_byte> mBytes;
 };
 
+// One valid message of each op that the chat client receives, for the room
+// 900 on chat server 7 that ChatTest's Join makes.
+std::vector<Message> ChatAnswerSamples();
+
 class ChatTest : public ClientFrameworkTest
 {
 protected:
