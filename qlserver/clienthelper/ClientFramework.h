@@ -34,6 +34,7 @@ namespace QLClientHelper1
 
 class APClient;
 class BaseClient;
+class BuddyClient;
 class ChatClient;
 class SPClient;
 
@@ -47,6 +48,7 @@ struct FrameworkParts
     IIPC_Client* (*mCreateLink)();
     void (*mCreateClients)(Tessik::Array<BaseClient*>& clients);
     ChatClient* (*mCreateChatClient)();
+    BuddyClient* (*mCreateBuddyClient)();
 };
 
 class ClientFramework final : public IUIProcessor,
@@ -79,8 +81,9 @@ public:
 
     // IUIProcessor: the index-server and account requests in
     // ClientFrameworkRequests.cpp (ConnectIS in ClientFrameworkISList.cpp),
-    // the chat requests in ClientFrameworkChatRequests.cpp, those of the
-    // services without a client in ClientFrameworkServiceRequests.cpp.
+    // the chat requests in ClientFrameworkChatRequests.cpp, the buddy
+    // requests in ClientFrameworkBuddyRequests.cpp, those of the services
+    // without a client in ClientFrameworkServiceRequests.cpp.
     _dword ConnectIS() override;
     void CloseConnection() override;
     _dword Validate(const _char* userName, const _char* password) override;
@@ -283,6 +286,13 @@ public:
     int GetJoinValue() const { return m_JoinValue; }
     const Tessik::Array<AccountNameEntry>& GetAccountNames() const { return m_AccountNames; }
 
+    // For the account and session clients (ClientFrameworkBuddyRequests.cpp):
+    // the names of an account id arrived; the account id of a name looked up
+    // for the buddy client (kind 3 or 4) arrived, 0 when unknown. Nothing
+    // without a buddy client.
+    void RefreshBuddyNames(_dword accountID);
+    void OnAccountIDResolved(_dword kind, const _char* accountName, _dword accountID);
+
 private:
     // ClientFramework.cpp.
     void CreateClients();
@@ -312,6 +322,8 @@ private:
     // ClientFrameworkChatRequests.cpp: the chat client once Initialize made
     // one; otherwise null after the line of Ready or NoService.
     ChatClient* ChatOrRefuse(const _char* operation);
+    // ClientFrameworkBuddyRequests.cpp: the same for the buddy client.
+    BuddyClient* BuddyOrRefuse(const _char* operation);
 
     // ClientFrameworkPackets.cpp and ClientFrameworkLinkEvents.cpp: every
     // client forgets its current server; the first client of a server type.
@@ -360,6 +372,7 @@ private:
     IClientUI* m_pUI;
     SPClient* m_pSPClient;
     ChatClient* m_pChatClient;
+    BuddyClient* m_pBuddyClient;
     Tessik::Array<BaseClient*> m_Clients;
     _dword m_RequestSerial;
     Tessik::String m_LastErrorText;

@@ -1,6 +1,7 @@
 // The export that makes a framework on the engine's own processor and link.
 #include "ClientFramework.h"
 
+#include "BP/BuddyClient.h"
 #include "CP/ChatClient.h"
 
 #include <new>
@@ -18,8 +19,13 @@ QLClientHelper1::ChatClient* CreateChatClient()
     return new QLClientHelper1::ChatClient();
 }
 
+QLClientHelper1::BuddyClient* CreateBuddyClient()
+{
+    return new QLClientHelper1::BuddyClient();
+}
+
 const QLClientHelper1::FrameworkParts _ENGINE_PARTS = { CreateLobbyProcessor, QLClientHelper1::CreateIPCClient, _null,
-                                                        CreateChatClient };
+                                                        CreateChatClient, CreateBuddyClient };
 
 }
 

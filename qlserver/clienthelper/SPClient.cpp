@@ -57,7 +57,11 @@ void SPClient::HandleOnQueryUserName(const QLFC::QLUID* sender, const _byte* dat
     Tessik::Array<AccountNameEntry> names;
     ReadNamesAnswer(data, length, answer, names);
     for (_dword i = 0; i < names.Number(); i++)
+    {
         m_pFramework->AddAccountName(names[i]);
+        if (answer.m_Header.m_Context == _CONTEXT_BUDDY_NAMES)
+            m_pFramework->RefreshBuddyNames(names[i].m_AccountID);
+    }
     LogRecvNoResult(sender, L"Online UserNameRecv, Number: %d", answer.m_Count);
     if (m_pUI != _null)
         m_pUI->OnOnlineUserNameRecv(answer.m_Header.m_Context, &names);

@@ -37,7 +37,8 @@ void ClientFrameworkTest::TearDown()
 
 ClientFramework* ClientFrameworkTest::NewFramework()
 {
-    const FrameworkParts parts = { TakeProcessor, TakeLink, AddClients, mWithChat ? MakeChatClient : _null };
+    const FrameworkParts parts = { TakeProcessor, TakeLink, AddClients, mWithChat ? MakeChatClient : _null,
+                                   mWithBuddy ? MakeBuddyClient : _null };
     return new ClientFramework(parts);
 }
 
@@ -70,6 +71,12 @@ ChatClient* ClientFrameworkTest::MakeChatClient()
 {
     sCurrent->mChatClient = new ChatClient();
     return sCurrent->mChatClient;
+}
+
+BuddyClient* ClientFrameworkTest::MakeBuddyClient()
+{
+    sCurrent->mBuddyClient = new BuddyClient();
+    return sCurrent->mBuddyClient;
 }
 
 std::vector<Tessik::Address> ListOf(ClientFramework& framework)

@@ -6,6 +6,7 @@
 #include "FrameworkFakes.h"
 
 #include "clienthelper/ClientFramework.h"
+#include "clienthelper/BP/BuddyClient.h"
 #include "clienthelper/CP/ChatClient.h"
 #include "Network/INetworkManager.h"
 #include "Network/INetworkSession.h"
@@ -47,6 +48,9 @@ protected:
     // With mWithChat set before Start, the framework has its chat client.
     bool mWithChat = false;
     QLClientHelper1::ChatClient* mChatClient = _null;
+    // With mWithBuddy set before Start, the framework has its buddy client.
+    bool mWithBuddy = false;
+    QLClientHelper1::BuddyClient* mBuddyClient = _null;
     QLClientHelper1::ClientFramework* mFramework = _null;
     EventUI mUI;
     RecordingLinkLog mLog;
@@ -58,6 +62,7 @@ private:
     static QLClientHelper1::IIPC_Client* TakeLink();
     static void AddClients(Tessik::Array<QLClientHelper1::BaseClient*>& clients);
     static QLClientHelper1::ChatClient* MakeChatClient();
+    static QLClientHelper1::BuddyClient* MakeBuddyClient();
     static ClientFrameworkTest* sCurrent;
 };
 
