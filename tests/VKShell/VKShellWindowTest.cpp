@@ -244,6 +244,7 @@ TEST(VKShellWindowNews, TheNewsPageHasItsPlaceOnlyWithoutTheSwitch)
     ASSERT_TRUE(run.Open());
     const RECT page = { 36, 161, 36 + 256, 161 + 275 };
     EXPECT_TRUE(run.Placement(_NEWS_HOST) == page);
+    run.mBrowser.SetBusy(false);
     EXPECT_TRUE(WaitUntil([&run] { return run.IsShown(_NEWS_HOST); })) << "the timer shows the loaded page";
 }
 
