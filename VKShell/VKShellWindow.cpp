@@ -1,4 +1,6 @@
 #include "VKShellWindow.h"
+#include "VKShellBrowser.h"
+#include "VKShellDialog.h"
 #include "VKShellContext.h"
 #include "VKShellControl.h"
 #include "VKShellWindowParts.h"
@@ -29,13 +31,6 @@ void StartGame(VKShellContext& context, HWND window)
     game->Initialize(context.mUserName, context.mFramework, &context.mLaunchSettings);
     context.mGameMain = game;
     EndWindow(context, window, 0);
-}
-
-// The timer of the news page: once the page has loaded, it is shown.
-void OnNewsTimer(HWND window)
-{
-    ::ShowWindow(::GetDlgItem(window, _NEWS_HOST), SW_SHOW);
-    ::KillTimer(window, _NEWS_TIMER);
 }
 
 INT_PTR Paint(HWND window)
@@ -115,10 +110,11 @@ INT_PTR HandleMessage(VKShellContext& context, HWND window, UINT message, WPARAM
         EndWindow(context, window, 0);
         return TRUE;
     case WM_CLOSE:
+        VKShellBrowser::Unembed(::GetDlgItem(window, _NEWS_HOST));
         return TRUE;
     case WM_TIMER:
         if (wparam == _NEWS_TIMER)
-            OnNewsTimer(window);
+            VKShellDialog::ShowNewsWhenLoaded(window);
         return TRUE;
     case WM_PAINT:
         return Paint(window);

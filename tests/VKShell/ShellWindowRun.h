@@ -2,9 +2,10 @@
 // run modally on a thread of its own (the window thread) while the test plays
 // the player and the shell thread from outside. The engine objects that live
 // around the window are the fixture's; the shell thread runs a stand-in that
-// only says it started.
+// only says it started; the news page's browser is the fake one.
 #pragma once
 
+#include "FakeBrowser.h"
 #include "VKShellContext.h"
 #include "VKShellControl.h"
 #include "VKShellLanguage.h"
@@ -55,6 +56,7 @@ public:
     // returns (the window handles it as it does the posted one).
     void SendFromShell(UINT message) const;
 
+    FakeBrowser mBrowser;
     VKShellContext mContext;
     VKShellControl mControl;
     VKShellLanguage mLanguage;
