@@ -10,6 +10,8 @@
 #include "APClient.h"
 #include "CP/ChatClient.h"
 #include "ISTester.h"
+#include "MLP/MLPClient.h"
+#include "NP/NewsClient.h"
 #include "SPClient.h"
 #include "LobbyDefaults.h"
 
@@ -36,7 +38,7 @@ ClientFramework::ClientFramework(const FrameworkParts& parts)
       m_TimeOut(_DEFAULT_TIMEOUT), m_LanguageID(0), m_pLog(_null), m_LobbyReady(_false), m_FixedISAddress(),
       m_ISList(), m_StatusWord(0), m_StatusBits(0), m_JoinValue(-1), m_ISListKind(0), m_SessionUserID(0),
       m_FailureReported(_false), m_pLink(_null), m_pQLIP(_null), m_pAPClient(_null), m_pUI(_null),
-      m_pSPClient(_null), m_pChatClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
+      m_pSPClient(_null), m_pChatClient(_null), m_pNewsClient(_null), m_pMLPClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
       m_pErrorMsg(_null), m_TimeOutManager(), m_CurrentISIndex(-1), m_MaxConnections(_DEFAULT_MAX_CONNECTIONS),
       m_SessionName(), m_SysInfo(), m_PendingSessionSerial(0), m_PingJobs()
 {
@@ -89,8 +91,19 @@ void ClientFramework::CreateClients()
         m_pChatClient = m_Parts.mCreateChatClient();
     if (m_pChatClient != _null)
         m_Clients.Append(m_pChatClient);
+    CreateDataClients();
     if (m_Parts.mCreateClients != _null)
         m_Parts.mCreateClients(m_Clients);
+}
+
+// The news, game-data, master-lobby, guild and directory clients, in their
+// routing order.
+void ClientFramework::CreateDataClients()
+{
+    m_pNewsClient = new NewsClient();
+    m_pMLPClient = new MLPClient();
+    m_Clients.Append(m_pNewsClient);
+    m_Clients.Append(m_pMLPClient);
 }
 
 void ClientFramework::SetUpLink()
@@ -139,6 +152,8 @@ void ClientFramework::DestroyParts()
     m_pAPClient = _null;
     m_pSPClient = _null;
     m_pChatClient = _null;
+    m_pNewsClient = _null;
+    m_pMLPClient = _null;
     if (m_pLink != _null)
     {
         m_pLink->Uninitialize();

@@ -35,6 +35,8 @@ namespace QLClientHelper1
 class APClient;
 class BaseClient;
 class ChatClient;
+class MLPClient;
+class NewsClient;
 class SPClient;
 
 // Where Initialize gets the parts it owns from: the processor, the link, the
@@ -286,6 +288,7 @@ public:
 private:
     // ClientFramework.cpp.
     void CreateClients();
+    void CreateDataClients();
     void SetUpLink();
     void AddDefaultISAddresses();
     void DestroyParts();
@@ -360,6 +363,8 @@ private:
     IClientUI* m_pUI;
     SPClient* m_pSPClient;
     ChatClient* m_pChatClient;
+    NewsClient* m_pNewsClient;
+    MLPClient* m_pMLPClient;
     Tessik::Array<BaseClient*> m_Clients;
     _dword m_RequestSerial;
     Tessik::String m_LastErrorText;

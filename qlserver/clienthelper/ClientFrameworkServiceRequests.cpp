@@ -1,6 +1,6 @@
 // ClientFramework: the requests of the services that this framework has no
-// client for (buddies, matches, news, item exchange, guild, game data,
-// directory, master-lobby reports). Each is refused with an error line and
+// client for (buddies, matches, item exchange, guild, game data,
+// directory). Each is refused with an error line and
 // 0, or null for the buddy list.
 #include "ClientFramework.h"
 
@@ -12,12 +12,10 @@ namespace
 
 const _char* const sBuddy = L"BP";
 const _char* const sMatch = L"MP";
-const _char* const sNews = L"NP";
 const _char* const sExchange = L"EP";
 const _char* const sGameData = L"DP";
 const _char* const sGuild = L"Guild";
 const _char* const sDirectory = L"Directory";
-const _char* const sMasterLobby = L"MLP";
 
 enum : _dword
 {
@@ -107,11 +105,6 @@ _dword ClientFramework::InviteBuddyToRoom(_dword, _dword, _dword, _dword, _dword
 _dword ClientFramework::AnswerBuddyInvitation(_dword, _dword, _dword, _dword, const void*, _dword)
 {
     return Unserved(L"AnswerBuddyInvitation", sBuddy);
-}
-
-_dword ClientFramework::QueryNews(_dword, _dword)
-{
-    return Unserved(L"QueryNews", sNews);
 }
 
 // A request for another service than the guild's (or the game data's) is
@@ -214,11 +207,6 @@ _dword ClientFramework::SendDispatchRes(_dword, _dword, _dword, _dword, _word, c
 _dword ClientFramework::ReportGameResult(_dword, _dword, _dword, _dword, const void*)
 {
     return Unserved(L"ReportGameResult", sMatch);
-}
-
-_dword ClientFramework::ReportGameServerStatus(_dword, _dword, _dword, _dword, _dword, const void*)
-{
-    return Unserved(L"ReportGameServerStatus", sMasterLobby);
 }
 
 _dword ClientFramework::ReportPreassignedGame(_dword, _dword, _dword, _dword, _dword, _dword)
