@@ -27,7 +27,7 @@ VKShellContext::VKShellContext()
     : mDialog(_null), mManifestTaskID(_NONE), mGameMainTaskID(_NONE), mTheme(0),
       mDebugLibrary(0), mDebugResource(0), mDebugUpdate(0), mCompressPacket(0), mVersionListReceived(0),
       mRememberName(0), mRememberPassword(0), mPublicPC(0), mNoNews(0), mQuitPending(0), mStartRequested(0),
-      mLoading(0), mNewsURLFormat(L"http://news.velkor.net/news/index_%s.html"),
+      mLoading(0), mNewsURLFormat(L"https://news.velkor.net/news/index_%s.html"),
       mStartFolder(Tessik::FileSystem::GetCurrentDir()), mGameFolder(L"VELKOR"),
       mFramework(_null), mGameMain(_null), mGameLibrary(_null),
       mISAddresses(20, 10), mFSAddresses(20, 10), mLobbyVersions(20, 10), mLocalVersions(20, 10),

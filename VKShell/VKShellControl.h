@@ -45,7 +45,8 @@ public:
     void ApplyTheme(HWND window, _dword index);
     // The player chose the language at index: nothing when it is the current
     // one; otherwise the launch settings take its code, its tables are loaded
-    // and the footer line asks for a restart. Asserts "index < mLanguageArray.Number( )".
+    // and the footer line asks for a restart; the news page is navigated again
+    // with the new code. Asserts "index < mLanguageArray.Number( )".
     void SwitchLanguage(HWND window, _dword index);
 
     // Once (however often it is asked): the account area replaces the progress

@@ -1,5 +1,5 @@
 #include "VKShellControl.h"
-#include "VKShellRichText.h"
+#include "VKShellControlMarkup.h"
 #include "VKShellWindow.h"
 
 using namespace VKShellWindow;
@@ -23,12 +23,12 @@ _dword AlignmentOf(int id)
     case _BACKGROUND_PERCENT_LINE:
     case _FOOTER_LINE:
     case _ERROR_LINE:
-        return VKShellRichText::_ALIGN_CENTRE;
+        return VKShellControlMarkup::_ALIGN_CENTRE;
     case _LAUNCHER_VERSION_LINE:
     case _CURRENT_VERSION_LINE:
-        return VKShellRichText::_ALIGN_RIGHT;
+        return VKShellControlMarkup::_ALIGN_RIGHT;
     default:
-        return VKShellRichText::_ALIGN_LEFT;
+        return VKShellControlMarkup::_ALIGN_LEFT;
     }
 }
 
@@ -45,7 +45,7 @@ void DrawRichTextLine(const DRAWITEMSTRUCT& item, COLORREF background)
     ::GetWindowTextW(item.hwndItem, text, 1024);
     Fill(item.hDC, item.rcItem, background);
     HGDIOBJ old = ::SelectObject(item.hDC, (HGDIOBJ) ::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
-    VKShellRichText::DrawLine(item.hDC, item.rcItem, text, AlignmentOf((int) item.CtlID));
+    VKShellControlMarkup::DrawLine(item.hDC, item.rcItem, text, AlignmentOf((int) item.CtlID));
     ::SelectObject(item.hDC, old);
 }
 

@@ -3,7 +3,7 @@
 // percentage (1011). The bars are owner-drawn lines: their caption over a fill
 // as wide as their value, the percentage at their right end.
 #include "VKShellControl.h"
-#include "VKShellRichText.h"
+#include "VKShellControlMarkup.h"
 #include "VKShellWindow.h"
 
 using namespace VKShellWindow;
@@ -158,9 +158,9 @@ void VKShellControl::DrawBar(const DRAWITEMSTRUCT& item)
     _char caption[1024];
     ::GetWindowTextW(item.hwndItem, caption, 1024);
     HGDIOBJ old = ::SelectObject(item.hDC, (HGDIOBJ) ::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
-    VKShellRichText::DrawLine(item.hDC, item.rcItem, caption, VKShellRichText::_ALIGN_LEFT);
+    VKShellControlMarkup::DrawLine(item.hDC, item.rcItem, caption, VKShellControlMarkup::_ALIGN_LEFT);
     Tessik::String figure;
     figure.Format(L"%4.1f %%", (double) percent);
-    VKShellRichText::DrawLine(item.hDC, item.rcItem, figure, VKShellRichText::_ALIGN_RIGHT);
+    VKShellControlMarkup::DrawLine(item.hDC, item.rcItem, figure, VKShellControlMarkup::_ALIGN_RIGHT);
     ::SelectObject(item.hDC, old);
 }

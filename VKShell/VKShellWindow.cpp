@@ -1,6 +1,9 @@
 #include "VKShellWindow.h"
+#include "VKShellBrowser.h"
+#include "VKShellDialog.h"
 #include "VKShellContext.h"
 #include "VKShellControl.h"
+#include "VKShellFrame.h"
 #include "VKShellWindowParts.h"
 #include "GameMain.h"
 
@@ -31,13 +34,6 @@ void StartGame(VKShellContext& context, HWND window)
     EndWindow(context, window, 0);
 }
 
-// The timer of the news page: once the page has loaded, it is shown.
-void OnNewsTimer(HWND window)
-{
-    ::ShowWindow(::GetDlgItem(window, _NEWS_HOST), SW_SHOW);
-    ::KillTimer(window, _NEWS_TIMER);
-}
-
 INT_PTR Paint(HWND window)
 {
     PAINTSTRUCT paint;
@@ -66,7 +62,17 @@ INT_PTR StaticColours(HWND control, HDC dc)
     return (INT_PTR) ::GetStockObject(NULL_BRUSH);
 }
 
-INT_PTR HandleDrawing(UINT message, WPARAM wparam, LPARAM lparam)
+// A message that the frame handled leaves its result as the dialog's.
+INT_PTR HandleFrame(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    LRESULT result = 0;
+    if (VKShellFrame::GetSingleton()->Handle(message, wparam, lparam, result) != 0)
+        return FALSE;
+    ::SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
+INT_PTR HandleDrawing(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message)
     {
@@ -81,7 +87,7 @@ INT_PTR HandleDrawing(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_CTLCOLORLISTBOX:
         return (INT_PTR) ::GetStockObject(NULL_BRUSH);
     default:
-        return FALSE;
+        return HandleFrame(window, message, wparam, lparam);
     }
 }
 
@@ -115,10 +121,11 @@ INT_PTR HandleMessage(VKShellContext& context, HWND window, UINT message, WPARAM
         EndWindow(context, window, 0);
         return TRUE;
     case WM_CLOSE:
+        VKShellBrowser::Unembed(::GetDlgItem(window, _NEWS_HOST));
         return TRUE;
     case WM_TIMER:
         if (wparam == _NEWS_TIMER)
-            OnNewsTimer(window);
+            VKShellDialog::ShowNewsWhenLoaded(window);
         return TRUE;
     case WM_PAINT:
         return Paint(window);
@@ -132,7 +139,7 @@ INT_PTR HandleMessage(VKShellContext& context, HWND window, UINT message, WPARAM
         ::EndDialog(window, (INT_PTR) wparam);
         return TRUE;
     default:
-        return HandleDrawing(message, wparam, lparam);
+        return HandleDrawing(window, message, wparam, lparam);
     }
 }
 

@@ -1,8 +1,13 @@
 #include "VKShellWindow.h"
 #include "VKShellWindowParts.h"
+#include "VKShellBrowser.h"
 #include "VKShellContext.h"
 #include "VKShellControl.h"
+#include "VKShellDialog.h"
+#include "VKShellFrame.h"
 #include "VKShellLanguage.h"
+
+#include "Common/Trace.h"
 
 namespace VKShellWindow
 {
@@ -16,13 +21,16 @@ void SetClassIcon(HWND window)
     ::SetClassLongPtrW(window, GCLP_HICON, (LONG_PTR) icon);
 }
 
-// The news page's place; it stays hidden until its first load has finished.
-void OpenNewsPage(HWND window)
+// The news page in its place; it stays hidden until its first load has
+// finished. A browser that cannot be embedded leaves the place empty.
+void OpenNewsPage(VKShellContext& context, HWND window)
 {
     HWND host = ::GetDlgItem(window, _NEWS_HOST);
     ::MoveWindow(host, 36, 161, 256, 275, FALSE);
-    ::ShowWindow(host, SW_HIDE);
-    ::SetTimer(window, _NEWS_TIMER, _NEWS_TIMER_INTERVAL, _null);
+    const int embedded = VKShellBrowser::Embed(host);
+    if (embedded != 0)
+        Tessik::Trace::Print(L"[SHELL] The news page's browser cannot be embedded (%d)\r\n", embedded);
+    VKShellDialog::NavigateNews(context, window);
 }
 
 // The tables of the launch settings' language; the code that was loaded
@@ -62,7 +70,8 @@ void Initialise(VKShellContext& context, HWND window)
     VKShellControl* control = VKShellControl::GetSingleton();
     VKShellLanguage::GetSingleton()->LoadLanguageList(context.mLaunchSettings, control->mLanguageArray);
     if (context.mNoNews == 0)
-        OpenNewsPage(window);
+        OpenNewsPage(context, window);
+    VKShellFrame::GetSingleton()->SetUp(window);
     LoadTables(context);
     FillLists(context, window);
     Centre(window);

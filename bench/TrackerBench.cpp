@@ -1,7 +1,9 @@
 // Tracker capacity: the tracker program runs as a child process on loopback;
-// this process holds N clients on one engine session, each logged in, with a
-// report every 60 s and a request for a file's peers every 10 s (spread
-// evenly over the period). For N = 250, 500 and 1000 it holds the clients
+// this process holds N clients on one engine session, each logged in (the
+// first as the seeder), with a report every 60 s and a request every 10 s
+// (spread evenly over the period) for the peers of a file that the tracker
+// shares from its versions folder, so that every answer is a peer list
+// naming the seeder. For N = 250, 500 and 1000 it holds the clients
 // for 30 s and measures the time from each request to its answer; a load is
 // held when every request was answered and no answer took more than 500 ms.
 // Then it saturates the tracker (256 clients, 64 requests in flight each)
@@ -48,6 +50,10 @@ const _dword _SATURATING_CLIENTS = 256;
 const _dword _IN_FLIGHT = 64;
 const double _SATURATION_SECONDS = 5.0;
 const int _ECHO_FRAME = 64;
+// The file that the tracker shares from its versions folder, and the key
+// that asks for it by name.
+const wchar_t _KNOWN_FILE[] = L"vk\\bench.qlmf";
+const wchar_t _KNOWN_KEY[] = L"vk:bench.qlmf";
 const _dword _GOAL_CLIENTS = 1000;
 const _dword _LOADS[] = { 250, 500, 1000 };
 
@@ -64,6 +70,7 @@ struct Load
     std::vector<Client> mClients;
     std::vector<double> mSent;       // send time by task id
     std::vector<double> mLatencies;  // ms of every answer
+    _dword mWithPeers = 0;           // answers that named peers
 };
 
 Tessik::INetworkManager* gManager = nullptr;
@@ -104,7 +111,9 @@ void OnCreated(_dword, _dword connection)
     gLoad.mClients[index].mConnection = connection;
     _byte message[64];
     const Tessik::Address address = { 0x7F000001, Tessik::Address::_TYPE_TCP, 0 };
-    const _dword size = Tessik::BTMessageBuilder::BuildLogin(message, sizeof(message), 0x42540701, 2, address, 2);
+    // The first client is the seeder that the peer lists name.
+    const _dword mode = index == 0 ? 1 : 2;
+    const _dword size = Tessik::BTMessageBuilder::BuildLogin(message, sizeof(message), 0x42540701, mode, address, 2);
     Session().SendNow(connection, message, size);
 }
 
@@ -126,6 +135,8 @@ void OnAnswer(_dword connection, const void* data, _dword length)
     Tessik::BTPeerListMessage list;
     if (header.mID != Tessik::BTMessage::_ID_PEER_LIST || !Tessik::BTMessageParser::ParseFixed(data, length, list))
         return;
+    if (list.mCount > 0)
+        gLoad.mWithPeers++;
     if (gSaturating)
     {
         gSaturationAnswers++;
@@ -174,7 +185,7 @@ void SendRequestOn(_dword connection, _dword task)
     _byte message[1024];
     const _byte hash[16] = {};
     const _dword size = Tessik::BTMessageBuilder::BuildDownloadFile(message, sizeof(message), task, 2, hash,
-                                                                     L"vk:data\\file.pak");
+                                                                     _KNOWN_KEY);
     Session().SendNow(connection, message, size);
 }
 
@@ -401,9 +412,26 @@ double Percentile(const std::vector<double>& sorted, double fraction)
     return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, (size_t) (fraction * (double) sorted.size()))];
 }
 
-bool StartTracker(PROCESS_INFORMATION& process, _word port, const std::wstring& versions)
+// The versions folder with the one file the clients ask for.
+bool WriteVersions(const std::wstring& versions)
 {
     CreateDirectoryW(versions.c_str(), nullptr);
+    CreateDirectoryW((versions + L"\\vk").c_str(), nullptr);
+    HANDLE file = CreateFileW((versions + L"\\" + _KNOWN_FILE).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    static const char content[4096] = "a file the tracker knows";
+    DWORD written = 0;
+    const bool ok = WriteFile(file, content, sizeof(content), &written, nullptr) && written == sizeof(content);
+    CloseHandle(file);
+    return ok;
+}
+
+bool StartTracker(PROCESS_INFORMATION& process, _word port, const std::wstring& versions)
+{
+    if (!WriteVersions(versions))
+        return false;
     std::wstring command = L"\"" TESSIK_WIDEN(TRACKER_PATH) L"\" --host tcp://127.0.0.1:" + std::to_wstring(port) +
                            L" --versions \"" + versions + L"\"";
     STARTUPINFOW startup = {};
@@ -469,6 +497,7 @@ int main(int argc, char** argv)
         const double worst = latencies.empty() ? 0.0 : latencies.back();
         printf("figure: tracker_requests_%u %u requests\n", count, (unsigned) requests);
         printf("figure: tracker_answers_%u %u answers\n", count, (unsigned) latencies.size());
+        printf("figure: tracker_answers_with_peers_%u %u answers\n", count, gLoad.mWithPeers);
         printf("figure: tracker_p50_%u %.2f ms\n", count, Percentile(latencies, 0.50));
         printf("figure: tracker_p99_%u %.2f ms\n", count, Percentile(latencies, 0.99));
         printf("figure: tracker_max_%u %.2f ms\n", count, worst);

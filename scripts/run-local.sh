@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The local default, on loopback: a sample game version made from the sample
 # game library with the pack tool, our tracker registering it and our seeder
-# sharing it, and our lobby announcing the tracker and the version, each on a
-# port the system chooses; then two runs of the launcher in a fresh folder
-# whose developer options name only the lobby. The first run connects the
+# sharing it, our lobby announcing the tracker and the version, and our news
+# server, each on a port the system chooses; then two runs of the launcher in
+# a fresh folder whose developer options name the lobby and the news page. The first run connects the
 # lobby, learns the tracker and the version from it, downloads and verifies
 # the game files, records the version and loads the game library; the driver
 # of the tests then logs in through the window, the lobby accepts the session
@@ -145,17 +145,31 @@ start_lobby() {
     [ -n "$lobby_port" ] && stage "lobby on tcp://127.0.0.1:$lobby_port"
 }
 
+# The news pages of the launcher's languages; news_format is the address
+# format that the launcher's weburl option takes.
+start_news_server() {
+    start_tool news "$build_dir/tools/NewsServer/VKNewsServer.exe" --host tcp://127.0.0.1:0 || return 1
+    wait_for 60 grep -q "Serving" "$site/news.log" || return 1
+    news_format=$(text_after "$site/news.log" "[NEWS] Serving" "Serving ")
+    [ -n "$news_format" ]
+}
+
 # A fresh launcher folder: the executable and the developer options, which
-# name the lobby as the only index server and nothing else to connect to.
+# name the lobby as the only index server and the news server's page as the
+# news page, and nothing else to connect to.
 prepare_launcher() {
     mkdir -p "$site/game" || return 1
     cp "$build_dir/VKShell/VKShell_NDX_XJ.exe" "$site/game/" || return 1
-    printf 'tracelog true\r\nisaddress tcp://127.0.0.1:%s\r\n' "$lobby_port" > "$site/game/DebugConfig.cfg"
+    printf 'tracelog true\r\nisaddress tcp://127.0.0.1:%s\r\nweburl %s\r\n' "$lobby_port" "$news_format" \
+        > "$site/game/DebugConfig.cfg"
 }
 
+# The launcher may use the system's web browser control, which the other runs
+# turn off: its news page is on loopback.
 start_launcher() {
     rm -f "$site/game/VELKOR/GameRun.txt"
-    (cd "$site/game" && exec wine VKShell_NDX_XJ.exe -u) > "$site/launcher-$1.log" 2>&1 &
+    (cd "$site/game" && WINEDLLOVERRIDES="mshtml=d;winemenubuilder.exe=d" exec wine VKShell_NDX_XJ.exe) \
+        > "$site/launcher-$1.log" 2>&1 &
     launcher_pid=$!
 }
 
@@ -176,6 +190,17 @@ wait_launcher_end() {
 progress_line() {
     wine "$build_dir/tests/VKShellDriver.exe" text 1007 60000 >> "$site/driver-$1.log" 2>&1 || return 1
     text_after "$site/driver-$1.log" "control 1007 shows" 'shows ' | sed 's/<[^>]*>//g'
+}
+
+# The address the first run's news page was sent to, and how the news server
+# answered it.
+news_page() {
+    local address path answers
+    address=$(trace_text | grep -aF "[SHELL] News page " | head -1 | sed 's/.*News page //' | tr -d '\r')
+    [ -n "$address" ] || return 1
+    path=/${address#http://*/}
+    answers=$(grep -acF "[NEWS] GET $path 200" "$site/news.log")
+    stage "news page: the launcher navigated to $address; requests the news server answered for it: $answers"
 }
 
 # The player logs in through the window (RUN: 1 or 2), the game runs and the
@@ -275,9 +300,11 @@ build_version || fail "building the sample game version"
 start_tracker || fail "starting the tracker"
 start_seeder || fail "starting the seeder"
 start_lobby || fail "starting the lobby"
+start_news_server || fail "starting the news server"
 prepare_launcher || fail "preparing the launcher folder"
 first_run || fail "the first run (lobby, download, login)"
 game_record_ok || fail "the first run's game record (no user name $account or no framework)"
+news_page || fail "the first run's news page (no navigation in the launcher's trace)"
 grep -q '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's chat in the lobby"
 stage "the sample game in the lobby's room: $(grep -m1 '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
 second_run || fail "the second run (recorded version, login)"

@@ -2,7 +2,11 @@
 # every run uses, with a Wine prefix of the project's own inside the build
 # folder, so that the scripts may start and stop its server freely.
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mshtml=d;winemenubuilder.exe=d"
+# No HTML engine, and no web browser control: a launcher started by a test
+# embeds no news page, so it fetches no page from its built-in news address.
+# The local default allows the control for its launcher, whose news address is
+# its own news server on loopback.
+export WINEDLLOVERRIDES="mshtml=d;ieframe=d;winemenubuilder.exe=d"
 export LANG=en_US.UTF-8
 # LANG gives the Windows side its code page (1252); file names reach the Unix
 # side in UTF-8 only under a UTF-8 character type. Debian always has C.UTF-8,

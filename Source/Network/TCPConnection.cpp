@@ -11,7 +11,8 @@ TCPConnection::TCPConnection(ConnectionContext& context, SocketRecord* socket, c
                              const Address& remote)
     : Connection(context, socket != _null ? socket->mIndex : 0,
                  socket != _null ? socket->mNetmask : (_dword) SocketRecord::_NETMASK_UNKNOWN, local, remote),
-      mTCPSocket(socket), mSplitter(mBufferManager), mGather(mBufferManager), mSendsInFlight(0)
+      mTCPSocket(socket), mSplitter(mBufferManager), mGather(mBufferManager), mSendsInFlight(0),
+      mReceiveBlock(mBufferManager.GetMaxPacketSize())
 {
     TESSIK_ASSERT( mTCPSocket != _null );
     mConnectedTimeout = _TCP_CONNECTED_TIMEOUT;
@@ -123,13 +124,25 @@ _bool TCPConnection::SendHeld(_dword limit)
 
 _bool TCPConnection::PostReceive()
 {
-    return PostReceiveOn(mTCPSocket, _RECEIVE_BLOCK);
+    return PostReceiveOn(mTCPSocket, mReceiveBlock);
+}
+
+void TCPConnection::AdaptReceiveBlock(_dword length)
+{
+    if (length >= mReceiveBlock)
+        mReceiveBlock = mReceiveBlock * 2 < (_dword) _MAX_RECEIVE_BLOCK ? mReceiveBlock * 2 : (_dword) _MAX_RECEIVE_BLOCK;
+    else if (length < mReceiveBlock / 4)
+    {
+        const _dword packet = mBufferManager.GetMaxPacketSize();
+        mReceiveBlock = mReceiveBlock / 2 > packet ? mReceiveBlock / 2 : packet;
+    }
 }
 
 _bool TCPConnection::ProcessData(void* data, _dword length)
 {
     if (mPhase == INetworkSession::_PHASE_CLOSED)
         return _false;
+    AdaptReceiveBlock(length);
     mCurrentReceiveBuffer = _null;
     const _bool accepted = mSplitter.Split(static_cast<_byte*>(data), length, mContext.IsDeferred(), *this);
     mCurrentReceiveBuffer = _null;

@@ -1,8 +1,10 @@
 // Tessik::TCPConnection: a connection over one TCP socket. It connects with
 // the socket layer's overlapped connect, posts a packet at once while few of
 // its sends are in flight and gathers the packets that queue up behind them
-// into one send each time one completes; it receives blocks of many packets
-// and cuts the stream back into packets. TCP keeps order and delivery, so no
+// into one send each time one completes; it receives blocks that grow to
+// many packets while the stream fills them (and shrink back when it idles,
+// so that a host of quiet links holds little) and cuts the stream back into
+// packets. TCP keeps order and delivery, so no
 // close packet announces the end: the peer sees the stream end.
 #pragma once
 
@@ -24,7 +26,7 @@ public:
         // the next gathered send.
         _MAX_SENDS_IN_FLIGHT = 2,
         // Bytes one receive takes in at most.
-        _RECEIVE_BLOCK = 64 * 1024,
+        _MAX_RECEIVE_BLOCK = 64 * 1024,
     };
 
     // A connection on the socket record (asserted "mTCPSocket != _null").
@@ -57,6 +59,8 @@ public:
     _dword GetHeldSendNumber() const { return mGather.GetHeldNumber(); }
     _dword GetHeldSendBytes() const { return mGather.GetHeldBytes(); }
     _dword GetSendsInFlight() const { return mSendsInFlight; }
+    // The capacity of the next receive.
+    _dword GetReceiveBlock() const { return mReceiveBlock; }
 
 private:
     _bool OnPacket(Packet* packet, void* buffer) override;
@@ -66,11 +70,16 @@ private:
     _bool Post(NetworkOperation* operation);
     // Posts gathered held packets while fewer than limit sends are in flight.
     _bool SendHeld(_dword limit);
+    // A receive of length bytes filled its block: the next one doubles (up
+    // to _MAX_RECEIVE_BLOCK); one that filled less than a quarter halves it
+    // (down to one packet).
+    void AdaptReceiveBlock(_dword length);
 
     SocketRecord* mTCPSocket;
     PacketStreamSplitter mSplitter;
     TCPSendGather mGather;
     _dword mSendsInFlight;
+    _dword mReceiveBlock;
 };
 
 }

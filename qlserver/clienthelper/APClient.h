@@ -28,7 +28,11 @@ public:
         _PROTO_TYPE = 4,
         _PROTO_VERSION = 1,
         _SERVER_TYPE = 0x4,
-        // The context of an account-id answer that the user hears of.
+        // The names answer whose names the buddy list takes.
+        _CONTEXT_BUDDY_NAMES = 1,
+        // The contexts of the buddy client's account-id lookups; the user
+        // hears of the second as well.
+        _CONTEXT_SEND_BY_NAME = 3,
         _CONTEXT_ADD_BY_NAME = 4,
     };
 

@@ -140,6 +140,8 @@ void APClient::HandleUserNameRecv(const QLFC::QLUID* sender, const _byte* data, 
     {
         LogInfo(L"UserID: %d, UserName: %s", names[i].m_AccountID, names[i].m_AccountName.Text());
         m_pFramework->AddAccountName(names[i]);
+        if (answer.m_Header.m_Context == _CONTEXT_BUDDY_NAMES)
+            m_pFramework->RefreshBuddyNames(names[i].m_AccountID);
     }
     if (m_pUI != _null)
         m_pUI->OnAccountNameRecv(answer.m_Header.m_Context, &names);
@@ -155,6 +157,8 @@ void APClient::HandleUserAccountIDRecv(const QLFC::QLUID* sender, const _byte* d
     LogRecvNoResult(sender, L"OnUserAccountIDRecv, %s, %d", name.Text(), answer.m_AccountID);
     if (answer.m_Header.m_Context == _CONTEXT_ADD_BY_NAME && m_pUI != _null)
         m_pUI->OnUserAccountIDRecv(answer.m_Header.m_Context, answer.m_AccountID, name.Text());
+    if (answer.m_Header.m_Context == _CONTEXT_SEND_BY_NAME || answer.m_Header.m_Context == _CONTEXT_ADD_BY_NAME)
+        m_pFramework->OnAccountIDResolved(answer.m_Header.m_Context, name.Text(), answer.m_AccountID);
     ResolvePendingLookup(answer.m_Header.m_Context, name.Text(), answer.m_AccountID);
 }
 

@@ -8,7 +8,9 @@
 #include "Utils/NullLog.h"
 
 #include "APClient.h"
+#include "BP/BuddyClient.h"
 #include "CP/ChatClient.h"
+#include "MP/GameClient.h"
 #include "ISTester.h"
 #include "MLP/MLPClient.h"
 #include "NP/NewsClient.h"
@@ -38,7 +40,8 @@ ClientFramework::ClientFramework(const FrameworkParts& parts)
       m_TimeOut(_DEFAULT_TIMEOUT), m_LanguageID(0), m_pLog(_null), m_LobbyReady(_false), m_FixedISAddress(),
       m_ISList(), m_StatusWord(0), m_StatusBits(0), m_JoinValue(-1), m_ISListKind(0), m_SessionUserID(0),
       m_FailureReported(_false), m_pLink(_null), m_pQLIP(_null), m_pAPClient(_null), m_pUI(_null),
-      m_pSPClient(_null), m_pChatClient(_null), m_pNewsClient(_null), m_pMLPClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
+      m_pSPClient(_null), m_pChatClient(_null), m_pBuddyClient(_null), m_pGameClient(_null), m_pNewsClient(_null),
+      m_pMLPClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
       m_pErrorMsg(_null), m_TimeOutManager(), m_CurrentISIndex(-1), m_MaxConnections(_DEFAULT_MAX_CONNECTIONS),
       m_SessionName(), m_SysInfo(), m_PendingSessionSerial(0), m_PingJobs()
 {
@@ -91,6 +94,14 @@ void ClientFramework::CreateClients()
         m_pChatClient = m_Parts.mCreateChatClient();
     if (m_pChatClient != _null)
         m_Clients.Append(m_pChatClient);
+    if (m_Parts.mCreateBuddyClient != _null)
+        m_pBuddyClient = m_Parts.mCreateBuddyClient();
+    if (m_pBuddyClient != _null)
+        m_Clients.Append(m_pBuddyClient);
+    if (m_Parts.mCreateGameClient != _null)
+        m_pGameClient = m_Parts.mCreateGameClient();
+    if (m_pGameClient != _null)
+        m_Clients.Append(m_pGameClient);
     CreateDataClients();
     if (m_Parts.mCreateClients != _null)
         m_Parts.mCreateClients(m_Clients);
@@ -152,6 +163,8 @@ void ClientFramework::DestroyParts()
     m_pAPClient = _null;
     m_pSPClient = _null;
     m_pChatClient = _null;
+    m_pBuddyClient = _null;
+    m_pGameClient = _null;
     m_pNewsClient = _null;
     m_pMLPClient = _null;
     if (m_pLink != _null)

@@ -34,7 +34,9 @@ namespace QLClientHelper1
 
 class APClient;
 class BaseClient;
+class BuddyClient;
 class ChatClient;
+class GameClient;
 class MLPClient;
 class NewsClient;
 class SPClient;
@@ -49,6 +51,8 @@ struct FrameworkParts
     IIPC_Client* (*mCreateLink)();
     void (*mCreateClients)(Tessik::Array<BaseClient*>& clients);
     ChatClient* (*mCreateChatClient)();
+    BuddyClient* (*mCreateBuddyClient)();
+    GameClient* (*mCreateGameClient)();
 };
 
 class ClientFramework final : public IUIProcessor,
@@ -81,8 +85,10 @@ public:
 
     // IUIProcessor: the index-server and account requests in
     // ClientFrameworkRequests.cpp (ConnectIS in ClientFrameworkISList.cpp),
-    // the chat requests in ClientFrameworkChatRequests.cpp, those of the
-    // services without a client in ClientFrameworkServiceRequests.cpp.
+    // the chat requests in ClientFrameworkChatRequests.cpp, the buddy
+    // requests in ClientFrameworkBuddyRequests.cpp, the match requests in
+    // ClientFrameworkMatchRequests.cpp, those of the services
+    // without a client in ClientFrameworkServiceRequests.cpp.
     _dword ConnectIS() override;
     void CloseConnection() override;
     _dword Validate(const _char* userName, const _char* password) override;
@@ -285,6 +291,20 @@ public:
     int GetJoinValue() const { return m_JoinValue; }
     const Tessik::Array<AccountNameEntry>& GetAccountNames() const { return m_AccountNames; }
 
+    // For the account and session clients (ClientFrameworkBuddyRequests.cpp):
+    // the names of an account id arrived; the account id of a name looked up
+    // for the buddy client (kind 3 or 4) arrived, 0 when unknown. Nothing
+    // without a buddy client.
+    void RefreshBuddyNames(_dword accountID);
+    void OnAccountIDResolved(_dword kind, const _char* accountName, _dword accountID);
+
+    // For the game client: the connected index server, its id in the last
+    // index-server list (-1 when none held it) and the present latency of
+    // the connection to it.
+    QLFC::QLUID CurrentIS() { return ISQLUID(); }
+    int CurrentISIndex() const { return m_CurrentISIndex; }
+    int CurrentISLatency();
+
 private:
     // ClientFramework.cpp.
     void CreateClients();
@@ -315,6 +335,14 @@ private:
     // ClientFrameworkChatRequests.cpp: the chat client once Initialize made
     // one; otherwise null after the line of Ready or NoService.
     ChatClient* ChatOrRefuse(const _char* operation);
+    // ClientFrameworkBuddyRequests.cpp: the same for the buddy client.
+    BuddyClient* BuddyOrRefuse(const _char* operation);
+    // ClientFrameworkMatchRequests.cpp: the same for the game client; the
+    // report of a kind-4 list's pings to it.
+    GameClient* GameOrRefuse(const _char* operation);
+    static void OnGamePingResult(void* owner, _dword kind, _dword second, _dword count,
+                                 const Tessik::Address* addresses, const int* roundTrips);
+    void PingForGameClient(_dword count, const ISEntry* entries);
 
     // ClientFrameworkPackets.cpp and ClientFrameworkLinkEvents.cpp: every
     // client forgets its current server; the first client of a server type.
@@ -363,6 +391,8 @@ private:
     IClientUI* m_pUI;
     SPClient* m_pSPClient;
     ChatClient* m_pChatClient;
+    BuddyClient* m_pBuddyClient;
+    GameClient* m_pGameClient;
     NewsClient* m_pNewsClient;
     MLPClient* m_pMLPClient;
     Tessik::Array<BaseClient*> m_Clients;

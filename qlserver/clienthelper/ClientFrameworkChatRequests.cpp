@@ -4,6 +4,7 @@
 // queries give 0, null or an empty value.
 #include "ClientFramework.h"
 
+#include "BP/BuddyClient.h"
 #include "CP/ChatClient.h"
 
 #include <new>
@@ -20,6 +21,8 @@ const _char* const sBuddy = L"BP";
 enum
 {
     _SYSINFO_JOIN_ROOM = 7,
+    _CONFIG_STATUS = 4,
+    _STATUS_HIDDEN_BUDDY = 4,
 };
 
 }
@@ -50,7 +53,9 @@ _dword ClientFramework::SetHidden(_dword flag)
         m_StatusBits &= ~(_dword) _STATUS_HIDDEN;
     if (m_pChatClient != _null)
         m_pChatClient->SetHidden(flag != 0);
-    return NoService(L"SetHidden", sBuddy);
+    if (m_pBuddyClient == _null)
+        return NoService(L"SetHidden", sBuddy);
+    return m_pBuddyClient->ConfigStatus(_CONFIG_STATUS, flag != 0 ? _STATUS_HIDDEN_BUDDY : 0, _null, 0);
 }
 
 _dword ClientFramework::GetAreaDepth(_dword areaID)

@@ -1,7 +1,9 @@
 // The export that makes a framework on the engine's own processor and link.
 #include "ClientFramework.h"
 
+#include "BP/BuddyClient.h"
 #include "CP/ChatClient.h"
+#include "MP/GameClient.h"
 
 #include <new>
 
@@ -18,8 +20,19 @@ QLClientHelper1::ChatClient* CreateChatClient()
     return new QLClientHelper1::ChatClient();
 }
 
+QLClientHelper1::BuddyClient* CreateBuddyClient()
+{
+    return new QLClientHelper1::BuddyClient();
+}
+
+QLClientHelper1::GameClient* CreateGameClient()
+{
+    return new QLClientHelper1::GameClient();
+}
+
 const QLClientHelper1::FrameworkParts _ENGINE_PARTS = { CreateLobbyProcessor, QLClientHelper1::CreateIPCClient, _null,
-                                                        CreateChatClient };
+                                                        CreateChatClient, CreateBuddyClient,
+                                                        CreateGameClient };
 
 }
 

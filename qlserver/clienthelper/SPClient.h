@@ -42,6 +42,8 @@ public:
         _RESULT_SESSION_CREATED = 105000,
         _SESSION_NAME_KEPT = 31,
         _ACCOUNT_NAME_KEPT = 15,
+        // The names answer whose names the buddy list takes.
+        _CONTEXT_BUDDY_NAMES = 1,
     };
 
     _dword GetProtoType() override { return _PROTO_TYPE; }

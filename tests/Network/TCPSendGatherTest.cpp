@@ -1,7 +1,8 @@
 // A TCP connection's gathered sends: packets held behind the sends in flight
 // leave in order, several to a send within its bound; a short send breaks
 // the link and drops what was held; a close posts what was held before the
-// stream ends.
+// stream ends. Its receive blocks grow while a burst fills them and shrink
+// back to one packet when the link is quiet.
 #include "SessionFixture.h"
 
 #include "Network/SessionCompletion.h"
@@ -99,6 +100,7 @@ protected:
     }
 
     TCPConnection& ClientLink() { return *static_cast<TCPConnection*>(mClient->GetConnection(mClientCid)); }
+    TCPConnection& ServerLink() { return *static_cast<TCPConnection*>(mServer->GetConnection(mServerCid)); }
 
     // count payloads of distinct bytes sent at once while the lock holds
     // every completion back.
@@ -139,6 +141,33 @@ TEST_F(GatheredSends, ABurstGoesOutInFewSendsAndArrivesInOrder)
     EXPECT_EQ(0u, ClientLink().GetHeldSendNumber());
     // About 400 KB in sends of up to 64 KiB, not one send per packet.
     EXPECT_LT(statistic.mTCPSend.mNumber - sendsBefore, 20u);
+}
+
+TEST_F(GatheredSends, ReceiveBlocksGrowUnderABurstAndShrinkWhenTheLinkIsQuiet)
+{
+    const _dword packet = Tessik::BufferManager::_MAX_PACKET_SIZE;
+    {
+        Tessik::ScopedLock lock(Lock());
+        EXPECT_EQ(packet, ServerLink().GetReceiveBlock());
+    }
+    std::vector<Bytes> sent;
+    {
+        Tessik::ScopedLock lock(Lock());
+        sent = SendBurst(400);
+    }
+    ASSERT_TRUE(Wait([&] { return Log().mPackets[Link(1, mServerCid)].size() == sent.size(); }));
+    {
+        Tessik::ScopedLock lock(Lock());
+        EXPECT_GT(ServerLink().GetReceiveBlock(), packet);
+    }
+    for (size_t i = 0; i < 8; i++)
+    {
+        const Bytes small = "quiet";
+        ASSERT_TRUE(mClient->SendNow(mClientCid, small.data(), (_dword) small.size()));
+        ASSERT_TRUE(Wait([&] { return Log().mPackets[Link(1, mServerCid)].size() == sent.size() + i + 1; }));
+    }
+    Tessik::ScopedLock lock(Lock());
+    EXPECT_EQ(packet, ServerLink().GetReceiveBlock());
 }
 
 // A send that completed short lost part of the stream: the link closes as a

@@ -6,6 +6,8 @@
 #include "Storage/ResourceManagerFactory.h"
 #include "Support/GenerousWait.h"
 
+#include <objbase.h>
+
 namespace
 {
 
@@ -35,6 +37,7 @@ ShellWindowRun::~ShellWindowRun()
         ::CloseHandle(mThread);
     }
     mContext.mShellThread.Close();
+    mFrame.Release();
     mLanguage.Release();
     Tessik::ReleaseAllSingletons();
 }
@@ -70,8 +73,10 @@ DWORD WINAPI ShellWindowRun::WindowThread(void* self)
 {
     ShellWindowRun* run = static_cast<ShellWindowRun*>(self);
     HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, ProbeHook, nullptr, ::GetCurrentThreadId());
+    ::CoInitialize(nullptr);
     run->mResult = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), nullptr,
                                      VKShellDialog::DialogProc, 0);
+    ::CoUninitialize();
     ::UnhookWindowsHookEx(hook);
     return 0;
 }

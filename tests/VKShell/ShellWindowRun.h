@@ -2,11 +2,13 @@
 // run modally on a thread of its own (the window thread) while the test plays
 // the player and the shell thread from outside. The engine objects that live
 // around the window are the fixture's; the shell thread runs a stand-in that
-// only says it started.
+// only says it started; the news page's browser is the fake one.
 #pragma once
 
+#include "FakeBrowser.h"
 #include "VKShellContext.h"
 #include "VKShellControl.h"
+#include "VKShellFrame.h"
 #include "VKShellLanguage.h"
 #include "VKShellLobby.h"
 
@@ -55,8 +57,10 @@ public:
     // returns (the window handles it as it does the posted one).
     void SendFromShell(UINT message) const;
 
+    FakeBrowser mBrowser;
     VKShellContext mContext;
     VKShellControl mControl;
+    VKShellFrame mFrame;
     VKShellLanguage mLanguage;
     VKShellLobby mLobby;
     Tessik::IResourceManager* mResources;

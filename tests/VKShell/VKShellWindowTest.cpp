@@ -2,7 +2,7 @@
 // login state, LOGIN, the ways the window ends, the news page's place, the
 // language and theme lists.
 #include "ShellWindowRun.h"
-#include "VKShellRichText.h"
+#include "VKShellControlMarkup.h"
 #include "VKShellWindow.h"
 
 #include "Common/Lock.h"
@@ -244,6 +244,7 @@ TEST(VKShellWindowNews, TheNewsPageHasItsPlaceOnlyWithoutTheSwitch)
     ASSERT_TRUE(run.Open());
     const RECT page = { 36, 161, 36 + 256, 161 + 275 };
     EXPECT_TRUE(run.Placement(_NEWS_HOST) == page);
+    run.mBrowser.SetBusy(false);
     EXPECT_TRUE(WaitUntil([&run] { return run.IsShown(_NEWS_HOST); })) << "the timer shows the loaded page";
 }
 
@@ -322,7 +323,7 @@ TEST(VKShellWindowInitialisation, TheWindowIsCentredNamedAndShowsItsFirstTexts)
     EXPECT_NE(nullptr, (HICON) ::GetClassLongPtrW(run.Window(), GCLP_HICON));
 }
 
-TEST(VKShellRichText, ALineSplitsIntoItsColouredRuns)
+TEST(VKShellControlMarkup, ALineSplitsIntoItsColouredRuns)
 {
     const struct
     {
@@ -332,16 +333,18 @@ TEST(VKShellRichText, ALineSplitsIntoItsColouredRuns)
         { L"plain", { { L"plain", 0xFFFFFF } } },
         { L"<font color=0000FF>Error</font>", { { L"Error", 0x0000FF } } },
         { L"Game Version <font color=00FFFF>1.007</font>", { { L"Game Version ", 0xFFFFFF }, { L"1.007", 0x00FFFF } } },
-        { L"a <font color=00FF00>b</font> c <font color=0000FF>d", {
+        { L"a <font color=00FF00>b</font> c <FONT COLOR=0000FF>d</Font>", {
               { L"a ", 0xFFFFFF }, { L"b", 0x00FF00 }, { L" c ", 0xFFFFFF }, { L"d", 0x0000FF } } },
+        { L"a <font color=0000FF>unclosed", { { L"a <font color=0000FF>unclosed", 0xFFFFFF } } },
+        { L"<b>bold</b> <font size=2>sized</font>", { { L"bold sized", 0xFFFFFF } } },
         { L"1 < 2 <b>", { { L"1 < 2 <b>", 0xFFFFFF } } },
         { L"<font color=00FFFF", { { L"<font color=00FFFF", 0xFFFFFF } } },
         { L"", {} },
     };
     for (const auto& each : cases)
     {
-        Tessik::Array<VKShellRichText::Run> runs;
-        VKShellRichText::SplitRuns(each.mText, runs);
+        Tessik::Array<VKShellControlMarkup::Run> runs;
+        VKShellControlMarkup::SplitRuns(each.mText, runs);
         std::vector<std::pair<std::wstring, COLORREF>> found;
         for (_dword i = 0; i < runs.Number(); i++)
             found.emplace_back(Text(runs[i].mText), runs[i].mColour);

@@ -37,7 +37,8 @@ void ClientFrameworkTest::TearDown()
 
 ClientFramework* ClientFrameworkTest::NewFramework()
 {
-    const FrameworkParts parts = { TakeProcessor, TakeLink, AddClients, mWithChat ? MakeChatClient : _null };
+    const FrameworkParts parts = { TakeProcessor, TakeLink, AddClients, mWithChat ? MakeChatClient : _null,
+                                   mWithBuddy ? MakeBuddyClient : _null, mWithGame ? MakeGameClient : _null };
     return new ClientFramework(parts);
 }
 
@@ -70,6 +71,18 @@ ChatClient* ClientFrameworkTest::MakeChatClient()
 {
     sCurrent->mChatClient = new ChatClient();
     return sCurrent->mChatClient;
+}
+
+BuddyClient* ClientFrameworkTest::MakeBuddyClient()
+{
+    sCurrent->mBuddyClient = new BuddyClient();
+    return sCurrent->mBuddyClient;
+}
+
+GameClient* ClientFrameworkTest::MakeGameClient()
+{
+    sCurrent->mGameClient = new GameClient();
+    return sCurrent->mGameClient;
 }
 
 std::vector<Tessik::Address> ListOf(ClientFramework& framework)

@@ -6,7 +6,9 @@
 #include "FrameworkFakes.h"
 
 #include "clienthelper/ClientFramework.h"
+#include "clienthelper/BP/BuddyClient.h"
 #include "clienthelper/CP/ChatClient.h"
+#include "clienthelper/MP/GameClient.h"
 #include "Network/INetworkManager.h"
 #include "Network/INetworkSession.h"
 
@@ -47,6 +49,12 @@ protected:
     // With mWithChat set before Start, the framework has its chat client.
     bool mWithChat = false;
     QLClientHelper1::ChatClient* mChatClient = _null;
+    // With mWithBuddy set before Start, the framework has its buddy client.
+    bool mWithBuddy = false;
+    QLClientHelper1::BuddyClient* mBuddyClient = _null;
+    // With mWithGame set before Start, the framework has its game client.
+    bool mWithGame = false;
+    QLClientHelper1::GameClient* mGameClient = _null;
     QLClientHelper1::ClientFramework* mFramework = _null;
     EventUI mUI;
     RecordingLinkLog mLog;
@@ -58,6 +66,8 @@ private:
     static QLClientHelper1::IIPC_Client* TakeLink();
     static void AddClients(Tessik::Array<QLClientHelper1::BaseClient*>& clients);
     static QLClientHelper1::ChatClient* MakeChatClient();
+    static QLClientHelper1::BuddyClient* MakeBuddyClient();
+    static QLClientHelper1::GameClient* MakeGameClient();
     static ClientFrameworkTest* sCurrent;
 };
 

@@ -23,13 +23,15 @@ const _dword _MAX_MISSES = 9;
 
 }
 
-// A seeder's link holds every file at once; the others are asked. Returns 1
-// when at least one peer link exists.
+// A seeder's link holds every file at once and is asked for chunks at once;
+// the others are asked whether they hold it, at once too (a download waits
+// for their answers). Returns 1 when at least one peer link exists.
 _bool BTSession::AskPeersForFile(BTTask& task)
 {
     const _dword size = BTMessageBuilder::BuildResourceCheckReq(
         mSendBuffer, _SEND_BUFFER_SIZE, task.mID, reinterpret_cast<const _byte*>(&task.mHash), task.mFullKey);
     _bool found = _false;
+    Array<_dword> seeders(4, 4);
     const _dword kinds[] = { _LINK_PEER_OUT, _LINK_PEER_IN };
     for (_dword kind : kinds)
     {
@@ -41,13 +43,17 @@ _bool BTSession::AskPeersForFile(BTTask& task)
             if (IsSeederLink(cid))
             {
                 task.AddSharer(cid, IsLANLink(cid), _true);
+                seeders.Append(cid);
                 continue;
             }
             const BTPeerLink* link = GetPeerLink(cid);
             if (size != 0 && (link == _null || link->mMissCount < _MAX_MISSES || IsLANLink(cid)))
-                Send(cid, mSendBuffer, size);
+                SendNow(cid, mSendBuffer, size);
         }
     }
+    // The requests are built in the send buffer, so they follow the loop.
+    for (_dword i = 0; i < seeders.Number(); i++)
+        RequestChunks(seeders[i]);
     return found;
 }
 

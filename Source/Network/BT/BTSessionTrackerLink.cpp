@@ -186,7 +186,8 @@ _bool BTSession::AskForFile(BTTask& task, _dword value, _bool always)
     const _dword size = BTMessageBuilder::BuildDownloadFile(mSendBuffer, _SEND_BUFFER_SIZE, task.mID, value,
                                                             reinterpret_cast<const _byte*>(&task.mHash),
                                                             task.mSearchKey);
-    return SendToTracker(mSendBuffer, size);
+    // At once: the download waits for the answer.
+    return SendToTracker(mSendBuffer, size) && Flush(GetGroupFirstConnection(_LINK_TRACKER));
 }
 
 Address BTSession::LocalAddressWithHostIP(_dword connection)

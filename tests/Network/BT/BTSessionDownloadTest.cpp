@@ -130,6 +130,14 @@ TEST_F(BTDownloadTest, ASeederServesWithoutBeingAsked)
     EXPECT_TRUE(StreamBytes(task->mID) == mFile);
 }
 
+// The seeder is asked for chunks as the task starts: its data arrives while
+// the clock stands still, before any one-second step could ask.
+TEST_F(BTDownloadTest, ASeederIsAskedForChunksTheMomentATaskStarts)
+{
+    BTTask* task = StartTaskBesideASeeder();
+    EXPECT_TRUE(Wait(*mClient, [&] { return task->mReceived > 0; }));
+}
+
 }
 
 namespace

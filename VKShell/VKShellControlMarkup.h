@@ -1,7 +1,7 @@
-// VKShellRichText: the status and progress lines of the window, whose text
-// marks coloured runs with "<font color=BBGGRR>...</font>" (six hexadecimal
-// digits taken directly as a Windows colour value); text outside a run is
-// white. Window thread.
+// VKShellControlMarkup: the status and progress lines of the window, whose
+// text marks coloured runs with "<font color=BBGGRR>...</font>" (the
+// hexadecimal number taken directly as a Windows colour value); text outside
+// a colour tag is white. The engine's markup reader cuts the text. Window thread.
 #pragma once
 
 #include "Common/Array.h"
@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-namespace VKShellRichText
+namespace VKShellControlMarkup
 {
 
 enum
@@ -28,8 +28,9 @@ struct Run
     COLORREF mColour;
 };
 
-// Splits text into its runs in order; a tag that is not a font tag is kept as
-// text, an unclosed run lasts to the end.
+// Splits text into its runs in order, neighbours of one colour joined; an
+// element other than a coloured font tag is drawn white, an unclosed tag is
+// kept as text.
 void SplitRuns(Tessik::StringPtr text, Tessik::Array<Run>& runs);
 
 // Draws the runs of text one after another on one line of rectangle, vertically
