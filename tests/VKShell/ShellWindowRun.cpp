@@ -37,6 +37,7 @@ ShellWindowRun::~ShellWindowRun()
         ::CloseHandle(mThread);
     }
     mContext.mShellThread.Close();
+    mFrame.Release();
     mLanguage.Release();
     Tessik::ReleaseAllSingletons();
 }
