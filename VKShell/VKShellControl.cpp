@@ -8,7 +8,8 @@ using namespace VKShellWindow;
 VKShellControl::VKShellControl()
     : mLanguageArray(20, 10), mThemeArray(20, 10), mTheme(0), mLanguage(0), mLoginStateShown(_false),
       mManifestBarShown(_false), mGameFilesBarShown(_false), mBackgroundLineShown(_false),
-      mBackgroundPercentShown(_false), mManifestPercent(0.0f), mGameFilesPercent(0.0f), mBackgroundPercent(0.0f)
+      mBackgroundPercentShown(_false), mManifestPercent(0.0f), mGameFilesPercent(0.0f), mBackgroundPercent(0.0f),
+      mPercentBackdrop(_null), mPercentFont(_null), mFontResource(_null)
 {
 }
 

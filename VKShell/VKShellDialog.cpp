@@ -1,6 +1,7 @@
 #include "VKShellDialog.h"
 #include "VKShellContext.h"
 #include "VKShellControl.h"
+#include "VKShellFrame.h"
 #include "VKShellEngine.h"
 #include "VKShellLanguage.h"
 #include "VKShellLobby.h"
@@ -82,10 +83,13 @@ void InstallExceptionFilter()
 void RunWindow(VKShellContext& context, HINSTANCE instance)
 {
     VKShellControl control;
+    VKShellFrame frame;
     VKShellLanguage language;
     ::CoInitialize(_null);
     ::DialogBoxParamW(instance, MAKEINTRESOURCEW(VKShellWindow::_DIALOG_TEMPLATE), _null, DialogProc, 0);
     ::CoUninitialize();
+    frame.Release();
+    control.Release();
     language.Release();
     context.mShellThread.Close();
 }

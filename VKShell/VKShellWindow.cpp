@@ -3,6 +3,7 @@
 #include "VKShellDialog.h"
 #include "VKShellContext.h"
 #include "VKShellControl.h"
+#include "VKShellFrame.h"
 #include "VKShellWindowParts.h"
 #include "GameMain.h"
 
@@ -61,7 +62,17 @@ INT_PTR StaticColours(HWND control, HDC dc)
     return (INT_PTR) ::GetStockObject(NULL_BRUSH);
 }
 
-INT_PTR HandleDrawing(UINT message, WPARAM wparam, LPARAM lparam)
+// A message that the frame handled leaves its result as the dialog's.
+INT_PTR HandleFrame(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    LRESULT result = 0;
+    if (VKShellFrame::GetSingleton()->Handle(message, wparam, lparam, result) != 0)
+        return FALSE;
+    ::SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
+INT_PTR HandleDrawing(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message)
     {
@@ -76,7 +87,7 @@ INT_PTR HandleDrawing(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_CTLCOLORLISTBOX:
         return (INT_PTR) ::GetStockObject(NULL_BRUSH);
     default:
-        return FALSE;
+        return HandleFrame(window, message, wparam, lparam);
     }
 }
 
@@ -128,7 +139,7 @@ INT_PTR HandleMessage(VKShellContext& context, HWND window, UINT message, WPARAM
         ::EndDialog(window, (INT_PTR) wparam);
         return TRUE;
     default:
-        return HandleDrawing(message, wparam, lparam);
+        return HandleDrawing(window, message, wparam, lparam);
     }
 }
 

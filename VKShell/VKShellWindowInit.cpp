@@ -4,6 +4,7 @@
 #include "VKShellContext.h"
 #include "VKShellControl.h"
 #include "VKShellDialog.h"
+#include "VKShellFrame.h"
 #include "VKShellLanguage.h"
 
 #include "Common/Trace.h"
@@ -70,6 +71,7 @@ void Initialise(VKShellContext& context, HWND window)
     VKShellLanguage::GetSingleton()->LoadLanguageList(context.mLaunchSettings, control->mLanguageArray);
     if (context.mNoNews == 0)
         OpenNewsPage(context, window);
+    VKShellFrame::GetSingleton()->SetUp(window);
     LoadTables(context);
     FillLists(context, window);
     Centre(window);

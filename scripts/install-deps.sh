@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++-mingw-w64-i686-posix wine wine32:i386 xvfb libz-mingw-w64-dev googletest cmake
-          dpkg-dev imagemagick xauth x11-utils xdotool)
+          dpkg-dev imagemagick xauth x11-utils xdotool python3 fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do

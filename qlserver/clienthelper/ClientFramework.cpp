@@ -10,6 +10,7 @@
 #include "APClient.h"
 #include "BP/BuddyClient.h"
 #include "CP/ChatClient.h"
+#include "MP/GameClient.h"
 #include "ISTester.h"
 #include "SPClient.h"
 #include "LobbyDefaults.h"
@@ -37,7 +38,7 @@ ClientFramework::ClientFramework(const FrameworkParts& parts)
       m_TimeOut(_DEFAULT_TIMEOUT), m_LanguageID(0), m_pLog(_null), m_LobbyReady(_false), m_FixedISAddress(),
       m_ISList(), m_StatusWord(0), m_StatusBits(0), m_JoinValue(-1), m_ISListKind(0), m_SessionUserID(0),
       m_FailureReported(_false), m_pLink(_null), m_pQLIP(_null), m_pAPClient(_null), m_pUI(_null),
-      m_pSPClient(_null), m_pChatClient(_null), m_pBuddyClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
+      m_pSPClient(_null), m_pChatClient(_null), m_pBuddyClient(_null), m_pGameClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
       m_pErrorMsg(_null), m_TimeOutManager(), m_CurrentISIndex(-1), m_MaxConnections(_DEFAULT_MAX_CONNECTIONS),
       m_SessionName(), m_SysInfo(), m_PendingSessionSerial(0), m_PingJobs()
 {
@@ -94,6 +95,10 @@ void ClientFramework::CreateClients()
         m_pBuddyClient = m_Parts.mCreateBuddyClient();
     if (m_pBuddyClient != _null)
         m_Clients.Append(m_pBuddyClient);
+    if (m_Parts.mCreateGameClient != _null)
+        m_pGameClient = m_Parts.mCreateGameClient();
+    if (m_pGameClient != _null)
+        m_Clients.Append(m_pGameClient);
     if (m_Parts.mCreateClients != _null)
         m_Parts.mCreateClients(m_Clients);
 }
@@ -145,6 +150,7 @@ void ClientFramework::DestroyParts()
     m_pSPClient = _null;
     m_pChatClient = _null;
     m_pBuddyClient = _null;
+    m_pGameClient = _null;
     if (m_pLink != _null)
     {
         m_pLink->Uninitialize();

@@ -36,6 +36,7 @@ class APClient;
 class BaseClient;
 class BuddyClient;
 class ChatClient;
+class GameClient;
 class SPClient;
 
 // Where Initialize gets the parts it owns from: the processor, the link, the
@@ -49,6 +50,7 @@ struct FrameworkParts
     void (*mCreateClients)(Tessik::Array<BaseClient*>& clients);
     ChatClient* (*mCreateChatClient)();
     BuddyClient* (*mCreateBuddyClient)();
+    GameClient* (*mCreateGameClient)();
 };
 
 class ClientFramework final : public IUIProcessor,
@@ -82,7 +84,8 @@ public:
     // IUIProcessor: the index-server and account requests in
     // ClientFrameworkRequests.cpp (ConnectIS in ClientFrameworkISList.cpp),
     // the chat requests in ClientFrameworkChatRequests.cpp, the buddy
-    // requests in ClientFrameworkBuddyRequests.cpp, those of the services
+    // requests in ClientFrameworkBuddyRequests.cpp, the match requests in
+    // ClientFrameworkMatchRequests.cpp, those of the services
     // without a client in ClientFrameworkServiceRequests.cpp.
     _dword ConnectIS() override;
     void CloseConnection() override;
@@ -293,6 +296,13 @@ public:
     void RefreshBuddyNames(_dword accountID);
     void OnAccountIDResolved(_dword kind, const _char* accountName, _dword accountID);
 
+    // For the game client: the connected index server, its id in the last
+    // index-server list (-1 when none held it) and the present latency of
+    // the connection to it.
+    QLFC::QLUID CurrentIS() { return ISQLUID(); }
+    int CurrentISIndex() const { return m_CurrentISIndex; }
+    int CurrentISLatency();
+
 private:
     // ClientFramework.cpp.
     void CreateClients();
@@ -324,6 +334,12 @@ private:
     ChatClient* ChatOrRefuse(const _char* operation);
     // ClientFrameworkBuddyRequests.cpp: the same for the buddy client.
     BuddyClient* BuddyOrRefuse(const _char* operation);
+    // ClientFrameworkMatchRequests.cpp: the same for the game client; the
+    // report of a kind-4 list's pings to it.
+    GameClient* GameOrRefuse(const _char* operation);
+    static void OnGamePingResult(void* owner, _dword kind, _dword second, _dword count,
+                                 const Tessik::Address* addresses, const int* roundTrips);
+    void PingForGameClient(_dword count, const ISEntry* entries);
 
     // ClientFrameworkPackets.cpp and ClientFrameworkLinkEvents.cpp: every
     // client forgets its current server; the first client of a server type.
@@ -373,6 +389,7 @@ private:
     SPClient* m_pSPClient;
     ChatClient* m_pChatClient;
     BuddyClient* m_pBuddyClient;
+    GameClient* m_pGameClient;
     Tessik::Array<BaseClient*> m_Clients;
     _dword m_RequestSerial;
     Tessik::String m_LastErrorText;

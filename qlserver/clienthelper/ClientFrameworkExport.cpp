@@ -3,6 +3,7 @@
 
 #include "BP/BuddyClient.h"
 #include "CP/ChatClient.h"
+#include "MP/GameClient.h"
 
 #include <new>
 
@@ -24,8 +25,14 @@ QLClientHelper1::BuddyClient* CreateBuddyClient()
     return new QLClientHelper1::BuddyClient();
 }
 
+QLClientHelper1::GameClient* CreateGameClient()
+{
+    return new QLClientHelper1::GameClient();
+}
+
 const QLClientHelper1::FrameworkParts _ENGINE_PARTS = { CreateLobbyProcessor, QLClientHelper1::CreateIPCClient, _null,
-                                                        CreateChatClient, CreateBuddyClient };
+                                                        CreateChatClient, CreateBuddyClient,
+                                                        CreateGameClient };
 
 }
 

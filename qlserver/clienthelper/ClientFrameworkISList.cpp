@@ -126,8 +126,12 @@ void ClientFramework::OnRecvISList(_dword kind, _dword, _dword count, const ISEn
         UI().OnNewISList(entries, count);
         return;
     }
-    // Kind 4 is the game client's, which this framework does not have.
-    if (count == 0 || kind == _KIND_GAME)
+    if (kind == _KIND_GAME)
+    {
+        PingForGameClient(count, entries);
+        return;
+    }
+    if (count == 0)
         return;
     Tessik::Array<Tessik::Address> addresses;
     CollectAddresses(count, entries, addresses);

@@ -1,5 +1,5 @@
 // ClientFramework: the requests of the services that this framework has no
-// client for (matches, news, item exchange, guild, game data,
+// client for (news, item exchange, guild, game data,
 // directory, master-lobby reports). Each is refused with an error line and
 // 0.
 #include "ClientFramework.h"
@@ -10,7 +10,6 @@ namespace QLClientHelper1
 namespace
 {
 
-const _char* const sMatch = L"MP";
 const _char* const sNews = L"NP";
 const _char* const sExchange = L"EP";
 const _char* const sGameData = L"DP";
@@ -24,11 +23,6 @@ enum : _dword
     _SERVICE_GUILD = 0x1000000,
 };
 
-}
-
-_dword ClientFramework::CancelMatch(_dword, _dword)
-{
-    return Unserved(L"CancelMatch", sMatch);
 }
 
 _dword ClientFramework::QueryNews(_dword, _dword)
@@ -103,34 +97,9 @@ _dword ClientFramework::WithdrawItem(_dword, _dword, _dword, const void*)
     return Unserved(L"WithdrawItem", sExchange);
 }
 
-_dword ClientFramework::ChangeServerStatus(_dword, _dword)
-{
-    return Unserved(L"ChangeServerStatus", sMatch);
-}
-
-_dword ClientFramework::LoginInToMMS(_dword, const void*)
-{
-    return Unserved(L"LoginInToMMS", sMatch);
-}
-
-_dword ClientFramework::SendDispatchRes(_dword, _dword, _dword, _dword, _word, const _dword*, const void*)
-{
-    return Unserved(L"SendDispatchRes", sMatch);
-}
-
-_dword ClientFramework::ReportGameResult(_dword, _dword, _dword, _dword, const void*)
-{
-    return Unserved(L"ReportGameResult", sMatch);
-}
-
 _dword ClientFramework::ReportGameServerStatus(_dword, _dword, _dword, _dword, _dword, const void*)
 {
     return Unserved(L"ReportGameServerStatus", sMasterLobby);
-}
-
-_dword ClientFramework::ReportPreassignedGame(_dword, _dword, _dword, _dword, _dword, _dword)
-{
-    return Unserved(L"ReportPreassignedGame", sMatch);
 }
 
 _dword ClientFramework::GetVKDS()

@@ -24,8 +24,9 @@ void SPClient::OnReceive(const QLFC::QLUID* sender, const void* data, _dword len
     }
 }
 
-// The login's pending time-out ends here; a later or repeated answer finds
-// none and is reported all the same.
+// The login's pending time-out ends here, and with a session that is up
+// every other login's as well; a later or repeated answer finds none and is
+// reported all the same.
 void SPClient::HandleOnCreateSession(const QLFC::QLUID* sender, const _byte* data, _dword length)
 {
     SPCreateSessionAnswer answer;
@@ -39,7 +40,10 @@ void SPClient::HandleOnCreateSession(const QLFC::QLUID* sender, const _byte* dat
     m_pFramework->SetSessionName(FieldText(answer.m_SessionName, _SESSION_NAME_KEPT));
     m_pFramework->GetAccountClient().SetUserName(FieldText(answer.m_AccountName, _ACCOUNT_NAME_KEPT));
     if (answer.m_Result == _RESULT_SESSION_CREATED)
+    {
+        m_pFramework->GetTimeOutManager().RemoveLogins();
         m_pFramework->SetSession(answer.m_SessionUserID, answer.m_User);
+    }
     if (m_pUI != _null)
         m_pUI->OnCreateSessionResult(answer.m_Result);
 }

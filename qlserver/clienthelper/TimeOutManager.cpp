@@ -110,6 +110,18 @@ void TimeOutManager::Remove(_dword serial)
     FreeEntry(entry);
 }
 
+void TimeOutManager::RemoveLogins()
+{
+    for (_dword i = m_Entries.Number(); i > 0; i--)
+    {
+        Entry* entry = m_Entries[i - 1];
+        if (entry->m_Type != _TYPE_LOGIN && entry->m_Type != _TYPE_MATCH_SESSION)
+            continue;
+        m_Entries.Remove(i - 1);
+        FreeEntry(entry);
+    }
+}
+
 _bool TimeOutManager::TakeBySerial(void* answer)
 {
     _byte* context = static_cast<_byte*>(answer) + _CONTEXT_OFFSET;

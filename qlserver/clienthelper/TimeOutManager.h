@@ -79,6 +79,10 @@ public:
     void Add(const void* request, _dword length, _dword serial, _dword type, _dword seconds);
     // Drops the first entry of serial and its copy; nothing when none.
     void Remove(_dword serial);
+    // Drops every login entry (the account login's and the match-server
+    // session's): a session that is up ends them all, so that an earlier
+    // login left unanswered cannot time out and disconnect it.
+    void RemoveLogins();
     // answer: a service message of at least its header. When an entry's
     // serial equals the answer's context, the answer's context becomes the
     // caller's context of the request, the entry goes and 1 is returned;

@@ -37,6 +37,8 @@ ShellWindowRun::~ShellWindowRun()
         ::CloseHandle(mThread);
     }
     mContext.mShellThread.Close();
+    mFrame.Release();
+    mControl.Release();
     mLanguage.Release();
     Tessik::ReleaseAllSingletons();
 }

@@ -8,6 +8,7 @@
 #include "FakeBrowser.h"
 #include "VKShellContext.h"
 #include "VKShellControl.h"
+#include "VKShellFrame.h"
 #include "VKShellLanguage.h"
 #include "VKShellLobby.h"
 
@@ -59,6 +60,7 @@ public:
     FakeBrowser mBrowser;
     VKShellContext mContext;
     VKShellControl mControl;
+    VKShellFrame mFrame;
     VKShellLanguage mLanguage;
     VKShellLobby mLobby;
     Tessik::IResourceManager* mResources;

@@ -160,15 +160,13 @@ TEST_F(AccountClientTest, LoginSerialsAreUnguessableAndStillEndTheirTimeOut)
     EXPECT_NE(first, second);
     EXPECT_GE(first, (_dword) ClientFramework::_LEAST_REQUEST_SERIAL);
     EXPECT_GE(second, (_dword) ClientFramework::_LEAST_REQUEST_SERIAL);
-    // The session answer ends the second login's time-out; the first one
-    // still comes.
+    // The session answer ends the second login's time-out, and as the
+    // session is up, the first one's too.
     Answer(_SESSION_PROTO, CreateSessionAnswer(105000, ServerID(9, 3), 77, L"s", L"player"));
     Tessik::Clock::AdvanceTestClock(60000);
     mFramework->Update();
     mFramework->Update();
-    EXPECT_EQ((std::vector<std::wstring>{ L"CreateSession 105000", L"CreateSession 104065",
-                                          L"ConnectIS 0 code=104065 desc= servers=null" }),
-              mAccountUI.mEvents);
+    EXPECT_EQ((std::vector<std::wstring>{ L"CreateSession 105000" }), mAccountUI.mEvents);
 }
 
 TEST_F(AccountClientTest, ALoginWithoutAnswerTimesOutAfterDisconnecting)

@@ -38,7 +38,7 @@ void ClientFrameworkTest::TearDown()
 ClientFramework* ClientFrameworkTest::NewFramework()
 {
     const FrameworkParts parts = { TakeProcessor, TakeLink, AddClients, mWithChat ? MakeChatClient : _null,
-                                   mWithBuddy ? MakeBuddyClient : _null };
+                                   mWithBuddy ? MakeBuddyClient : _null, mWithGame ? MakeGameClient : _null };
     return new ClientFramework(parts);
 }
 
@@ -77,6 +77,12 @@ BuddyClient* ClientFrameworkTest::MakeBuddyClient()
 {
     sCurrent->mBuddyClient = new BuddyClient();
     return sCurrent->mBuddyClient;
+}
+
+GameClient* ClientFrameworkTest::MakeGameClient()
+{
+    sCurrent->mGameClient = new GameClient();
+    return sCurrent->mGameClient;
 }
 
 std::vector<Tessik::Address> ListOf(ClientFramework& framework)

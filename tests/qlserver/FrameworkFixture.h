@@ -8,6 +8,7 @@
 #include "clienthelper/ClientFramework.h"
 #include "clienthelper/BP/BuddyClient.h"
 #include "clienthelper/CP/ChatClient.h"
+#include "clienthelper/MP/GameClient.h"
 #include "Network/INetworkManager.h"
 #include "Network/INetworkSession.h"
 
@@ -51,6 +52,9 @@ protected:
     // With mWithBuddy set before Start, the framework has its buddy client.
     bool mWithBuddy = false;
     QLClientHelper1::BuddyClient* mBuddyClient = _null;
+    // With mWithGame set before Start, the framework has its game client.
+    bool mWithGame = false;
+    QLClientHelper1::GameClient* mGameClient = _null;
     QLClientHelper1::ClientFramework* mFramework = _null;
     EventUI mUI;
     RecordingLinkLog mLog;
@@ -63,6 +67,7 @@ private:
     static void AddClients(Tessik::Array<QLClientHelper1::BaseClient*>& clients);
     static QLClientHelper1::ChatClient* MakeChatClient();
     static QLClientHelper1::BuddyClient* MakeBuddyClient();
+    static QLClientHelper1::GameClient* MakeGameClient();
     static ClientFrameworkTest* sCurrent;
 };
 

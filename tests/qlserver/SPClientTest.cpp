@@ -100,6 +100,36 @@ TEST_F(AccountClientTest, AShortSessionAnswerIsDroppedAndTheLoginStaysPending)
               mAccountUI.mEvents);
 }
 
+TEST_F(AccountClientTest, ASessionThatIsUpEndsAnEarlierLoginThatWentUnanswered)
+{
+    Requests().Validate(L"player", L"secret");
+    Tessik::Clock::AdvanceTestClock(30000);
+    mFramework->Update();
+    Requests().Validate(L"player", L"secret");
+    Answer(_SESSION_PROTO, CreateSessionAnswer(105000, ServerID(0, 5), 1, L"s", L"player"));
+    mAccountUI.mEvents.clear();
+    // The first login's deadline passes, then the second's.
+    for (int step = 0; step < 3; step++)
+    {
+        Tessik::Clock::AdvanceTestClock(30000);
+        mFramework->Update();
+    }
+    EXPECT_TRUE(mAccountUI.mEvents.empty());
+    EXPECT_EQ(0u, mLog.Count(L"[Timeout]"));
+}
+
+TEST_F(AccountClientTest, AFailedSessionAnswerLeavesAnEarlierLoginPending)
+{
+    Requests().Validate(L"player", L"secret");
+    Requests().Validate(L"player", L"secret");
+    Answer(_SESSION_PROTO, CreateSessionAnswer(105001, ServerID(0, 5), 1, L"s", L"player"));
+    mAccountUI.mEvents.clear();
+    Tessik::Clock::AdvanceTestClock(60000);
+    mFramework->Update();
+    EXPECT_EQ((std::vector<std::wstring>{ L"CreateSession 104065", L"ConnectIS 0 code=104065 desc= servers=null" }),
+              mAccountUI.mEvents);
+}
+
 TEST_F(AccountClientTest, ASecondSessionAnswerAfterSuccessIsReportedAgain)
 {
     Requests().Validate(L"player", L"secret");
