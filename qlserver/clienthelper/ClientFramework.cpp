@@ -12,6 +12,8 @@
 #include "CP/ChatClient.h"
 #include "MP/GameClient.h"
 #include "ISTester.h"
+#include "MLP/MLPClient.h"
+#include "NP/NewsClient.h"
 #include "SPClient.h"
 #include "LobbyDefaults.h"
 
@@ -38,7 +40,8 @@ ClientFramework::ClientFramework(const FrameworkParts& parts)
       m_TimeOut(_DEFAULT_TIMEOUT), m_LanguageID(0), m_pLog(_null), m_LobbyReady(_false), m_FixedISAddress(),
       m_ISList(), m_StatusWord(0), m_StatusBits(0), m_JoinValue(-1), m_ISListKind(0), m_SessionUserID(0),
       m_FailureReported(_false), m_pLink(_null), m_pQLIP(_null), m_pAPClient(_null), m_pUI(_null),
-      m_pSPClient(_null), m_pChatClient(_null), m_pBuddyClient(_null), m_pGameClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
+      m_pSPClient(_null), m_pChatClient(_null), m_pBuddyClient(_null), m_pGameClient(_null), m_pNewsClient(_null),
+      m_pMLPClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
       m_pErrorMsg(_null), m_TimeOutManager(), m_CurrentISIndex(-1), m_MaxConnections(_DEFAULT_MAX_CONNECTIONS),
       m_SessionName(), m_SysInfo(), m_PendingSessionSerial(0), m_PingJobs()
 {
@@ -99,8 +102,19 @@ void ClientFramework::CreateClients()
         m_pGameClient = m_Parts.mCreateGameClient();
     if (m_pGameClient != _null)
         m_Clients.Append(m_pGameClient);
+    CreateDataClients();
     if (m_Parts.mCreateClients != _null)
         m_Parts.mCreateClients(m_Clients);
+}
+
+// The news, game-data, master-lobby, guild and directory clients, in their
+// routing order.
+void ClientFramework::CreateDataClients()
+{
+    m_pNewsClient = new NewsClient();
+    m_pMLPClient = new MLPClient();
+    m_Clients.Append(m_pNewsClient);
+    m_Clients.Append(m_pMLPClient);
 }
 
 void ClientFramework::SetUpLink()
@@ -151,6 +165,8 @@ void ClientFramework::DestroyParts()
     m_pChatClient = _null;
     m_pBuddyClient = _null;
     m_pGameClient = _null;
+    m_pNewsClient = _null;
+    m_pMLPClient = _null;
     if (m_pLink != _null)
     {
         m_pLink->Uninitialize();

@@ -37,6 +37,8 @@ class BaseClient;
 class BuddyClient;
 class ChatClient;
 class GameClient;
+class MLPClient;
+class NewsClient;
 class SPClient;
 
 // Where Initialize gets the parts it owns from: the processor, the link, the
@@ -306,6 +308,7 @@ public:
 private:
     // ClientFramework.cpp.
     void CreateClients();
+    void CreateDataClients();
     void SetUpLink();
     void AddDefaultISAddresses();
     void DestroyParts();
@@ -390,6 +393,8 @@ private:
     ChatClient* m_pChatClient;
     BuddyClient* m_pBuddyClient;
     GameClient* m_pGameClient;
+    NewsClient* m_pNewsClient;
+    MLPClient* m_pMLPClient;
     Tessik::Array<BaseClient*> m_Clients;
     _dword m_RequestSerial;
     Tessik::String m_LastErrorText;

@@ -1,7 +1,6 @@
 // ClientFramework: the requests of the services that this framework has no
-// client for (news, item exchange, guild, game data,
-// directory, master-lobby reports). Each is refused with an error line and
-// 0.
+// client for (item exchange, guild, game data, directory). Each is refused
+// with an error line and 0.
 #include "ClientFramework.h"
 
 namespace QLClientHelper1
@@ -10,12 +9,10 @@ namespace QLClientHelper1
 namespace
 {
 
-const _char* const sNews = L"NP";
 const _char* const sExchange = L"EP";
 const _char* const sGameData = L"DP";
 const _char* const sGuild = L"Guild";
 const _char* const sDirectory = L"Directory";
-const _char* const sMasterLobby = L"MLP";
 
 enum : _dword
 {
@@ -23,11 +20,6 @@ enum : _dword
     _SERVICE_GUILD = 0x1000000,
 };
 
-}
-
-_dword ClientFramework::QueryNews(_dword, _dword)
-{
-    return Unserved(L"QueryNews", sNews);
 }
 
 // A request for another service than the guild's (or the game data's) is
@@ -95,11 +87,6 @@ _dword ClientFramework::QueryItem(_dword, _dword, const void*, _dword, _dword)
 _dword ClientFramework::WithdrawItem(_dword, _dword, _dword, const void*)
 {
     return Unserved(L"WithdrawItem", sExchange);
-}
-
-_dword ClientFramework::ReportGameServerStatus(_dword, _dword, _dword, _dword, _dword, const void*)
-{
-    return Unserved(L"ReportGameServerStatus", sMasterLobby);
 }
 
 _dword ClientFramework::GetVKDS()
