@@ -7,6 +7,7 @@
 #pragma once
 
 #include "VKShellLanguage.h"
+#include "VKShellWindowFont.h"
 
 #include "Common/Array.h"
 #include "Common/Singleton.h"
@@ -88,6 +89,10 @@ public:
     void Paint(HWND window, HDC dc);
     // Deletes the drawing resources; they are made again when next needed.
     void Release();
+    // An edit's colours (VKShellControlBrush.cpp): white text on a transparent
+    // background over a brush of the window's background behind the edit, made
+    // once per edit and kept until the theme changes.
+    HBRUSH EditBrush(HWND window, HWND edit, HDC dc);
     // Draws an owner-drawn control: a status line or a list item; 1 when drawn.
     _bool DrawItem(const DRAWITEMSTRUCT& item);
 
@@ -106,9 +111,19 @@ public:
     float mBackgroundPercent;
 
 private:
+    struct EditBrushRecord
+    {
+        HWND mEdit;
+        HBITMAP mPiece;
+        HBRUSH mBrush;
+    };
+
+    HBITMAP MakeBackgroundPiece(HWND window, HWND control);
+    void DiscardEditBrushes();
+
+    Tessik::Array<EditBrushRecord> mEditBrushes;
     HBITMAP mPercentBackdrop;
-    HFONT mPercentFont;
-    HANDLE mFontResource;
+    VKShellWindowFont mFigureFont;
 
     void DrawListItem(const DRAWITEMSTRUCT& item);
     void DrawBar(const DRAWITEMSTRUCT& item);

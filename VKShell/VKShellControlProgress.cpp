@@ -150,7 +150,7 @@ void VKShellControl::PaintBackgroundPercent(HDC dc)
     }
     const Tessik::String text = BackgroundPercentText();
     RECT place = { 547, 260, 607, 272 };
-    HGDIOBJ old = ::SelectObject(dc, mPercentFont != _null ? (HGDIOBJ) mPercentFont : ::GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = ::SelectObject(dc, mFigureFont.Handle() != _null ? (HGDIOBJ) mFigureFont.Handle() : ::GetStockObject(DEFAULT_GUI_FONT));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, RGB(255, 255, 255));
     ::DrawTextW(dc, text, text.Length(), &place, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
@@ -161,33 +161,23 @@ void VKShellControl::PaintBackgroundPercent(HDC dc)
 // takes from the executable's font resource.
 void VKShellControl::LoadPercentResources()
 {
-    if (mPercentFont != _null)
+    if (mFigureFont.Handle() != _null)
         return;
     HINSTANCE module = ::GetModuleHandleW(_null);
     mPercentBackdrop = (HBITMAP) ::LoadImageW(module, MAKEINTRESOURCEW(_PERCENT_BACKDROP), IMAGE_BITMAP, 0, 0,
                                               LR_CREATEDIBSECTION);
-    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(_FIGURE_FONT), MAKEINTRESOURCEW(10));
-    HGLOBAL loaded = found != _null ? ::LoadResource(module, found) : _null;
-    DWORD fonts = 0;
-    if (loaded != _null)
-        mFontResource = ::AddFontMemResourceEx(::LockResource(loaded), ::SizeofResource(module, found), _null, &fonts);
-    if (mPercentBackdrop == _null || mFontResource == _null)
-        Tessik::Trace::PrintError(L"[SHELL] The background percentage's picture or font is missing\r\n");
-    mPercentFont = ::CreateFontW(-(10 * 96 / 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"DejaVu Sans");
+    if (mPercentBackdrop == _null)
+        Tessik::Trace::PrintError(L"[SHELL] The background percentage's backdrop is missing\r\n");
+    mFigureFont.Load(_FIGURE_FONT, L"DejaVu Sans", 10, FW_BOLD);
 }
 
 void VKShellControl::Release()
 {
     if (mPercentBackdrop != _null)
         ::DeleteObject(mPercentBackdrop);
-    if (mPercentFont != _null)
-        ::DeleteObject(mPercentFont);
-    if (mFontResource != _null)
-        ::RemoveFontMemResourceEx(mFontResource);
     mPercentBackdrop = _null;
-    mPercentFont = _null;
-    mFontResource = _null;
+    mFigureFont.Release();
+    DiscardEditBrushes();
 }
 
 void VKShellControl::ShowBackgroundVersion(HWND window, Tessik::StringPtr version)
