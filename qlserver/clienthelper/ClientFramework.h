@@ -37,6 +37,9 @@ class BaseClient;
 class BuddyClient;
 class ChatClient;
 class GameClient;
+class CVKDClient;
+class DSPClient;
+class GuildClient;
 class MLPClient;
 class NewsClient;
 class SPClient;
@@ -309,6 +312,7 @@ private:
     // ClientFramework.cpp.
     void CreateClients();
     void CreateDataClients();
+    void DestroyClients();
     void SetUpLink();
     void AddDefaultISAddresses();
     void DestroyParts();
@@ -394,7 +398,10 @@ private:
     BuddyClient* m_pBuddyClient;
     GameClient* m_pGameClient;
     NewsClient* m_pNewsClient;
+    CVKDClient* m_pCVKDClient;
     MLPClient* m_pMLPClient;
+    GuildClient* m_pGuildClient;
+    DSPClient* m_pDSPClient;
     Tessik::Array<BaseClient*> m_Clients;
     _dword m_RequestSerial;
     Tessik::String m_LastErrorText;
