@@ -75,6 +75,8 @@ public:
     void ShowBackgroundPercent(HWND window);
     // The background percentage as painted: "%3.1f %%", 100.0 above 99.0.
     Tessik::String BackgroundPercentText() const;
+    // The width in pixels of a bar's fill at percent: 0 at 0, at most 254.
+    static int BarFillWidth(float percent);
     // The manifest bar's value (0..1). While the bar is hidden, the
     // background-version line is shown and no manifest task runs, the value
     // goes to the background percentage line as a whole number instead.
@@ -125,10 +127,13 @@ private:
     HDC ComposedBackground(HWND window);
     void CopyBackgroundPiece(HDC dc, HWND control, const RECT& rectangle);
     void ReleaseBackground();
+    // Blends picture (premultiplied by its alpha) onto dc at (x, y); 1 when drawn.
+    static _bool BlendPicture(HDC dc, int picture, int x, int y);
+    // Copies the first width columns of picture onto dc at (x, y); 1 when drawn.
+    static _bool CopyPicture(HDC dc, int picture, int x, int y, int width);
     void DiscardEditBrushes();
 
     Tessik::Array<EditBrushRecord> mEditBrushes;
-    HBITMAP mPercentBackdrop;
     HDC mBackBuffer;
     HBITMAP mBackPicture;
     HBITMAP mOldBackPicture;
@@ -137,9 +142,11 @@ private:
     VKShellWindowFont mFigureFont;
 
     void DrawListItem(const DRAWITEMSTRUCT& item);
-    void DrawBar(const DRAWITEMSTRUCT& item);
     void PaintBackgroundPercent(HDC dc);
-    void LoadPercentResources();
+    void LoadFigureFont();
+    // VKShellControlBars.cpp
+    void PaintBars(HDC dc);
+    void PaintBar(HDC dc, float percent, int fill, int y, int top);
     const Tessik::String* ListItemName(_dword list, _dword index) const;
     COLORREF BackgroundColour() const;
 };

@@ -21,8 +21,9 @@ const PanelPlace _ACCOUNT_FRAMES[] = {
     { 191, 336, 170 }, { 191, 336, 201 },
 };
 
-// Blends picture (premultiplied by its alpha) onto dc at (x, y); 1 when drawn.
-_bool BlendPicture(HDC dc, int picture, int x, int y)
+}
+
+_bool VKShellControl::BlendPicture(HDC dc, int picture, int x, int y)
 {
     HBITMAP bitmap = (HBITMAP) ::LoadImageW(::GetModuleHandleW(_null), MAKEINTRESOURCEW(picture), IMAGE_BITMAP, 0, 0,
                                             LR_CREATEDIBSECTION);
@@ -42,25 +43,22 @@ _bool BlendPicture(HDC dc, int picture, int x, int y)
     return _true;
 }
 
-// Copies picture onto dc at the origin; 1 when drawn.
-_bool CopyPicture(HDC dc, int picture)
+_bool VKShellControl::CopyPicture(HDC dc, int picture, int x, int y, int width)
 {
     HBITMAP bitmap = ::LoadBitmapW(::GetModuleHandleW(_null), MAKEINTRESOURCEW(picture));
     BITMAP size = {};
     if (bitmap == _null || ::GetObjectW(bitmap, sizeof(size), &size) == 0)
     {
-        Tessik::Trace::PrintError(L"[SHELL] The background picture %d is missing\r\n", picture);
+        Tessik::Trace::PrintError(L"[SHELL] The picture %d is missing\r\n", picture);
         return _false;
     }
     HDC surface = ::CreateCompatibleDC(dc);
     HGDIOBJ old = ::SelectObject(surface, bitmap);
-    ::BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, surface, 0, 0, SRCCOPY);
+    ::BitBlt(dc, x, y, width < size.bmWidth ? width : size.bmWidth, size.bmHeight, surface, 0, 0, SRCCOPY);
     ::SelectObject(surface, old);
     ::DeleteDC(surface);
     ::DeleteObject(bitmap);
     return _true;
-}
-
 }
 
 // The back buffer for the current theme and login state, composed when either
@@ -84,7 +82,8 @@ HDC VKShellControl::ComposedBackground(HWND window)
     HBRUSH ground = ::CreateSolidBrush(BackgroundColour());
     ::FillRect(mBackBuffer, &client, ground);
     ::DeleteObject(ground);
-    CopyPicture(mBackBuffer, _BACKGROUND_PICTURE + (mTheme >= 0 && mTheme < _THEME_NUMBER ? mTheme : 0));
+    CopyPicture(mBackBuffer, _BACKGROUND_PICTURE + (mTheme >= 0 && mTheme < _THEME_NUMBER ? mTheme : 0), 0, 0,
+                client.right);
     for (const PanelPlace& place : _PANELS)
         BlendPicture(mBackBuffer, place.mPicture, place.mX, place.mY);
     if (mLoginStateShown)

@@ -64,6 +64,7 @@ void VKShellControl::Paint(HWND window, HDC dc)
         ::BitBlt(dc, 0, 0, client.right, client.bottom, background, 0, 0, SRCCOPY);
     else
         Fill(dc, client, BackgroundColour());
+    PaintBars(dc);
     PaintBackgroundPercent(dc);
 }
 
@@ -73,8 +74,6 @@ _bool VKShellControl::DrawItem(const DRAWITEMSTRUCT& item)
     {
         CopyBackgroundPiece(item.hDC, item.hwndItem, item.rcItem);
         DrawRichTextLine(item);
-        if (item.CtlID == _MANIFEST_BAR || item.CtlID == _GAME_FILES_BAR)
-            DrawBar(item);
         return _true;
     }
     if (item.CtlType == ODT_COMBOBOX)

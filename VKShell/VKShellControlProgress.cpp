@@ -1,6 +1,7 @@
-// The progress areas of the window: the manifest bar (1022), the game-files
-// bar (1033), the background-version line (1010), the whole-number line (1011)
-// and the background percentage painted over its backdrop. The bars are owner-drawn lines: their caption over a fill
+// The progress areas of the window: the manifest bar and the game-files bar
+// (captions in 1022 and 1033, the bars painted with the window), the
+// background-version line (1010), the whole-number line (1011) and the
+// background percentage painted over its backdrop. The bars are owner-drawn lines: their caption over a fill
 // as wide as their value, the percentage at their right end.
 #include "VKShellControl.h"
 #include "VKShellControlMarkup.h"
@@ -15,12 +16,22 @@ namespace
 
 const float _BAR_STEP = 0.1f;
 const float _PERCENT_STEP = 1.0f;
-const COLORREF _BAR_FILL = RGB(40, 110, 170);
 
+// The window's area and the controls over it are painted again.
 void RepaintArea(HWND window, int left, int top, int right, int bottom)
 {
     const RECT area = { left, top, right, bottom };
-    ::InvalidateRect(window, &area, FALSE);
+    ::RedrawWindow(window, &area, _null, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void RepaintManifestBar(HWND window)
+{
+    RepaintArea(window, 341, 190, 602, 229);
+}
+
+void RepaintGameFilesBar(HWND window)
+{
+    RepaintArea(window, 341, 250, 602, 289);
 }
 
 void Repaint(HWND window, int id)
@@ -39,12 +50,6 @@ _bool MovedBy(float percent, float last, float step)
     return moved >= step;
 }
 
-// What a bar shows as its figure: 100.0 once it is above 99.9.
-float ShownPercent(float percent)
-{
-    return percent > 99.9f ? 100.0f : percent;
-}
-
 }
 
 void VKShellControl::ShowManifestBar(HWND window, _bool shown)
@@ -55,13 +60,15 @@ void VKShellControl::ShowManifestBar(HWND window, _bool shown)
     ::MoveWindow(::GetDlgItem(window, _MANIFEST_BAR), 341, 190, 208, 20, FALSE);
     if (!shown)
     {
+        // The other bar goes too, and its area with it.
         mGameFilesBarShown = _false;
         SetShown(window, _GAME_FILES_BAR, _false);
+        RepaintGameFilesBar(window);
     }
     else
         SetShown(window, _ERROR_LINE, _false);
     SetShown(window, _MANIFEST_BAR, shown);
-    Repaint(window, _MANIFEST_BAR);
+    RepaintManifestBar(window);
 }
 
 void VKShellControl::ShowGameFilesBar(HWND window, _bool shown)
@@ -74,9 +81,10 @@ void VKShellControl::ShowGameFilesBar(HWND window, _bool shown)
     {
         mManifestBarShown = _false;
         SetShown(window, _MANIFEST_BAR, _false);
+        RepaintManifestBar(window);
     }
     SetShown(window, _GAME_FILES_BAR, shown);
-    Repaint(window, _GAME_FILES_BAR);
+    RepaintGameFilesBar(window);
 }
 
 void VKShellControl::ShowBackgroundPercent(HWND window)
@@ -95,7 +103,7 @@ void VKShellControl::SetManifestBarValue(HWND window, float fraction, _bool mani
     if (mManifestBarShown)
     {
         mManifestPercent = percent;
-        Repaint(window, _MANIFEST_BAR);
+        RepaintManifestBar(window);
         return;
     }
     if (!mBackgroundLineShown || manifestTaskRuns)
@@ -113,7 +121,7 @@ void VKShellControl::SetGameFilesBarValue(HWND window, float fraction)
     if (!mGameFilesBarShown || !MovedBy(percent, mGameFilesPercent, _BAR_STEP))
         return;
     mGameFilesPercent = percent;
-    Repaint(window, _GAME_FILES_BAR);
+    RepaintGameFilesBar(window);
 }
 
 void VKShellControl::SetBackgroundPercentValue(HWND window, float fraction)
@@ -137,17 +145,8 @@ void VKShellControl::PaintBackgroundPercent(HDC dc)
 {
     if (!mBackgroundPercentShown)
         return;
-    LoadPercentResources();
-    BITMAP size = {};
-    if (mPercentBackdrop != _null && ::GetObjectW(mPercentBackdrop, sizeof(size), &size) != 0)
-    {
-        HDC picture = ::CreateCompatibleDC(dc);
-        HGDIOBJ old = ::SelectObject(picture, mPercentBackdrop);
-        const BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-        ::AlphaBlend(dc, 560, 250, size.bmWidth, size.bmHeight, picture, 0, 0, size.bmWidth, size.bmHeight, blend);
-        ::SelectObject(picture, old);
-        ::DeleteDC(picture);
-    }
+    LoadFigureFont();
+    BlendPicture(dc, _PERCENT_BACKDROP, 560, 250);
     const Tessik::String text = BackgroundPercentText();
     RECT place = { 547, 260, 607, 272 };
     HGDIOBJ old = ::SelectObject(dc, mFigureFont.Handle() != _null ? (HGDIOBJ) mFigureFont.Handle() : ::GetStockObject(DEFAULT_GUI_FONT));
@@ -157,25 +156,16 @@ void VKShellControl::PaintBackgroundPercent(HDC dc)
     ::SelectObject(dc, old);
 }
 
-// Once: the backdrop picture and the figure's font, whose face the process
-// takes from the executable's font resource.
-void VKShellControl::LoadPercentResources()
+// Once: the figures' font, whose face the process takes from the
+// executable's font resource.
+void VKShellControl::LoadFigureFont()
 {
-    if (mFigureFont.Handle() != _null)
-        return;
-    HINSTANCE module = ::GetModuleHandleW(_null);
-    mPercentBackdrop = (HBITMAP) ::LoadImageW(module, MAKEINTRESOURCEW(_PERCENT_BACKDROP), IMAGE_BITMAP, 0, 0,
-                                              LR_CREATEDIBSECTION);
-    if (mPercentBackdrop == _null)
-        Tessik::Trace::PrintError(L"[SHELL] The background percentage's backdrop is missing\r\n");
-    mFigureFont.Load(_FIGURE_FONT, L"DejaVu Sans", 10, FW_BOLD);
+    if (mFigureFont.Handle() == _null)
+        mFigureFont.Load(_FIGURE_FONT, L"DejaVu Sans", 10, FW_BOLD);
 }
 
 void VKShellControl::Release()
 {
-    if (mPercentBackdrop != _null)
-        ::DeleteObject(mPercentBackdrop);
-    mPercentBackdrop = _null;
     mFigureFont.Release();
     DiscardEditBrushes();
     ReleaseBackground();
@@ -202,24 +192,4 @@ void VKShellControl::ShowCurrentVersion(HWND window, Tessik::StringPtr version)
     mBackgroundLineShown = _false;
     if (mLoginStateShown)
         UpdateLogin(window);
-}
-
-// The bar's fill (its value of the control's width), its caption and, at its
-// right end, its value as "%4.1f %%".
-void VKShellControl::DrawBar(const DRAWITEMSTRUCT& item)
-{
-    const float percent = ShownPercent(item.CtlID == _MANIFEST_BAR ? mManifestPercent : mGameFilesPercent);
-    RECT fill = item.rcItem;
-    fill.right = fill.left + (LONG) ((fill.right - fill.left) * percent / 100.0f + 0.5f);
-    HBRUSH brush = ::CreateSolidBrush(_BAR_FILL);
-    ::FillRect(item.hDC, &fill, brush);
-    ::DeleteObject(brush);
-    _char caption[1024];
-    ::GetWindowTextW(item.hwndItem, caption, 1024);
-    HGDIOBJ old = ::SelectObject(item.hDC, (HGDIOBJ) ::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
-    VKShellControlMarkup::DrawLine(item.hDC, item.rcItem, caption, VKShellControlMarkup::_ALIGN_LEFT);
-    Tessik::String figure;
-    figure.Format(L"%4.1f %%", (double) percent);
-    VKShellControlMarkup::DrawLine(item.hDC, item.rcItem, figure, VKShellControlMarkup::_ALIGN_RIGHT);
-    ::SelectObject(item.hDC, old);
 }

@@ -199,7 +199,37 @@ def control_art():
         (192, 300, 66, panel(300, 66, 120)),
         (164, 289, 8, ornament(289, 8)),
         (191, 205, 26, panel(205, 26, 90)),
+        (194, 261, 15, bar_frame),
+        (197, 10, 19, bar_overlay),
         (198, 34, 32, percent_backdrop),
+    ]
+
+
+def bar_frame(x, y):
+    """A dark trough with a gold rim around the fill's place (3 pixels in)."""
+    inner = 3 <= x < 257 and 3 <= y < 12
+    if inner:
+        return (6, 8, 12, 230)
+    rim = x in (0, 260) or y in (0, 14)
+    return (GOLD + (230,)) if rim else ((30, 34, 44) + (220,))
+
+
+def bar_overlay(x, y):
+    """A soft light at the fill's end."""
+    d = (((x - 4.5) / 5.0) ** 2 + ((y - 9.0) / 9.5) ** 2) ** 0.5
+    return (255, 240, 200, max(0.0, 1.0 - d) * 230)
+
+
+def bar_fill(low, high):
+    """A fill that is lighter at its top edge."""
+    return lambda x, y: mix(high, low, y / 8.0) if y else mix(high, (255, 255, 255), 0.4)
+
+
+def fill_art():
+    """(resource id, width, height, pixel function) of the bars' fills, copied unblended."""
+    return [
+        (195, 254, 9, bar_fill((20, 70, 140), (80, 160, 230))),
+        (196, 254, 9, bar_fill((120, 80, 20), (230, 180, 80))),
     ]
 
 
@@ -234,7 +264,7 @@ def background_art():
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for resource, width, height, pixel in frame_art() + background_art():
+    for resource, width, height, pixel in frame_art() + background_art() + fill_art():
         write_bmp(os.path.join(folder, '%d.bmp' % resource), width, height, pixel)
     for resource, width, height, pixel in control_art():
         write_alpha_bmp(os.path.join(folder, '%d.bmp' % resource), width, height, pixel)

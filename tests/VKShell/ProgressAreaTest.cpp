@@ -16,11 +16,13 @@ using namespace VKShellWindow;
 namespace
 {
 
-// The number of white pixels that the window shows in area once it has
-// painted it anew.
-int WhitePixels(HWND window, const RECT& area)
+// The number of white pixels that the window shows in area, once it has
+// painted it anew or, without a repaint asked, once it has painted what it
+// asked itself.
+int WhitePixels(HWND window, const RECT& area, bool repaint = true)
 {
-    ::RedrawWindow(window, &area, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    ::RedrawWindow(window, repaint ? &area : nullptr, nullptr,
+                   (repaint ? RDW_INVALIDATE : 0) | RDW_UPDATENOW | RDW_ALLCHILDREN);
     HDC dc = ::GetDC(window);
     int white = 0;
     for (int y = area.top; y < area.bottom; y++)
@@ -104,20 +106,39 @@ TEST(VKShellProgressArea, TheCurrentVersionHidesTheBackgroundLines)
     EXPECT_FALSE(run.IsShown(_BACKGROUND_PERCENT_LINE));
 }
 
-TEST(VKShellProgressArea, TheWindowDuringADownloadShowsBothBarsAndTheBackgroundFigure)
+TEST(VKShellProgressArea, TheWindowShowsTheBarsAndTheBackgroundFigure)
 {
     ShellWindowRun run;
     ASSERT_TRUE(run.Open());
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return ::IsWindowVisible(run.Window()) != 0; }, TestSupport::_GENEROUS_WAIT));
     VKShellControl& control = run.mControl;
-    const RECT figure = { 547, 260, 607, 272 };
-    EXPECT_EQ(0, WhitePixels(run.Window(), figure)) << "no figure before it is shown";
+    const RECT manifestFigure = { 549, 190, 599, 210 }, backgroundFigure = { 547, 260, 607, 272 };
+    EXPECT_EQ(0, WhitePixels(run.Window(), manifestFigure)) << "no bar before it is shown";
     control.ShowManifestBar(run.Window(), 1);
     control.ShowGameFilesBar(run.Window(), 1);
     control.SetManifestBarValue(run.Window(), 0.42f, 1);
     control.SetGameFilesBarValue(run.Window(), 0.67f);
+    EXPECT_GT(WhitePixels(run.Window(), manifestFigure), 0) << "the bar's value is painted in white";
+    EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"window-download.png").c_str()));
+
+    control.ShowGameFilesBar(run.Window(), 0);
+    EXPECT_EQ(0, WhitePixels(run.Window(), manifestFigure, false)) << "hiding one bar takes both off the window";
+    EXPECT_EQ(0, WhitePixels(run.Window(), backgroundFigure)) << "no figure before it is shown";
     control.ShowBackgroundPercent(run.Window());
     control.SetBackgroundPercentValue(run.Window(), 0.457f);
-    EXPECT_GT(WhitePixels(run.Window(), figure), 0) << "the figure is painted in white over its backdrop";
-    EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"window-download.png").c_str()));
+    EXPECT_GT(WhitePixels(run.Window(), backgroundFigure), 0) << "the figure is painted in white over its backdrop";
+    EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"window-background-download.png").c_str()));
+}
+
+TEST(VKShellProgressArea, ABarsFillGrowsWithItsValueUpToItsWidth)
+{
+    const struct
+    {
+        float mPercent;
+        int mWidth;
+    } cases[] = {
+        { 0.0f, 0 }, { 0.05f, 0 }, { 0.2f, 1 }, { 50.0f, 127 }, { 99.9f, 254 }, { 100.0f, 254 }, { 150.0f, 254 },
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(each.mWidth, VKShellControl::BarFillWidth(each.mPercent)) << each.mPercent;
 }
