@@ -8,7 +8,8 @@ using namespace VKShellWindow;
 VKShellControl::VKShellControl()
     : mLanguageArray(20, 10), mThemeArray(20, 10), mTheme(0), mLanguage(0), mLoginStateShown(_false),
       mManifestBarShown(_false), mGameFilesBarShown(_false), mBackgroundLineShown(_false),
-      mBackgroundPercentShown(_false), mManifestPercent(0.0f), mGameFilesPercent(0.0f), mBackgroundPercent(0.0f)
+      mBackgroundPercentShown(_false), mManifestPercent(0.0f), mGameFilesPercent(0.0f), mBackgroundPercent(0.0f),
+      mEditBrushes(20, 10), mPercentBackdrop(_null)
 {
 }
 
@@ -47,6 +48,7 @@ void VKShellControl::ApplyTheme(HWND window, _dword index)
         return;
     mTheme = (int) index;
     VKShellContext::GetSingleton()->mTheme = mTheme;
+    DiscardEditBrushes();
     ::InvalidateRect(window, _null, TRUE);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "VKShellLanguage.h"
+#include "VKShellWindowFont.h"
 
 #include "Common/Array.h"
 #include "Common/Singleton.h"
@@ -26,6 +27,9 @@ public:
         // Height of an item of the theme and language lists, in pixels.
         _LIST_ITEM_HEIGHT = 20,
         _LIST_ITEM_WIDTH = 200,
+        // The backdrop of the background percentage and the font of its figure.
+        _PERCENT_BACKDROP = 198,
+        _FIGURE_FONT = 141,
     };
 
     // Empty lists; theme and language index 0; the login area not shown.
@@ -65,8 +69,10 @@ public:
     // the error line; either bar hidden hides both.
     void ShowManifestBar(HWND window, _bool shown);
     void ShowGameFilesBar(HWND window, _bool shown);
-    // Once: the background percentage (line 1011) is shown.
+    // Once: the background percentage is shown.
     void ShowBackgroundPercent(HWND window);
+    // The background percentage as painted: "%3.1f %%", 100.0 above 99.0.
+    Tessik::String BackgroundPercentText() const;
     // The manifest bar's value (0..1). While the bar is hidden, the
     // background-version line is shown and no manifest task runs, the value
     // goes to the background percentage line as a whole number instead.
@@ -79,8 +85,14 @@ public:
     // background lines are hidden and LOGIN follows the account fields.
     void ShowCurrentVersion(HWND window, Tessik::StringPtr version);
 
-    // Paints the window's background (VKShellControlPaint.cpp).
+    // Paints the window's background and the background percentage (VKShellControlPaint.cpp).
     void Paint(HWND window, HDC dc);
+    // Deletes the drawing resources; they are made again when next needed.
+    void Release();
+    // An edit's colours (VKShellControlBrush.cpp): white text on a transparent
+    // background over a brush of the window's background behind the edit, made
+    // once per edit and kept until the theme changes.
+    HBRUSH EditBrush(HWND window, HWND edit, HDC dc);
     // Draws an owner-drawn control: a status line or a list item; 1 when drawn.
     _bool DrawItem(const DRAWITEMSTRUCT& item);
 
@@ -99,8 +111,24 @@ public:
     float mBackgroundPercent;
 
 private:
+    struct EditBrushRecord
+    {
+        HWND mEdit;
+        HBITMAP mPiece;
+        HBRUSH mBrush;
+    };
+
+    HBITMAP MakeBackgroundPiece(HWND window, HWND control);
+    void DiscardEditBrushes();
+
+    Tessik::Array<EditBrushRecord> mEditBrushes;
+    HBITMAP mPercentBackdrop;
+    VKShellWindowFont mFigureFont;
+
     void DrawListItem(const DRAWITEMSTRUCT& item);
     void DrawBar(const DRAWITEMSTRUCT& item);
+    void PaintBackgroundPercent(HDC dc);
+    void LoadPercentResources();
     const Tessik::String* ListItemName(_dword list, _dword index) const;
     COLORREF BackgroundColour() const;
 };

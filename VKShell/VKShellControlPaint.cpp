@@ -61,6 +61,7 @@ void VKShellControl::Paint(HWND window, HDC dc)
     RECT client;
     ::GetClientRect(window, &client);
     Fill(dc, client, BackgroundColour());
+    PaintBackgroundPercent(dc);
 }
 
 _bool VKShellControl::DrawItem(const DRAWITEMSTRUCT& item)

@@ -1,10 +1,12 @@
 // The progress areas of the window: the manifest bar (1022), the game-files
-// bar (1033), the background-version line (1010) and the background
-// percentage (1011). The bars are owner-drawn lines: their caption over a fill
+// bar (1033), the background-version line (1010), the whole-number line (1011)
+// and the background percentage painted over its backdrop. The bars are owner-drawn lines: their caption over a fill
 // as wide as their value, the percentage at their right end.
 #include "VKShellControl.h"
 #include "VKShellControlMarkup.h"
 #include "VKShellWindow.h"
+
+#include "Common/Trace.h"
 
 using namespace VKShellWindow;
 
@@ -14,6 +16,12 @@ namespace
 const float _BAR_STEP = 0.1f;
 const float _PERCENT_STEP = 1.0f;
 const COLORREF _BAR_FILL = RGB(40, 110, 170);
+
+void RepaintArea(HWND window, int left, int top, int right, int bottom)
+{
+    const RECT area = { left, top, right, bottom };
+    ::InvalidateRect(window, &area, FALSE);
+}
 
 void Repaint(HWND window, int id)
 {
@@ -76,10 +84,7 @@ void VKShellControl::ShowBackgroundPercent(HWND window)
     if (mBackgroundPercentShown)
         return;
     mBackgroundPercentShown = _true;
-    Tessik::String text;
-    text.Format(L"%3.1f %%", (double) mBackgroundPercent);
-    ::SetDlgItemTextW(window, _BACKGROUND_PERCENT_LINE, text);
-    SetShown(window, _BACKGROUND_PERCENT_LINE, _true);
+    RepaintArea(window, 547, 250, 607, 292);
 }
 
 void VKShellControl::SetManifestBarValue(HWND window, float fraction, _bool manifestTaskRuns)
@@ -117,9 +122,62 @@ void VKShellControl::SetBackgroundPercentValue(HWND window, float fraction)
     if (!mBackgroundPercentShown || !MovedBy(percent, mBackgroundPercent, _PERCENT_STEP))
         return;
     mBackgroundPercent = percent;
+    RepaintArea(window, 547, 230, 607, 292);
+}
+
+Tessik::String VKShellControl::BackgroundPercentText() const
+{
     Tessik::String text;
-    text.Format(L"%3.1f %%", (double) (percent > 99.0f ? 100.0f : percent));
-    ::SetDlgItemTextW(window, _BACKGROUND_PERCENT_LINE, text);
+    text.Format(L"%3.1f %%", (double) (mBackgroundPercent > 99.0f ? 100.0f : mBackgroundPercent));
+    return text;
+}
+
+// The background percentage over its backdrop, in white, centred in its place.
+void VKShellControl::PaintBackgroundPercent(HDC dc)
+{
+    if (!mBackgroundPercentShown)
+        return;
+    LoadPercentResources();
+    BITMAP size = {};
+    if (mPercentBackdrop != _null && ::GetObjectW(mPercentBackdrop, sizeof(size), &size) != 0)
+    {
+        HDC picture = ::CreateCompatibleDC(dc);
+        HGDIOBJ old = ::SelectObject(picture, mPercentBackdrop);
+        const BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+        ::AlphaBlend(dc, 560, 250, size.bmWidth, size.bmHeight, picture, 0, 0, size.bmWidth, size.bmHeight, blend);
+        ::SelectObject(picture, old);
+        ::DeleteDC(picture);
+    }
+    const Tessik::String text = BackgroundPercentText();
+    RECT place = { 547, 260, 607, 272 };
+    HGDIOBJ old = ::SelectObject(dc, mFigureFont.Handle() != _null ? (HGDIOBJ) mFigureFont.Handle() : ::GetStockObject(DEFAULT_GUI_FONT));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    ::DrawTextW(dc, text, text.Length(), &place, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+}
+
+// Once: the backdrop picture and the figure's font, whose face the process
+// takes from the executable's font resource.
+void VKShellControl::LoadPercentResources()
+{
+    if (mFigureFont.Handle() != _null)
+        return;
+    HINSTANCE module = ::GetModuleHandleW(_null);
+    mPercentBackdrop = (HBITMAP) ::LoadImageW(module, MAKEINTRESOURCEW(_PERCENT_BACKDROP), IMAGE_BITMAP, 0, 0,
+                                              LR_CREATEDIBSECTION);
+    if (mPercentBackdrop == _null)
+        Tessik::Trace::PrintError(L"[SHELL] The background percentage's backdrop is missing\r\n");
+    mFigureFont.Load(_FIGURE_FONT, L"DejaVu Sans", 10, FW_BOLD);
+}
+
+void VKShellControl::Release()
+{
+    if (mPercentBackdrop != _null)
+        ::DeleteObject(mPercentBackdrop);
+    mPercentBackdrop = _null;
+    mFigureFont.Release();
+    DiscardEditBrushes();
 }
 
 void VKShellControl::ShowBackgroundVersion(HWND window, Tessik::StringPtr version)

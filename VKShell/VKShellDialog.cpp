@@ -89,6 +89,7 @@ void RunWindow(VKShellContext& context, HINSTANCE instance)
     ::DialogBoxParamW(instance, MAKEINTRESOURCEW(VKShellWindow::_DIALOG_TEMPLATE), _null, DialogProc, 0);
     ::CoUninitialize();
     frame.Release();
+    control.Release();
     language.Release();
     context.mShellThread.Close();
 }

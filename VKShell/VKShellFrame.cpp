@@ -39,7 +39,7 @@ VKShellFrame::VKShellFrame()
     : mMinBtnState(_BS_NORMAL), mCloseBtnState(_BS_NORMAL), mMinBtnPressed(_false), mCloseBtnPressed(_false),
       mCaptionLit(_false), mWindow(_null), mCaptionHeight(::GetSystemMetrics(SM_CYCAPTION)),
       mFrameWidth(::GetSystemMetrics(SM_CXFRAME)), mFrameHeight(::GetSystemMetrics(SM_CYFRAME)),
-      mLeftCorner(_null), mRightCorner(_null), mFontResource(_null), mFont(_null), mSideAdjust(0), mTopAdjust(0)
+      mLeftCorner(_null), mRightCorner(_null), mSideAdjust(0), mTopAdjust(0)
 {
     ::memset(mPictures, 0, sizeof(mPictures));
     ::memset(mSurfaces, 0, sizeof(mSurfaces));
@@ -89,18 +89,7 @@ void VKShellFrame::LoadPictures()
 
 void VKShellFrame::LoadFont()
 {
-    HINSTANCE module = ::GetModuleHandleW(_null);
-    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(_RESOURCE_FONT), MAKEINTRESOURCEW(10));
-    HGLOBAL loaded = found != _null ? ::LoadResource(module, found) : _null;
-    if (loaded != _null)
-    {
-        DWORD fonts = 0;
-        mFontResource = ::AddFontMemResourceEx(::LockResource(loaded), ::SizeofResource(module, found), _null, &fonts);
-    }
-    if (mFontResource == _null)
-        Tessik::Trace::PrintError(L"[SHELL] The caption font cannot be added\r\n");
-    mFont = ::CreateFontW(-(_TITLE_POINTS * 96 / 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, _CAPTION_FACE);
+    mFont.Load(_RESOURCE_FONT, _CAPTION_FACE, _TITLE_POINTS, FW_NORMAL);
 }
 
 // The region of the black pixels of a 24-bit bottom-up mask bitmap, placed
@@ -169,11 +158,6 @@ void VKShellFrame::Release()
         ::DeleteObject(mRightCorner);
     mLeftCorner = _null;
     mRightCorner = _null;
-    if (mFont != _null)
-        ::DeleteObject(mFont);
-    if (mFontResource != _null)
-        ::RemoveFontMemResourceEx(mFontResource);
-    mFont = _null;
-    mFontResource = _null;
+    mFont.Release();
     mWindow = _null;
 }

@@ -6,6 +6,8 @@
 // thread only.
 #pragma once
 
+#include "VKShellWindowFont.h"
+
 #include "Common/Singleton.h"
 #include "Common/TessikTypes.h"
 
@@ -112,8 +114,7 @@ private:
     HBITMAP mOldPictures[_PICTURE_NUMBER];
     HRGN mLeftCorner;
     HRGN mRightCorner;
-    HANDLE mFontResource;
-    HFONT mFont;
+    VKShellWindowFont mFont;
     int mSideAdjust;
     int mTopAdjust;
 };

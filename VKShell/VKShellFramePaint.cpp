@@ -62,7 +62,7 @@ void VKShellFrame::PaintTitle(HDC dc, int width)
     _char title[_TITLE_LENGTH];
     const int length = ::GetWindowTextW(mWindow, title, _TITLE_LENGTH);
     RECT place = { 30, 0, width, _CAPTION_HEIGHT - 1 };
-    HGDIOBJ old = ::SelectObject(dc, mFont != _null ? (HGDIOBJ) mFont : ::GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = ::SelectObject(dc, mFont.Handle() != _null ? (HGDIOBJ) mFont.Handle() : ::GetStockObject(DEFAULT_GUI_FONT));
     ::SetTextColor(dc, _TITLE_COLOUR);
     ::SetBkMode(dc, TRANSPARENT);
     ::DrawTextW(dc, title, length, &place, DT_SINGLELINE | DT_BOTTOM | DT_LEFT | DT_NOPREFIX);

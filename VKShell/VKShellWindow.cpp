@@ -52,11 +52,12 @@ INT_PTR MeasureItem(MEASUREITEMSTRUCT& item)
     return TRUE;
 }
 
-// An enabled static: white text on the window's own background.
-INT_PTR StaticColours(HWND control, HDC dc)
+// An enabled static: white text on the window's own background; a disabled
+// one is coloured as an edit.
+INT_PTR StaticColours(HWND window, HWND control, HDC dc)
 {
     if (!::IsWindowEnabled(control))
-        return FALSE;
+        return (INT_PTR) VKShellControl::GetSingleton()->EditBrush(window, control, dc);
     ::SetTextColor(dc, RGB(255, 255, 255));
     ::SetBkMode(dc, TRANSPARENT);
     return (INT_PTR) ::GetStockObject(NULL_BRUSH);
@@ -83,7 +84,9 @@ INT_PTR HandleDrawing(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_MEASUREITEM:
         return MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lparam));
     case WM_CTLCOLORSTATIC:
-        return StaticColours((HWND) lparam, (HDC) wparam);
+        return StaticColours(window, (HWND) lparam, (HDC) wparam);
+    case WM_CTLCOLOREDIT:
+        return (INT_PTR) VKShellControl::GetSingleton()->EditBrush(window, (HWND) lparam, (HDC) wparam);
     case WM_CTLCOLORLISTBOX:
         return (INT_PTR) ::GetStockObject(NULL_BRUSH);
     default:

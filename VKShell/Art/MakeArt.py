@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the launcher's window art into a folder: the frame's caption pieces,
-its button strips, its border colour and its corner masks, as Windows bitmaps
-at the resource ids the resource script names (NNN.bmp).
+its button strips, its border colour and its corner masks, and the blended
+pictures of the controls, as Windows bitmaps at the resource ids the resource
+script names (NNN.bmp).
 
 Usage: MakeArt.py OUTPUT_FOLDER
 """
@@ -28,6 +29,21 @@ def write_bmp(path, width, height, pixel):
         rows += row + bytes(row_size - len(row))
     header = struct.pack('<2sIHHI', b'BM', 14 + 40 + len(rows), 0, 0, 14 + 40)
     info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    with open(path, 'wb') as out:
+        out.write(header + info + rows)
+
+
+def write_alpha_bmp(path, width, height, pixel):
+    """A 32-bit bottom-up bitmap premultiplied by its alpha, as the system's
+    per-pixel blend expects; pixel(x, y) gives (r, g, b, a)."""
+    rows = bytearray()
+    for y in range(height - 1, -1, -1):
+        for x in range(width):
+            r, g, b, a = pixel(x, y)
+            f = clamp(a) / 255.0
+            rows += bytes((clamp(b * f), clamp(g * f), clamp(r * f), clamp(a)))
+    header = struct.pack('<2sIHHI', b'BM', 14 + 40 + len(rows), 0, 0, 14 + 40)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 32, 0, len(rows), 2835, 2835, 0, 0)
     with open(path, 'wb') as out:
         out.write(header + info + rows)
 
@@ -138,11 +154,30 @@ def frame_art():
     ]
 
 
+def percent_backdrop(x, y):
+    """A soft dark glow with a thin gold ring, behind the background figure."""
+    cx, cy = 16.5, 15.5
+    d = ((x - cx) ** 2 + ((y - cy) * 1.1) ** 2) ** 0.5
+    if abs(d - 14.5) < 1.0:
+        return GOLD + (200 * (1.0 - abs(d - 14.5)),)
+    alpha = max(0.0, 1.0 - d / 15.5) ** 0.6 * 190
+    return (16, 20, 30, alpha)
+
+
+def control_art():
+    """(resource id, width, height, pixel function) of the blended pictures."""
+    return [
+        (198, 34, 32, percent_backdrop),
+    ]
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for resource, width, height, pixel in frame_art():
         write_bmp(os.path.join(folder, '%d.bmp' % resource), width, height, pixel)
+    for resource, width, height, pixel in control_art():
+        write_alpha_bmp(os.path.join(folder, '%d.bmp' % resource), width, height, pixel)
 
 
 if __name__ == '__main__':

@@ -17,6 +17,7 @@
 #include "IErrorMsg.h"
 #include "IIPC_Client.h"
 #include "IPCRecords.h"
+#include "MessageLength.h"
 
 #include <stdarg.h>
 
@@ -92,6 +93,9 @@ protected:
     // expected one, else the "Length Should be" line (0); the line of an
     // operation the client does not know.
     _bool CheckLength(_dword expected, _dword received, const _char* function, const _char* packet);
+    // The same for a length measured in 64 bits: one that no 32-bit length
+    // reaches is shown as the largest, and never matches.
+    _bool CheckMessageLength(const MessageLength& expected, _dword received);
     void LogUnknownOperation(_dword operation);
     // The name of the client's protocol in its lines.
     const _char* ProtoName();

@@ -81,6 +81,15 @@ _bool BaseClient::CheckLength(_dword expected, _dword received, const _char* fun
     return _false;
 }
 
+_bool BaseClient::CheckMessageLength(const MessageLength& expected, _dword received)
+{
+    if (expected.m_Expected == received)
+        return _true;
+    const _dword shown = expected.m_Expected > 0xFFFFFFFFu ? 0xFFFFFFFFu : (_dword) expected.m_Expected;
+    CheckLength(shown == received ? ~received : shown, received, expected.m_Handler, expected.m_Packet);
+    return _false;
+}
+
 void BaseClient::LogUnknownOperation(_dword operation)
 {
     QLFC::Utils::LogOrNull(m_pLog).Log(L"ERROR PT: %s(%d), Unknown Oper: %d", ProtoName(), GetProtoType(), operation);

@@ -10,8 +10,13 @@
 #include "APClient.h"
 #include "BP/BuddyClient.h"
 #include "CP/ChatClient.h"
+#include "DP/CVKDClient.h"
+#include "DP/DSPClient.h"
+#include "DP/GuildClient.h"
 #include "MP/GameClient.h"
 #include "ISTester.h"
+#include "MLP/MLPClient.h"
+#include "NP/NewsClient.h"
 #include "SPClient.h"
 #include "LobbyDefaults.h"
 
@@ -38,7 +43,8 @@ ClientFramework::ClientFramework(const FrameworkParts& parts)
       m_TimeOut(_DEFAULT_TIMEOUT), m_LanguageID(0), m_pLog(_null), m_LobbyReady(_false), m_FixedISAddress(),
       m_ISList(), m_StatusWord(0), m_StatusBits(0), m_JoinValue(-1), m_ISListKind(0), m_SessionUserID(0),
       m_FailureReported(_false), m_pLink(_null), m_pQLIP(_null), m_pAPClient(_null), m_pUI(_null),
-      m_pSPClient(_null), m_pChatClient(_null), m_pBuddyClient(_null), m_pGameClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
+      m_pSPClient(_null), m_pChatClient(_null), m_pBuddyClient(_null), m_pGameClient(_null), m_pNewsClient(_null),
+      m_pCVKDClient(_null), m_pMLPClient(_null), m_pGuildClient(_null), m_pDSPClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
       m_pErrorMsg(_null), m_TimeOutManager(), m_CurrentISIndex(-1), m_MaxConnections(_DEFAULT_MAX_CONNECTIONS),
       m_SessionName(), m_SysInfo(), m_PendingSessionSerial(0), m_PingJobs()
 {
@@ -99,8 +105,25 @@ void ClientFramework::CreateClients()
         m_pGameClient = m_Parts.mCreateGameClient();
     if (m_pGameClient != _null)
         m_Clients.Append(m_pGameClient);
+    CreateDataClients();
     if (m_Parts.mCreateClients != _null)
         m_Parts.mCreateClients(m_Clients);
+}
+
+// The news, game-data, master-lobby, guild and directory clients, in their
+// routing order.
+void ClientFramework::CreateDataClients()
+{
+    m_pNewsClient = new NewsClient();
+    m_pCVKDClient = new CVKDClient();
+    m_pMLPClient = new MLPClient();
+    m_pGuildClient = new GuildClient();
+    m_pDSPClient = new DSPClient(*m_pGuildClient);
+    m_Clients.Append(m_pNewsClient);
+    m_Clients.Append(m_pCVKDClient);
+    m_Clients.Append(m_pMLPClient);
+    m_Clients.Append(m_pGuildClient);
+    m_Clients.Append(m_pDSPClient);
 }
 
 void ClientFramework::SetUpLink()
@@ -143,14 +166,7 @@ void ClientFramework::DestroyParts()
         m_pQLIP->Release();
         m_pQLIP = _null;
     }
-    for (_dword i = 0; i < m_Clients.Number(); i++)
-        delete m_Clients[i];
-    m_Clients.RemoveAll();
-    m_pAPClient = _null;
-    m_pSPClient = _null;
-    m_pChatClient = _null;
-    m_pBuddyClient = _null;
-    m_pGameClient = _null;
+    DestroyClients();
     if (m_pLink != _null)
     {
         m_pLink->Uninitialize();
@@ -161,6 +177,33 @@ void ClientFramework::DestroyParts()
     if (m_pErrorMsg != _null)
         m_pErrorMsg->Release();
     m_pErrorMsg = _null;
+}
+
+// In routing order, except that the directory client, which hands the guild
+// client its guild server, goes right after the master-lobby client.
+void ClientFramework::DestroyClients()
+{
+    for (_dword i = 0; i < m_Clients.Number(); i++)
+    {
+        BaseClient* client = m_Clients[i];
+        if (client == m_pDSPClient)
+            continue;
+        const _bool directoryNext = client == m_pMLPClient;
+        delete client;
+        if (directoryNext)
+            delete m_pDSPClient;
+    }
+    m_Clients.RemoveAll();
+    m_pAPClient = _null;
+    m_pSPClient = _null;
+    m_pChatClient = _null;
+    m_pBuddyClient = _null;
+    m_pGameClient = _null;
+    m_pNewsClient = _null;
+    m_pCVKDClient = _null;
+    m_pMLPClient = _null;
+    m_pGuildClient = _null;
+    m_pDSPClient = _null;
 }
 
 void ClientFramework::SetUI(IClientUI* ui)

@@ -37,6 +37,11 @@ class BaseClient;
 class BuddyClient;
 class ChatClient;
 class GameClient;
+class CVKDClient;
+class DSPClient;
+class GuildClient;
+class MLPClient;
+class NewsClient;
 class SPClient;
 
 // Where Initialize gets the parts it owns from: the processor, the link, the
@@ -306,6 +311,8 @@ public:
 private:
     // ClientFramework.cpp.
     void CreateClients();
+    void CreateDataClients();
+    void DestroyClients();
     void SetUpLink();
     void AddDefaultISAddresses();
     void DestroyParts();
@@ -390,6 +397,11 @@ private:
     ChatClient* m_pChatClient;
     BuddyClient* m_pBuddyClient;
     GameClient* m_pGameClient;
+    NewsClient* m_pNewsClient;
+    CVKDClient* m_pCVKDClient;
+    MLPClient* m_pMLPClient;
+    GuildClient* m_pGuildClient;
+    DSPClient* m_pDSPClient;
     Tessik::Array<BaseClient*> m_Clients;
     _dword m_RequestSerial;
     Tessik::String m_LastErrorText;

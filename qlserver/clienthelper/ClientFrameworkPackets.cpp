@@ -12,7 +12,7 @@ _bool ClientFramework::OnReceive(const QLFC::QLUID* sender, const void* data, _d
 {
     if (protoType == _PROTO_IS)
     {
-        m_pLink->ProcessPacket(sender, protoVersion, data, (_word) length);
+        m_pLink->ProcessPacket(sender, protoVersion, data, length);
         return _false;
     }
     for (_dword i = 0; i < m_Clients.Number(); i++)

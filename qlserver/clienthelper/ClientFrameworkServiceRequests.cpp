@@ -1,7 +1,5 @@
 // ClientFramework: the requests of the services that this framework has no
-// client for (news, item exchange, guild, game data,
-// directory, master-lobby reports). Each is refused with an error line and
-// 0.
+// client for (item exchange). Each is refused with an error line and 0.
 #include "ClientFramework.h"
 
 namespace QLClientHelper1
@@ -10,56 +8,8 @@ namespace QLClientHelper1
 namespace
 {
 
-const _char* const sNews = L"NP";
 const _char* const sExchange = L"EP";
-const _char* const sGameData = L"DP";
-const _char* const sGuild = L"Guild";
-const _char* const sDirectory = L"Directory";
-const _char* const sMasterLobby = L"MLP";
 
-enum : _dword
-{
-    _SERVICE_GAME_DATA = 13,
-    _SERVICE_GUILD = 0x1000000,
-};
-
-}
-
-_dword ClientFramework::QueryNews(_dword, _dword)
-{
-    return Unserved(L"QueryNews", sNews);
-}
-
-// A request for another service than the guild's (or the game data's) is
-// not one of these and is dropped without a word.
-_dword ClientFramework::SendGuildDataRequest(_dword service, _dword, _dword, _dword, _dword, _dword, const void*)
-{
-    if (service != _SERVICE_GUILD)
-    {
-        Ready(L"SendGuildDataRequest");
-        return 0;
-    }
-    return Unserved(L"SendGuildDataRequest", sGuild);
-}
-
-_dword ClientFramework::SendVKDataRequest(_dword service, _dword, _dword, _dword, _dword, _dword, const void*)
-{
-    if (service != _SERVICE_GAME_DATA)
-    {
-        Ready(L"SendVKDataRequest");
-        return 0;
-    }
-    return Unserved(L"SendVKDataRequest", sGameData);
-}
-
-_dword ClientFramework::SendGuildData(_dword, _dword, _dword, _dword, _dword, const void*)
-{
-    return Unserved(L"SendGuildData", sGuild);
-}
-
-_dword ClientFramework::SendDSPData(_dword, const void*, _dword)
-{
-    return Unserved(L"SendDSPData", sDirectory);
 }
 
 _dword ClientFramework::SellItem(const void*, _dword)
@@ -95,21 +45,6 @@ _dword ClientFramework::QueryItem(_dword, _dword, const void*, _dword, _dword)
 _dword ClientFramework::WithdrawItem(_dword, _dword, _dword, const void*)
 {
     return Unserved(L"WithdrawItem", sExchange);
-}
-
-_dword ClientFramework::ReportGameServerStatus(_dword, _dword, _dword, _dword, _dword, const void*)
-{
-    return Unserved(L"ReportGameServerStatus", sMasterLobby);
-}
-
-_dword ClientFramework::GetVKDS()
-{
-    return Unserved(L"GetVKDS", sDirectory);
-}
-
-_dword ClientFramework::GetGLS(_dword)
-{
-    return Unserved(L"GetGLS", sDirectory);
 }
 
 }

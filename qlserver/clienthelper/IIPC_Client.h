@@ -84,7 +84,7 @@ public:
     virtual void SetUpdateSuspended(_dword flag) = 0;
     virtual _bool SetEventReceiver(IIPC_Client_Event_Receiver* receiver) = 0;
     // 15: one received message of the index-server protocol.
-    virtual void ProcessPacket(const QLFC::QLUID* sender, _dword version, const void* data, _word length) = 0;
+    virtual void ProcessPacket(const QLFC::QLUID* sender, _dword version, const void* data, _dword length) = 0;
     // 16, 17: connect to the index-server address (mode IPC_CONNECT_LOGIN
     // logs in, another asks for the index-server list of kind 2); 1 when the
     // connect started. Disconnect drops the connection and the server table.

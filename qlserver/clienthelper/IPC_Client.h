@@ -52,7 +52,7 @@ public:
     _bool ReportText(const Tessik::String& text) override;
     void SetUpdateSuspended(_dword flag) override { m_UpdateSuspended = flag; }
     _bool SetEventReceiver(IIPC_Client_Event_Receiver* receiver) override;
-    void ProcessPacket(const QLFC::QLUID* sender, _dword version, const void* data, _word length) override;
+    void ProcessPacket(const QLFC::QLUID* sender, _dword version, const void* data, _dword length) override;
     _dword ConnectIS(_dword value, _dword mode) override;
     void Disconnect() override;
     void SetISAddress(const Tessik::Address& address) override { m_ISAddress = address; }

@@ -9,7 +9,7 @@
 namespace QLClientHelper1
 {
 
-void IPC_Client::ProcessPacket(const QLFC::QLUID*, _dword, const void* data, _word length)
+void IPC_Client::ProcessPacket(const QLFC::QLUID*, _dword, const void* data, _dword length)
 {
     if (length < sizeof(IPCHeader))
         return;

@@ -4,11 +4,33 @@
 #include "ShellWindowRun.h"
 #include "VKShellWindow.h"
 
+#include "Support/GenerousWait.h"
+#include "Support/WindowPicture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace VKShellWindow;
+
+namespace
+{
+
+// The number of white pixels that the window shows in area once it has
+// painted it anew.
+int WhitePixels(HWND window, const RECT& area)
+{
+    ::RedrawWindow(window, &area, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    HDC dc = ::GetDC(window);
+    int white = 0;
+    for (int y = area.top; y < area.bottom; y++)
+        for (int x = area.left; x < area.right; x++)
+            white += ::GetPixel(dc, x, y) == RGB(255, 255, 255) ? 1 : 0;
+    ::ReleaseDC(window, dc);
+    return white;
+}
+
+}
 
 TEST(VKShellProgressArea, ABarMovesOnlyByATenthOfAPointOrMore)
 {
@@ -44,9 +66,10 @@ TEST(VKShellProgressArea, TheBackgroundPercentageShowsWholePointSteps)
     ASSERT_TRUE(run.Open());
     VKShellControl& control = run.mControl;
     control.SetBackgroundPercentValue(run.Window(), 0.5f);
-    EXPECT_FALSE(run.IsShown(_BACKGROUND_PERCENT_LINE)) << "not shown yet: nothing moves";
+    EXPECT_EQ(L"0.0 %", std::wstring(control.BackgroundPercentText().Text())) << "not shown yet: nothing moves";
     control.ShowBackgroundPercent(run.Window());
-    EXPECT_TRUE(run.IsShown(_BACKGROUND_PERCENT_LINE));
+    EXPECT_TRUE(control.mBackgroundPercentShown);
+    EXPECT_FALSE(run.IsShown(_BACKGROUND_PERCENT_LINE)) << "the whole-number line is another figure";
     struct Case
     {
         float mFraction;
@@ -58,7 +81,7 @@ TEST(VKShellProgressArea, TheBackgroundPercentageShowsWholePointSteps)
     for (const Case& c : cases)
     {
         control.SetBackgroundPercentValue(run.Window(), c.mFraction);
-        EXPECT_EQ(c.mText, run.TextOf(_BACKGROUND_PERCENT_LINE)) << c.mFraction;
+        EXPECT_EQ(c.mText, std::wstring(control.BackgroundPercentText().Text())) << c.mFraction;
     }
 }
 
@@ -79,4 +102,22 @@ TEST(VKShellProgressArea, TheCurrentVersionHidesTheBackgroundLines)
     EXPECT_EQ(L"Game Version <font color=00FFFF>1.003</font>", run.TextOf(_CURRENT_VERSION_LINE));
     EXPECT_FALSE(run.IsShown(_BACKGROUND_VERSION_LINE));
     EXPECT_FALSE(run.IsShown(_BACKGROUND_PERCENT_LINE));
+}
+
+TEST(VKShellProgressArea, TheWindowDuringADownloadShowsBothBarsAndTheBackgroundFigure)
+{
+    ShellWindowRun run;
+    ASSERT_TRUE(run.Open());
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return ::IsWindowVisible(run.Window()) != 0; }, TestSupport::_GENEROUS_WAIT));
+    VKShellControl& control = run.mControl;
+    const RECT figure = { 547, 260, 607, 272 };
+    EXPECT_EQ(0, WhitePixels(run.Window(), figure)) << "no figure before it is shown";
+    control.ShowManifestBar(run.Window(), 1);
+    control.ShowGameFilesBar(run.Window(), 1);
+    control.SetManifestBarValue(run.Window(), 0.42f, 1);
+    control.SetGameFilesBarValue(run.Window(), 0.67f);
+    control.ShowBackgroundPercent(run.Window());
+    control.SetBackgroundPercentValue(run.Window(), 0.457f);
+    EXPECT_GT(WhitePixels(run.Window(), figure), 0) << "the figure is painted in white over its backdrop";
+    EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"window-download.png").c_str()));
 }

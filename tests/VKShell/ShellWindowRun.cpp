@@ -38,6 +38,7 @@ ShellWindowRun::~ShellWindowRun()
     }
     mContext.mShellThread.Close();
     mFrame.Release();
+    mControl.Release();
     mLanguage.Release();
     Tessik::ReleaseAllSingletons();
 }

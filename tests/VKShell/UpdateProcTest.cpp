@@ -360,7 +360,7 @@ TEST_F(UpdateProcTest, ANewerLobbyVersionDownloadsBehindThePlayableOneAndIsSwitc
     EXPECT_TRUE(trace.Contains(L"[SHELL] Background update to 1.003[2026-12-19]\r\n"));
     EXPECT_EQ(L"<font color=00FFFF>Version 1.003</font>", mRun->TextOf(_BACKGROUND_VERSION_LINE));
     EXPECT_TRUE(mRun->IsShown(_BACKGROUND_VERSION_LINE));
-    EXPECT_TRUE(mRun->IsShown(_BACKGROUND_PERCENT_LINE));
+    EXPECT_TRUE(mRun->mControl.mBackgroundPercentShown);
 
     PlaceManifest(L"game2.txt");
     ASSERT_TRUE(WaitTicking([&] {

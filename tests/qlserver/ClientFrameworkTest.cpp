@@ -109,7 +109,7 @@ TEST_F(ClientFrameworkTest, PacketsGoToTheLinkOrTheClientOfTheirProtocol)
         const wchar_t* mLogLine;     // or null
     };
     const Case cases[] = {
-        { false, 3, 70000, L"ProcessPacket from=262153 version=7 length=4464", _null, _null },
+        { false, 3, 70000, L"ProcessPacket from=262153 version=7 length=70000", _null, _null },
         { false, 6, 12, _null, L"Receive from=262153 length=12", _null },
         { false, 7, 12, _null, _null, L"[FRMWK] ERROR, ProtoType: BP(7), From: MSS(262153)" },
         { true, 3, 12, _null, _null, L"[FRWK] ERROR Unexpected Protocol" },

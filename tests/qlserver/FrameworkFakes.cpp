@@ -225,7 +225,7 @@ _bool FakeLink::SetEventReceiver(IIPC_Client_Event_Receiver* receiver)
     return _true;
 }
 
-void FakeLink::ProcessPacket(const QLUID* sender, _dword version, const void*, _word length)
+void FakeLink::ProcessPacket(const QLUID* sender, _dword version, const void*, _dword length)
 {
     mCalls.push_back(Text(L"ProcessPacket from=%u version=%u length=%u", sender->m_Field2, version, length));
 }

@@ -146,7 +146,7 @@ public:
     _bool ReportText(const Tessik::String& text) override;
     void SetUpdateSuspended(_dword) override {}
     _bool SetEventReceiver(QLClientHelper1::IIPC_Client_Event_Receiver* receiver) override;
-    void ProcessPacket(const QLFC::QLUID* sender, _dword version, const void* data, _word length) override;
+    void ProcessPacket(const QLFC::QLUID* sender, _dword version, const void* data, _dword length) override;
     _dword ConnectIS(_dword value, _dword mode) override;
     void Disconnect() override { Record(L"Disconnect"); }
     void SetISAddress(const Tessik::Address& address) override;

@@ -3,6 +3,8 @@
 // test. Each case names the events the link raises and one line it writes.
 #include "IPCLinkTestSupport.h"
 
+#include "Common/Lock.h"
+
 #include <zlib.h>
 
 using namespace QLClientHelper1;
@@ -225,4 +227,22 @@ TEST_F(IPCLinkReceiveTest, AFileServerEntryPastTheEndEndsTheList)
     Receive(LinkMessage(10, 1).PutByte(0).PutWord(1).PutWord(2).PutBytes(cut).Get());
     EXPECT_EQ(std::vector<std::string>({ "5 context=1 total=1" }), mReceiver.mEvents);
     EXPECT_TRUE(mLog.Has(L"[IP] ERROR parse packet, OnRecvFSList, entries end at 1 of 2"));
+}
+
+// A relayed answer above 64 KiB is read whole; its length checks still hold.
+TEST_F(IPCLinkReceiveTest, AMessageBeyondSixteenBitsOfLengthIsReadWhole)
+{
+    Bytes data(70000, '\0');
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = (char) (i % 251);
+    const Bytes whole = ServerData(0, data, (_dword) data.size());
+    const Bytes claiming = ServerData(0, data, (_dword) data.size() + 1);
+    Tessik::ScopedLock lock(*mManager->GetLock());
+    mLink->ProcessPacket(&mISQLUID, IPC_PROTO_VERSION, whole.data(), (_dword) whole.size());
+    EXPECT_EQ(data, mReceiver.mData);
+    mReceiver.mData.clear();
+    mLink->ProcessPacket(&mISQLUID, IPC_PROTO_VERSION, claiming.data(), (_dword) claiming.size());
+    EXPECT_TRUE(mReceiver.mData.empty());
+    EXPECT_TRUE(mLog.Has(L"[IP] ERROR parse packet, Operator: 16, size: 70037, should be at least: 70038, dropped"))
+        << testing::PrintToString(mLog.mLines);
 }

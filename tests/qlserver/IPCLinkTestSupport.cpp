@@ -192,7 +192,7 @@ void LinkForwarder::OnDisconnect(const QLUID* qluid, _dword reason)
 
 _bool LinkForwarder::OnReceive(const QLUID* source, const void* payload, _dword length, _byte, _dword version)
 {
-    mLink.ProcessPacket(source, version, payload, (_word) length);
+    mLink.ProcessPacket(source, version, payload, length);
     return _false;
 }
 
@@ -226,7 +226,7 @@ void IPCLinkTest::Receive(const Bytes& message)
     const std::vector<_byte> bytes(message.begin(), message.end());
     const _byte* placed = mGuard.Place(bytes, bytes.size());
     Tessik::ScopedLock lock(*mManager->GetLock());
-    mLink->ProcessPacket(&mISQLUID, IPC_PROTO_VERSION, placed, (_word) bytes.size());
+    mLink->ProcessPacket(&mISQLUID, IPC_PROTO_VERSION, placed, (_dword) bytes.size());
 }
 
 void IPCLinkTest::ConnectToServer(_dword mode)

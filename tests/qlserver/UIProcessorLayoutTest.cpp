@@ -254,11 +254,10 @@ TEST_F(ClientFrameworkTest, ARequestOfAServiceWithoutAClientWritesOneLineAndTouc
     } unserved[] = {
         { 44, L"MP" },        { 50, L"BP" },    { 51, L"BP" }, { 52, L"BP" },        { 53, L"BP" },        { 54, L"BP" },
         { 55, L"BP" },        { 56, L"BP" },    { 57, L"BP" }, { 58, L"BP" },        { 59, L"BP" },        { 60, L"BP" },
-        { 61, L"BP" },        { 62, L"BP" },    { 63, L"BP" }, { 64, L"BP" },        { 65, L"NP" },        { 68, L"Guild" },
-        { 69, L"Directory" }, { 70, L"EP" },    { 71, L"EP" }, { 72, L"EP" },        { 73, L"EP" },        { 74, L"EP" },
+        { 61, L"BP" },        { 62, L"BP" },    { 63, L"BP" }, { 64, L"BP" },
+        { 70, L"EP" },    { 71, L"EP" }, { 72, L"EP" },        { 73, L"EP" },        { 74, L"EP" },
         { 75, L"EP" },        { 76, L"BP" },    { 77, L"BP" }, { 78, L"BP" },        { 79, L"EP" },        { 81, L"MP" },
-        { 82, L"MP" },        { 83, L"MP" },    { 84, L"MP" }, { 85, L"MLP" },       { 86, L"MP" },        { 87, L"Directory" },
-        { 88, L"Directory" },
+        { 82, L"MP" },        { 83, L"MP" },    { 84, L"MP" }, { 86, L"MP" },
     };
     for (const auto& u : unserved)
     {
@@ -272,14 +271,4 @@ TEST_F(ClientFrameworkTest, ARequestOfAServiceWithoutAClientWritesOneLineAndTouc
                   mLog.mLines);
         EXPECT_TRUE(mLink->mCalls.empty());
     }
-    // Guild and game-data requests for another service are not theirs.
-    mLog.mLines.clear();
-    EXPECT_EQ(0u, Requests().SendGuildDataRequest(13, 1, 2, 3, 4, 0, _null));
-    EXPECT_EQ(0u, Requests().SendVKDataRequest(0x1000000, 1, 2, 3, 4, 0, _null));
-    EXPECT_TRUE(mLog.mLines.empty());
-    EXPECT_EQ(0u, Requests().SendGuildDataRequest(0x1000000, 1, 2, 3, 4, 0, _null));
-    EXPECT_EQ(0u, Requests().SendVKDataRequest(13, 1, 2, 3, 4, 0, _null));
-    EXPECT_EQ((std::vector<std::wstring>{ L"[FRMWK] ERROR SendGuildDataRequest, No Guild Service",
-                                          L"[FRMWK] ERROR SendVKDataRequest, No DP Service" }),
-              mLog.mLines);
 }

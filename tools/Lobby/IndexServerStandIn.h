@@ -14,6 +14,7 @@
 // network manager's lock.
 #pragma once
 
+#include "BuddyServerStandIn.h"
 #include "ChatServerStandIn.h"
 #include "IndexMessages.h"
 
@@ -90,6 +91,8 @@ public:
 
     // Every chat text that the chat servers passed on, as "ROOM FROM: TEXT".
     std::vector<std::wstring> ChatLines() const;
+    // Every buddy chat line that the buddy master carried, as "FROM>TO: TEXT".
+    std::vector<std::wstring> BuddyChatLines() const;
 
     // Every message received, in order; those of one operation.
     std::vector<Bytes> Received() const;
@@ -130,6 +133,13 @@ private:
     // recorded and answered to the peers its answers name; 0 for any other
     // message.
     bool RelayToChat(const Peer& source, const void* payload, _dword length);
+    // The same for the buddy master (IndexServerStandInBuddy.cpp).
+    bool RelayToBuddy(const Peer& source, const void* payload, _dword length);
+    // A relay to one server: its target, protocol and data; 0 for any other
+    // message or one whose size field is wrong.
+    static bool ReadRelay(const void* payload, _dword length, QLFC::QLUID* target, _byte* protocol, Bytes* data);
+    // The user id of the client behind source (0 before its login).
+    _dword UserOf(const Peer& source) const;
     // The user that the last login gave to the client of handle.
     void NoteLoginOf(_dword handle);
     size_t PeerIndex(const Peer& peer);
@@ -165,6 +175,7 @@ private:
     std::vector<Login> mLogins;
     std::vector<Bytes> mReceived;
     ChatServerStandIn mChat;
+    BuddyServerStandIn mBuddy;
     std::vector<Peer> mPeers;
     // The user id of each connection that logged in, by its handle.
     std::vector<std::pair<_dword, _dword>> mHandleUsers;

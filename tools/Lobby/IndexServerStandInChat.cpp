@@ -65,25 +65,41 @@ void IndexServerStandIn::NoteLoginOf(_dword handle)
     mHandleUsers.push_back({ handle, user });
 }
 
-bool IndexServerStandIn::RelayToChat(const Peer& source, const void* payload, _dword length)
+bool IndexServerStandIn::ReadRelay(const void* payload, _dword length, QLFC::QLUID* target, _byte* protocol,
+                                   Bytes* data)
 {
     const Bytes message(static_cast<const char*>(payload), length);
     if (OpOf(message) != _OP_RELAY_TO_SERVER || message.size() < _TARGET_DATA_AT)
         return false;
-    QLFC::QLUID target;
-    std::memcpy(&target, message.data() + _TARGET_AT, sizeof(target));
+    std::memcpy(target, message.data() + _TARGET_AT, sizeof(*target));
     _dword size = 0;
     std::memcpy(&size, message.data() + _TARGET_SIZE_AT, sizeof(size));
-    if (!ChatServerStandIn::Serves(target) || (_byte) message[_TARGET_PROTOCOL_AT] != ChatServerStandIn::_PROTOCOL ||
-        message.size() - _TARGET_DATA_AT != size)
+    if (message.size() - _TARGET_DATA_AT != size)
         return false;
-    mReceived.push_back(message);
+    *protocol = (_byte) message[_TARGET_PROTOCOL_AT];
+    *data = message.substr(_TARGET_DATA_AT);
+    return true;
+}
+
+_dword IndexServerStandIn::UserOf(const Peer& source) const
+{
     _dword user = source.mByQLUID ? source.mQLUID.m_Field2 : 0;
     for (const std::pair<_dword, _dword>& known : mHandleUsers)
         if (!source.mByQLUID && known.first == source.mHandle)
             user = known.second;
-    const std::vector<ChatServerStandIn::Delivery> deliveries =
-        mChat.Answer(PeerIndex(source), user, message.substr(_TARGET_DATA_AT));
+    return user;
+}
+
+bool IndexServerStandIn::RelayToChat(const Peer& source, const void* payload, _dword length)
+{
+    QLFC::QLUID target;
+    _byte protocol = 0;
+    Bytes data;
+    if (!ReadRelay(payload, length, &target, &protocol, &data) || !ChatServerStandIn::Serves(target) ||
+        protocol != ChatServerStandIn::_PROTOCOL)
+        return false;
+    mReceived.push_back(Bytes(static_cast<const char*>(payload), length));
+    const std::vector<ChatServerStandIn::Delivery> deliveries = mChat.Answer(PeerIndex(source), UserOf(source), data);
     for (const ChatServerStandIn::Delivery& delivery : deliveries)
         SendTo(mPeers[delivery.mPeer], ServerData(delivery.mFrom, ChatServerStandIn::_PROTOCOL, delivery.mMessage));
     return true;

@@ -70,6 +70,7 @@ void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClie
     std::vector<QLClientHelper1::ServerRecord> table = { AccountServer() };
     for (const QLClientHelper1::ServerRecord& chat : LobbyStandIn::ChatServerStandIn::ServerRecords())
         table.push_back(chat);
+    table.push_back(LobbyStandIn::BuddyServerStandIn::ServerRecordOf());
     server.SetServers(table);
     server.SetFSEntries(servers);
     server.SetVersions(versions);

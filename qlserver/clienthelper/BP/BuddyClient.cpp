@@ -22,18 +22,14 @@ void BuddyClient::OnReceive(const QLFC::QLUID* sender, const void* data, _dword 
     if (data == _null || length == 0)
         return;
     const _byte* message = static_cast<const _byte*>(data);
-    const BuddyLength expected = BuddyMessageLength(message, length);
+    const MessageLength expected = BuddyMessageLength(message, length);
     if (expected.m_Handler == _null)
     {
         LogUnknownOperation(message[0]);
         return;
     }
-    if (expected.m_Expected != length)
-    {
-        const _dword shown = expected.m_Expected > 0xFFFFFFFFu ? 0xFFFFFFFFu : (_dword) expected.m_Expected;
-        CheckLength(shown == length ? ~length : shown, length, expected.m_Handler, expected.m_Packet);
+    if (!CheckMessageLength(expected, length))
         return;
-    }
     Dispatch(sender, message, length);
 }
 

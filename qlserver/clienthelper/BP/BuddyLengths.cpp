@@ -23,7 +23,7 @@ template <typename T>
 _qword ArrayBytes(const _byte* data, _dword offset, const _byte* end)
 {
     const int bytes = reinterpret_cast<const QLFC::Utils::LSArray<T>*>(data + offset)->Validate(end);
-    return bytes < 0 ? BuddyLength::_INVALID_LENGTH : (_qword) bytes;
+    return bytes < 0 ? MessageLength::_INVALID_LENGTH : (_qword) bytes;
 }
 
 // fixed + the value at offset; fixed alone while the value is not there.
@@ -41,14 +41,14 @@ _qword PlusArrays(_qword expected, const _byte* data, const _byte* end, std::ini
     for (_dword offset : offsets)
     {
         const _qword bytes = ArrayBytes<T>(data, offset, end);
-        if (bytes == BuddyLength::_INVALID_LENGTH || expected == BuddyLength::_INVALID_LENGTH)
-            return BuddyLength::_INVALID_LENGTH;
+        if (bytes == MessageLength::_INVALID_LENGTH || expected == MessageLength::_INVALID_LENGTH)
+            return MessageLength::_INVALID_LENGTH;
         expected += bytes;
     }
     return expected;
 }
 
-_qword MessageLength(const _byte* data, _dword length)
+_qword StoredMessageLength(const _byte* data, _dword length)
 {
     if (length < BP_MESSAGE_FIXED)
         return BP_MESSAGE_FIXED;
@@ -72,7 +72,7 @@ _qword HeadersLength(const _byte* data, _dword length)
     if (length < BP_HEADERS_FIXED)
         return BP_HEADERS_FIXED;
     const int bytes = reinterpret_cast<const Bytes*>(data + BP_HEADER)->ValidateEach(data + length, HeaderEntryLength);
-    return bytes < 0 ? BuddyLength::_INVALID_LENGTH : (_qword) BP_HEADERS_FIXED + (_qword) bytes;
+    return bytes < 0 ? MessageLength::_INVALID_LENGTH : (_qword) BP_HEADERS_FIXED + (_qword) bytes;
 }
 
 _qword TransferLength(const _byte* data, _dword length)
@@ -84,7 +84,7 @@ _qword TransferLength(const _byte* data, _dword length)
 
 }
 
-BuddyLength BuddyMessageLength(const _byte* data, _dword length)
+MessageLength BuddyMessageLength(const _byte* data, _dword length)
 {
     switch (data[0])
     {
@@ -104,7 +104,7 @@ BuddyLength BuddyMessageLength(const _byte* data, _dword length)
     case BP_OP_TRANSFER:
         return { L"HandleSendDataToUserReq", L"BP_TransferClientData_Req", TransferLength(data, length) };
     case BP_OP_TRANSFER_ANSWER: return { L"HandleSendDataToUserRes", L"BP_TransferClientData_Res", 80 };
-    case BP_OP_MESSAGE: return { L"HandleQueryMsgRes", L"BP_ReceiveMessage_Res", MessageLength(data, length) };
+    case BP_OP_MESSAGE: return { L"HandleQueryMsgRes", L"BP_ReceiveMessage_Res", StoredMessageLength(data, length) };
     case BP_OP_MESSAGE_HEADERS:
         return { L"HandleSyncMessage", L"BP_SyncMessageHeader_Req", HeadersLength(data, length) };
     case BP_OP_DELETE_MESSAGE_ANSWER: return { L"HandleDeleteMessageRes", L"BP_DeleteMessage_Res", 16 };

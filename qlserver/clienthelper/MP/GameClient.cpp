@@ -48,22 +48,18 @@ void GameClient::OnReceive(const QLFC::QLUID* sender, const void* data, _dword l
     const _byte* message = static_cast<const _byte*>(data);
     if (message[0] == _OP_SERVER_STATUS)
         return;
-    const GameLength expected = GameMessageLength(message, length);
+    const MessageLength expected = GameMessageLength(message, length);
     if (expected.m_Handler == _null)
     {
         LogUnknownOperation(message[0]);
         return;
     }
-    if (expected.m_Expected != length)
-    {
-        const _dword shown = expected.m_Expected > 0xFFFFFFFFu ? 0xFFFFFFFFu : (_dword) expected.m_Expected;
-        CheckLength(shown == length ? ~length : shown, length, expected.m_Handler, expected.m_Packet);
+    if (!CheckMessageLength(expected, length))
         return;
-    }
     Dispatch(sender, message, length);
 }
 
-_bool GameClient::Dispatch(const QLFC::QLUID* sender, const _byte* data, _dword length)
+void GameClient::Dispatch(const QLFC::QLUID* sender, const _byte* data, _dword length)
 {
     const _dword senderID = sender->m_Field2;
     switch (data[0])
@@ -72,30 +68,29 @@ _bool GameClient::Dispatch(const QLFC::QLUID* sender, const _byte* data, _dword 
         LogRecv(ReadAt<_dword>(data, 8), sender, L"HandleLoginRes");
         if (m_pUI != _null)
             m_pUI->OnGameServerLoginRes(ReadAt<_dword>(data, 8), senderID);
-        return _true;
-    case _OP_MATCH_ANSWER: return _true;
-    case _OP_DISPATCH: HandleDispatchGame(sender, data, length); return _true;
-    case _OP_START_GAME: HandleStartGameNotice(sender, data); return _true;
-    case _OP_REPORT_ANSWER: HandleReportGameResult(sender, data); return _true;
-    case _OP_START_MATCH: HandleStartMatch(sender, data); return _true;
+        return;
+    case _OP_MATCH_ANSWER: return;
+    case _OP_DISPATCH: HandleDispatchGame(sender, data, length); return;
+    case _OP_START_GAME: HandleStartGameNotice(sender, data); return;
+    case _OP_REPORT_ANSWER: HandleReportGameResult(sender, data); return;
+    case _OP_START_MATCH: HandleStartMatch(sender, data); return;
     case _OP_PING_REQUEST:
         LogRecvNoResult(sender, L"UpdateGS2ISPingValue Request");
         m_PingRequester = *sender;
         m_pFramework->QueryISList(_PING_LIST_KIND);
-        return _true;
+        return;
     case _OP_CANCEL_ANSWER:
         LogRecv(ReadAt<_dword>(data, 8), sender, L"OnCancelMatchResult, RoomID: %d", ReadAt<_dword>(data, 12));
         if (m_pUI != _null)
             m_pUI->OnCancelMatchResult(ReadAt<_dword>(data, 8), ReadAt<_dword>(data, 12), senderID);
-        return _true;
+        return;
     case _OP_PREASSIGN:
         LogRecvNoResult(sender, L"OnPreassignGame, game number: %d", ReadAt<_dword>(data, 8));
         if (m_pUI != _null)
             m_pUI->OnPreassignGame(ReadAt<_dword>(data, 8), senderID, ReadAt<_dword>(data, 4));
-        return _true;
-    case _OP_MATCH_STATUS: HandleUpdateMatchStatus(sender, data); return _true;
+        return;
+    case _OP_MATCH_STATUS: HandleUpdateMatchStatus(sender, data); return;
     }
-    return _false;
 }
 
 _dword GameClient::ChatServerOf(_dword roomID)

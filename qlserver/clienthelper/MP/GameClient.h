@@ -86,7 +86,7 @@ private:
 
     // The dispatching server's id of a game, 0 when unknown.
     _dword DispatcherOf(_qword gameID) const;
-    _bool Dispatch(const QLFC::QLUID* sender, const _byte* data, _dword length);
+    void Dispatch(const QLFC::QLUID* sender, const _byte* data, _dword length);
     void HandleDispatchGame(const QLFC::QLUID* sender, const _byte* data, _dword length);
     void HandleStartGameNotice(const QLFC::QLUID* sender, const _byte* data);
     void HandleReportGameResult(const QLFC::QLUID* sender, const _byte* data);

@@ -25,13 +25,13 @@ _qword DispatchLength(const _byte* data, _dword length)
         return _DISPATCH_FIXED;
     const _qword extra = ReadAt<_dword>(data, _DISPATCH_EXTRA);
     if (extra > length - _DISPATCH_FIXED)
-        return GameLength::_INVALID_LENGTH;
+        return MessageLength::_INVALID_LENGTH;
     _qword position = _DISPATCH_FIXED + extra;
     const _word count = ReadAt<_word>(data, _DISPATCH_COUNT);
     for (_dword i = 0; i < count; i++)
     {
         if (position + _USER_FIXED > length)
-            return GameLength::_INVALID_LENGTH;
+            return MessageLength::_INVALID_LENGTH;
         position += _USER_FIXED + (_qword) ReadAt<_dword>(data, (_dword) position + 8);
     }
     return position;
@@ -39,7 +39,7 @@ _qword DispatchLength(const _byte* data, _dword length)
 
 }
 
-GameLength GameMessageLength(const _byte* data, _dword length)
+MessageLength GameMessageLength(const _byte* data, _dword length)
 {
     switch (data[0])
     {

@@ -4,21 +4,14 @@
 
 #include "Common/TessikTypes.h"
 
+#include "clienthelper/MessageLength.h"
+
 namespace QLClientHelper1
 {
-
-struct GameLength
-{
-    static constexpr _qword _INVALID_LENGTH = ~(_qword) 0;
-
-    const _char* m_Handler;
-    const _char* m_Packet;
-    _qword m_Expected;
-};
 
 // The expected length of the message of data[0] (length >= 1); 0 in
 // m_Handler for an op that the match service does not send or that is
 // taken without a check.
-GameLength GameMessageLength(const _byte* data, _dword length);
+MessageLength GameMessageLength(const _byte* data, _dword length);
 
 }

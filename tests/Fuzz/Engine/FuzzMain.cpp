@@ -52,11 +52,11 @@ _bool ParseOptions(int argc, char** argv, Options& options)
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
         if (option == "--seed" && hasValue)
-            options.mSeed = (unsigned int) strtoul(argv[++i], _null, 0);
+            options.mSeed = (unsigned int) strtoul(argv[++i], _null, 10);
         else if (option == "--count" && hasValue)
-            options.mCount = (unsigned int) strtoul(argv[++i], _null, 0);
+            options.mCount = (unsigned int) strtoul(argv[++i], _null, 10);
         else if (option == "--seconds" && hasValue)
-            options.mSeconds = (unsigned int) strtoul(argv[++i], _null, 0);
+            options.mSeconds = (unsigned int) strtoul(argv[++i], _null, 10);
         else if (option == "--failures" && hasValue)
             options.mFailures = argv[++i];
         else if (option == "--run")
@@ -97,7 +97,8 @@ const wchar_t* ExpectedAssertion(const Target& target, const std::wstring& text)
 }
 
 // Reads one input with the trace on the debugger output, counting its
-// result and lines; an assertion report is a fault.
+// result and lines; an assertion report other than the target's expected
+// ones is a fault.
 void RunOne(const Target& target, GuardedInput& guard, const Bytes& input)
 {
     sCounter.BeginInput();

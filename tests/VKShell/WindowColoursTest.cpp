@@ -1,0 +1,66 @@
+// The colours that the window gives its edits and statics: white text on the
+// window's own background, an edit's brush kept until the theme changes.
+#include "ShellWindowRun.h"
+#include "VKShellWindow.h"
+
+#include <gtest/gtest.h>
+
+using namespace VKShellWindow;
+
+namespace
+{
+
+HBRUSH AskColours(HWND window, UINT message, HWND control, HDC dc)
+{
+    return (HBRUSH) ::SendMessageW(window, message, (WPARAM) dc, (LPARAM) control);
+}
+
+// The colour of the top-left pixel of a pattern brush's picture.
+COLORREF PatternColour(HBRUSH brush)
+{
+    LOGBRUSH pattern = {};
+    if (::GetObjectW(brush, sizeof(pattern), &pattern) == 0 || pattern.lbStyle != BS_PATTERN)
+        return CLR_INVALID;
+    HDC surface = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(surface, (HBITMAP) pattern.lbHatch);
+    const COLORREF colour = ::GetPixel(surface, 0, 0);
+    ::SelectObject(surface, old);
+    ::DeleteDC(surface);
+    return colour;
+}
+
+}
+
+TEST(VKShellWindowColours, AnEditKeepsItsBackgroundBrushUntilTheThemeChanges)
+{
+    ShellWindowRun run;
+    ASSERT_TRUE(run.Open());
+    HWND account = run.Control(_ACCOUNT_EDIT), password = run.Control(_PASSWORD_EDIT);
+    HDC dc = ::GetDC(account);
+    const HBRUSH first = AskColours(run.Window(), WM_CTLCOLOREDIT, account, dc);
+    EXPECT_EQ(RGB(255, 255, 255), ::GetTextColor(dc));
+    EXPECT_EQ(TRANSPARENT, ::GetBkMode(dc));
+    const COLORREF before = PatternColour(first);
+    EXPECT_NE(CLR_INVALID, before) << "a brush of the background behind the edit";
+    EXPECT_EQ(first, AskColours(run.Window(), WM_CTLCOLOREDIT, account, dc)) << "made once";
+    EXPECT_NE(first, AskColours(run.Window(), WM_CTLCOLOREDIT, password, dc)) << "one per edit";
+
+    run.Choose(_THEME_LIST, 1);
+    const HBRUSH after = AskColours(run.Window(), WM_CTLCOLOREDIT, account, dc);
+    EXPECT_NE(CLR_INVALID, PatternColour(after));
+    EXPECT_NE(before, PatternColour(after)) << "the new theme's background";
+    ::ReleaseDC(account, dc);
+}
+
+TEST(VKShellWindowColours, ADisabledStaticIsColouredAsAnEdit)
+{
+    ShellWindowRun run;
+    ASSERT_TRUE(run.Open());
+    HWND line = run.Control(_STATUS_LINE);
+    HDC dc = ::GetDC(line);
+    EXPECT_EQ((HBRUSH) ::GetStockObject(NULL_BRUSH), AskColours(run.Window(), WM_CTLCOLORSTATIC, line, dc));
+    ::EnableWindow(line, FALSE);
+    EXPECT_NE(CLR_INVALID, PatternColour(AskColours(run.Window(), WM_CTLCOLORSTATIC, line, dc)));
+    EXPECT_EQ(RGB(255, 255, 255), ::GetTextColor(dc));
+    ::ReleaseDC(line, dc);
+}

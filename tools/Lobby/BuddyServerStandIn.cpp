@@ -1,0 +1,182 @@
+#include "BuddyServerStandIn.h"
+
+#include <cstring>
+
+namespace LobbyStandIn
+{
+
+using QLClientHelper1::ServerRecord;
+
+namespace
+{
+
+const _dword _SERVER_ID = (21u << 16) | 1;
+
+enum : _dword
+{
+    _OP_BUDDY_LOGIN = 1,
+    _OP_LOGIN_ANSWER = 2,
+    _OP_LIST = 5,
+    _OP_STATE = 6,
+    _OP_CONFIG = 11,
+    _OP_CONFIG_ANSWER = 12,
+    _OP_DATA = 13,
+    _BUDDY_LOGIN_SIZE = 19,
+    _CONFIG_FIXED = 19,
+    _DATA_FIXED = 27,
+    _DATA_KIND_CHAT = 3,
+    _MASK_INITIAL = 0x8000,
+    _MASK_HIDDEN = 0x1,
+    _SYNC_ADD = 1,
+    _ENTRY_BUDDY = 1,
+};
+
+template <typename T>
+void Put(Bytes& bytes, T value)
+{
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+template <typename T>
+T Get(const Bytes& bytes, size_t offset)
+{
+    T value = T();
+    if (offset + sizeof(T) <= bytes.size())
+        std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    return value;
+}
+
+Bytes Header(_byte op, _dword context)
+{
+    Bytes bytes;
+    Put<_byte>(bytes, op);
+    Put<_byte>(bytes, 1);
+    Put<_word>(bytes, 0);
+    Put<_dword>(bytes, context);
+    return bytes;
+}
+
+Bytes ListOf(const std::vector<_dword>& buddies)
+{
+    Bytes list = Header(_OP_LIST, 0);
+    Put<_word>(list, (_word) buddies.size());
+    Put<_word>(list, (_word) buddies.size());
+    Put<_dword>(list, _SYNC_ADD);
+    for (_dword buddy : buddies)
+    {
+        Put<_dword>(list, buddy);
+        Put<_dword>(list, _ENTRY_BUDDY);
+    }
+    return list;
+}
+
+Bytes StateOf(_dword buddy, _dword mask, _dword status)
+{
+    Bytes state = Header(_OP_STATE, 0);
+    Put<_dword>(state, buddy);
+    Put<_dword>(state, mask);
+    Put<_dword>(state, status);
+    Put<_dword>(state, 0);
+    state.append(3, '\0');
+    return state;
+}
+
+}
+
+QLFC::QLUID BuddyServerStandIn::ServerQLUID()
+{
+    QLFC::QLUID qluid = {};
+    qluid.m_Field1 = 1;
+    qluid.m_Field2 = _SERVER_ID;
+    return qluid;
+}
+
+ServerRecord BuddyServerStandIn::ServerRecordOf()
+{
+    return ServerRecord{ ServerQLUID(), _SERVER_TYPE, 1, QLClientHelper1::IPC_SERVER_USABLE };
+}
+
+bool BuddyServerStandIn::Serves(const QLFC::QLUID& target)
+{
+    return target.m_Field2 == _SERVER_ID;
+}
+
+std::vector<BuddyServerStandIn::Delivery> BuddyServerStandIn::Answer(size_t peer, _dword user, const Bytes& request)
+{
+    switch (OpOf(request))
+    {
+    case _OP_BUDDY_LOGIN: return request.size() == _BUDDY_LOGIN_SIZE ? LoginAnswer(peer, user, request) : std::vector<Delivery>();
+    case _OP_CONFIG:
+        return request.size() >= _CONFIG_FIXED ? StatusAnswer(peer, user, request) : std::vector<Delivery>();
+    case _OP_DATA: return request.size() >= _DATA_FIXED + 4 ? DataAnswer(user, request) : std::vector<Delivery>();
+    }
+    return {};
+}
+
+// The login's answer, then the list of every other member, each online; the
+// others hear of the new member.
+std::vector<BuddyServerStandIn::Delivery> BuddyServerStandIn::LoginAnswer(size_t peer, _dword user,
+                                                                          const Bytes& request)
+{
+    std::vector<Delivery> deliveries;
+    Bytes answer = Header(_OP_LOGIN_ANSWER, ContextOf(request));
+    Put<_dword>(answer, 0);
+    deliveries.push_back({ peer, answer });
+    std::vector<_dword> buddies;
+    for (const Member& member : mMembers)
+        if (member.mUserID != user)
+            buddies.push_back(member.mUserID);
+    deliveries.push_back({ peer, ListOf(buddies) });
+    for (_dword buddy : buddies)
+        deliveries.push_back({ peer, StateOf(buddy, _MASK_INITIAL, 0) });
+    for (const Member& member : mMembers)
+    {
+        if (member.mUserID == user)
+            continue;
+        deliveries.push_back({ member.mPeer, ListOf({ user }) });
+        deliveries.push_back({ member.mPeer, StateOf(user, _MASK_INITIAL, 0) });
+    }
+    mMembers.push_back({ peer, user });
+    return deliveries;
+}
+
+// The answer, and the others hear whether the user hides.
+std::vector<BuddyServerStandIn::Delivery> BuddyServerStandIn::StatusAnswer(size_t peer, _dword user,
+                                                                           const Bytes& request)
+{
+    std::vector<Delivery> deliveries;
+    Bytes answer = Header(_OP_CONFIG_ANSWER, ContextOf(request));
+    Put<_dword>(answer, 0);
+    deliveries.push_back({ peer, answer });
+    const _byte status = Get<_byte>(request, 10);
+    for (const Member& member : mMembers)
+        if (member.mUserID != user)
+            deliveries.push_back({ member.mPeer, StateOf(user, _MASK_HIDDEN, status != 0 ? _MASK_HIDDEN : 0) });
+    return deliveries;
+}
+
+// Buddy data goes on unchanged to the member it names.
+std::vector<BuddyServerStandIn::Delivery> BuddyServerStandIn::DataAnswer(_dword user, const Bytes& request)
+{
+    const _dword to = Get<_dword>(request, 12);
+    if (Get<_dword>(request, 24) == _DATA_KIND_CHAT)
+    {
+        std::wstring text;
+        for (size_t at = 28; at + 1 < request.size(); at += 2)
+        {
+            const wchar_t unit = (wchar_t) Get<_word>(request, at);
+            if (unit == 0)
+                break;
+            text += unit;
+        }
+        mChatLines.push_back(std::to_wstring(user) + L">" + std::to_wstring(to) + L": " + text);
+    }
+    Bytes data = request;
+    std::memcpy(&data[8], &user, sizeof(user));
+    for (const Member& member : mMembers)
+        if (member.mUserID == to)
+            return { Delivery{ member.mPeer, data } };
+    return {};
+}
+
+}
