@@ -30,6 +30,8 @@ public:
         // The backdrop of the background percentage and the font of its figure.
         _PERCENT_BACKDROP = 198,
         _FIGURE_FONT = 141,
+        // The background picture of theme i is this + i.
+        _BACKGROUND_PICTURE = 150,
     };
 
     // Empty lists; theme and language index 0; the login area not shown.
@@ -119,10 +121,19 @@ private:
     };
 
     HBITMAP MakeBackgroundPiece(HWND window, HWND control);
+    // VKShellControlBackground.cpp
+    HDC ComposedBackground(HWND window);
+    void CopyBackgroundPiece(HDC dc, HWND control, const RECT& rectangle);
+    void ReleaseBackground();
     void DiscardEditBrushes();
 
     Tessik::Array<EditBrushRecord> mEditBrushes;
     HBITMAP mPercentBackdrop;
+    HDC mBackBuffer;
+    HBITMAP mBackPicture;
+    HBITMAP mOldBackPicture;
+    int mComposedTheme;
+    _bool mComposedLogin;
     VKShellWindowFont mFigureFont;
 
     void DrawListItem(const DRAWITEMSTRUCT& item);

@@ -39,11 +39,10 @@ void Fill(HDC dc, const RECT& rectangle, COLORREF colour)
     ::DeleteObject(brush);
 }
 
-void DrawRichTextLine(const DRAWITEMSTRUCT& item, COLORREF background)
+void DrawRichTextLine(const DRAWITEMSTRUCT& item)
 {
     _char text[1024];
     ::GetWindowTextW(item.hwndItem, text, 1024);
-    Fill(item.hDC, item.rcItem, background);
     HGDIOBJ old = ::SelectObject(item.hDC, (HGDIOBJ) ::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
     VKShellControlMarkup::DrawLine(item.hDC, item.rcItem, text, AlignmentOf((int) item.CtlID));
     ::SelectObject(item.hDC, old);
@@ -60,7 +59,11 @@ void VKShellControl::Paint(HWND window, HDC dc)
 {
     RECT client;
     ::GetClientRect(window, &client);
-    Fill(dc, client, BackgroundColour());
+    HDC background = ComposedBackground(window);
+    if (background != _null)
+        ::BitBlt(dc, 0, 0, client.right, client.bottom, background, 0, 0, SRCCOPY);
+    else
+        Fill(dc, client, BackgroundColour());
     PaintBackgroundPercent(dc);
 }
 
@@ -68,7 +71,8 @@ _bool VKShellControl::DrawItem(const DRAWITEMSTRUCT& item)
 {
     if (item.CtlType == ODT_STATIC)
     {
-        DrawRichTextLine(item, BackgroundColour());
+        CopyBackgroundPiece(item.hDC, item.hwndItem, item.rcItem);
+        DrawRichTextLine(item);
         if (item.CtlID == _MANIFEST_BAR || item.CtlID == _GAME_FILES_BAR)
             DrawBar(item);
         return _true;

@@ -178,6 +178,7 @@ void VKShellControl::Release()
     mPercentBackdrop = _null;
     mFigureFont.Release();
     DiscardEditBrushes();
+    ReleaseBackground();
 }
 
 void VKShellControl::ShowBackgroundVersion(HWND window, Tessik::StringPtr version)

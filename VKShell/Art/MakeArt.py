@@ -164,17 +164,77 @@ def percent_backdrop(x, y):
     return (16, 20, 30, alpha)
 
 
+def panel(width, height, alpha=150):
+    """A dark glass panel with rounded corners and a thin gold edge."""
+    radius = 6
+
+    def pixel(x, y):
+        dx = max(radius - x, 0, x - (width - 1 - radius))
+        dy = max(radius - y, 0, y - (height - 1 - radius))
+        d = (dx * dx + dy * dy) ** 0.5
+        if d > radius:
+            return (0, 0, 0, 0)
+        edge = x == 0 or y == 0 or x == width - 1 or y == height - 1 or d > radius - 1
+        if edge:
+            return GOLD + (210,)
+        shade = mix((20, 24, 36), (8, 10, 16), y / height)
+        return shade + (alpha,)
+    return pixel
+
+
+def ornament(width, height):
+    """A gold rule that fades out towards both ends."""
+    def pixel(x, y):
+        fade = 1.0 - abs(x - width / 2) / (width / 2)
+        core = 1.0 - abs(y - (height - 1) / 2) / (height / 2)
+        return GOLD + (255 * fade * max(core, 0.0),)
+    return pixel
+
+
 def control_art():
     """(resource id, width, height, pixel function) of the blended pictures."""
     return [
+        (161, 290, 440, panel(290, 440)),
+        (162, 289, 236, panel(289, 236)),
+        (192, 300, 66, panel(300, 66, 120)),
+        (164, 289, 8, ornament(289, 8)),
+        (191, 205, 26, panel(205, 26, 90)),
         (198, 34, 32, percent_backdrop),
     ]
+
+
+# The window's background per theme: a deep gradient with a soft glow behind
+# the account panel and a faint diagonal weave.
+BACKGROUND_WIDTH = 728
+BACKGROUND_HEIGHT = 457
+THEMES = [
+    ((38, 52, 78), (10, 14, 24), (92, 120, 170)),   # night
+    ((30, 64, 44), (8, 18, 12), (96, 150, 96)),     # forest
+    ((84, 44, 30), (22, 10, 8), (200, 110, 60)),    # embers
+]
+
+
+def background(theme):
+    top, foot, glow = THEMES[theme]
+
+    def pixel(x, y):
+        colour = mix(top, foot, y / BACKGROUND_HEIGHT)
+        d = (((x - 470) / 260.0) ** 2 + ((y - 180) / 200.0) ** 2) ** 0.5
+        colour = mix(colour, glow, max(0.0, 1.0 - d) * 0.35)
+        if (x + y) % 9 == 0:
+            colour = mix(colour, (0, 0, 0), 0.12)
+        return colour
+    return pixel
+
+
+def background_art():
+    return [(150 + theme, BACKGROUND_WIDTH, BACKGROUND_HEIGHT, background(theme)) for theme in range(len(THEMES))]
 
 
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    for resource, width, height, pixel in frame_art():
+    for resource, width, height, pixel in frame_art() + background_art():
         write_bmp(os.path.join(folder, '%d.bmp' % resource), width, height, pixel)
     for resource, width, height, pixel in control_art():
         write_alpha_bmp(os.path.join(folder, '%d.bmp' % resource), width, height, pixel)
