@@ -13,7 +13,6 @@
 
 #include "Common/DiskSpace.h"
 #include "Common/Singletons.h"
-#include "Common/StringFormatter.h"
 #include "Storage/IResourceDownloader.h"
 
 namespace VKShellUpdate
@@ -24,7 +23,6 @@ namespace
 
 const _dword _NO_TASK = (_dword) -1;
 const _dword _SPEED_SECONDS = 10;
-const _dword _LINE_CHARACTERS = 1024;
 
 // The task the loop follows: the manifest's while it runs, else the game
 // files', else 0 (the automatic download).
@@ -74,29 +72,15 @@ _bool HasSources(Tessik::IResourceDownloader& downloader)
     return downloader.GetOutgoingPeerNumber() + downloader.GetIncomingPeerNumber() > 0;
 }
 
-// The label, the speed and the time left; while nothing flows no time is
-// shown, and with no source at all the line says that it waits for one. A
-// download that waits for disk space says so instead.
+// The label, the speed and the time left, or why nothing flows; no line once
+// nothing is left to bring.
 void ShowProgressLine(UpdateRun& run, _dword task, float speed, double bytesLeft, _bool sources)
 {
     const _char* label = task != 0 && !run.mBackground ? L"SHELLUI_UPDATEDL" : L"SHELLUI_BACKDL";
-    const _dword remaining = RemainingMilliseconds(bytesLeft, speed);
-    _char line[_LINE_CHARACTERS];
-    using Tessik::StringFormatter;
-    if (Tessik::DiskSpace::IsWaiting())
-        StringFormatter::FormatBuffer(line, _LINE_CHARACTERS, L"<font color=0000FF>%s</font>",
-                                      ShellText(L"SHELLUI_DISKFULL").Text());
-    else if (remaining == _NO_ESTIMATE && !sources)
-        StringFormatter::FormatBuffer(line, _LINE_CHARACTERS, L"%s ...", ShellText(L"SHELLUI_WAITSERVER").Text());
-    else if (remaining == _NO_ESTIMATE)
-        StringFormatter::FormatBuffer(line, _LINE_CHARACTERS, L"%s <font color=0000FF>%3.1f</font> KB/s",
-                                      ShellText(label).Text(), (double) speed);
-    else
-        StringFormatter::FormatBuffer(line, _LINE_CHARACTERS,
-                                      L"%s <font color=0000FF>%3.1f</font> KB/s %s <font color=0000FF>%s</font>",
-                                      ShellText(label).Text(), (double) speed, ShellText(L"SHELLUI_REMAINTIME").Text(),
-                                      FormatRemainTime(remaining).Text());
-    SetTextWhenChanged(run.mWindow, VKShellWindow::_PROGRESS_LINE, line);
+    const ProgressLineState state = { speed, bytesLeft, sources, Tessik::DiskSpace::IsWaiting() };
+    const ProgressLineTexts texts = { ShellText(label), ShellText(L"SHELLUI_REMAINTIME"),
+                                      ShellText(L"SHELLUI_WAITSERVER"), ShellText(L"SHELLUI_DISKFULL") };
+    SetTextWhenChanged(run.mWindow, VKShellWindow::_PROGRESS_LINE, ProgressLineText(state, texts));
 }
 
 // The task's progress on the bars; 1 when it is complete.

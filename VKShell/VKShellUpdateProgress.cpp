@@ -11,7 +11,18 @@ namespace
 const _dword _HOUR = 3600000;
 const _dword _MINUTE = 60000;
 const _dword _SECOND = 1000;
-const float _LOWEST_SPEED = 0.0001f;
+// The line shows the speed with one decimal: below this it reads 0.0, and a
+// time computed from it would contradict it.
+const float _LOWEST_SPEED = 0.05f;
+
+// A time that runs shows at least its second: 400 ms left read "00".
+_dword RoundedUpToSecond(_dword milliseconds)
+{
+    const _dword part = milliseconds % _SECOND;
+    if (part == 0 || milliseconds > _NO_ESTIMATE - _SECOND)
+        return milliseconds;
+    return milliseconds - part + _SECOND;
+}
 
 }
 
@@ -36,6 +47,28 @@ _dword RemainingMilliseconds(double bytesLeft, float speed)
         return _NO_ESTIMATE;
     const double milliseconds = bytesLeft / 1024.0 / speed * 1000.0;
     return milliseconds >= (double) _NO_ESTIMATE ? _NO_ESTIMATE : (_dword) milliseconds;
+}
+
+Tessik::String ProgressLineText(const ProgressLineState& state, const ProgressLineTexts& texts)
+{
+    Tessik::String line;
+    if (state.mWaitsForSpace)
+    {
+        line.Format(L"<font color=0000FF>%s</font>", texts.mDiskFull.Text());
+        return line;
+    }
+    if (state.mBytesLeft <= 0.0)
+        return line;
+    const _dword remaining = RemainingMilliseconds(state.mBytesLeft, state.mSpeed);
+    if (remaining == _NO_ESTIMATE && !state.mSources)
+        line.Format(L"%s ...", texts.mWaitServer.Text());
+    else if (remaining == _NO_ESTIMATE)
+        line.Format(L"%s <font color=0000FF>%3.1f</font> KB/s", texts.mLabel.Text(), (double) state.mSpeed);
+    else
+        line.Format(L"%s <font color=0000FF>%3.1f</font> KB/s %s <font color=0000FF>%s</font>", texts.mLabel.Text(),
+                    (double) state.mSpeed, texts.mRemainTime.Text(),
+                    FormatRemainTime(RoundedUpToSecond(remaining)).Text());
+    return line;
 }
 
 AutoDownloadProgress::AutoDownloadProgress() : mStarted(_false), mTotal(0), mMissing(0), mBaseline(0)

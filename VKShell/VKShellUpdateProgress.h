@@ -17,9 +17,35 @@ Tessik::String FormatRemainTime(_dword milliseconds);
 const _dword _NO_ESTIMATE = 0xFFFFFFFF;
 
 // Milliseconds to fetch bytesLeft at speed KiB/s: 0 when nothing is left;
-// _NO_ESTIMATE while nothing flows (a speed below 0.0001 KiB/s) or when the
-// time does not fit into 32 bits.
+// _NO_ESTIMATE while nothing flows (a speed that the line shows as 0.0, below
+// 0.05 KiB/s) or when the time does not fit into 32 bits.
 _dword RemainingMilliseconds(double bytesLeft, float speed);
+
+// What one pass of the update loop knows of the download it follows.
+struct ProgressLineState
+{
+    float mSpeed;          // KiB/s over the last seconds
+    double mBytesLeft;     // bytes it has still to bring
+    _bool mSources;        // 1 while some peer link is up
+    _bool mWaitsForSpace;  // 1 while a store waits for disk space
+};
+
+// The line's texts in the window's language.
+struct ProgressLineTexts
+{
+    Tessik::StringPtr mLabel;       // the download's kind
+    Tessik::StringPtr mRemainTime;  // the word before the time
+    Tessik::StringPtr mWaitServer;  // no source answers
+    Tessik::StringPtr mDiskFull;    // the download waits for room
+};
+
+// The progress line: the disk-space text while a store waits for room; an
+// empty line when the download has nothing left to bring (it is done, or
+// there is nothing to fetch); the waiting text while nothing flows and no
+// source is up; else the label and the speed, followed by the remaining time
+// only when the speed gives one, rounded up to whole seconds so that a
+// download with bytes left never reads "00".
+Tessik::String ProgressLineText(const ProgressLineState& state, const ProgressLineTexts& texts);
 
 // The automatic download's progress over the manifest in use: total and
 // missing bytes are counted when it starts, together with the downloader's

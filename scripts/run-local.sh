@@ -185,11 +185,16 @@ wait_launcher_end() {
     launcher_pid=""
 }
 
-# The text of the window's progress line (control 1007) once it shows one,
-# without its colour tags, through RUN's driver log.
+# What the window's progress line (control 1007) showed once the version was
+# playable (the account typed and LOGIN enabled) and over the two seconds
+# after, each text without its colour tags, through RUN's driver log; an
+# empty line reads "no progress line".
 progress_line() {
-    wine "$build_dir/tests/VKShellDriver.exe" text 1007 60000 >> "$site/driver-$1.log" 2>&1 || return 1
-    text_after "$site/driver-$1.log" "control 1007 shows" 'shows ' | sed 's/<[^>]*>//g'
+    local driver=$build_dir/tests/VKShellDriver.exe log=$site/driver-$1.log
+    wine "$driver" type "$account" "$password" 60000 >> "$log" 2>&1 || return 1
+    wine "$driver" watch 1007 2000 >> "$log" 2>&1 || return 1
+    grep -aF "control 1007 shows" "$log" | tr -d '\r' | sed 's/.*shows //; s/<[^>]*>//g; s/^""$/no progress line/' |
+        paste -sd '|' | sed 's/|/, then /g'
 }
 
 # The address the first run's news page was sent to, and how the news server
@@ -309,6 +314,8 @@ grep -q '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" || fail "the sample 
 stage "the sample game in the lobby's room: $(grep -m1 '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
 grep -q '^lobby buddy chat from=' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's buddy line"
 stage "the sample game's buddies: $(grep -m1 '^lobby buddy login=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r'), $(grep -m1 '^lobby buddy chat from=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
+grep -q '^lobby news=102000: ' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's news from the lobby"
+stage "the sample game's news: $(grep -m1 '^lobby news=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
 second_run || fail "the second run (recorded version, login)"
 game_record_ok || fail "the second run's game record (no user name $account or no framework)"
 save_logs

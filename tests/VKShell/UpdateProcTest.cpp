@@ -170,6 +170,14 @@ protected:
     {
         return WaitTicking([&] { return mRun->TextOf(id) == text; });
     }
+    // A download with nothing left to bring shows no line: a text put there
+    // is cleared by the next pass (it once read "Background download 0.0
+    // KB/s ETA 00").
+    bool WaitForNoProgressLine()
+    {
+        ::SetDlgItemTextW(mRun->Window(), _PROGRESS_LINE, L"a line of an earlier pass");
+        return WaitForText(_PROGRESS_LINE, L"");
+    }
     bool WaitForLoginState()
     {
         return WaitTicking([&] { return mRun->IsShown(_ACCOUNT_EDIT) && mRun->IsShown(_LOGIN_BUTTON); });
@@ -210,8 +218,7 @@ TEST_F(UpdateProcTest, TheStandaloneRoadOffersTheLoginAndTheLoginStartsTheGame)
     ASSERT_TRUE(WaitForLoginState());
     EXPECT_NE(nullptr, mRun->mResources->FindArchive(L"qltemp"));
     EXPECT_EQ(Tessik::FileSystem::GetFullPath(GameFolder()), Tessik::FileSystem::GetCurrentDir());
-    ASSERT_TRUE(WaitTicking([&] { return mRun->TextOf(_PROGRESS_LINE).find(L"Background download") == 0; }))
-        << "the automatic download's line: " << std::wstring(mRun->TextOf(_PROGRESS_LINE));
+    ASSERT_TRUE(WaitForNoProgressLine()) << "nothing to fetch: " << std::wstring(mRun->TextOf(_PROGRESS_LINE));
     EXPECT_EQ(1u, mDownloader->GetAutoDownload());
     EXPECT_TRUE(mFiles->ManifestRequests().empty()) << "no file server is asked";
 
@@ -328,7 +335,7 @@ TEST_F(UpdateProcTest, AValidLocalVersionIsOfferedAtOnce)
     EXPECT_NE(nullptr, Context().mGameLibrary);
     EXPECT_EQ(L"Game Version <font color=00FFFF>1.002</font>", mRun->TextOf(_CURRENT_VERSION_LINE));
     EXPECT_TRUE(trace.Contains(L"[SHELL] Use local version 1.002[VKManifest]\r\n"));
-    ASSERT_TRUE(WaitTicking([&] { return mRun->TextOf(_PROGRESS_LINE).find(L"Background download") == 0; }));
+    ASSERT_TRUE(WaitForNoProgressLine()) << "nothing to fetch: " << std::wstring(mRun->TextOf(_PROGRESS_LINE));
     EXPECT_EQ(_NO_TASK, Context().mManifestTaskID) << "the latest version is the one in use";
     EXPECT_TRUE(mFiles->DownloadNames().empty());
     CloseWindow();
@@ -367,6 +374,7 @@ TEST_F(UpdateProcTest, ANewerLobbyVersionDownloadsBehindThePlayableOneAndIsSwitc
     EXPECT_EQ(L"Game Version <font color=00FFFF>1.003</font>", mRun->TextOf(_CURRENT_VERSION_LINE));
     EXPECT_FALSE(mRun->IsShown(_BACKGROUND_VERSION_LINE));
     EXPECT_STREQ(L"1.003", mRun->mResources->GetManifestVersion());
+    EXPECT_TRUE(WaitForNoProgressLine()) << "the download is done: " << std::wstring(mRun->TextOf(_PROGRESS_LINE));
     CloseWindow();
     EXPECT_TRUE(mShell->Ended());
 }

@@ -1,6 +1,6 @@
 // The update procedure's figures: the remaining-time text, the time from bytes
-// and a speed in KiB/s, the automatic download's share counted from its start,
-// and the download decision.
+// and a speed in KiB/s, the progress line of each state, the automatic
+// download's share counted from its start, and the download decision.
 #include "VKShellUpdateDecision.h"
 #include "VKShellUpdateProgress.h"
 
@@ -35,11 +35,52 @@ TEST(UpdateProgress, TheRemainingTimeTakesTheSpeedAsKiBPerSecond)
         { 1024, 0.00005f, VKShellUpdate::_NO_ESTIMATE },
         { 1024, -3.0f, VKShellUpdate::_NO_ESTIMATE },
         { 4294967295.0, 0.0f, VKShellUpdate::_NO_ESTIMATE },
-        { 1.0e12, 0.001f, VKShellUpdate::_NO_ESTIMATE },
-        { 1024, 0.0001f, 10000000 },
+        { 1.0e12, 0.06f, VKShellUpdate::_NO_ESTIMATE },
+        // A speed that the line shows as 0.0 gives no time beside it (the
+        // window once showed "0.0 KB/s ETA 14:31").
+        { 1024, 0.04f, VKShellUpdate::_NO_ESTIMATE },
+        { 1024, 0.0001f, VKShellUpdate::_NO_ESTIMATE },
+        { 1024, 0.25f, 4000 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.mMilliseconds, VKShellUpdate::RemainingMilliseconds(c.mBytes, c.mSpeed)) << c.mBytes << " " << c.mSpeed;
+}
+
+// Each pass's figures against the line the window shows: a download that is
+// done or has nothing to fetch shows no line at all (it once read
+// "Background download 0.0 KB/s ETA 00"), a time shows only beside a speed
+// that gives one, and a download with bytes left never reads "ETA 00".
+TEST(UpdateProgress, TheProgressLineOfEachState)
+{
+    const VKShellUpdate::ProgressLineTexts texts = { L"Update speed", L"ETA", L"Waiting for the file server",
+                                                     L"No room" };
+    struct Case
+    {
+        const char* mName;
+        VKShellUpdate::ProgressLineState mState;
+        const wchar_t* mLine;
+    } cases[] = {
+        { "nothing to fetch, nothing flows", { 0.0f, 0.0, _true, _false }, L"" },
+        { "nothing to fetch, no source", { 0.0f, 0.0, _false, _false }, L"" },
+        { "done while the last seconds' speed lingers", { 1.1f, 0.0, _true, _false }, L"" },
+        { "running", { 2.0f, 2048.0 * 125, _true, _false },
+          L"Update speed <font color=0000FF>2.0</font> KB/s ETA <font color=0000FF>02:05</font>" },
+        { "under a second left", { 1.1f, 400.0, _true, _false },
+          L"Update speed <font color=0000FF>1.1</font> KB/s ETA <font color=0000FF>01</font>" },
+        { "a part of a second rounds up", { 1.0f, 1024.0 * 9.5, _true, _false },
+          L"Update speed <font color=0000FF>1.0</font> KB/s ETA <font color=0000FF>10</font>" },
+        { "a speed that shows as 0.0", { 0.04f, 35000.0, _true, _false }, L"Update speed <font color=0000FF>0.0</font> KB/s" },
+        { "the lowest speed that shows", { 0.05f, 512.0, _true, _false },
+          L"Update speed <font color=0000FF>0.1</font> KB/s ETA <font color=0000FF>10</font>" },
+        { "nothing flows, a source is up", { 0.0f, 5120.0, _true, _false }, L"Update speed <font color=0000FF>0.0</font> KB/s" },
+        { "nothing flows, no source", { 0.0f, 5120.0, _false, _false }, L"Waiting for the file server ..." },
+        { "bytes flow from the last seconds, no source now", { 3.0f, 3072.0, _false, _false },
+          L"Update speed <font color=0000FF>3.0</font> KB/s ETA <font color=0000FF>01</font>" },
+        { "a store waits for room", { 0.0f, 5120.0, _true, _true }, L"<font color=0000FF>No room</font>" },
+        { "a store waits for room, no source", { 0.0f, 5120.0, _false, _true }, L"<font color=0000FF>No room</font>" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.mLine, Text(VKShellUpdate::ProgressLineText(c.mState, texts))) << c.mName;
 }
 
 TEST(UpdateProgress, TheAutomaticDownloadCountsFromItsStartAndNeverPassesTheEnds)

@@ -172,8 +172,9 @@ std::vector<IndexServerStandIn::Answer> IndexServerStandIn::Take(const void* pay
 
 _bool IndexServerStandIn::OnReceiveByHandle(_dword handle, const void* payload, _dword length, _byte, _dword)
 {
-    if (RelayToChat(Peer{ false, handle, QLFC::QLUID() }, payload, length) ||
-        RelayToBuddy(Peer{ false, handle, QLFC::QLUID() }, payload, length))
+    const Peer source{ false, handle, QLFC::QLUID() };
+    if (RelayToChat(source, payload, length) || RelayToBuddy(source, payload, length) ||
+        RelayToNews(source, payload, length))
         return _true;
     const size_t logins = mLogins.size();
     const std::vector<Answer> answers = Take(payload, length);
@@ -187,7 +188,9 @@ _bool IndexServerStandIn::OnReceiveByHandle(_dword handle, const void* payload, 
 
 _bool IndexServerStandIn::OnReceive(const QLFC::QLUID* source, const void* payload, _dword length, _byte, _dword)
 {
-    if (RelayToChat(Peer{ true, 0, *source }, payload, length) || RelayToBuddy(Peer{ true, 0, *source }, payload, length))
+    const Peer peer{ true, 0, *source };
+    if (RelayToChat(peer, payload, length) || RelayToBuddy(peer, payload, length) ||
+        RelayToNews(peer, payload, length))
         return _true;
     for (const Answer& answer : Take(payload, length))
         mProcessor->SendDataTo(*source, answer.mBytes.data(), (_dword) answer.mBytes.size(), answer.mProtocol,

@@ -9,14 +9,15 @@
 // available versions with their lists; and a login relayed to the account
 // servers with the account service's answer (through the index server) and
 // the session service's (directly), each login with a user of its own; and
-// the relays to its chat servers, whose answers it sends as their data. It
-// records every message it got and every login. Its methods take the
-// network manager's lock.
+// the relays to its chat servers, its buddy master and its news server,
+// whose answers it sends as their data. It records every message it got and
+// every login. Its methods take the network manager's lock.
 #pragma once
 
 #include "BuddyServerStandIn.h"
 #include "ChatServerStandIn.h"
 #include "IndexMessages.h"
+#include "NewsServerStandIn.h"
 
 #include "Network/Address.h"
 #include "Network/INetworkManager.h"
@@ -135,6 +136,8 @@ private:
     bool RelayToChat(const Peer& source, const void* payload, _dword length);
     // The same for the buddy master (IndexServerStandInBuddy.cpp).
     bool RelayToBuddy(const Peer& source, const void* payload, _dword length);
+    // The same for the news server (IndexServerStandInNews.cpp).
+    bool RelayToNews(const Peer& source, const void* payload, _dword length);
     // A relay to one server: its target, protocol and data; 0 for any other
     // message or one whose size field is wrong.
     static bool ReadRelay(const void* payload, _dword length, QLFC::QLUID* target, _byte* protocol, Bytes* data);
