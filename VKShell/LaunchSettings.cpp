@@ -1,4 +1,4 @@
-#include "LaunchSettings.h"
+#include "VKShell/LaunchSettings.h"
 
 LaunchSettings::LaunchSettings()
     : mGameVersion(0), mLanguageCode(L"en_us"), mISAddress(), mDSAddress(), mGSAddress(), mGLSAddress(),

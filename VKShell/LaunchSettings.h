@@ -4,9 +4,9 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/Array.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 
 #include <stddef.h>
 

@@ -1,7 +1,7 @@
-#include "VKLobbyLog.h"
+#include "VKShell/VKLobbyLog.h"
 
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
 
 #include <stdarg.h>
 

@@ -1,6 +1,6 @@
-#include "VKShellAddressText.h"
+#include "VKShell/VKShellAddressText.h"
 
-#include "Network/AddressParser.h"
+#include "Source/Network/AddressParser.h"
 
 namespace VKShellAddressText
 {

@@ -2,8 +2,8 @@
 // it: "tcp://a.b.c.d:port" for the TCP type, else "udp://a.b.c.d:port".
 #pragma once
 
-#include "Common/String.h"
-#include "Network/Address.h"
+#include "Source/Common/String.h"
+#include "Source/Network/Address.h"
 
 namespace VKShellAddressText
 {

@@ -1,6 +1,6 @@
 // Embedding and closing of the news page's browser object.
-#include "VKShellBrowser.h"
-#include "VKShellBrowserHost.h"
+#include "VKShell/VKShellBrowser.h"
+#include "VKShell/VKShellBrowserHost.h"
 
 #include <exdisp.h>
 

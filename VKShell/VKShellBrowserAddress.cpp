@@ -1,7 +1,7 @@
-#include "VKShellBrowserAddress.h"
+#include "VKShell/VKShellBrowserAddress.h"
 
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
 
 namespace VKShellBrowserAddress
 {

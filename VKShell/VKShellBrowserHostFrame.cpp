@@ -1,5 +1,5 @@
 // The host record's in-place frame and document host faces.
-#include "VKShellBrowserHost.h"
+#include "VKShell/VKShellBrowserHost.h"
 
 #include <cstddef>
 

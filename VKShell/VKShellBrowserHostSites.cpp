@@ -1,6 +1,6 @@
 // The host record and its two site faces: the client site and the in-place
 // site.
-#include "VKShellBrowserHost.h"
+#include "VKShell/VKShellBrowserHost.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 // Navigation and the busy query of the news page's browser object.
-#include "VKShellBrowser.h"
-#include "VKShellBrowserHost.h"
+#include "VKShell/VKShellBrowser.h"
+#include "VKShell/VKShellBrowserHost.h"
 
 #include <exdisp.h>
 #include <oleauto.h>

@@ -1,13 +1,13 @@
 // The news page of the window: navigated at the window's start and after a
 // language switch, shown by timer 1 once it has loaded.
-#include "VKShellDialog.h"
-#include "VKShellBrowser.h"
-#include "VKShellBrowserAddress.h"
-#include "VKShellContext.h"
-#include "VKShellWindow.h"
+#include "VKShell/VKShellDialog.h"
+#include "VKShell/VKShellBrowser.h"
+#include "VKShell/VKShellBrowserAddress.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
 
 namespace VKShellDialog
 {

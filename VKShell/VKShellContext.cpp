@@ -1,10 +1,10 @@
-#include "VKShellContext.h"
-#include "VKShellUpdate.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellUpdate.h"
 
-#include "Common/FileSystem.h"
+#include "Source/Common/FileSystem.h"
 #include "Common/QuickSort.h"
-#include "Common/StringFormatter.h"
-#include "Common/System.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System.h"
 
 namespace
 {

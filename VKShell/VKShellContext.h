@@ -5,14 +5,14 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/Array.h"
 #include "Common/Singleton.h"
-#include "Common/Thread.h"
-#include "Common/MD5.h"
+#include "Source/Common/Thread.h"
+#include "Source/Common/MD5.h"
 #include "Common/Triple.h"
-#include "Network/Address.h"
-#include "LaunchSettings.h"
+#include "Source/Network/Address.h"
+#include "VKShell/LaunchSettings.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "VKShellControl.h"
-#include "VKShellContext.h"
-#include "VKShellDialog.h"
-#include "VKShellWindow.h"
+#include "VKShell/VKShellControl.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellDialog.h"
+#include "VKShell/VKShellWindow.h"
 
 using namespace VKShellWindow;
 

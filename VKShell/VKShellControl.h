@@ -6,12 +6,12 @@
 // the operations that set texts and visibility.
 #pragma once
 
-#include "VKShellLanguage.h"
-#include "VKShellWindowFont.h"
+#include "VKShell/VKShellLanguage.h"
+#include "VKShell/VKShellWindowFont.h"
 
 #include "Common/Array.h"
 #include "Common/Singleton.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
 #include <windows.h>

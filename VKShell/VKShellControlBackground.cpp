@@ -1,9 +1,9 @@
 // The window's composed background: the theme's picture with the panels
 // blended over it by their own per-pixel alpha, kept in a back buffer of the
 // client's size and composed again when the theme or the login state changes.
-#include "VKShellControl.h"
+#include "VKShell/VKShellControl.h"
 
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 // The two progress bars, painted with the window under their captions: the
 // bar's frame, as many columns of its fill as its value, the overlay at the
 // fill's end, and the value at the bar's right.
-#include "VKShellControl.h"
+#include "VKShell/VKShellControl.h"
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 
 namespace
 {

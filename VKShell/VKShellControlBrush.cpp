@@ -1,6 +1,6 @@
 // The edits' background: a pattern brush of the window's background piece
 // behind each edit, made once per edit and kept until the theme changes.
-#include "VKShellControl.h"
+#include "VKShell/VKShellControl.h"
 
 HBRUSH VKShellControl::EditBrush(HWND window, HWND edit, HDC dc)
 {

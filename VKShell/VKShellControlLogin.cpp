@@ -1,5 +1,5 @@
-#include "VKShellControl.h"
-#include "VKShellWindow.h"
+#include "VKShell/VKShellControl.h"
+#include "VKShell/VKShellWindow.h"
 
 using namespace VKShellWindow;
 

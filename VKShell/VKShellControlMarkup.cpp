@@ -1,6 +1,6 @@
-#include "VKShellControlMarkup.h"
+#include "VKShell/VKShellControlMarkup.h"
 
-#include "Common/MarkupParser.h"
+#include "Source/Common/MarkupParser.h"
 
 #include <wchar.h>
 

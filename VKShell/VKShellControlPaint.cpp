@@ -1,6 +1,6 @@
-#include "VKShellControl.h"
-#include "VKShellControlMarkup.h"
-#include "VKShellWindow.h"
+#include "VKShell/VKShellControl.h"
+#include "VKShell/VKShellControlMarkup.h"
+#include "VKShell/VKShellWindow.h"
 
 using namespace VKShellWindow;
 

@@ -3,11 +3,11 @@
 // background-version line (1010), the whole-number line (1011) and the
 // background percentage painted over its backdrop. The bars are owner-drawn lines: their caption over a fill
 // as wide as their value, the percentage at their right end.
-#include "VKShellControl.h"
-#include "VKShellControlMarkup.h"
-#include "VKShellWindow.h"
+#include "VKShell/VKShellControl.h"
+#include "VKShell/VKShellControlMarkup.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
 using namespace VKShellWindow;
 

@@ -1,13 +1,13 @@
 // The developer options of DebugConfig.cfg: lines of a key token and up to four
 // value tokens, every token lower-cased. An ordinary installation has no file.
-#include "VKShellContext.h"
+#include "VKShell/VKShellContext.h"
 
 #include "Common/Array.h"
-#include "Common/String.h"
-#include "Common/System.h"
-#include "Common/TextReader.h"
-#include "Common/Trace.h"
-#include "Network/INetworkManager.h"
+#include "Source/Common/String.h"
+#include "Source/Common/System.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/INetworkManager.h"
 
 namespace
 {

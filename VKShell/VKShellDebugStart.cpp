@@ -1,14 +1,14 @@
 // What the developer options fastrun and standalone start during the second
 // pass: a game version taken from the disk or from a named manifest, without
 // the lobby.
-#include "VKShellContext.h"
-#include "VKShellUpdateArchives.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellUpdateArchives.h"
 
-#include "Common/ScopedCurrentDir.h"
-#include "Common/Singletons.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/IResourceManager.h"
 
 void VKShellContext::StartFastRun(const _char* library, const _char* manifest)
 {

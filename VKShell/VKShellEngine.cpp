@@ -1,12 +1,12 @@
-#include "VKShellEngine.h"
-#include "VKShellContext.h"
+#include "VKShell/VKShellEngine.h"
+#include "VKShell/VKShellContext.h"
 
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Network/INetworkManager.h"
-#include "Storage/ResourceCacheFactory.h"
-#include "Storage/ResourceDownloaderFactory.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Storage/ResourceCacheFactory.h"
+#include "Source/Storage/ResourceDownloaderFactory.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
 namespace VKShellEngine
 {

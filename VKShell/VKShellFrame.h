@@ -6,7 +6,7 @@
 // thread only.
 #pragma once
 
-#include "VKShellWindowFont.h"
+#include "VKShell/VKShellWindowFont.h"
 
 #include "Common/Singleton.h"
 #include "Common/TessikTypes.h"

@@ -1,6 +1,6 @@
-#include "VKShellFrame.h"
-#include "VKShellContext.h"
-#include "VKShellWindow.h"
+#include "VKShell/VKShellFrame.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellWindow.h"
 
 #include <windowsx.h>
 

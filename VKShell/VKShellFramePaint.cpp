@@ -1,6 +1,6 @@
-#include "VKShellFrame.h"
+#include "VKShell/VKShellFrame.h"
 
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
 void VKShellFrame::Paint(_bool captionOnly)
 {

@@ -1,11 +1,11 @@
 // The game library VKGameMain.dll: its load through the resource manager, the
 // game object its export makes, and its release.
-#include "VKShellContext.h"
-#include "GameMain.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/GameMain.h"
 
-#include "Common/Library.h"
-#include "Common/Trace.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Library.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/IResourceManager.h"
 
 void VKShellContext::LoadGameLibrary(const _char* name)
 {

@@ -1,10 +1,10 @@
-#include "VKShellISCandidates.h"
-#include "VKShellContext.h"
-#include "VKShellISList.h"
+#include "VKShell/VKShellISCandidates.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellISList.h"
 
-#include "Common/Singletons.h"
-#include "Network/INetworkManager.h"
-#include "clienthelper/LobbyDefaults.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Network/INetworkManager.h"
+#include "qlserver/clienthelper/LobbyDefaults.h"
 
 namespace VKShellISCandidates
 {

@@ -1,9 +1,9 @@
-#include "VKShellISList.h"
-#include "VKShellAddressText.h"
-#include "VKShellSettingsFile.h"
+#include "VKShell/VKShellISList.h"
+#include "VKShell/VKShellAddressText.h"
+#include "VKShell/VKShellSettingsFile.h"
 
-#include "Common/StringFormatter.h"
-#include "Common/TextReader.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/TextReader.h"
 
 namespace VKShellISList
 {

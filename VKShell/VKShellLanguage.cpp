@@ -1,9 +1,9 @@
-#include "VKShellLanguage.h"
+#include "VKShell/VKShellLanguage.h"
 
-#include "Common/System.h"
-#include "Common/TextReader.h"
-#include "Common/Singletons.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/System.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace
 {

@@ -5,13 +5,13 @@
 // only looks texts up while no language is being loaded.
 #pragma once
 
-#include "LaunchSettings.h"
+#include "VKShell/LaunchSettings.h"
 
 #include "Common/Array.h"
 #include "Common/Pair.h"
 #include "Common/Singleton.h"
-#include "Common/String.h"
-#include "Common/StringTable.h"
+#include "Source/Common/String.h"
+#include "Source/Common/StringTable.h"
 #include "Common/TessikTypes.h"
 
 // A language offered in the window: {display name, code}.

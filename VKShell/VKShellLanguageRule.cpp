@@ -1,8 +1,8 @@
 // The allowed-language rule of the player settings, applied to every language
 // code the launcher starts with.
-#include "VKShellContext.h"
+#include "VKShell/VKShellContext.h"
 
-#include "Common/System.h"
+#include "Source/Common/System.h"
 
 namespace
 {

@@ -1,20 +1,20 @@
 // The lobby link's framework: its creation and set-up, the connection, the
 // pump with the login that the window asked for, the watch over the lobby's
 // steps with its retries, and its release.
-#include "VKShellLobby.h"
-#include "VKLobbyLog.h"
-#include "VKShellContext.h"
-#include "VKShellISCandidates.h"
-#include "VKShellAddressText.h"
-#include "VKShellUpdateStatus.h"
+#include "VKShell/VKShellLobby.h"
+#include "VKShell/VKLobbyLog.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellISCandidates.h"
+#include "VKShell/VKShellAddressText.h"
+#include "VKShell/VKShellUpdateStatus.h"
 
-#include "Common/Clock.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Network/INetworkManager.h"
-#include "Network/INetworkSession.h"
-#include "Storage/IResourceManager.h"
-#include "clienthelper/IUIProcessor.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/INetworkSession.h"
+#include "Source/Storage/IResourceManager.h"
+#include "qlserver/clienthelper/IUIProcessor.h"
 
 namespace
 {

@@ -8,13 +8,13 @@
 // that thread holds the network manager's lock.
 #pragma once
 
-#include "VKShellLobbyWatch.h"
+#include "VKShell/VKShellLobbyWatch.h"
 
 #include "Common/Singleton.h"
-#include "Common/String.h"
-#include "Network/Address.h"
-#include "clienthelper/IClientFramework.h"
-#include "clienthelper/IClientUI.h"
+#include "Source/Common/String.h"
+#include "Source/Network/Address.h"
+#include "qlserver/clienthelper/IClientFramework.h"
+#include "qlserver/clienthelper/IClientUI.h"
 
 #include <windows.h>
 

@@ -1,16 +1,16 @@
 // The lobby link's answers from the index server: the login, the index-server
 // and file-server lists and the accepted versions.
-#include "VKShellLobby.h"
-#include "VKShellAddressText.h"
-#include "VKShellContext.h"
-#include "VKShellISList.h"
+#include "VKShell/VKShellLobby.h"
+#include "VKShell/VKShellAddressText.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellISList.h"
 
-#include "Common/Clock.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Storage/IResourceDownloader.h"
-#include "Storage/IResourceManager.h"
-#include "clienthelper/IUIProcessor.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/IResourceDownloader.h"
+#include "Source/Storage/IResourceManager.h"
+#include "qlserver/clienthelper/IUIProcessor.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
 // The lobby link's session answer: the start of the game, or the lobby's
 // message for a failed login.
-#include "VKShellLobby.h"
-#include "VKShellContext.h"
-#include "VKShellLanguage.h"
-#include "VKShellWindow.h"
+#include "VKShell/VKShellLobby.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellLanguage.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "VKShellLobbyWatch.h"
+#include "VKShell/VKShellLobbyWatch.h"
 
 VKShellLobbyWatch::VKShellLobbyWatch() : mStep(_IDLE), mSince(0), mPause(_FIRST_PAUSE)
 {

@@ -1,15 +1,15 @@
 // The game versions present on disk: which one can be played, the record of a
 // downloaded one, and the manifest in use.
-#include "VKShellContext.h"
+#include "VKShell/VKShellContext.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Common/MD5.h"
-#include "Common/Singletons.h"
-#include "Common/System.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/System.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "VKShellPassword.h"
+#include "VKShell/VKShellPassword.h"
 
-#include "Common/Base64.h"
-#include "Common/ByteBuffer.h"
-#include "Common/DataProtection.h"
+#include "Source/Common/Base64.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/DataProtection.h"
 
 namespace VKShellPassword
 {

@@ -1,15 +1,15 @@
-#include "VKShellSelfUpdate.h"
-#include "VKShellContext.h"
-#include "VKShellEngine.h"
-#include "VKShellLobby.h"
+#include "VKShell/VKShellSelfUpdate.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellEngine.h"
+#include "VKShell/VKShellLobby.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Common/MD5.h"
-#include "Common/StringFormatter.h"
-#include "Common/System.h"
-#include "Common/Trace.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/IResourceManager.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "VKShellSettingsFile.h"
+#include "VKShell/VKShellSettingsFile.h"
 
-#include "Common/Singletons.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace VKShellSettingsFile
 {

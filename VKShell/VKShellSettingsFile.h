@@ -3,8 +3,8 @@
 // through the resource manager, never as loose files.
 #pragma once
 
-#include "Common/String.h"
-#include "Common/TextReader.h"
+#include "Source/Common/String.h"
+#include "Source/Common/TextReader.h"
 #include "Common/TessikTypes.h"
 
 namespace VKShellSettingsFile

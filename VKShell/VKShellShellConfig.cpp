@@ -2,13 +2,13 @@
 // and values, in the launcher's own archive. The password is stored protected
 // for the current user; a value in any other form is the password itself and
 // is rewritten protected at once.
-#include "VKShellContext.h"
-#include "VKShellPassword.h"
-#include "VKShellSettingsFile.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellPassword.h"
+#include "VKShell/VKShellSettingsFile.h"
 
-#include "Common/StringFormatter.h"
-#include "Common/System.h"
-#include "Common/TextReader.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System.h"
+#include "Source/Common/TextReader.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
 // The update procedure's two download tasks in the resource downloader: the
 // target version's manifest, then the game files that it lists.
-#include "VKShellContext.h"
-#include "VKShellControl.h"
-#include "VKShellUpdateStatus.h"
-#include "VKShellWindow.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellControl.h"
+#include "VKShell/VKShellUpdateStatus.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Storage/IResourceDownloader.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/IResourceDownloader.h"
 
 namespace
 {

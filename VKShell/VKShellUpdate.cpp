@@ -1,7 +1,7 @@
-#include "VKShellUpdate.h"
-#include "VKShellContext.h"
-#include "VKShellUpdateRun.h"
-#include "VKShellWindow.h"
+#include "VKShell/VKShellUpdate.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellUpdateRun.h"
+#include "VKShell/VKShellWindow.h"
 
 namespace VKShellUpdate
 {

@@ -1,11 +1,11 @@
-#include "VKShellUpdateArchives.h"
-#include "VKShellContext.h"
+#include "VKShell/VKShellUpdateArchives.h"
+#include "VKShell/VKShellContext.h"
 
-#include "Common/FileSystem.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace VKShellUpdate
 {

@@ -4,9 +4,9 @@
 // passed over.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/BT/GameMainManifestInfo.h"
+#include "Source/Network/BT/GameMainManifestInfo.h"
 
 class VKShellContext;
 

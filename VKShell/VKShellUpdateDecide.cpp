@@ -1,16 +1,16 @@
 // The update procedure's decision: a playable local version, what to fetch
 // towards the target version, and the progress area before the main loop.
-#include "VKShellUpdateRun.h"
-#include "VKShellContext.h"
-#include "VKShellControl.h"
-#include "VKShellUpdateDecision.h"
-#include "VKShellWindow.h"
+#include "VKShell/VKShellUpdateRun.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellControl.h"
+#include "VKShell/VKShellUpdateDecision.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Common/Memory.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace VKShellUpdate
 {

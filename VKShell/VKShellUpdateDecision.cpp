@@ -1,4 +1,4 @@
-#include "VKShellUpdateDecision.h"
+#include "VKShell/VKShellUpdateDecision.h"
 
 namespace VKShellUpdate
 {

@@ -1,18 +1,18 @@
 // A completed download task of the update procedure: a fetched manifest is
 // loaded and its game files follow; fetched game files switch the version in,
 // record it, look for a new launcher and load the game library.
-#include "VKShellUpdateRun.h"
-#include "VKShellContext.h"
-#include "VKShellControl.h"
-#include "VKShellSelfUpdate.h"
-#include "VKShellUpdateStatus.h"
-#include "VKShellUpdateTasks.h"
-#include "VKShellWindow.h"
+#include "VKShell/VKShellUpdateRun.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellControl.h"
+#include "VKShell/VKShellSelfUpdate.h"
+#include "VKShell/VKShellUpdateStatus.h"
+#include "VKShell/VKShellUpdateTasks.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace VKShellUpdate
 {

@@ -1,19 +1,19 @@
 // The update procedure's main loop: every 500 ms it pumps, answers a
 // standalone login, keeps the automatic download going, shows the progress
 // line and the bars, and finishes a completed task.
-#include "VKShellUpdateRun.h"
-#include "VKShellContext.h"
-#include "VKShellControl.h"
-#include "VKShellLobby.h"
-#include "VKShellUpdateManifest.h"
-#include "VKShellUpdateStatus.h"
-#include "VKShellUpdateTasks.h"
-#include "VKShellUpdateWait.h"
-#include "VKShellWindow.h"
+#include "VKShell/VKShellUpdateRun.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellControl.h"
+#include "VKShell/VKShellLobby.h"
+#include "VKShell/VKShellUpdateManifest.h"
+#include "VKShell/VKShellUpdateStatus.h"
+#include "VKShell/VKShellUpdateTasks.h"
+#include "VKShell/VKShellUpdateWait.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Common/DiskSpace.h"
-#include "Common/Singletons.h"
-#include "Storage/IResourceDownloader.h"
+#include "Source/Common/DiskSpace.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/IResourceDownloader.h"
 
 namespace VKShellUpdate
 {

@@ -1,8 +1,8 @@
-#include "VKShellUpdateManifest.h"
+#include "VKShell/VKShellUpdateManifest.h"
 
-#include "Common/MD5.h"
-#include "Common/Singletons.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace VKShellUpdate
 {

@@ -1,9 +1,9 @@
-#include "VKShellUpdatePrepare.h"
-#include "VKShellContext.h"
-#include "VKShellLobby.h"
+#include "VKShell/VKShellUpdatePrepare.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellLobby.h"
 
-#include "Common/Singletons.h"
-#include "Storage/IResourceDownloader.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/IResourceDownloader.h"
 
 namespace VKShellUpdate
 {

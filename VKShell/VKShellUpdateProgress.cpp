@@ -1,6 +1,6 @@
-#include "VKShellUpdateProgress.h"
+#include "VKShell/VKShellUpdateProgress.h"
 
-#include "Common/StringFormatter.h"
+#include "Source/Common/StringFormatter.h"
 
 namespace VKShellUpdate
 {

@@ -2,7 +2,7 @@
 // speed, its text, and the automatic download's share of the manifest in use.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
 namespace VKShellUpdate

@@ -2,12 +2,12 @@
 // in a file of its own. Shell thread only.
 #pragma once
 
-#include "VKShellUpdateManifest.h"
-#include "VKShellUpdateProgress.h"
+#include "VKShell/VKShellUpdateManifest.h"
+#include "VKShell/VKShellUpdateProgress.h"
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/BT/GameMainManifestInfo.h"
+#include "Source/Network/BT/GameMainManifestInfo.h"
 
 #include <windows.h>
 

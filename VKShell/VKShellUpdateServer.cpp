@@ -1,20 +1,20 @@
 // The update procedure with the file server: the usable and the latest
 // version records, a stale local manifest, and whether the lobby accepts the
 // usable version.
-#include "VKShellUpdateRun.h"
-#include "VKShellContext.h"
-#include "VKShellUpdateArchives.h"
-#include "VKShellUpdateStatus.h"
-#include "VKShellUpdateWait.h"
+#include "VKShell/VKShellUpdateRun.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellUpdateArchives.h"
+#include "VKShell/VKShellUpdateStatus.h"
+#include "VKShell/VKShellUpdateWait.h"
 
-#include "Common/Clock.h"
-#include "Common/MD5.h"
-#include "Common/Memory.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Storage/IResourceDownloader.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Storage/IResourceDownloader.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace VKShellUpdate
 {

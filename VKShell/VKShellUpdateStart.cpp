@@ -1,16 +1,16 @@
 // The update procedure's first steps: the game folder, the checks of the
 // machine, and the wait for the lobby's version list.
-#include "VKShellUpdateRun.h"
-#include "VKShellContext.h"
-#include "VKShellLobby.h"
-#include "VKShellSelfUpdate.h"
-#include "VKShellUpdateArchives.h"
-#include "VKShellUpdatePrepare.h"
-#include "VKShellUpdateStatus.h"
-#include "VKShellUpdateWait.h"
+#include "VKShell/VKShellUpdateRun.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellLobby.h"
+#include "VKShell/VKShellSelfUpdate.h"
+#include "VKShell/VKShellUpdateArchives.h"
+#include "VKShell/VKShellUpdatePrepare.h"
+#include "VKShell/VKShellUpdateStatus.h"
+#include "VKShell/VKShellUpdateWait.h"
 
-#include "Common/FileSystem.h"
-#include "Common/System.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/System.h"
 
 namespace VKShellUpdate
 {

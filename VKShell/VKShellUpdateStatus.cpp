@@ -1,7 +1,7 @@
-#include "VKShellUpdateStatus.h"
-#include "VKShellControl.h"
-#include "VKShellLanguage.h"
-#include "VKShellWindow.h"
+#include "VKShell/VKShellUpdateStatus.h"
+#include "VKShell/VKShellControl.h"
+#include "VKShell/VKShellLanguage.h"
+#include "VKShell/VKShellWindow.h"
 
 using namespace VKShellWindow;
 

@@ -1,10 +1,10 @@
-#include "VKShellUpdateTasks.h"
-#include "VKShellUpdateProgress.h"
+#include "VKShell/VKShellUpdateTasks.h"
+#include "VKShell/VKShellUpdateProgress.h"
 
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Network/IFileDownloader.h"
-#include "Storage/IResourceDownloader.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/IFileDownloader.h"
+#include "Source/Storage/IResourceDownloader.h"
 
 namespace VKShellUpdate
 {

@@ -1,9 +1,9 @@
-#include "VKShellUpdateWait.h"
-#include "VKShellContext.h"
-#include "VKShellLobby.h"
+#include "VKShell/VKShellUpdateWait.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellLobby.h"
 
-#include "Common/Singletons.h"
-#include "Network/INetworkManager.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Network/INetworkManager.h"
 
 namespace VKShellUpdate
 {

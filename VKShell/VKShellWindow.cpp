@@ -1,13 +1,13 @@
-#include "VKShellWindow.h"
-#include "VKShellBrowser.h"
-#include "VKShellDialog.h"
-#include "VKShellContext.h"
-#include "VKShellControl.h"
-#include "VKShellFrame.h"
-#include "VKShellWindowParts.h"
-#include "GameMain.h"
+#include "VKShell/VKShellWindow.h"
+#include "VKShell/VKShellBrowser.h"
+#include "VKShell/VKShellDialog.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellControl.h"
+#include "VKShell/VKShellFrame.h"
+#include "VKShell/VKShellWindowParts.h"
+#include "VKShell/GameMain.h"
 
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
 namespace VKShellWindow
 {

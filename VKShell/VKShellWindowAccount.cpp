@@ -1,9 +1,9 @@
 // The account fields and the three boxes: remember the name, remember the
 // password, this is a public computer. A box's checked state is its user data
 // and is shown by the box itself.
-#include "VKShellWindow.h"
-#include "VKShellWindowParts.h"
-#include "VKShellContext.h"
+#include "VKShell/VKShellWindow.h"
+#include "VKShell/VKShellWindowParts.h"
+#include "VKShell/VKShellContext.h"
 
 namespace VKShellWindow
 {

@@ -1,14 +1,14 @@
-#include "VKShellWindow.h"
-#include "VKShellWindowParts.h"
-#include "VKShellContext.h"
-#include "VKShellControl.h"
-#include "VKShellLobby.h"
+#include "VKShell/VKShellWindow.h"
+#include "VKShell/VKShellWindowParts.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellControl.h"
+#include "VKShell/VKShellLobby.h"
 
-#include "Common/Lock.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Network/INetworkManager.h"
-#include "Network/BT/IBTSession.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/BT/IBTSession.h"
 
 #include <shellapi.h>
 #include <shlobj.h>

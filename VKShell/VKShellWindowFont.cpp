@@ -1,6 +1,6 @@
-#include "VKShellWindowFont.h"
+#include "VKShell/VKShellWindowFont.h"
 
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
 _bool VKShellWindowFont::Load(int resource, Tessik::StringPtr face, int points, int weight)
 {

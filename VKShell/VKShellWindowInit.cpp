@@ -1,13 +1,13 @@
-#include "VKShellWindow.h"
-#include "VKShellWindowParts.h"
-#include "VKShellBrowser.h"
-#include "VKShellContext.h"
-#include "VKShellControl.h"
-#include "VKShellDialog.h"
-#include "VKShellFrame.h"
-#include "VKShellLanguage.h"
+#include "VKShell/VKShellWindow.h"
+#include "VKShell/VKShellWindowParts.h"
+#include "VKShell/VKShellBrowser.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellControl.h"
+#include "VKShell/VKShellDialog.h"
+#include "VKShell/VKShellFrame.h"
+#include "VKShell/VKShellLanguage.h"
 
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
 namespace VKShellWindow
 {

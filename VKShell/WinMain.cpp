@@ -1,5 +1,5 @@
-#include "VKShellDialog.h"
-#include "VKShellUpdate.h"
+#include "VKShell/VKShellDialog.h"
+#include "VKShell/VKShellUpdate.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {

@@ -2,13 +2,13 @@
 // connections: a bounded poll, and the room a connection's send queue has.
 #pragma once
 
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
-#include "Common/Lock.h"
-#include "Network/NetworkManager.h"
-#include "Network/NetworkSession.h"
-#include "Network/TCPConnection.h"
-#include "Network/UDPConnection.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Network/NetworkSession.h"
+#include "Source/Network/TCPConnection.h"
+#include "Source/Network/UDPConnection.h"
 
 #include <windows.h>
 

@@ -3,11 +3,11 @@
 // freshly copied input, produce a new output block per run and let the buffer
 // take it over in place of the input, so that they differ only in what the
 // container adds: its 20-byte header.
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/Memory.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/Memory.h"
 
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
 #include <stdio.h>
 #include <stdlib.h>

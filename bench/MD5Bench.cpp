@@ -1,10 +1,10 @@
 // Throughput of the engine digest on 256 KiB blocks, measured the way the
 // reference tool measures its own: blocks digested one after another for three
 // seconds, total bytes over total time.
-#include "Common/MD5.h"
-#include "Common/Memory.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/Memory.h"
 
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
 #include <stdio.h>
 

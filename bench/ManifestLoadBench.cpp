@@ -2,10 +2,10 @@
 // mark) and as ANSI text, each loaded whole by the resource manager. Both
 // encodings must load in time linear in the text, so UTF-16 may cost at most
 // twice the ANSI time (its text is twice the bytes).
-#include "Common/TextReader.h"
-#include "Storage/ResourceManager.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Storage/ResourceManager.h"
 
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
 #include <stdio.h>
 

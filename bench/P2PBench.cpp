@@ -10,14 +10,14 @@
 // environment every process writes the engine's trace into log files beside
 // the program (Log\), to see where a slow run spends its time; with
 // P2PBENCH_ONLY only the runs it names (see Selected).
-#include "P2PBench.h"
+#include "bench/P2PBench.h"
 
-#include "Common/Lock.h"
-#include "Common/Trace.h"
-#include "Network/BT/BTSession.h"
-#include "Network/BT/ITrackerRole.h"
-#include "Network/BT/SeederAdmission.h"
-#include "Network/NetworkManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/BT/ITrackerRole.h"
+#include "Source/Network/BT/SeederAdmission.h"
+#include "Source/Network/NetworkManager.h"
 
 #include <winsock2.h>
 #include <shellapi.h>

@@ -4,9 +4,9 @@
 // client, and measures the engine's own one-connection bulk rate beside them.
 #pragma once
 
-#include "Common/MD5.h"
+#include "Source/Common/MD5.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 
 #include <windows.h>
 

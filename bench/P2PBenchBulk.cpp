@@ -4,14 +4,14 @@
 // loopback, prints "ports UDP TCP" and answers the end marker once
 // everything before it arrived (both transports deliver in order). The
 // sender keeps the connection's queue bounded without letting it run dry.
-#include "P2PBench.h"
+#include "bench/P2PBench.h"
 
-#include "BenchClock.h"
-#include "BenchPace.h"
+#include "bench/BenchClock.h"
+#include "bench/BenchPace.h"
 
-#include "Common/Lock.h"
-#include "Network/NetworkManager.h"
-#include "Network/NetworkSession.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Network/NetworkSession.h"
 
 #include <stdio.h>
 

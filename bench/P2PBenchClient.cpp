@@ -5,15 +5,15 @@
 // every task reached progress 1.0 (checked and stored), the memory figures
 // of this process in bytes, then the seconds its links had nothing asked and
 // the seconds until every byte was in, and its traffic line. The clock runs from the first download call.
-#include "P2PBench.h"
+#include "bench/P2PBench.h"
 
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
-#include "Common/Lock.h"
-#include "Network/BT/BTSession.h"
-#include "Network/NetworkManager.h"
-#include "Storage/IResourceManager.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
 #include <psapi.h>
 #include <stdio.h>

@@ -1,6 +1,6 @@
 // The driver's child processes (copies of this program in a role, spoken to
 // through pipes), and the loopback ports and folders they share.
-#include "P2PBench.h"
+#include "bench/P2PBench.h"
 
 #include <winsock2.h>
 

@@ -3,13 +3,13 @@
 // with their bytes) and the client the time its links had nothing asked, the
 // time a download waits for an update instead of data. The driver turns the
 // reports into figures per MiB of the data set.
-#include "P2PBench.h"
+#include "bench/P2PBench.h"
 
-#include "Common/Lock.h"
-#include "Network/BT/BTPeerLink.h"
-#include "Network/BT/BTSession.h"
-#include "Network/INetworkManager.h"
-#include "Network/NetworkStatistic.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/BT/BTPeerLink.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/NetworkStatistic.h"
 
 #include <stdio.h>
 

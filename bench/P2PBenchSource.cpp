@@ -9,13 +9,13 @@
 // out (links between clients are reliable UDP whatever the seeder speaks). A
 // peer's default upload budget is lifted: the swarm measures the transfer,
 // not the budget.
-#include "P2PBench.h"
+#include "bench/P2PBench.h"
 
-#include "Common/Lock.h"
-#include "Network/BT/BTSession.h"
-#include "Network/NetworkManager.h"
-#include "Storage/ResourceManager.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
 #include <stdio.h>
 

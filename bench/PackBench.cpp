@@ -13,16 +13,16 @@
 // through their dictionary and, with the trailer removed, by scanning the
 // records; mapped, as the archive does by default, with the read fallback
 // shown as figures too. The page cache is warm for both.
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Common/Lock.h"
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
-#include "Common/System.h"
-#include "Storage/IDataStream.h"
-#include "Storage/PackArchive.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/PackArchive.h"
 
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
 #include <stdio.h>
 #include <string.h>

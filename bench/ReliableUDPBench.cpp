@@ -8,16 +8,16 @@
 // round trip, where a one-way stream's round trip is the receiver's
 // acknowledgement delay (100 ms after the last packet) plus a network-thread
 // pass on each side.
-#include "Common/Clock.h"
-#include "Common/Lock.h"
-#include "Network/NetworkManager.h"
-#include "Network/NetworkSession.h"
-#include "Network/TCPConnection.h"
-#include "Network/UDPConnection.h"
-#include "Support/UdpRelay.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Network/NetworkSession.h"
+#include "Source/Network/TCPConnection.h"
+#include "Source/Network/UDPConnection.h"
+#include "tests/Support/UdpRelay.h"
 
-#include "BenchClock.h"
-#include "BenchPace.h"
+#include "bench/BenchClock.h"
+#include "bench/BenchPace.h"
 
 #include <stdio.h>
 #include <windows.h>

@@ -18,13 +18,13 @@
 // replies, 'A' every 256 KiB; the raw peers answer one byte. The driver
 // keeps at most 2 MiB in flight, counted by the peer's answers or by the
 // connection's completed sends.
-#include "Common/Memory.h"
-#include "Network/INetworkManager.h"
-#include "Network/INetworkSession.h"
-#include "Network/Packet.h"
-#include "Network/SocketRecord.h"
+#include "Source/Common/Memory.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/INetworkSession.h"
+#include "Source/Network/Packet.h"
+#include "Source/Network/SocketRecord.h"
 
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
 #include <winsock2.h>
 

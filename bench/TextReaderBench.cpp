@@ -2,10 +2,10 @@
 // line number on every line as a parser that reports errors does. The reader
 // must stay linear in the size of the text: the throughput on a large manifest
 // is compared with the throughput on a small one in the same run.
-#include "Common/TextReader.h"
-#include "Common/Memory.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Common/Memory.h"
 
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -16,14 +16,14 @@
 // answers may wait for (100 ms), and half the raw ceiling.
 #define FD_SETSIZE 1024
 
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTMessageParser.h"
-#include "Network/INetworkManager.h"
-#include "Network/INetworkSession.h"
-#include "Common/Lock.h"
-#include "Common/Trace.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/INetworkSession.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Trace.h"
 
-#include "BenchClock.h"
+#include "bench/BenchClock.h"
 
 #include <winsock2.h>
 

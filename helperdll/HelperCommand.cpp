@@ -1,4 +1,4 @@
-#include "HelperCommand.h"
+#include "helperdll/HelperCommand.h"
 
 #include <windows.h>
 

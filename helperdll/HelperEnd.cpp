@@ -1,5 +1,5 @@
-#include "HelperEnd.h"
-#include "HelperCommand.h"
+#include "helperdll/HelperEnd.h"
+#include "helperdll/HelperCommand.h"
 
 namespace TessikHelper
 {

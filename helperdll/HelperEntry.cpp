@@ -3,10 +3,10 @@
 // has a wide twin of the same name with "W" appended: rundll32 looks for that
 // form first and hands it the command line in UTF-16, so paths outside the
 // system code page arrive whole; the narrow forms serve callers that name them.
-#include "HelperCommand.h"
-#include "HelperEnd.h"
-#include "HelperFiles.h"
-#include "HelperStart.h"
+#include "helperdll/HelperCommand.h"
+#include "helperdll/HelperEnd.h"
+#include "helperdll/HelperFiles.h"
+#include "helperdll/HelperStart.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-#include "HelperFiles.h"
-#include "HelperCommand.h"
+#include "helperdll/HelperFiles.h"
+#include "helperdll/HelperCommand.h"
 
 #include <windows.h>
 

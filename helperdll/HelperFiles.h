@@ -3,7 +3,7 @@
 // old one is never lost.
 #pragma once
 
-#include "HelperRetry.h"
+#include "helperdll/HelperRetry.h"
 
 namespace TessikHelper
 {

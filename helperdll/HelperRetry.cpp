@@ -1,4 +1,4 @@
-#include "HelperRetry.h"
+#include "helperdll/HelperRetry.h"
 
 #include <windows.h>
 

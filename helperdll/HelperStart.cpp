@@ -1,5 +1,5 @@
-#include "HelperStart.h"
-#include "HelperCommand.h"
+#include "helperdll/HelperStart.h"
+#include "helperdll/HelperCommand.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "Common/Allocater.h"
-#include "Common/Memory.h"
-#include "Common/Trace.h"
+#include "Source/Common/Allocater.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
 
 #include <new>
 

@@ -1,8 +1,8 @@
-#include "Common/CallStack.h"
-#include "Common/ErrorHook.h"
-#include "Common/Trace.h"
-#include "Common/TraceRegistry.h"
-#include "Common/TraceReport.h"
+#include "Source/Common/CallStack.h"
+#include "Source/Common/ErrorHook.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceRegistry.h"
+#include "Source/Common/TraceReport.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Common/AutoHandle.h"
+#include "Source/Common/AutoHandle.h"
 
 #include <windows.h>
 

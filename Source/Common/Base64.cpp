@@ -1,4 +1,4 @@
-#include "Common/Base64.h"
+#include "Source/Common/Base64.h"
 
 namespace Tessik
 {

@@ -2,8 +2,8 @@
 // padding, no line breaks). Plain functions, no state.
 #pragma once
 
-#include "Common/ByteBuffer.h"
-#include "Common/String.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,6 +1,6 @@
-#include "Common/ByteBuffer.h"
-#include "Common/File.h"
-#include "Common/Memory.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/File.h"
+#include "Source/Common/Memory.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "Common/CallStack.h"
-#include "Common/DebugHelp.h"
-#include "Common/StringFormatter.h"
-#include "Common/TraceRegistry.h"
+#include "Source/Common/CallStack.h"
+#include "Source/Common/DebugHelp.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/TraceRegistry.h"
 
 #include <windows.h>
 #include <dbghelp.h>

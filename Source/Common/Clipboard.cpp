@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "Common/System.h"
+#include "Source/Common/System.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Common/Clock.h"
+#include "Source/Common/Clock.h"
 
 #include <windows.h>
 #include <mmsystem.h>

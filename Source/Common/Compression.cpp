@@ -1,9 +1,9 @@
 // The compressed container in memory.
-#include "Common/Compression.h"
+#include "Source/Common/Compression.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Memory.h"
-#include "Common/Trace.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
 
 #include <string.h>
 #include <zlib.h>

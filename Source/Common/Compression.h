@@ -6,7 +6,7 @@
 // any thread.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,11 +1,11 @@
 // The compressed container as a file: detection and unpacking in place.
-#include "Common/Compression.h"
+#include "Source/Common/Compression.h"
 
-#include "Common/CompressionStream.h"
-#include "Common/File.h"
-#include "Common/FileSystem.h"
-#include "Common/Memory.h"
-#include "Common/Trace.h"
+#include "Source/Common/CompressionStream.h"
+#include "Source/Common/File.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
 
 #include <string.h>
 #include <windows.h>

@@ -1,7 +1,7 @@
 // zlib streams for data in steps.
-#include "Common/CompressionStream.h"
+#include "Source/Common/CompressionStream.h"
 
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
 #include <string.h>
 

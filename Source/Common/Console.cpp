@@ -1,7 +1,7 @@
-#include "Common/Console.h"
-#include "Common/String.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
+#include "Source/Common/Console.h"
+#include "Source/Common/String.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
 
 #include <windows.h>
 #include <stdarg.h>

@@ -1,7 +1,7 @@
-#include "Common/CrashDump.h"
-#include "Common/AutoHandle.h"
-#include "Common/DebugHelp.h"
-#include "Common/TraceFiles.h"
+#include "Source/Common/CrashDump.h"
+#include "Source/Common/AutoHandle.h"
+#include "Source/Common/DebugHelp.h"
+#include "Source/Common/TraceFiles.h"
 
 #include <windows.h>
 #include <dbghelp.h>

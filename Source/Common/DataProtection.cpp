@@ -1,4 +1,4 @@
-#include "Common/DataProtection.h"
+#include "Source/Common/DataProtection.h"
 
 #include <windows.h>
 #include <wincrypt.h>

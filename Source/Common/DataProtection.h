@@ -3,7 +3,7 @@
 // same computer. No user interface is shown and no extra entropy is mixed in.
 #pragma once
 
-#include "Common/ByteBuffer.h"
+#include "Source/Common/ByteBuffer.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,6 +1,6 @@
-#include "Common/DebugHelp.h"
-#include "Common/StringFormatter.h"
-#include "Common/TraceRegistry.h"
+#include "Source/Common/DebugHelp.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/TraceRegistry.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-#include "Common/DiskSpace.h"
-#include "Common/Lock.h"
+#include "Source/Common/DiskSpace.h"
+#include "Source/Common/Lock.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "Common/ErrorBox.h"
+#include "Source/Common/ErrorBox.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-#include "Common/ErrorHook.h"
-#include "Common/TraceRegistry.h"
+#include "Source/Common/ErrorHook.h"
+#include "Source/Common/TraceRegistry.h"
 
 #include <windows.h>
 

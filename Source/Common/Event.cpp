@@ -1,4 +1,4 @@
-#include "Common/Event.h"
+#include "Source/Common/Event.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Tessik::Event: a Win32 event object held by its handle.
 #pragma once
 
-#include "Common/AutoHandle.h"
+#include "Source/Common/AutoHandle.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

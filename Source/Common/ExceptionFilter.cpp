@@ -1,10 +1,10 @@
-#include "Common/CallStack.h"
-#include "Common/CrashDump.h"
-#include "Common/ErrorHook.h"
-#include "Common/Trace.h"
-#include "Common/TraceFiles.h"
-#include "Common/TraceRegistry.h"
-#include "Common/TraceReport.h"
+#include "Source/Common/CallStack.h"
+#include "Source/Common/CrashDump.h"
+#include "Source/Common/ErrorHook.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceFiles.h"
+#include "Source/Common/TraceRegistry.h"
+#include "Source/Common/TraceReport.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
-#include "Common/File.h"
-#include "Common/FileSystem.h"
-#include "Common/IOCounter.h"
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
+#include "Source/Common/File.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/IOCounter.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "Common/FileSystem.h"
-#include "Common/ByteBuffer.h"
-#include "Common/MD5.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/MD5.h"
 
 namespace Tessik
 {

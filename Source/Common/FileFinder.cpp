@@ -1,4 +1,4 @@
-#include "Common/FileFinder.h"
+#include "Source/Common/FileFinder.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
-#include "Common/FileSystem.h"
-#include "Common/ByteBuffer.h"
-#include "Common/File.h"
-#include "Common/Math.h"
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/File.h"
+#include "Source/Common/Math.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "Common/FileSystem.h"
-#include "Common/FileFinder.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/FileFinder.h"
+#include "Source/Common/StringFormatter.h"
 
 #include <windows.h>
 

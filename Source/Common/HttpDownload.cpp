@@ -1,10 +1,10 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include "Common/FileSystem.h"
-#include "Common/Compression.h"
-#include "Common/File.h"
-#include "Common/Trace.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/File.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

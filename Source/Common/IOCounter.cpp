@@ -1,5 +1,5 @@
-#include "Common/IOCounter.h"
-#include "Common/StorageHook.h"
+#include "Source/Common/IOCounter.h"
+#include "Source/Common/StorageHook.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Common/ImageHeaders.h"
+#include "Source/Common/ImageHeaders.h"
 
 #include <stddef.h>
 

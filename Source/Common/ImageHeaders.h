@@ -5,7 +5,7 @@
 // section is placed over the headers.
 #pragma once
 
-#include "Common/ImageRange.h"
+#include "Source/Common/ImageRange.h"
 #include "Common/TessikTypes.h"
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "Common/ImageRange.h"
+#include "Source/Common/ImageRange.h"
 
 namespace Tessik
 {

@@ -1,8 +1,8 @@
-#include "Common/Library.h"
-#include "Common/FileSystem.h"
-#include "Common/MemoryImage.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
+#include "Source/Common/Library.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/MemoryImage.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
 
 #include <windows.h>
 

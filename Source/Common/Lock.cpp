@@ -1,5 +1,5 @@
-#include "Common/Lock.h"
-#include "Common/Clock.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Clock.h"
 
 #include <windows.h>
 

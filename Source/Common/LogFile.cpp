@@ -1,5 +1,5 @@
-#include "Common/LogFile.h"
-#include "Common/String.h"
+#include "Source/Common/LogFile.h"
+#include "Source/Common/String.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // The MD5 compression function of RFC 1321 and the engine's end-of-data rule.
-#include "Common/MD5.h"
+#include "Source/Common/MD5.h"
 
 #include <string.h>
 

@@ -7,7 +7,7 @@
 // computed this way, so the rule is part of the data format and must not change.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,8 +1,8 @@
 // The text form of an MD5 code: the digest's 16 bytes in reverse order as 32
 // lower-case hexadecimal digits ("%.8x" of D, C, B, A).
-#include "Common/MD5.h"
+#include "Source/Common/MD5.h"
 
-#include "Common/StringFormatter.h"
+#include "Source/Common/StringFormatter.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Common/MarkupParser.h"
+#include "Source/Common/MarkupParser.h"
 
 namespace Tessik
 {

@@ -10,7 +10,7 @@
 
 #include "Common/Array.h"
 #include "Common/Pair.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,5 +1,5 @@
-#include "Common/Math.h"
-#include "Common/Registry.h"
+#include "Source/Common/Math.h"
+#include "Source/Common/Registry.h"
 
 #include <stdlib.h>
 

@@ -1,5 +1,5 @@
-#include "Common/Memory.h"
-#include "Common/Trace.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
 
 #include <windows.h>
 #include <new>

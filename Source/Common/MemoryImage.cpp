@@ -1,4 +1,4 @@
-#include "Common/MemoryImage.h"
+#include "Source/Common/MemoryImage.h"
 
 namespace Tessik
 {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/ImageHeaders.h"
+#include "Source/Common/ImageHeaders.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,7 +1,7 @@
 // Export lookup of a memory image: the names in order, compared byte for byte;
 // the name's ordinal index selects the function. Forwarded exports are not
 // followed and give none.
-#include "Common/MemoryImage.h"
+#include "Source/Common/MemoryImage.h"
 
 #include <string.h>
 

@@ -1,7 +1,7 @@
 // The memory loader's fixups: base relocations when the image did not land at
 // its preferred base, and the imports by name and by ordinal. Every table and
 // every target is checked against the mapped image first.
-#include "Common/MemoryImage.h"
+#include "Source/Common/MemoryImage.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 // The first step of the memory loader: the address range, the headers and the
 // sections' bytes.
-#include "Common/MemoryImage.h"
-#include "Common/Memory.h"
+#include "Source/Common/MemoryImage.h"
+#include "Source/Common/Memory.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
 // The memory loader's last steps: each section's protection from its flags,
 // and the image's entry point.
-#include "Common/MemoryImage.h"
+#include "Source/Common/MemoryImage.h"
 
 namespace Tessik
 {

@@ -1,5 +1,5 @@
 // The rules of a graph record: series, value histories and their scales.
-#include "Common/MonitorRecord.h"
+#include "Source/Common/MonitorRecord.h"
 
 #include <string.h>
 

@@ -1,8 +1,8 @@
 // Painting of the current graph record: grid, scale labels, legend and the
 // value series as bars or lines.
-#include "Common/MonitorWindow.h"
+#include "Source/Common/MonitorWindow.h"
 
-#include "Common/StringFormatter.h"
+#include "Source/Common/StringFormatter.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // The rules of a list record: its fields, its sort state and the order of
 // its rows.
-#include "Common/MonitorRecord.h"
+#include "Source/Common/MonitorRecord.h"
 
 namespace Tessik
 {

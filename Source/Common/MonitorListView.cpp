@@ -1,9 +1,9 @@
 // The list view of a list record: its columns, its refill (at most every
 // 2000 ms unless forced) and its sort by the record's compare.
-#include "Common/MonitorWindow.h"
+#include "Source/Common/MonitorWindow.h"
 
-#include "Common/Clock.h"
-#include "Common/MonitorListView.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/MonitorListView.h"
 
 #include <windows.h>
 #include <commctrl.h>

@@ -1,7 +1,7 @@
 // The platform side of a list record: the report-style list view that shows it.
 #pragma once
 
-#include "Common/MonitorRecord.h"
+#include "Source/Common/MonitorRecord.h"
 
 namespace Tessik
 {

@@ -1,9 +1,9 @@
 // The record operations of a monitor window: the record pool, graph values,
 // list rows and their sorting, selection and removal.
-#include "Common/MonitorWindow.h"
+#include "Source/Common/MonitorWindow.h"
 
-#include "Common/Clock.h"
-#include "Common/Trace.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Trace.h"
 
 #include <windows.h>
 

@@ -11,10 +11,10 @@
 // routines run on the monitor's thread without the monitor's lock held.
 #pragma once
 
-#include "Common/Lock.h"
-#include "Common/MonitorRecord.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/MonitorRecord.h"
 #include "Common/Pool.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

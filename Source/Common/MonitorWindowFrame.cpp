@@ -2,10 +2,10 @@
 // titles on the left and the current record's graph or list view on the
 // right; its refresh timer, its private messages and the record windows,
 // which it makes, shows and destroys on its own thread.
-#include "Common/MonitorWindow.h"
+#include "Source/Common/MonitorWindow.h"
 
-#include "Common/MonitorListView.h"
-#include "Common/WindowClass.h"
+#include "Source/Common/MonitorListView.h"
+#include "Source/Common/WindowClass.h"
 
 #include <windows.h>
 

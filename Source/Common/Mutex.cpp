@@ -1,4 +1,4 @@
-#include "Common/Mutex.h"
+#include "Source/Common/Mutex.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // single-instance mutex).
 #pragma once
 
-#include "Common/AutoHandle.h"
+#include "Source/Common/AutoHandle.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

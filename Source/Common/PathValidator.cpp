@@ -1,6 +1,6 @@
-#include "Common/PathValidator.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
+#include "Source/Common/PathValidator.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
 
 namespace Tessik
 {

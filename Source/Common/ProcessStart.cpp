@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "Common/System.h"
-#include "Common/Registry.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
+#include "Source/Common/System.h"
+#include "Source/Common/Registry.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

@@ -1,5 +1,5 @@
-#include "Common/RegKey.h"
-#include "Common/Memory.h"
+#include "Source/Common/RegKey.h"
+#include "Source/Common/Memory.h"
 
 #include <windows.h>
 

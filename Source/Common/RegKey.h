@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 
 namespace Tessik
 {

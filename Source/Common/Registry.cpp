@@ -1,5 +1,5 @@
-#include "Common/Registry.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/Registry.h"
+#include "Source/Common/StringFormatter.h"
 
 #include <windows.h>
 

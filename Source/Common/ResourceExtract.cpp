@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "Common/FileSystem.h"
-#include "Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/ByteBuffer.h"
 
 #include <string.h>
 

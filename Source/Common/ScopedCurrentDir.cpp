@@ -1,5 +1,5 @@
-#include "Common/ScopedCurrentDir.h"
-#include "Common/FileSystem.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/FileSystem.h"
 
 namespace Tessik
 {

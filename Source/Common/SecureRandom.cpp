@@ -1,7 +1,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include "Common/Math.h"
+#include "Source/Common/Math.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
-#include "Common/Singletons.h"
-#include "Common/Registry.h"
-#include "Common/Trace.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Registry.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

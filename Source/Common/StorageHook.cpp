@@ -1,4 +1,4 @@
-#include "Common/StorageHook.h"
+#include "Source/Common/StorageHook.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
-#include "Common/String.h"
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
+#include "Source/Common/String.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
 
 #include <stdarg.h>
 #include <wchar.h>

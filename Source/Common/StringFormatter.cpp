@@ -1,6 +1,6 @@
-#include "Common/StringFormatter.h"
-#include "Common/Memory.h"
-#include "Common/Trace.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
 
 #include <windows.h>
 #include <wchar.h>

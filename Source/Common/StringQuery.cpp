@@ -1,4 +1,4 @@
-#include "Common/String.h"
+#include "Source/Common/String.h"
 
 namespace Tessik
 {

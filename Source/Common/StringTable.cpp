@@ -1,6 +1,6 @@
-#include "Common/StringTable.h"
-#include "Common/TextReader.h"
-#include "Common/Trace.h"
+#include "Source/Common/StringTable.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Common/Trace.h"
 
 #include <string.h>
 

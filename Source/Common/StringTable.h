@@ -4,9 +4,9 @@
 // per table; no lock.
 #pragma once
 
-#include "Common/Allocater.h"
+#include "Source/Common/Allocater.h"
 #include "Common/Array.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

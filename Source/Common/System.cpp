@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "Common/System.h"
-#include "Common/RegKey.h"
-#include "Common/Registry.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/System.h"
+#include "Source/Common/RegKey.h"
+#include "Source/Common/Registry.h"
+#include "Source/Common/StringFormatter.h"
 
 namespace Tessik
 {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 
 // The platform headers turn GetModuleFileName into a macro: a file that includes
 // them first sees the engine's own name, one that includes them later reaches

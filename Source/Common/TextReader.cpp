@@ -1,6 +1,6 @@
-#include "Common/TextReader.h"
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
 
 namespace Tessik
 {

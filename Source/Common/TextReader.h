@@ -6,8 +6,8 @@
 // owner per reader; no lock.
 #pragma once
 
-#include "Common/ByteBuffer.h"
-#include "Common/String.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

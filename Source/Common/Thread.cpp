@@ -1,5 +1,5 @@
-#include "Common/Thread.h"
-#include "Common/Trace.h"
+#include "Source/Common/Thread.h"
+#include "Source/Common/Trace.h"
 
 #include <windows.h>
 

@@ -3,8 +3,8 @@
 // for as long as it returns non-zero; AddUpdateFunc wakes a sleeping worker.
 #pragma once
 
-#include "Common/Event.h"
-#include "Common/Lock.h"
+#include "Source/Common/Event.h"
+#include "Source/Common/Lock.h"
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
 

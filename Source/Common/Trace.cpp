@@ -1,12 +1,12 @@
-#include "Common/Trace.h"
-#include "Common/Console.h"
-#include "Common/ErrorBox.h"
-#include "Common/LogFile.h"
-#include "Common/StringFormatter.h"
-#include "Common/TraceFiles.h"
-#include "Common/TraceObject.h"
-#include "Common/TraceRegistry.h"
-#include "Common/TraceWindow.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/Console.h"
+#include "Source/Common/ErrorBox.h"
+#include "Source/Common/LogFile.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/TraceFiles.h"
+#include "Source/Common/TraceObject.h"
+#include "Source/Common/TraceRegistry.h"
+#include "Source/Common/TraceWindow.h"
 
 #include <windows.h>
 #include <stdarg.h>

@@ -1,6 +1,6 @@
-#include "Common/TraceFiles.h"
-#include "Common/FileSystem.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/TraceFiles.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/StringFormatter.h"
 
 namespace Tessik
 {

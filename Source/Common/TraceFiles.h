@@ -2,7 +2,7 @@
 // live in the folder "Log" beside the running executable.
 #pragma once
 
-#include "Common/System.h"
+#include "Source/Common/System.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,8 +1,8 @@
-#include "Common/TraceRegistry.h"
-#include "Common/Registry.h"
-#include "Common/StringFormatter.h"
-#include "Common/TraceObject.h"
-#include "Common/StorageHook.h"
+#include "Source/Common/TraceRegistry.h"
+#include "Source/Common/Registry.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/TraceObject.h"
+#include "Source/Common/StorageHook.h"
 
 namespace Tessik
 {

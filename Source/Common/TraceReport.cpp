@@ -1,8 +1,8 @@
-#include "Common/TraceReport.h"
-#include "Common/String.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
-#include "Common/TraceRegistry.h"
+#include "Source/Common/TraceReport.h"
+#include "Source/Common/String.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceRegistry.h"
 
 #include <stdarg.h>
 

@@ -2,7 +2,7 @@
 // header, then the call-stack block, then printed to the error output.
 #pragma once
 
-#include "Common/CallStack.h"
+#include "Source/Common/CallStack.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,4 +1,4 @@
-#include "Common/TraceText.h"
+#include "Source/Common/TraceText.h"
 
 namespace Tessik
 {

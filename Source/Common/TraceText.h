@@ -8,9 +8,9 @@
 //     Trace::PrintError(L"[BT] Bad product %s\r\n", TraceText(product).Get());
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

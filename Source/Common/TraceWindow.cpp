@@ -1,8 +1,8 @@
-#include "Common/TraceWindow.h"
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
-#include "Common/TraceObject.h"
-#include "Common/WindowClass.h"
+#include "Source/Common/TraceWindow.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/TraceObject.h"
+#include "Source/Common/WindowClass.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
 // The typed-variable tree: nodes, paths, structures and arrays.
-#include "Common/Variable.h"
+#include "Source/Common/Variable.h"
 
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

@@ -1,11 +1,11 @@
 // Typed-variable files: a tree saved as the operations that rebuild it.
-#include "Common/Variable.h"
+#include "Source/Common/Variable.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/FileSystem.h"
-#include "Common/Trace.h"
-#include "Common/VariableOperationSet.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/VariableOperationSet.h"
 
 namespace Tessik
 {

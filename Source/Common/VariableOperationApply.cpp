@@ -1,10 +1,10 @@
 // Applying an operation set to a typed-variable tree.
-#include "Common/VariableOperationSet.h"
+#include "Source/Common/VariableOperationSet.h"
 
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Common/Variable.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Common/Variable.h"
 
 namespace Tessik
 {

@@ -1,9 +1,9 @@
 // Building operation sets: the RED, DEF and APD blocks, updates, and the
 // operations that rebuild a tree.
-#include "Common/VariableOperationSet.h"
+#include "Source/Common/VariableOperationSet.h"
 
-#include "Common/StringFormatter.h"
-#include "Common/Variable.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Variable.h"
 
 #include <stdarg.h>
 #include <string.h>

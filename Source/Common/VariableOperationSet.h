@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 #include "Common/Triple.h"
 

@@ -1,11 +1,11 @@
 // The file text of an operation set: writing and reading its lines.
-#include "Common/VariableOperationSet.h"
+#include "Source/Common/VariableOperationSet.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
-#include "Common/TextReader.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/TextReader.h"
 
 namespace Tessik
 {

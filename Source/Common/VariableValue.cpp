@@ -1,8 +1,8 @@
 // Values of typed-variable nodes and the names of the types.
-#include "Common/Variable.h"
+#include "Source/Common/Variable.h"
 
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
 
 #include <string.h>
 

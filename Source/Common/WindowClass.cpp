@@ -1,4 +1,4 @@
-#include "Common/WindowClass.h"
+#include "Source/Common/WindowClass.h"
 
 #include <windows.h>
 

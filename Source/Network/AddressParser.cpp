@@ -1,8 +1,8 @@
-#include "Network/AddressParser.h"
+#include "Source/Network/AddressParser.h"
 
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
-#include "Network/AddressText.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/AddressText.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>

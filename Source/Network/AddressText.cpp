@@ -1,6 +1,6 @@
-#include "Network/AddressText.h"
+#include "Source/Network/AddressText.h"
 
-#include "Common/StringFormatter.h"
+#include "Source/Common/StringFormatter.h"
 
 namespace Tessik
 {

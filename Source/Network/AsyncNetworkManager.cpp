@@ -1,9 +1,9 @@
-#include "Network/AsyncNetworkManager.h"
+#include "Source/Network/AsyncNetworkManager.h"
 
-#include "Common/Memory.h"
-#include "Common/Trace.h"
-#include "Network/INetworkSession.h"
-#include "Network/SessionPool.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/INetworkSession.h"
+#include "Source/Network/SessionPool.h"
 
 #include <windows.h>
 

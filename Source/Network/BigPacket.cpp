@@ -1,9 +1,9 @@
-#include "Network/BigPacket.h"
+#include "Source/Network/BigPacket.h"
 
-#include "Common/Compression.h"
-#include "Common/Memory.h"
-#include "Common/Trace.h"
-#include "Network/Connection.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/Connection.h"
 
 #include <zlib.h>
 

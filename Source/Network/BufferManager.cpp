@@ -1,6 +1,6 @@
-#include "Network/BufferManager.h"
+#include "Source/Network/BufferManager.h"
 
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
 #include <new>
 

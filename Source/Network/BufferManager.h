@@ -5,10 +5,10 @@
 #pragma once
 
 #include "Common/Link.h"
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 #include "Common/TessikTypes.h"
-#include "Network/NetworkOperation.h"
-#include "Network/NetworkStatistic.h"
+#include "Source/Network/NetworkOperation.h"
+#include "Source/Network/NetworkStatistic.h"
 
 namespace Tessik
 {

@@ -1,8 +1,8 @@
-#include "Network/NetworkManager.h"
+#include "Source/Network/NetworkManager.h"
 
-#include "Network/SessionCompletion.h"
-#include "Network/SocketSystem.h"
-#include "Network/SocketWrapper.h"
+#include "Source/Network/SessionCompletion.h"
+#include "Source/Network/SocketSystem.h"
+#include "Source/Network/SocketWrapper.h"
 
 namespace Tessik
 {

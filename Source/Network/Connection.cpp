@@ -1,9 +1,9 @@
-#include "Network/Connection.h"
-#include "Network/SocketIO.h"
+#include "Source/Network/Connection.h"
+#include "Source/Network/SocketIO.h"
 
-#include "Common/Clock.h"
-#include "Common/Memory.h"
-#include "Network/PacketBuilder.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Memory.h"
+#include "Source/Network/PacketBuilder.h"
 
 namespace Tessik
 {

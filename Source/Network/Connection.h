@@ -8,16 +8,16 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
-#include "Network/BigPacket.h"
-#include "Network/BufferManager.h"
-#include "Network/ConnectionContext.h"
-#include "Network/HeldPacketList.h"
-#include "Network/INetworkSession.h"
-#include "Network/Packet.h"
-#include "Network/PacketCompression.h"
-#include "Network/PacketList.h"
-#include "Network/TickHeader.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/BigPacket.h"
+#include "Source/Network/BufferManager.h"
+#include "Source/Network/ConnectionContext.h"
+#include "Source/Network/HeldPacketList.h"
+#include "Source/Network/INetworkSession.h"
+#include "Source/Network/Packet.h"
+#include "Source/Network/PacketCompression.h"
+#include "Source/Network/PacketList.h"
+#include "Source/Network/TickHeader.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
-#include "Network/ConnectionCode.h"
+#include "Source/Network/ConnectionCode.h"
 
-#include "Common/Math.h"
-#include "Common/Trace.h"
+#include "Source/Common/Math.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

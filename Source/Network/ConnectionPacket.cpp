@@ -1,7 +1,7 @@
 // The checks every received packet passes, in order, and the dispatch by type.
-#include "Network/Connection.h"
+#include "Source/Network/Connection.h"
 
-#include "Network/PacketCheck.h"
+#include "Source/Network/PacketCheck.h"
 
 namespace Tessik
 {

@@ -1,9 +1,9 @@
 // Ping, pong and the smoothed latency; the time-outs and close packets.
-#include "Network/Connection.h"
+#include "Source/Network/Connection.h"
 
-#include "Common/Clock.h"
-#include "Common/Trace.h"
-#include "Network/PacketBuilder.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/PacketBuilder.h"
 
 namespace Tessik
 {

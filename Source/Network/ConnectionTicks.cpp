@@ -1,8 +1,8 @@
 // The connection's side of tickcount mode: the tick header in front of every
 // outgoing payload and the tickcount it announces to its peer.
-#include "Network/Connection.h"
+#include "Source/Network/Connection.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 
 namespace Tessik
 {

@@ -1,15 +1,15 @@
-#include "Network/DatagramRouter.h"
+#include "Source/Network/DatagramRouter.h"
 
-#include "Common/Clock.h"
-#include "Common/Trace.h"
-#include "Network/AddressText.h"
-#include "Network/NATHelperPackets.h"
-#include "Network/NetworkManager.h"
-#include "Network/NetworkSession.h"
-#include "Network/NewAddressNotice.h"
-#include "Network/PacketBuilder.h"
-#include "Network/PacketCheck.h"
-#include "Network/SocketSystem.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/AddressText.h"
+#include "Source/Network/NATHelperPackets.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Network/NetworkSession.h"
+#include "Source/Network/NewAddressNotice.h"
+#include "Source/Network/PacketBuilder.h"
+#include "Source/Network/PacketCheck.h"
+#include "Source/Network/SocketSystem.h"
 
 namespace Tessik
 {

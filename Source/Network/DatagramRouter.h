@@ -9,8 +9,8 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
-#include "Network/NetworkOperation.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/NetworkOperation.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
-#include "Network/DestinationGuard.h"
+#include "Source/Network/DestinationGuard.h"
 
-#include "Common/Lock.h"
-#include "Network/AddressParser.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/AddressParser.h"
 
 namespace Tessik
 {

@@ -1,13 +1,13 @@
 // The handshake: the initiator's connect request (0x62), the acceptor's
 // accept (0x63), the initiator's final accept, and what both sides do once
 // connected.
-#include "Network/Connection.h"
+#include "Source/Network/Connection.h"
 
-#include "Common/Clock.h"
-#include "Common/Trace.h"
-#include "Network/AddressParser.h"
-#include "Network/AddressText.h"
-#include "Network/PacketBuilder.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/AddressParser.h"
+#include "Source/Network/AddressText.h"
+#include "Source/Network/PacketBuilder.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
-#include "Network/HeldPacketList.h"
+#include "Source/Network/HeldPacketList.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 
 namespace Tessik
 {

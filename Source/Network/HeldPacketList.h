@@ -7,8 +7,8 @@
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
-#include "Network/BufferManager.h"
-#include "Network/TickHeader.h"
+#include "Source/Network/BufferManager.h"
+#include "Source/Network/TickHeader.h"
 
 namespace Tessik
 {

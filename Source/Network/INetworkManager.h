@@ -7,13 +7,13 @@
 // the Address builders (14 to 17) and slots 43 to 49.
 #pragma once
 
-#include "Common/Singletons.h"
-#include "Common/String.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
-#include "Network/INetworkSocket.h"
-#include "Network/NetworkStatistic.h"
-#include "Network/SessionCallbacks.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/INetworkSocket.h"
+#include "Source/Network/NetworkStatistic.h"
+#include "Source/Network/SessionCallbacks.h"
 
 namespace Tessik
 {

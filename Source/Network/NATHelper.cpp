@@ -1,8 +1,8 @@
-#include "Network/NATHelper.h"
+#include "Source/Network/NATHelper.h"
 
-#include "Common/Trace.h"
-#include "Network/AddressParser.h"
-#include "Network/AddressText.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/AddressParser.h"
+#include "Source/Network/AddressText.h"
 
 namespace Tessik
 {

@@ -11,10 +11,10 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
-#include "Network/NATHelperPackets.h"
-#include "Network/SocketIO.h"
-#include "Network/SocketRecord.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/NATHelperPackets.h"
+#include "Source/Network/SocketIO.h"
+#include "Source/Network/SocketRecord.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
-#include "Network/NATHelperPackets.h"
+#include "Source/Network/NATHelperPackets.h"
 
-#include "Network/PacketBuilder.h"
+#include "Source/Network/PacketBuilder.h"
 
 namespace Tessik
 {

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
-#include "Network/Packet.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/Packet.h"
 
 namespace Tessik
 {

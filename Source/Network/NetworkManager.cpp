@@ -1,14 +1,14 @@
-#include "Network/NetworkManager.h"
+#include "Source/Network/NetworkManager.h"
 
-#include "Network/BT/BTDownloader.h"
+#include "Source/Network/BT/BTDownloader.h"
 
-#include "Common/Clock.h"
-#include "Common/Registry.h"
-#include "Common/Trace.h"
-#include "Network/AddressParser.h"
-#include "Network/BT/BTSession.h"
-#include "Network/HTTP/HTTPDownloaderFactory.h"
-#include "Network/SocketSystem.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Registry.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/AddressParser.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/HTTP/HTTPDownloaderFactory.h"
+#include "Source/Network/SocketSystem.h"
 
 #include <windows.h>
 

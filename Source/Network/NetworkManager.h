@@ -7,17 +7,17 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/Lock.h"
-#include "Common/Thread.h"
-#include "Network/AsyncNetworkManager.h"
-#include "Network/BufferManager.h"
-#include "Network/INetworkManager.h"
-#include "Network/NATHelper.h"
-#include "Network/OversizedDatagramReport.h"
-#include "Network/SessionEvents.h"
-#include "Network/SessionPool.h"
-#include "Network/SocketIO.h"
-#include "Network/SocketTable.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Thread.h"
+#include "Source/Network/AsyncNetworkManager.h"
+#include "Source/Network/BufferManager.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/NATHelper.h"
+#include "Source/Network/OversizedDatagramReport.h"
+#include "Source/Network/SessionEvents.h"
+#include "Source/Network/SessionPool.h"
+#include "Source/Network/SocketIO.h"
+#include "Source/Network/SocketTable.h"
 
 namespace Tessik
 {

@@ -1,5 +1,5 @@
-#include "Network/NetworkManager.h"
-#include "Network/NetworkSession.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Network/NetworkSession.h"
 
 namespace Tessik
 {

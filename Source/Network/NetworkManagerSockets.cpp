@@ -1,6 +1,6 @@
-#include "Network/NetworkManager.h"
+#include "Source/Network/NetworkManager.h"
 
-#include "Network/SocketWrapper.h"
+#include "Source/Network/SocketWrapper.h"
 
 namespace Tessik
 {

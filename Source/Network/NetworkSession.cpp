@@ -1,11 +1,11 @@
 // The session's life: creation in the manager's pool, its connection pool,
 // the periodic update and what its connections ask of it.
-#include "Network/NetworkSession.h"
+#include "Source/Network/NetworkSession.h"
 
-#include "Common/Clock.h"
-#include "Common/Lock.h"
-#include "Common/Trace.h"
-#include "Network/NetworkManager.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/NetworkManager.h"
 
 namespace Tessik
 {

@@ -8,14 +8,14 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
-#include "Network/Connection.h"
-#include "Network/ConnectionContext.h"
-#include "Network/INetworkSession.h"
-#include "Network/NetworkStatistics.h"
-#include "Network/SessionCore.h"
+#include "Source/Network/Connection.h"
+#include "Source/Network/ConnectionContext.h"
+#include "Source/Network/INetworkSession.h"
+#include "Source/Network/NetworkStatistics.h"
+#include "Source/Network/SessionCore.h"
 
 namespace Tessik
 {

@@ -1,9 +1,9 @@
 // Closing connections: one, a group, or all of them; and their purge.
-#include "Network/NetworkSession.h"
+#include "Source/Network/NetworkSession.h"
 
-#include "Common/Lock.h"
-#include "Common/Trace.h"
-#include "Network/NetworkManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/NetworkManager.h"
 
 namespace Tessik
 {

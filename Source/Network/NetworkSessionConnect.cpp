@@ -1,13 +1,13 @@
 // Connecting out: the socket choice, the connection's creation and code, and
 // the retry through an alternate Address.
-#include "Network/NetworkSession.h"
+#include "Source/Network/NetworkSession.h"
 
-#include "Common/Lock.h"
-#include "Common/Trace.h"
-#include "Network/ConnectionCode.h"
-#include "Network/NetworkManager.h"
-#include "Network/TCPConnection.h"
-#include "Network/UDPConnection.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/ConnectionCode.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Network/TCPConnection.h"
+#include "Source/Network/UDPConnection.h"
 
 namespace Tessik
 {

@@ -1,10 +1,10 @@
 // Groups: the connected members of a group are chained through their
 // next-in-group pointers from the most recently joined one; a group's entry
 // exists while it has members.
-#include "Network/NetworkSession.h"
+#include "Source/Network/NetworkSession.h"
 
-#include "Common/Lock.h"
-#include "Network/NetworkManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/NetworkManager.h"
 
 namespace Tessik
 {

@@ -1,11 +1,11 @@
 // Hosting: the sockets on which the session lets peers connect, through the
 // manager's hosted table.
-#include "Network/NetworkSession.h"
+#include "Source/Network/NetworkSession.h"
 
-#include "Common/Lock.h"
-#include "Network/NetworkManager.h"
-#include "Network/SessionAccept.h"
-#include "Network/SocketSystem.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Network/SessionAccept.h"
+#include "Source/Network/SocketSystem.h"
 
 namespace Tessik
 {

@@ -1,11 +1,11 @@
 // The monitor page of a network session: a list record " Session %d" with one
 // row of the connected connections' number, latencies and speeds.
-#include "Network/NetworkSession.h"
+#include "Source/Network/NetworkSession.h"
 
 #include "Common/Array.h"
-#include "Common/Lock.h"
-#include "Common/MonitorWindow.h"
-#include "Network/NetworkManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/MonitorWindow.h"
+#include "Source/Network/NetworkManager.h"
 
 namespace Tessik
 {

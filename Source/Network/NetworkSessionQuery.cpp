@@ -1,9 +1,9 @@
 // The per-connection values and lookups of the session interface.
-#include "Network/NetworkSession.h"
+#include "Source/Network/NetworkSession.h"
 
-#include "Common/Clock.h"
-#include "Common/Lock.h"
-#include "Network/NetworkManager.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/NetworkManager.h"
 
 namespace Tessik
 {

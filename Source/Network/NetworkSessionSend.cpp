@@ -1,9 +1,9 @@
 // Sending: at once, through the defer buffers, to one connection, a group or
 // every connected connection.
-#include "Network/NetworkSession.h"
+#include "Source/Network/NetworkSession.h"
 
-#include "Common/Lock.h"
-#include "Network/NetworkManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/NetworkManager.h"
 
 namespace Tessik
 {

@@ -1,10 +1,10 @@
 // Tickcount mode: the session's shared clock, its timed values and the tick
 // header words of its connections. The tickcount is the engine clock minus a
 // base that is never 0 once set; 0 means no tickcount.
-#include "Network/NetworkSession.h"
+#include "Source/Network/NetworkSession.h"
 
-#include "Common/Clock.h"
-#include "Common/Lock.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Lock.h"
 
 #include <windows.h>
 

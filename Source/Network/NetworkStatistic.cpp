@@ -1,8 +1,8 @@
-#include "Network/NetworkStatistic.h"
+#include "Source/Network/NetworkStatistic.h"
 
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
-#include "Network/NetworkStatistics.h"
+#include "Source/Network/NetworkStatistics.h"
 
-#include "Common/Clock.h"
-#include "Common/Memory.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Memory.h"
 
 namespace Tessik
 {

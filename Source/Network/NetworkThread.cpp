@@ -1,9 +1,9 @@
-#include "Network/NetworkManager.h"
-#include "Network/SessionCompletion.h"
-#include "Network/SocketSystem.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Network/SessionCompletion.h"
+#include "Source/Network/SocketSystem.h"
 
-#include "Common/Clock.h"
-#include "Common/Math.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Math.h"
 
 #include <winsock2.h>
 

@@ -1,10 +1,10 @@
-#include "Network/NewAddressNotice.h"
+#include "Source/Network/NewAddressNotice.h"
 
-#include "Common/Trace.h"
-#include "Network/AddressText.h"
-#include "Network/NetworkSession.h"
-#include "Network/Packet.h"
-#include "Network/SocketRecord.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/AddressText.h"
+#include "Source/Network/NetworkSession.h"
+#include "Source/Network/Packet.h"
+#include "Source/Network/SocketRecord.h"
 
 namespace Tessik
 {

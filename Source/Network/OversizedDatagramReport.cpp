@@ -1,7 +1,7 @@
-#include "Network/OversizedDatagramReport.h"
+#include "Source/Network/OversizedDatagramReport.h"
 
-#include "Common/Trace.h"
-#include "Network/AddressParser.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/AddressParser.h"
 
 #include <winsock2.h>
 

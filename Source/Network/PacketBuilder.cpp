@@ -1,6 +1,6 @@
-#include "Network/PacketBuilder.h"
+#include "Source/Network/PacketBuilder.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
-#include "Network/PacketCheck.h"
+#include "Source/Network/PacketCheck.h"
 
-#include "Network/NATHelperPackets.h"
+#include "Source/Network/NATHelperPackets.h"
 
 namespace Tessik
 {

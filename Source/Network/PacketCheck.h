@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/Packet.h"
+#include "Source/Network/Packet.h"
 
 namespace Tessik
 {

@@ -1,9 +1,9 @@
-#include "Network/PacketCompression.h"
+#include "Source/Network/PacketCompression.h"
 
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
-#include "Network/Connection.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/Connection.h"
 
 namespace Tessik
 {

@@ -7,10 +7,10 @@
 // whose header is the logical packet's with the compressed byte set.
 #pragma once
 
-#include "Common/CompressionStream.h"
+#include "Source/Common/CompressionStream.h"
 #include "Common/TessikTypes.h"
-#include "Network/BufferManager.h"
-#include "Network/Packet.h"
+#include "Source/Network/BufferManager.h"
+#include "Source/Network/Packet.h"
 
 namespace Tessik
 {

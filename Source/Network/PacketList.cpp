@@ -1,6 +1,6 @@
-#include "Network/PacketList.h"
+#include "Source/Network/PacketList.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 
 namespace Tessik
 {

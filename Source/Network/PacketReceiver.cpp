@@ -1,6 +1,6 @@
 // The receiving side of data packets: the deflate stream, then the dispatch
 // by framing flag to single payloads, lists and big packets.
-#include "Network/Connection.h"
+#include "Source/Network/Connection.h"
 
 namespace Tessik
 {

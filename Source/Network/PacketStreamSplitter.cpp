@@ -1,7 +1,7 @@
-#include "Network/PacketStreamSplitter.h"
+#include "Source/Network/PacketStreamSplitter.h"
 
-#include "Common/Memory.h"
-#include "Common/Trace.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

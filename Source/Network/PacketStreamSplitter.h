@@ -5,8 +5,8 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/BufferManager.h"
-#include "Network/Packet.h"
+#include "Source/Network/BufferManager.h"
+#include "Source/Network/Packet.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
-#include "Network/ReorderBuffer.h"
+#include "Source/Network/ReorderBuffer.h"
 
-#include "Network/SequenceNumber.h"
+#include "Source/Network/SequenceNumber.h"
 
 namespace Tessik
 {

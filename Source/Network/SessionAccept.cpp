@@ -1,10 +1,10 @@
-#include "Network/SessionAccept.h"
+#include "Source/Network/SessionAccept.h"
 
-#include "Common/Memory.h"
-#include "Network/NetworkManager.h"
-#include "Network/NetworkSession.h"
-#include "Network/SessionCompletion.h"
-#include "Network/SocketSystem.h"
+#include "Source/Common/Memory.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Network/NetworkSession.h"
+#include "Source/Network/SessionCompletion.h"
+#include "Source/Network/SocketSystem.h"
 
 namespace Tessik
 {

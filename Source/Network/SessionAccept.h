@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/NetworkOperation.h"
+#include "Source/Network/NetworkOperation.h"
 
 namespace Tessik
 {

@@ -1,11 +1,11 @@
-#include "Network/SessionCompletion.h"
+#include "Source/Network/SessionCompletion.h"
 
-#include "Common/Clock.h"
-#include "Network/DatagramRouter.h"
-#include "Network/NetworkManager.h"
-#include "Network/NetworkSession.h"
-#include "Network/SessionAccept.h"
-#include "Network/SocketSystem.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/DatagramRouter.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Network/NetworkSession.h"
+#include "Source/Network/SessionAccept.h"
+#include "Source/Network/SocketSystem.h"
 
 namespace Tessik
 {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/SessionCallbacks.h"
+#include "Source/Network/SessionCallbacks.h"
 
 namespace Tessik
 {

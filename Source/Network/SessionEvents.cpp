@@ -1,8 +1,8 @@
-#include "Network/SessionEvents.h"
+#include "Source/Network/SessionEvents.h"
 
-#include "Common/Clock.h"
-#include "Common/Memory.h"
-#include "Common/Trace.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
 
 #include <windows.h>
 

@@ -6,14 +6,14 @@
 // Every operation runs under the network lock.
 #pragma once
 
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
-#include "Common/Thread.h"
-#include "Network/BufferManager.h"
-#include "Network/SessionCallbacks.h"
-#include "Network/SessionPool.h"
-#include "Network/SocketIO.h"
+#include "Source/Common/Thread.h"
+#include "Source/Network/BufferManager.h"
+#include "Source/Network/SessionCallbacks.h"
+#include "Source/Network/SessionPool.h"
+#include "Source/Network/SocketIO.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Network/SessionPool.h"
+#include "Source/Network/SessionPool.h"
 
 namespace Tessik
 {

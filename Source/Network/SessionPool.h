@@ -6,7 +6,7 @@
 #include "Common/Array.h"
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
-#include "Network/SessionCore.h"
+#include "Source/Network/SessionCore.h"
 
 namespace Tessik
 {

@@ -1,11 +1,11 @@
 // Receiving in tickcount mode: each payload's tick header says whether it is
 // delivered now (after the held packets of its hold key), or held until the
 // session's tickcount reaches its delivery tick.
-#include "Network/NetworkSession.h"
+#include "Source/Network/NetworkSession.h"
 
-#include "Common/Memory.h"
-#include "Common/Trace.h"
-#include "Network/NetworkManager.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/NetworkManager.h"
 
 namespace Tessik
 {

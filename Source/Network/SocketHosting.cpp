@@ -1,4 +1,4 @@
-#include "Network/SocketTable.h"
+#include "Source/Network/SocketTable.h"
 
 namespace Tessik
 {

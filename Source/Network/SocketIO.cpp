@@ -1,8 +1,8 @@
-#include "Network/SocketIO.h"
+#include "Source/Network/SocketIO.h"
 
-#include "Network/AddressParser.h"
-#include "Network/DestinationGuard.h"
-#include "Network/SocketSystem.h"
+#include "Source/Network/AddressParser.h"
+#include "Source/Network/DestinationGuard.h"
+#include "Source/Network/SocketSystem.h"
 
 #include <winsock2.h>
 #include <mswsock.h>

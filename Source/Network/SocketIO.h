@@ -6,14 +6,14 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
-#include "Network/BufferManager.h"
-#include "Network/NetworkOperation.h"
-#include "Network/NetworkStatistic.h"
-#include "Network/SocketRecord.h"
-#include "Network/SocketTable.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/BufferManager.h"
+#include "Source/Network/NetworkOperation.h"
+#include "Source/Network/NetworkStatistic.h"
+#include "Source/Network/SocketRecord.h"
+#include "Source/Network/SocketTable.h"
 
 namespace Tessik
 {

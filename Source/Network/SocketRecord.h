@@ -5,8 +5,8 @@
 
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
-#include "Network/NetworkOperation.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/NetworkOperation.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Network/SocketSystem.h"
+#include "Source/Network/SocketSystem.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>

@@ -1,8 +1,8 @@
-#include "Network/SocketTable.h"
+#include "Source/Network/SocketTable.h"
 
-#include "Common/Trace.h"
-#include "Network/AddressParser.h"
-#include "Network/SocketSystem.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/AddressParser.h"
+#include "Source/Network/SocketSystem.h"
 
 namespace Tessik
 {

@@ -9,10 +9,10 @@
 #include "Common/Array.h"
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
-#include "Network/BufferManager.h"
-#include "Network/NetworkStatistic.h"
-#include "Network/SocketRecord.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/BufferManager.h"
+#include "Source/Network/NetworkStatistic.h"
+#include "Source/Network/SocketRecord.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
-#include "Network/SocketWrapper.h"
+#include "Source/Network/SocketWrapper.h"
 
-#include "Network/SocketSystem.h"
+#include "Source/Network/SocketSystem.h"
 
 namespace Tessik
 {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/INetworkSocket.h"
-#include "Network/SocketIO.h"
+#include "Source/Network/INetworkSocket.h"
+#include "Source/Network/SocketIO.h"
 
 namespace Tessik
 {

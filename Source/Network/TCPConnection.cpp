@@ -1,8 +1,8 @@
-#include "Network/TCPConnection.h"
+#include "Source/Network/TCPConnection.h"
 
-#include "Common/Clock.h"
-#include "Network/AddressParser.h"
-#include "Network/SocketIO.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/AddressParser.h"
+#include "Source/Network/SocketIO.h"
 
 namespace Tessik
 {

@@ -8,10 +8,10 @@
 // close packet announces the end: the peer sees the stream end.
 #pragma once
 
-#include "Network/Connection.h"
-#include "Network/PacketStreamSplitter.h"
-#include "Network/SocketRecord.h"
-#include "Network/TCPSendGather.h"
+#include "Source/Network/Connection.h"
+#include "Source/Network/PacketStreamSplitter.h"
+#include "Source/Network/SocketRecord.h"
+#include "Source/Network/TCPSendGather.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
-#include "Network/TCPSendGather.h"
+#include "Source/Network/TCPSendGather.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 
 namespace Tessik
 {

@@ -6,8 +6,8 @@
 
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
-#include "Network/BufferManager.h"
-#include "Network/NetworkOperation.h"
+#include "Source/Network/BufferManager.h"
+#include "Source/Network/NetworkOperation.h"
 
 namespace Tessik
 {

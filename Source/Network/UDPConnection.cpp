@@ -1,9 +1,9 @@
-#include "Network/UDPConnection.h"
+#include "Source/Network/UDPConnection.h"
 
-#include "Common/Clock.h"
-#include "Network/NATHelper.h"
-#include "Network/PacketBuilder.h"
-#include "Network/SocketIO.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/NATHelper.h"
+#include "Source/Network/PacketBuilder.h"
+#include "Source/Network/SocketIO.h"
 
 namespace Tessik
 {

@@ -9,12 +9,12 @@
 // the network lock.
 #pragma once
 
-#include "Network/Connection.h"
-#include "Network/ReorderBuffer.h"
-#include "Network/RetransmitTimer.h"
-#include "Network/SocketRecord.h"
-#include "Network/UDPPacketMerger.h"
-#include "Network/UDPSendQueue.h"
+#include "Source/Network/Connection.h"
+#include "Source/Network/ReorderBuffer.h"
+#include "Source/Network/RetransmitTimer.h"
+#include "Source/Network/SocketRecord.h"
+#include "Source/Network/UDPPacketMerger.h"
+#include "Source/Network/UDPSendQueue.h"
 
 namespace Tessik
 {

@@ -1,12 +1,12 @@
 // Receiving on a reliable UDP connection: the packets of one datagram, their
 // acknowledgement fields, in-order delivery through the reorder buffer and
 // the unpacking of merged packets.
-#include "Network/UDPConnection.h"
+#include "Source/Network/UDPConnection.h"
 
-#include "Common/Clock.h"
-#include "Network/NetworkStatistic.h"
-#include "Network/SequenceNumber.h"
-#include "Network/SocketIO.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/NetworkStatistic.h"
+#include "Source/Network/SequenceNumber.h"
+#include "Source/Network/SocketIO.h"
 
 namespace Tessik
 {

@@ -1,10 +1,10 @@
 // Sending on a reliable UDP connection: numbering, queueing, the window test
 // of a new packet, and the acknowledgement fields of every datagram.
-#include "Network/UDPConnection.h"
+#include "Source/Network/UDPConnection.h"
 
-#include "Common/Clock.h"
-#include "Network/PacketBuilder.h"
-#include "Network/SocketIO.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/PacketBuilder.h"
+#include "Source/Network/SocketIO.h"
 
 namespace Tessik
 {

@@ -1,11 +1,11 @@
 // The transmitter of a reliable UDP connection: the queue walk that sends
 // packets waiting for the window or resends them from the front, merging
 // small data packets into one datagram where the connection asks for it.
-#include "Network/UDPConnection.h"
+#include "Source/Network/UDPConnection.h"
 
-#include "Common/Clock.h"
-#include "Network/NetworkStatistic.h"
-#include "Network/SocketIO.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/NetworkStatistic.h"
+#include "Source/Network/SocketIO.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
-#include "Network/UDPPacketMerger.h"
+#include "Source/Network/UDPPacketMerger.h"
 
-#include "Common/Memory.h"
-#include "Common/Trace.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
-#include "Network/UDPSendQueue.h"
+#include "Source/Network/UDPSendQueue.h"
 
-#include "Network/SequenceNumber.h"
+#include "Source/Network/SequenceNumber.h"
 
 namespace Tessik
 {

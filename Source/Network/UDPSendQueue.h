@@ -11,8 +11,8 @@
 
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
-#include "Network/BufferManager.h"
-#include "Network/Packet.h"
+#include "Source/Network/BufferManager.h"
+#include "Source/Network/Packet.h"
 
 namespace Tessik
 {

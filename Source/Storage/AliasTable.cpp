@@ -1,5 +1,5 @@
-#include "Storage/AliasTable.h"
-#include "Common/Trace.h"
+#include "Source/Storage/AliasTable.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

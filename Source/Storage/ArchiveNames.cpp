@@ -1,6 +1,6 @@
-#include "Storage/ArchiveNames.h"
+#include "Source/Storage/ArchiveNames.h"
 
-#include "Common/StringFormatter.h"
+#include "Source/Common/StringFormatter.h"
 
 namespace Tessik
 {

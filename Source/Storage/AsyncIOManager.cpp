@@ -1,15 +1,15 @@
-#include "Storage/AsyncIOManager.h"
+#include "Source/Storage/AsyncIOManager.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/DiskSpace.h"
-#include "Common/File.h"
-#include "Common/Memory.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Storage/ArchiveNames.h"
-#include "Storage/IDataStream.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/DiskSpace.h"
+#include "Source/Common/File.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Storage/ArchiveNames.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/IResourceManager.h"
 
 #include <windows.h>
 

@@ -8,11 +8,11 @@
 // held only to append, copy or remove a record, never while a job runs.
 #pragma once
 
-#include "Common/Lock.h"
-#include "Common/MD5.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/MD5.h"
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
-#include "Common/Thread.h"
+#include "Source/Common/Thread.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
-#include "Storage/DataArchive.h"
+#include "Source/Storage/DataArchive.h"
 
-#include "Storage/ArchiveNames.h"
+#include "Source/Storage/ArchiveNames.h"
 
 namespace Tessik
 {

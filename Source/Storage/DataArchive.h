@@ -3,9 +3,9 @@
 // enumerations.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Storage/IDataArchive.h"
+#include "Source/Storage/IDataArchive.h"
 
 namespace Tessik
 {

@@ -1,11 +1,11 @@
-#include "Storage/DataStream.h"
+#include "Source/Storage/DataStream.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/Memory.h"
-#include "Storage/ArchiveNames.h"
-#include "Storage/AsyncIOManager.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/Memory.h"
+#include "Source/Storage/ArchiveNames.h"
+#include "Source/Storage/AsyncIOManager.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

@@ -4,9 +4,9 @@
 // check. The kinds implement the positioned reads and writes.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Storage/IDataStream.h"
+#include "Source/Storage/IDataStream.h"
 
 namespace Tessik
 {

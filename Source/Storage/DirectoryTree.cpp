@@ -1,8 +1,8 @@
-#include "Storage/DirectoryTree.h"
+#include "Source/Storage/DirectoryTree.h"
 #include "Common/Array.h"
-#include "Common/StringFormatter.h"
-#include "Storage/Manifest.h"
-#include "Storage/ResourceName.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Storage/Manifest.h"
+#include "Source/Storage/ResourceName.h"
 
 namespace Tessik
 {

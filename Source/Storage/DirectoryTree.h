@@ -5,10 +5,10 @@
 // guards it.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 #include "Common/Tree.h"
-#include "Storage/IDataArchive.h"
+#include "Source/Storage/IDataArchive.h"
 
 namespace Tessik
 {

@@ -1,14 +1,14 @@
-#include "Storage/FileArchive.h"
+#include "Source/Storage/FileArchive.h"
 
-#include "Common/FileSystem.h"
-#include "Common/MD5.h"
-#include "Common/PathValidator.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
-#include "Storage/ArchiveNames.h"
-#include "Storage/AsyncIOManager.h"
-#include "Storage/FileStream.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/PathValidator.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/ArchiveNames.h"
+#include "Source/Storage/AsyncIOManager.h"
+#include "Source/Storage/FileStream.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

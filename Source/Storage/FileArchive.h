@@ -5,9 +5,9 @@
 // to 9 run under the storage lock.
 #pragma once
 
-#include "Common/Lock.h"
-#include "Common/String.h"
-#include "Storage/DataArchive.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/String.h"
+#include "Source/Storage/DataArchive.h"
 
 namespace Tessik
 {

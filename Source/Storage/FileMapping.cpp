@@ -1,7 +1,7 @@
-#include "Storage/FileMapping.h"
+#include "Source/Storage/FileMapping.h"
 
-#include "Common/AutoHandle.h"
-#include "Common/IOCounter.h"
+#include "Source/Common/AutoHandle.h"
+#include "Source/Common/IOCounter.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
-#include "Storage/FileStream.h"
+#include "Source/Storage/FileStream.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/MD5.h"
-#include "Storage/IDataArchive.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/MD5.h"
+#include "Source/Storage/IDataArchive.h"
 
 #include <windows.h>
 

@@ -4,9 +4,9 @@
 // gives fewer bytes than asked.
 #pragma once
 
-#include "Common/File.h"
-#include "Common/Lock.h"
-#include "Storage/DataStream.h"
+#include "Source/Common/File.h"
+#include "Source/Common/Lock.h"
+#include "Source/Storage/DataStream.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Storage/HashArchive.h"
+#include "Source/Storage/HashArchive.h"
 
 namespace Tessik
 {

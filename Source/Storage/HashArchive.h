@@ -2,7 +2,7 @@
 // created nor opened: both names are empty and every operation finds nothing.
 #pragma once
 
-#include "Storage/DataArchive.h"
+#include "Source/Storage/DataArchive.h"
 
 namespace Tessik
 {

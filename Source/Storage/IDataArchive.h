@@ -5,7 +5,7 @@
 // 32-bit arguments.
 #pragma once
 
-#include "Common/FileSystem.h"
+#include "Source/Common/FileSystem.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

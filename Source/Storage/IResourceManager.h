@@ -5,8 +5,8 @@
 // 32-bit arguments. Never reorder, insert or overload a slot.
 #pragma once
 
-#include "Common/FileSystem.h"
-#include "Common/Singletons.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Singletons.h"
 #include "Common/TessikTypes.h"
 
 // The platform headers make LoadLibrary a macro; the slot keeps its own name.

@@ -1,9 +1,9 @@
-#include "Storage/LibraryCopy.h"
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
-#include "Common/System.h"
+#include "Source/Storage/LibraryCopy.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System.h"
 
 #include <windows.h>
 

@@ -6,8 +6,8 @@
 // file that was checked. One owner per object; no lock.
 #pragma once
 
-#include "Common/File.h"
-#include "Common/String.h"
+#include "Source/Common/File.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,8 +1,8 @@
-#include "Storage/LibraryList.h"
-#include "Common/FileSystem.h"
-#include "Common/Library.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
+#include "Source/Storage/LibraryList.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Library.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

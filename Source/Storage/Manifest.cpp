@@ -1,9 +1,9 @@
-#include "Storage/Manifest.h"
-#include "Common/PathValidator.h"
+#include "Source/Storage/Manifest.h"
+#include "Source/Common/PathValidator.h"
 #include "Common/QuickSort.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Storage/ResourceName.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Storage/ResourceName.h"
 
 namespace Tessik
 {

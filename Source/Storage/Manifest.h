@@ -10,9 +10,9 @@
 #include "Common/Array.h"
 #include "Common/FixedHash.h"
 #include "Common/Link.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Storage/ManifestEntry.h"
+#include "Source/Storage/ManifestEntry.h"
 
 namespace Tessik
 {

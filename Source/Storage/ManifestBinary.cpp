@@ -1,9 +1,9 @@
-#include "Storage/ManifestBinary.h"
-#include "Common/ByteBuffer.h"
-#include "Common/Memory.h"
-#include "Common/Trace.h"
-#include "Storage/Manifest.h"
-#include "Storage/ManifestSink.h"
+#include "Source/Storage/ManifestBinary.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/Manifest.h"
+#include "Source/Storage/ManifestSink.h"
 
 namespace Tessik
 {

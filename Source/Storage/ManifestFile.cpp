@@ -1,10 +1,10 @@
-#include "Storage/ManifestFile.h"
-#include "Common/File.h"
-#include "Common/FileSystem.h"
-#include "Common/Trace.h"
-#include "Storage/ManifestBinary.h"
-#include "Storage/ManifestSink.h"
-#include "Storage/ManifestText.h"
+#include "Source/Storage/ManifestFile.h"
+#include "Source/Common/File.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/ManifestBinary.h"
+#include "Source/Storage/ManifestSink.h"
+#include "Source/Storage/ManifestText.h"
 
 #include <windows.h>
 

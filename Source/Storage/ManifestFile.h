@@ -3,7 +3,7 @@
 // failed save leaves the old manifest whole.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

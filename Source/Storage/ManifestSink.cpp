@@ -1,6 +1,6 @@
-#include "Storage/ManifestSink.h"
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
+#include "Source/Storage/ManifestSink.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
-#include "Storage/ManifestText.h"
-#include "Common/TextReader.h"
-#include "Storage/Manifest.h"
-#include "Storage/ManifestSink.h"
+#include "Source/Storage/ManifestText.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Storage/Manifest.h"
+#include "Source/Storage/ManifestSink.h"
 
 namespace Tessik
 {

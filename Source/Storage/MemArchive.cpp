@@ -1,10 +1,10 @@
-#include "Storage/MemArchive.h"
-#include "Common/Memory.h"
-#include "Storage/ArchiveNames.h"
-#include "Storage/AsyncIOManager.h"
-#include "Storage/IResourceManager.h"
-#include "Storage/MemStream.h"
-#include "Storage/ResourceName.h"
+#include "Source/Storage/MemArchive.h"
+#include "Source/Common/Memory.h"
+#include "Source/Storage/ArchiveNames.h"
+#include "Source/Storage/AsyncIOManager.h"
+#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/MemStream.h"
+#include "Source/Storage/ResourceName.h"
 
 namespace Tessik
 {

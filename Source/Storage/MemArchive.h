@@ -7,9 +7,9 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/Lock.h"
-#include "Common/MD5.h"
-#include "Storage/DataArchive.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/MD5.h"
+#include "Source/Storage/DataArchive.h"
 
 namespace Tessik
 {

@@ -1,12 +1,12 @@
 // Opening a memory archive on a pack image: the image's trailer names the
 // dictionary record, whose items give every resource's place in the image.
 // Every extent is checked against the image before an entry points into it.
-#include "Storage/MemArchive.h"
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/Trace.h"
-#include "Storage/PackFormat.h"
-#include "Storage/ResourceName.h"
+#include "Source/Storage/MemArchive.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/PackFormat.h"
+#include "Source/Storage/ResourceName.h"
 
 namespace Tessik
 {

@@ -1,10 +1,10 @@
-#include "Storage/MemStream.h"
+#include "Source/Storage/MemStream.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/Memory.h"
-#include "Storage/AsyncIOManager.h"
-#include "Storage/IDataArchive.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/Memory.h"
+#include "Source/Storage/AsyncIOManager.h"
+#include "Source/Storage/IDataArchive.h"
 
 namespace Tessik
 {

@@ -3,8 +3,8 @@
 // an archive's image (owns clear). No lock: reads and writes copy bytes.
 #pragma once
 
-#include "Common/MD5.h"
-#include "Storage/DataStream.h"
+#include "Source/Common/MD5.h"
+#include "Source/Storage/DataStream.h"
 
 namespace Tessik
 {

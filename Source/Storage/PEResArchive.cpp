@@ -1,8 +1,8 @@
-#include "Storage/PEResArchive.h"
-#include "Common/StringFormatter.h"
-#include "Common/System.h"
-#include "Storage/ArchiveNames.h"
-#include "Storage/PEResStream.h"
+#include "Source/Storage/PEResArchive.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System.h"
+#include "Source/Storage/ArchiveNames.h"
+#include "Source/Storage/PEResStream.h"
 
 #include <windows.h>
 

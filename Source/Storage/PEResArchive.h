@@ -5,8 +5,8 @@
 // 4, 5, 8 and 9 run under the storage lock.
 #pragma once
 
-#include "Common/Lock.h"
-#include "Storage/DataArchive.h"
+#include "Source/Common/Lock.h"
+#include "Source/Storage/DataArchive.h"
 
 namespace Tessik
 {

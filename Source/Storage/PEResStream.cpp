@@ -1,11 +1,11 @@
-#include "Storage/PEResStream.h"
+#include "Source/Storage/PEResStream.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/IOCounter.h"
-#include "Common/MD5.h"
-#include "Common/Memory.h"
-#include "Storage/IDataArchive.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/IOCounter.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/Memory.h"
+#include "Source/Storage/IDataArchive.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // module, read in place and never written. No lock.
 #pragma once
 
-#include "Storage/DataStream.h"
+#include "Source/Storage/DataStream.h"
 
 namespace Tessik
 {

@@ -1,10 +1,10 @@
-#include "Storage/PackArchive.h"
+#include "Source/Storage/PackArchive.h"
 
 #include "Common/Array.h"
-#include "Common/Trace.h"
-#include "Storage/ArchiveNames.h"
-#include "Storage/PackFormat.h"
-#include "Storage/PackStream.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/ArchiveNames.h"
+#include "Source/Storage/PackFormat.h"
+#include "Source/Storage/PackStream.h"
 
 #include <windows.h>
 

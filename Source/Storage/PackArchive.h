@@ -10,10 +10,10 @@
 // its queued bytes and the write handle, never the directory.
 #pragma once
 
-#include "Common/File.h"
-#include "Common/Lock.h"
-#include "Storage/DataArchive.h"
-#include "Storage/PackDirectory.h"
+#include "Source/Common/File.h"
+#include "Source/Common/Lock.h"
+#include "Source/Storage/DataArchive.h"
+#include "Source/Storage/PackDirectory.h"
 
 namespace Tessik
 {

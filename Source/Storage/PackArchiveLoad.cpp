@@ -1,13 +1,13 @@
 // Loading a pack archive's directory: from the dictionary record named by the
 // trailer, or by scanning the records when there is no consistent dictionary.
-#include "Storage/PackArchive.h"
+#include "Source/Storage/PackArchive.h"
 
-#include "Common/Compression.h"
-#include "Common/Memory.h"
-#include "Common/Trace.h"
-#include "Storage/FileMapping.h"
-#include "Storage/PackFormat.h"
-#include "Storage/PackSource.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/FileMapping.h"
+#include "Source/Storage/PackFormat.h"
+#include "Source/Storage/PackSource.h"
 
 #include <windows.h>
 

@@ -1,16 +1,16 @@
 // Changing a pack archive: placing, writing and queuing records, deleting and
 // merging free blocks, and the dictionary written at close.
-#include "Storage/PackArchive.h"
+#include "Source/Storage/PackArchive.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/DiskSpace.h"
-#include "Common/Memory.h"
-#include "Common/Trace.h"
-#include "Storage/ArchiveNames.h"
-#include "Storage/AsyncIOManager.h"
-#include "Storage/IResourceManager.h"
-#include "Storage/PackFormat.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/DiskSpace.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/ArchiveNames.h"
+#include "Source/Storage/AsyncIOManager.h"
+#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/PackFormat.h"
 
 #include <string.h>
 #include <windows.h>

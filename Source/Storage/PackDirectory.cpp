@@ -1,8 +1,8 @@
-#include "Storage/PackDirectory.h"
+#include "Source/Storage/PackDirectory.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 #include "Common/QuickSort.h"
-#include "Storage/PackFormat.h"
+#include "Source/Storage/PackFormat.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
-#include "Storage/PackFormat.h"
+#include "Source/Storage/PackFormat.h"
 
-#include "Common/Memory.h"
-#include "Common/Trace.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
-#include "Storage/PackSource.h"
+#include "Source/Storage/PackSource.h"
 
-#include "Common/File.h"
+#include "Source/Common/File.h"
 
 namespace Tessik
 {

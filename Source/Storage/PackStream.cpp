@@ -1,7 +1,7 @@
-#include "Storage/PackStream.h"
+#include "Source/Storage/PackStream.h"
 
-#include "Common/File.h"
-#include "Storage/IDataArchive.h"
+#include "Source/Common/File.h"
+#include "Source/Storage/IDataArchive.h"
 
 namespace Tessik
 {

@@ -5,9 +5,9 @@
 // it before the archive.
 #pragma once
 
-#include "Common/Lock.h"
-#include "Common/MD5.h"
-#include "Storage/DataStream.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/MD5.h"
+#include "Source/Storage/DataStream.h"
 
 namespace Tessik
 {

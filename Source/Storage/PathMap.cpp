@@ -1,5 +1,5 @@
-#include "Storage/PathMap.h"
-#include "Storage/ResourceName.h"
+#include "Source/Storage/PathMap.h"
+#include "Source/Storage/ResourceName.h"
 
 namespace Tessik
 {

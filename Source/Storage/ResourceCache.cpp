@@ -1,10 +1,10 @@
-#include "Storage/ResourceCache.h"
+#include "Source/Storage/ResourceCache.h"
 
-#include "Common/MonitorWindow.h"
-#include "Common/Registry.h"
-#include "Common/Trace.h"
-#include "Storage/ResourceCacheFactory.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/MonitorWindow.h"
+#include "Source/Common/Registry.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/ResourceCacheFactory.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
 namespace Tessik
 {

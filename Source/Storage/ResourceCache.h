@@ -7,12 +7,12 @@
 // construction; settings and figures are plain reads and writes.
 #pragma once
 
-#include "Common/ByteBuffer.h"
+#include "Source/Common/ByteBuffer.h"
 #include "Common/Hash.h"
-#include "Common/Lock.h"
-#include "Common/String.h"
-#include "Storage/IResourceCache.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/String.h"
+#include "Source/Storage/IResourceCache.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
 // The data table: resource bytes loaded ahead of time, kept for the data keep
 // time unless taken.
-#include "Storage/ResourceCache.h"
+#include "Source/Storage/ResourceCache.h"
 
 namespace Tessik
 {

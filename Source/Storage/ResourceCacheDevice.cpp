@@ -3,7 +3,7 @@
 // object keep time is -1, so that its release lands in this cache as a
 // pinned, kept object. The device is reached by virtual slot, the way a
 // module of the other compiler lays it out.
-#include "Storage/ResourceCache.h"
+#include "Source/Storage/ResourceCache.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 // The factory of the process's resource cache.
 #pragma once
 
-#include "Storage/IResourceCache.h"
+#include "Source/Storage/IResourceCache.h"
 
 namespace Tessik
 {

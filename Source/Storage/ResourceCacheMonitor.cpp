@@ -1,9 +1,9 @@
 // The resource cache's monitor panel: a graph " Cache " of the cached
 // objects, their size and the hits and misses between refreshes.
-#include "Storage/ResourceCache.h"
+#include "Source/Storage/ResourceCache.h"
 
-#include "Common/Lock.h"
-#include "Common/MonitorWindow.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/MonitorWindow.h"
 
 namespace Tessik
 {

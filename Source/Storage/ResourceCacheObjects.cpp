@@ -1,6 +1,6 @@
 // The object table: lookups, additions, releases, expiry and clearing.
-#include "Storage/ResourceCache.h"
-#include "Common/Trace.h"
+#include "Source/Storage/ResourceCache.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

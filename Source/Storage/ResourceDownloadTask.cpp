@@ -1,4 +1,4 @@
-#include "Storage/ResourceDownloadTask.h"
+#include "Source/Storage/ResourceDownloadTask.h"
 
 namespace Tessik
 {

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Storage/IResourceDownloader.h"
+#include "Source/Storage/IResourceDownloader.h"
 
 namespace Tessik
 {

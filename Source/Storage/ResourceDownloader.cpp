@@ -1,10 +1,10 @@
-#include "Storage/ResourceDownloader.h"
-#include "Common/Registry.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Network/IFileDownloader.h"
-#include "Network/INetworkManager.h"
-#include "Storage/ResourceDownloaderFactory.h"
+#include "Source/Storage/ResourceDownloader.h"
+#include "Source/Common/Registry.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/IFileDownloader.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Storage/ResourceDownloaderFactory.h"
 
 namespace Tessik
 {

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/Lock.h"
-#include "Common/Thread.h"
-#include "Storage/IResourceDownloader.h"
-#include "Storage/ResourceDownloadTask.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Thread.h"
+#include "Source/Storage/IResourceDownloader.h"
+#include "Source/Storage/ResourceDownloadTask.h"
 
 namespace Tessik
 {

@@ -1,11 +1,11 @@
 // The automatic download: every manifest entry missing locally is fetched in
 // the background, a few at a time, each finished file making room for more.
-#include "Storage/ResourceDownloader.h"
-#include "Common/PathValidator.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Network/IFileDownloader.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Storage/ResourceDownloader.h"
+#include "Source/Common/PathValidator.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/IFileDownloader.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 // The factory of the process's resource downloader.
 #pragma once
 
-#include "Storage/IResourceDownloader.h"
+#include "Source/Storage/IResourceDownloader.h"
 
 namespace Tessik
 {

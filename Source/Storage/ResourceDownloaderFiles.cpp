@@ -1,10 +1,10 @@
 // The files of download tasks: one by name, or every needed manifest entry.
-#include "Storage/ResourceDownloader.h"
-#include "Common/PathValidator.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Network/IFileDownloader.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Storage/ResourceDownloader.h"
+#include "Source/Common/PathValidator.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/IFileDownloader.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

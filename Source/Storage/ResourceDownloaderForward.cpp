@@ -1,7 +1,7 @@
 // The slots that the file downloader answers; without one they do nothing and
 // answer 0 or "".
-#include "Storage/ResourceDownloader.h"
-#include "Network/IFileDownloader.h"
+#include "Source/Storage/ResourceDownloader.h"
+#include "Source/Network/IFileDownloader.h"
 
 namespace Tessik
 {

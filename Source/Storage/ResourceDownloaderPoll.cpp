@@ -1,7 +1,7 @@
 // Polling a download task: its report, its progress from the file
 // downloader's values, and the start of its completion.
-#include "Storage/ResourceDownloader.h"
-#include "Common/Clock.h"
+#include "Source/Storage/ResourceDownloader.h"
+#include "Source/Common/Clock.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
 // Creating, pausing and releasing download tasks, and what completes them.
-#include "Storage/ResourceDownloader.h"
-#include "Network/IFileDownloader.h"
+#include "Source/Storage/ResourceDownloader.h"
+#include "Source/Network/IFileDownloader.h"
 
 #include <windows.h>
 

@@ -1,11 +1,11 @@
 // The worker's part of a task's completion: the calls that are not deferred,
 // the preload groups and the minimum time.
-#include "Storage/ResourceDownloader.h"
-#include "Common/Clock.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Storage/IResourceCache.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Storage/ResourceDownloader.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/IResourceCache.h"
+#include "Source/Storage/IResourceManager.h"
 
 #include <windows.h>
 

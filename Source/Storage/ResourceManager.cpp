@@ -1,10 +1,10 @@
-#include "Storage/ResourceManager.h"
-#include "Common/Registry.h"
-#include "Common/Trace.h"
-#include "Storage/AsyncIOManager.h"
-#include "Storage/FileArchive.h"
-#include "Storage/ResourceManagerFactory.h"
-#include "Storage/ResourceManagerHook.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Common/Registry.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/AsyncIOManager.h"
+#include "Source/Storage/FileArchive.h"
+#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/ResourceManagerHook.h"
 
 namespace Tessik
 {

@@ -12,18 +12,18 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/Lock.h"
-#include "Common/String.h"
-#include "Storage/AliasTable.h"
-#include "Storage/DirectoryTree.h"
-#include "Storage/IDataArchive.h"
-#include "Storage/IDataStream.h"
-#include "Storage/IResourceManager.h"
-#include "Storage/LibraryList.h"
-#include "Storage/Manifest.h"
-#include "Storage/PathMap.h"
-#include "Storage/ResourceIOCounter.h"
-#include "Storage/SearchPath.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/String.h"
+#include "Source/Storage/AliasTable.h"
+#include "Source/Storage/DirectoryTree.h"
+#include "Source/Storage/IDataArchive.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/LibraryList.h"
+#include "Source/Storage/Manifest.h"
+#include "Source/Storage/PathMap.h"
+#include "Source/Storage/ResourceIOCounter.h"
+#include "Source/Storage/SearchPath.h"
 
 namespace Tessik
 {

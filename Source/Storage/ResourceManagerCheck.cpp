@@ -1,7 +1,7 @@
-#include "Storage/ResourceManager.h"
-#include "Common/ByteBuffer.h"
-#include "Common/Memory.h"
-#include "Storage/AsyncIOManager.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Memory.h"
+#include "Source/Storage/AsyncIOManager.h"
 
 namespace Tessik
 {

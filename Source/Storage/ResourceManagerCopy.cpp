@@ -1,11 +1,11 @@
-#include "Storage/ResourceManager.h"
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/FileSystem.h"
-#include "Common/PathValidator.h"
-#include "Common/Trace.h"
-#include "Storage/FileArchive.h"
-#include "Storage/ResourceName.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/PathValidator.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/FileArchive.h"
+#include "Source/Storage/ResourceName.h"
 
 namespace Tessik
 {

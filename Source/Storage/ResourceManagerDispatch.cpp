@@ -1,7 +1,7 @@
-#include "Storage/ResourceManager.h"
-#include "Common/FileSystem.h"
-#include "Storage/FileArchive.h"
-#include "Storage/ResourceName.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Storage/FileArchive.h"
+#include "Source/Storage/ResourceName.h"
 
 namespace Tessik
 {

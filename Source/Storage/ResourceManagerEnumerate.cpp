@@ -1,6 +1,6 @@
-#include "Storage/ResourceManager.h"
-#include "Common/FileFinder.h"
-#include "Common/StringFormatter.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Common/FileFinder.h"
+#include "Source/Common/StringFormatter.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 // The factory of the process's resource manager.
 #pragma once
 
-#include "Storage/IResourceManager.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
-#include "Storage/ResourceManagerHook.h"
+#include "Source/Storage/ResourceManagerHook.h"
 
-#include "Common/StorageHook.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/StorageHook.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

@@ -2,16 +2,16 @@
 // current folder, from a checked temporary copy or straight from memory,
 // reference-counted and kept until the manager is destroyed; and the debug
 // symbol files that crash reports want beside the program.
-#include "Storage/ResourceManager.h"
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Common/Library.h"
-#include "Common/MD5.h"
-#include "Common/StringFormatter.h"
-#include "Common/System.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Storage/LibraryCopy.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Library.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Storage/LibraryCopy.h"
 
 namespace Tessik
 {

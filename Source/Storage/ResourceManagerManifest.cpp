@@ -1,8 +1,8 @@
-#include "Storage/ResourceManager.h"
-#include "Common/TextReader.h"
-#include "Storage/ManifestBinary.h"
-#include "Storage/ManifestFile.h"
-#include "Storage/ManifestText.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Storage/ManifestBinary.h"
+#include "Source/Storage/ManifestFile.h"
+#include "Source/Storage/ManifestText.h"
 
 namespace Tessik
 {

@@ -1,9 +1,9 @@
 // The resource manager's monitor panel: a graph " Resource " of the storage
 // operations dispatched and the opens, reads and writes between refreshes.
-#include "Storage/ResourceManager.h"
+#include "Source/Storage/ResourceManager.h"
 
-#include "Common/Lock.h"
-#include "Common/MonitorWindow.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/MonitorWindow.h"
 
 namespace Tessik
 {

@@ -1,10 +1,10 @@
-#include "Storage/ResourceManager.h"
-#include "Common/Trace.h"
-#include "Storage/FileArchive.h"
-#include "Storage/HashArchive.h"
-#include "Storage/MemArchive.h"
-#include "Storage/PEResArchive.h"
-#include "Storage/PackArchive.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/FileArchive.h"
+#include "Source/Storage/HashArchive.h"
+#include "Source/Storage/MemArchive.h"
+#include "Source/Storage/PEResArchive.h"
+#include "Source/Storage/PackArchive.h"
 
 namespace Tessik
 {

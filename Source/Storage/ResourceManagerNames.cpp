@@ -1,5 +1,5 @@
-#include "Storage/ResourceManager.h"
-#include "Storage/ResourceName.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Storage/ResourceName.h"
 
 namespace Tessik
 {

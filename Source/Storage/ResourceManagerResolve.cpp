@@ -1,6 +1,6 @@
-#include "Storage/ResourceManager.h"
-#include "Common/Trace.h"
-#include "Storage/ResourceName.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/ResourceName.h"
 
 namespace Tessik
 {

@@ -1,8 +1,8 @@
-#include "Storage/ResourceName.h"
-#include "Common/PathValidator.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
+#include "Source/Storage/ResourceName.h"
+#include "Source/Common/PathValidator.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
 
 namespace Tessik
 {

@@ -4,9 +4,9 @@
 // cut short onto another name. Free of shared state; any thread.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Storage/ArchiveNames.h"
+#include "Source/Storage/ArchiveNames.h"
 
 namespace Tessik
 {

@@ -1,5 +1,5 @@
-#include "Storage/SearchPath.h"
-#include "Storage/ResourceName.h"
+#include "Source/Storage/SearchPath.h"
+#include "Source/Storage/ResourceName.h"
 
 namespace Tessik
 {

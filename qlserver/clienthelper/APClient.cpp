@@ -1,7 +1,7 @@
 // APClient: construction and the receive dispatch.
-#include "APClient.h"
+#include "qlserver/clienthelper/APClient.h"
 
-#include "Common/System.h"
+#include "Source/Common/System.h"
 
 namespace QLClientHelper1
 {

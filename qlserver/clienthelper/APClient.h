@@ -9,13 +9,13 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
-#include "AccountMessages.h"
-#include "AccountPassword.h"
-#include "AccountRecords.h"
-#include "BaseClient.h"
+#include "qlserver/clienthelper/AccountMessages.h"
+#include "qlserver/clienthelper/AccountPassword.h"
+#include "qlserver/clienthelper/AccountRecords.h"
+#include "qlserver/clienthelper/BaseClient.h"
 
 namespace QLClientHelper1
 {

@@ -1,11 +1,11 @@
 // APClient: the account service's answers, each checked against the length
 // its own fields give before it is read.
-#include "APClient.h"
+#include "qlserver/clienthelper/APClient.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 
-#include "AccountNameList.h"
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/AccountNameList.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
 namespace QLClientHelper1
 {

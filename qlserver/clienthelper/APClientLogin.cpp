@@ -1,12 +1,12 @@
 // APClient: the login request, its password field and its time-out.
-#include "APClient.h"
+#include "qlserver/clienthelper/APClient.h"
 
-#include "Common/Memory.h"
-#include "Common/Trace.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
 
-#include "ClientFramework.h"
-#include "LobbyDefaults.h"
-#include "TimeOutManager.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/LobbyDefaults.h"
+#include "qlserver/clienthelper/TimeOutManager.h"
 
 namespace QLClientHelper1
 {

@@ -1,13 +1,13 @@
 // APClient: the requests other than the login, each relayed to the account
 // servers with its send line.
-#include "APClient.h"
+#include "qlserver/clienthelper/APClient.h"
 
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
 
-#include "AccountNameList.h"
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/AccountNameList.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
 #include <stdarg.h>
 

@@ -7,11 +7,11 @@
 #include "Common/TessikTypes.h"
 #include "Protocol/QLUID.h"
 
-#include "AccountRecords.h"
-#include "IPCMessages.h"
+#include "qlserver/clienthelper/AccountRecords.h"
+#include "qlserver/clienthelper/IPCMessages.h"
 
-#include "Common/Memory.h"
-#include "Common/String.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/String.h"
 
 #include <stddef.h>
 

@@ -1,6 +1,6 @@
-#include "AccountNameList.h"
+#include "qlserver/clienthelper/AccountNameList.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 
 namespace QLClientHelper1
 {

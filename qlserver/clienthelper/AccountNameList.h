@@ -7,8 +7,8 @@
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
 
-#include "AccountMessages.h"
-#include "AccountRecords.h"
+#include "qlserver/clienthelper/AccountMessages.h"
+#include "qlserver/clienthelper/AccountRecords.h"
 
 namespace QLClientHelper1
 {

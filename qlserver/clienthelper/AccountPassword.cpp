@@ -1,9 +1,9 @@
-#include "AccountPassword.h"
+#include "qlserver/clienthelper/AccountPassword.h"
 
-#include "Common/FileSystem.h"
-#include "Common/MD5.h"
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
 
 namespace QLClientHelper1
 {

@@ -13,11 +13,11 @@
 #include "Protocol/QLUID.h"
 #include "Utils/ILog.h"
 
-#include "IClientUI.h"
-#include "IErrorMsg.h"
-#include "IIPC_Client.h"
-#include "IPCRecords.h"
-#include "MessageLength.h"
+#include "qlserver/clienthelper/IClientUI.h"
+#include "qlserver/clienthelper/IErrorMsg.h"
+#include "qlserver/clienthelper/IIPC_Client.h"
+#include "qlserver/clienthelper/IPCRecords.h"
+#include "qlserver/clienthelper/MessageLength.h"
 
 #include <stdarg.h>
 

@@ -1,12 +1,12 @@
 // BaseClient: the error, info and receive lines of a client's protocol and
 // the checks of its receive dispatch.
-#include "BaseClient.h"
+#include "qlserver/clienthelper/BaseClient.h"
 
-#include "Common/StringFormatter.h"
-#include "Common/TraceText.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/TraceText.h"
 #include "Utils/NullLog.h"
 
-#include "ServiceNames.h"
+#include "qlserver/clienthelper/ServiceNames.h"
 
 namespace QLClientHelper1
 {

@@ -1,9 +1,9 @@
 // BaseClient: addressing and relaying requests, with their send lines.
-#include "BaseClient.h"
+#include "qlserver/clienthelper/BaseClient.h"
 
 #include "Utils/NullLog.h"
 
-#include "ServiceNames.h"
+#include "qlserver/clienthelper/ServiceNames.h"
 
 namespace QLClientHelper1
 {

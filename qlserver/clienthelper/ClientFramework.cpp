@@ -1,24 +1,24 @@
 // ClientFramework: construction, Initialize and Release, and the
 // wiring of the user's callbacks and log into every part.
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Network/INetworkManager.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/INetworkManager.h"
 #include "Utils/NullLog.h"
 
-#include "APClient.h"
-#include "BP/BuddyClient.h"
-#include "CP/ChatClient.h"
-#include "DP/CVKDClient.h"
-#include "DP/DSPClient.h"
-#include "DP/GuildClient.h"
-#include "MP/GameClient.h"
-#include "ISTester.h"
-#include "MLP/MLPClient.h"
-#include "NP/NewsClient.h"
-#include "SPClient.h"
-#include "LobbyDefaults.h"
+#include "qlserver/clienthelper/APClient.h"
+#include "qlserver/clienthelper/BP/BuddyClient.h"
+#include "qlserver/clienthelper/CP/ChatClient.h"
+#include "qlserver/clienthelper/DP/CVKDClient.h"
+#include "qlserver/clienthelper/DP/DSPClient.h"
+#include "qlserver/clienthelper/DP/GuildClient.h"
+#include "qlserver/clienthelper/MP/GameClient.h"
+#include "qlserver/clienthelper/ISTester.h"
+#include "qlserver/clienthelper/MLP/MLPClient.h"
+#include "qlserver/clienthelper/NP/NewsClient.h"
+#include "qlserver/clienthelper/SPClient.h"
+#include "qlserver/clienthelper/LobbyDefaults.h"
 
 namespace QLClientHelper1
 {

@@ -12,22 +12,22 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 #include "Protocol/QLUID.h"
 #include "Utils/ILog.h"
 
-#include "IClientFramework.h"
-#include "IClientUI.h"
-#include "IErrorMsg.h"
-#include "IIPC_Client.h"
-#include "IProcessor.h"
-#include "IQLIP.h"
-#include "ISTester.h"
-#include "IUIProcessor.h"
-#include "AccountRecords.h"
-#include "TimeOutManager.h"
+#include "qlserver/clienthelper/IClientFramework.h"
+#include "qlserver/clienthelper/IClientUI.h"
+#include "qlserver/clienthelper/IErrorMsg.h"
+#include "qlserver/clienthelper/IIPC_Client.h"
+#include "qlserver/clienthelper/IProcessor.h"
+#include "qlserver/clienthelper/IQLIP.h"
+#include "qlserver/clienthelper/ISTester.h"
+#include "qlserver/clienthelper/IUIProcessor.h"
+#include "qlserver/clienthelper/AccountRecords.h"
+#include "qlserver/clienthelper/TimeOutManager.h"
 
 namespace QLClientHelper1
 {

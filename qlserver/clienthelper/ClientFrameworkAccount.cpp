@@ -1,8 +1,8 @@
 // ClientFramework: what the account and session clients keep in the
 // framework: request serials, the session and the account-name cache.
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
-#include "Common/Math.h"
+#include "Source/Common/Math.h"
 
 namespace QLClientHelper1
 {

@@ -2,9 +2,9 @@
 // client, some with their arguments reordered, and the account client's
 // hooks into it. Without a buddy client each is refused with one line and
 // gives 0 or null.
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
-#include "BP/BuddyClient.h"
+#include "qlserver/clienthelper/BP/BuddyClient.h"
 
 namespace QLClientHelper1
 {

@@ -2,10 +2,10 @@
 // client, some with their arguments reordered or values of the framework
 // added. Without a chat client each is refused with one line, and the
 // queries give 0, null or an empty value.
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
-#include "BP/BuddyClient.h"
-#include "CP/ChatClient.h"
+#include "qlserver/clienthelper/BP/BuddyClient.h"
+#include "qlserver/clienthelper/CP/ChatClient.h"
 
 #include <new>
 

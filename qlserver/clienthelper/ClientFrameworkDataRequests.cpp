@@ -1,14 +1,14 @@
 // ClientFramework: the requests of the news, master-lobby, game-data, guild
 // and directory services, forwarded to their clients with the framework's
 // values added where they take one.
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
-#include "DP/CVKDClient.h"
-#include "DP/DSPClient.h"
-#include "DP/GameDataRequest.h"
-#include "DP/GuildClient.h"
-#include "MLP/MLPClient.h"
-#include "NP/NewsClient.h"
+#include "qlserver/clienthelper/DP/CVKDClient.h"
+#include "qlserver/clienthelper/DP/DSPClient.h"
+#include "qlserver/clienthelper/DP/GameDataRequest.h"
+#include "qlserver/clienthelper/DP/GuildClient.h"
+#include "qlserver/clienthelper/MLP/MLPClient.h"
+#include "qlserver/clienthelper/NP/NewsClient.h"
 
 namespace QLClientHelper1
 {

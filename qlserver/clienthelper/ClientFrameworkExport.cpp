@@ -1,9 +1,9 @@
 // The export that makes a framework on the engine's own processor and link.
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
-#include "BP/BuddyClient.h"
-#include "CP/ChatClient.h"
-#include "MP/GameClient.h"
+#include "qlserver/clienthelper/BP/BuddyClient.h"
+#include "qlserver/clienthelper/CP/ChatClient.h"
+#include "qlserver/clienthelper/MP/GameClient.h"
 
 #include <new>
 

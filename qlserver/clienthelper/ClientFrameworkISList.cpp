@@ -1,8 +1,8 @@
 // ClientFramework: choosing an index server by ping and connecting to it,
 // and the index-server lists that the index server sends.
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
-#include "ISTester.h"
+#include "qlserver/clienthelper/ISTester.h"
 
 namespace QLClientHelper1
 {

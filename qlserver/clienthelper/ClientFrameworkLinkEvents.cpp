@@ -1,9 +1,9 @@
 // ClientFramework: what the index-server link tells the framework (its
 // index-server lists are in ClientFrameworkISList.cpp).
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
-#include "BaseClient.h"
-#include "ServiceNames.h"
+#include "qlserver/clienthelper/BaseClient.h"
+#include "qlserver/clienthelper/ServiceNames.h"
 
 namespace QLClientHelper1
 {

@@ -2,9 +2,9 @@
 // client with their values mapped by name (the face keeps the order its
 // callers use), and the pings of the index servers that the game client
 // asked for. Without a game client each request is refused with one line.
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
-#include "MP/GameClient.h"
+#include "qlserver/clienthelper/MP/GameClient.h"
 
 namespace QLClientHelper1
 {

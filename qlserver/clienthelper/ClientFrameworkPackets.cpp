@@ -1,8 +1,8 @@
 // ClientFramework: received lobby packets, handed to the index-server link or
 // to the client of their protocol, and lost connections.
-#include "ClientFramework.h"
-#include "BaseClient.h"
-#include "ServiceNames.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/BaseClient.h"
+#include "qlserver/clienthelper/ServiceNames.h"
 
 namespace QLClientHelper1
 {

@@ -1,9 +1,9 @@
 // ClientFramework: the pump and the choice between deferred and immediate
 // network events.
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
-#include "Common/Singletons.h"
-#include "Network/INetworkManager.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Network/INetworkManager.h"
 
 namespace QLClientHelper1
 {

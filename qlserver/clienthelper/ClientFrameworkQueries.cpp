@@ -1,8 +1,8 @@
 // ClientFramework: the queries and settings that the framework hands on to
 // its processor, its link and the result messages.
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
-#include "APClient.h"
+#include "qlserver/clienthelper/APClient.h"
 
 namespace QLClientHelper1
 {

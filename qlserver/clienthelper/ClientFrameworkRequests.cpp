@@ -1,12 +1,12 @@
 // ClientFramework: the request face's common checks, and the requests of the
 // index server, the account service and the session service. Requests to the
 // index server go to the link, those of the services to their clients.
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
-#include "APClient.h"
-#include "SPClient.h"
+#include "qlserver/clienthelper/APClient.h"
+#include "qlserver/clienthelper/SPClient.h"
 
 namespace QLClientHelper1
 {

@@ -1,6 +1,6 @@
 // ClientFramework: the requests of the services that this framework has no
 // client for (item exchange). Each is refused with an error line and 0.
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
 namespace QLClientHelper1
 {

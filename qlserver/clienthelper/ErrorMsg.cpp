@@ -1,7 +1,7 @@
-#include "ErrorMsg.h"
+#include "qlserver/clienthelper/ErrorMsg.h"
 
-#include "ErrorMsgTables.h"
-#include "SharedErrorMsg.h"
+#include "qlserver/clienthelper/ErrorMsgTables.h"
+#include "qlserver/clienthelper/SharedErrorMsg.h"
 
 #include <new>
 #include <wchar.h>

@@ -4,7 +4,7 @@
 // use count belong to CreateErrorMsg and Release; nothing here is locked.
 #pragma once
 
-#include "IErrorMsg.h"
+#include "qlserver/clienthelper/IErrorMsg.h"
 
 #include "Common/Hash.h"
 

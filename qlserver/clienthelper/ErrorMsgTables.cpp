@@ -1,4 +1,4 @@
-#include "ErrorMsgTables.h"
+#include "qlserver/clienthelper/ErrorMsgTables.h"
 
 namespace ClientHelpClass
 {

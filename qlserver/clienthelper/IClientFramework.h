@@ -9,13 +9,13 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 #include "Protocol/QLUID.h"
 #include "Utils/ILog.h"
 
-#include "IPCRecords.h"
+#include "qlserver/clienthelper/IPCRecords.h"
 
 namespace QLClientHelper1
 {

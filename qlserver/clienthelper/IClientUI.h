@@ -14,7 +14,7 @@
 #include "Common/TessikTypes.h"
 #include "Protocol/QLUID.h"
 
-#include "IPCRecords.h"
+#include "qlserver/clienthelper/IPCRecords.h"
 
 namespace QLClientHelper1
 {

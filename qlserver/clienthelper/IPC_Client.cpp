@@ -1,9 +1,9 @@
 // The index-server link's life: construction, wiring to the processor, the
 // log and the receiver, the factory, and the plain accessors.
-#include "IPC_Client.h"
+#include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Common/Memory.h"
-#include "Common/Trace.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
 
 namespace QLClientHelper1
 {

@@ -9,13 +9,13 @@
 
 #include "Common/Array.h"
 #include "Common/Hash.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 
-#include "IErrorMsg.h"
-#include "IIPC_Client.h"
-#include "IPCMessages.h"
-#include "IProcessor.h"
-#include "IQLIP.h"
+#include "qlserver/clienthelper/IErrorMsg.h"
+#include "qlserver/clienthelper/IIPC_Client.h"
+#include "qlserver/clienthelper/IPCMessages.h"
+#include "qlserver/clienthelper/IProcessor.h"
+#include "qlserver/clienthelper/IQLIP.h"
 
 namespace QLClientHelper1
 {

@@ -1,9 +1,9 @@
 // Connecting to the index server, the processor's answer, and dropping the
 // connection.
-#include "IPC_Client.h"
-#include "ServiceNames.h"
+#include "qlserver/clienthelper/IPC_Client.h"
+#include "qlserver/clienthelper/ServiceNames.h"
 
-#include "Network/AddressParser.h"
+#include "Source/Network/AddressParser.h"
 #include "Protocol/QLIPFrames.h"
 
 namespace QLClientHelper1

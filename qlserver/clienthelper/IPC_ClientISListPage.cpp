@@ -1,11 +1,11 @@
 // The index-server list page on the web: one "scheme://a.b.c.d:port" line
 // per index server, fetched into a temporary file of its own for the time of
 // the reading.
-#include "IPC_Client.h"
+#include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Common/FileSystem.h"
-#include "Common/StringFormatter.h"
-#include "Common/TextReader.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/TextReader.h"
 
 namespace QLClientHelper1
 {

@@ -1,9 +1,9 @@
 // The lists the index server hands out: index servers, file servers and the
 // available game versions. Entries travel with as many addresses as they
 // count; the link keeps at most five of them.
-#include "IPC_Client.h"
+#include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 #include "Utils/LSArray.h"
 
 #include <stddef.h>

@@ -1,10 +1,10 @@
 // The link's log lines and the one path every message takes to the index
 // server.
-#include "IPC_Client.h"
+#include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Common/StringFormatter.h"
-#include "Common/TraceText.h"
-#include "ServiceNames.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/TraceText.h"
+#include "qlserver/clienthelper/ServiceNames.h"
 
 #include <stdarg.h>
 

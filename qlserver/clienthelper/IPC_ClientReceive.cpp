@@ -1,10 +1,10 @@
 // Received messages: the dispatch by operation and the messages that carry
 // no table or list (the login answer, relay results, commands, broadcasts
 // and statistics).
-#include "IPC_Client.h"
+#include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Common/Memory.h"
-#include "ServiceNames.h"
+#include "Source/Common/Memory.h"
+#include "qlserver/clienthelper/ServiceNames.h"
 
 namespace QLClientHelper1
 {

@@ -1,10 +1,10 @@
 // Relays: service requests wrapped for the index server to forward, and the
 // service data it hands back wrapped, plain or compressed.
-#include "IPC_Client.h"
+#include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Common/Compression.h"
-#include "Common/Memory.h"
-#include "Common/Trace.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
 
 #include <zlib.h>
 

@@ -1,9 +1,9 @@
 // Requests to the index server: the client's announcement, the list and
 // statistics queries and the text report.
-#include "IPC_Client.h"
+#include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
 
 namespace QLClientHelper1
 {

@@ -1,9 +1,9 @@
 // The index server's server-table updates: servers that came up, went down
 // or changed their state.
-#include "IPC_Client.h"
+#include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Common/Memory.h"
-#include "ServiceNames.h"
+#include "Source/Common/Memory.h"
+#include "qlserver/clienthelper/ServiceNames.h"
 
 namespace QLClientHelper1
 {

@@ -1,5 +1,5 @@
 // The server table: one array of records per server type, and its queries.
-#include "IPC_Client.h"
+#include "qlserver/clienthelper/IPC_Client.h"
 
 namespace QLClientHelper1
 {

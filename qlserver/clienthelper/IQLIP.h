@@ -12,11 +12,11 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 #include "Protocol/QLUID.h"
 #include "Utils/IQLLog.h"
 
-#include "IProcessor.h"
+#include "qlserver/clienthelper/IProcessor.h"
 
 namespace QLFC
 {

@@ -1,8 +1,8 @@
 // ISTester: starting the pings of a job, recording their answers and
 // reporting to the owner.
-#include "ISTester.h"
+#include "qlserver/clienthelper/ISTester.h"
 
-#include "Network/AddressParser.h"
+#include "Source/Network/AddressParser.h"
 #include "Protocol/QLIPFrames.h"
 #include "Utils/NullLog.h"
 

@@ -10,11 +10,11 @@
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 #include "Protocol/QLUID.h"
 #include "Utils/ILog.h"
 
-#include "IQLIP.h"
+#include "qlserver/clienthelper/IQLIP.h"
 
 namespace QLClientHelper1
 {

@@ -12,10 +12,10 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
-#include "CP/ChatRecords.h"
+#include "qlserver/clienthelper/CP/ChatRecords.h"
 
 namespace QLClientHelper1
 {

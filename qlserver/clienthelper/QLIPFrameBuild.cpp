@@ -1,6 +1,6 @@
 #include "Protocol/QLIPFrames.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 
 namespace QLFC
 {

@@ -2,7 +2,7 @@
 // listening, their service packets delivered to the processor of exactly
 // their type, and the wrappers sent towards connections recorded with them.
 // Every frame must hold its fixed fields before its total is compared.
-#include "QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIPProcessor.h"
 
 #include "Protocol/QLIPOlderFrames.h"
 

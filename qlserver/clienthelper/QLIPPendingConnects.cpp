@@ -1,4 +1,4 @@
-#include "QLIPPendingConnects.h"
+#include "qlserver/clienthelper/QLIPPendingConnects.h"
 
 namespace QLFC
 {

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 #include "Utils/LSHash.h"
 
-#include "IQLIP.h"
+#include "qlserver/clienthelper/IQLIP.h"
 
 namespace QLFC
 {

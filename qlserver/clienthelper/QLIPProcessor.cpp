@@ -1,12 +1,12 @@
 // The processor's life: creation, initialisation, the session it owns, the
 // registered processors, the timers and the local QLUID.
-#include "QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIPProcessor.h"
 
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Network/NetworkStatistics.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/NetworkStatistics.h"
 
-#include "QLIPSessionCallbacks.h"
+#include "qlserver/clienthelper/QLIPSessionCallbacks.h"
 
 namespace QLFC
 {

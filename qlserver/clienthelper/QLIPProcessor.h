@@ -7,17 +7,17 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Network/INetworkManager.h"
-#include "Network/INetworkSession.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/INetworkSession.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
 #include "Utils/NullQLLog.h"
 
-#include "IQLIP.h"
-#include "IQLIP_MapManager.h"
-#include "QLIPPendingConnects.h"
-#include "QLIPProxyTable.h"
-#include "QLIPTimers.h"
+#include "qlserver/clienthelper/IQLIP.h"
+#include "qlserver/clienthelper/IQLIP_MapManager.h"
+#include "qlserver/clienthelper/QLIPPendingConnects.h"
+#include "qlserver/clienthelper/QLIPProxyTable.h"
+#include "qlserver/clienthelper/QLIPTimers.h"
 
 namespace QLFC
 {

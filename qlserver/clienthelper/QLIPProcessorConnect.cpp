@@ -1,8 +1,8 @@
 // Connecting out: connect requests, the network connection's outcome, pings
 // and the report of each result.
-#include "QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIPProcessor.h"
 
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 
 namespace QLFC
 {

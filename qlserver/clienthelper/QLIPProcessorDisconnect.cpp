@@ -1,6 +1,6 @@
 // Closing connections, and what a closed connection leaves behind: its
 // record, its proxy entries and a connect request still waiting on it.
-#include "QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIPProcessor.h"
 
 namespace QLFC
 {

@@ -1,6 +1,6 @@
 // The connect handshake: a ConnectReq answered on the accepting side, and a
 // ConnectRes taken on the requesting side.
-#include "QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIPProcessor.h"
 
 namespace QLFC
 {

@@ -1,7 +1,7 @@
 // Listening for incoming connects: the listen addresses and their hosting.
-#include "QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIPProcessor.h"
 
-#include "Network/AddressParser.h"
+#include "Source/Network/AddressParser.h"
 
 namespace QLFC
 {

@@ -1,7 +1,7 @@
 // What the processor tells about its connections, addresses and counters.
-#include "QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIPProcessor.h"
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 
 namespace QLFC
 {

@@ -1,7 +1,7 @@
 // Received frames: the dispatch by class and kind, service packets on a
 // direct connection, proxied packets (delivered or relayed) and the proxy
 // announcements.
-#include "QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIPProcessor.h"
 
 namespace QLFC
 {

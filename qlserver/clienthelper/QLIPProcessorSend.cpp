@@ -1,6 +1,6 @@
 // Sending service packets: to a connection by handle, to a QLUID directly or
 // through its proxy, and the proxy announcements.
-#include "QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIPProcessor.h"
 
 namespace QLFC
 {

@@ -1,4 +1,4 @@
-#include "QLIPProxyTable.h"
+#include "qlserver/clienthelper/QLIPProxyTable.h"
 
 namespace QLFC
 {

@@ -1,8 +1,8 @@
-#include "QLIPSessionCallbacks.h"
+#include "qlserver/clienthelper/QLIPSessionCallbacks.h"
 
-#include "Common/Singletons.h"
+#include "Source/Common/Singletons.h"
 
-#include "QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIPProcessor.h"
 
 namespace QLFC
 {

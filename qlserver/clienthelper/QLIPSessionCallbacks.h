@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/INetworkManager.h"
+#include "Source/Network/INetworkManager.h"
 
 namespace QLFC
 {

@@ -1,6 +1,6 @@
-#include "QLIPTimers.h"
+#include "qlserver/clienthelper/QLIPTimers.h"
 
-#include "Common/Clock.h"
+#include "Source/Common/Clock.h"
 
 namespace QLFC
 {

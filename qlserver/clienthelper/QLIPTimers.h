@@ -8,7 +8,7 @@
 #include "Common/TessikTypes.h"
 #include "Utils/LSHash.h"
 
-#include "IQLIP.h"
+#include "qlserver/clienthelper/IQLIP.h"
 
 namespace QLFC
 {

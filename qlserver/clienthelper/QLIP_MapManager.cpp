@@ -1,4 +1,4 @@
-#include "QLIP_MapManager.h"
+#include "qlserver/clienthelper/QLIP_MapManager.h"
 
 #include <new>
 

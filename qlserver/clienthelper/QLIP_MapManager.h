@@ -4,9 +4,9 @@
 // on all 19 bytes) and by handle (the records without a QLUID yet).
 #pragma once
 
-#include "IQLIP_MapManager.h"
+#include "qlserver/clienthelper/IQLIP_MapManager.h"
 
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 #include "Utils/LSHash.h"
 
 namespace QLFC

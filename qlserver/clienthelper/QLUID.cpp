@@ -1,7 +1,7 @@
 #include "Protocol/QLUID.h"
 
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
 
 namespace QLFC
 {

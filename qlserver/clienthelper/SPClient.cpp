@@ -1,11 +1,11 @@
 // SPClient: the session answer that finishes the login, the online names
 // and their request.
-#include "SPClient.h"
+#include "qlserver/clienthelper/SPClient.h"
 
-#include "AccountMessages.h"
-#include "AccountNameList.h"
-#include "APClient.h"
-#include "ClientFramework.h"
+#include "qlserver/clienthelper/AccountMessages.h"
+#include "qlserver/clienthelper/AccountNameList.h"
+#include "qlserver/clienthelper/APClient.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
 namespace QLClientHelper1
 {

@@ -10,7 +10,7 @@
 #include "Common/TessikTypes.h"
 #include "Protocol/QLUID.h"
 
-#include "BaseClient.h"
+#include "qlserver/clienthelper/BaseClient.h"
 
 namespace QLClientHelper1
 {

@@ -1,6 +1,6 @@
-#include "ServiceNames.h"
+#include "qlserver/clienthelper/ServiceNames.h"
 
-#include "Common/StringFormatter.h"
+#include "Source/Common/StringFormatter.h"
 
 namespace QLClientHelper1
 {

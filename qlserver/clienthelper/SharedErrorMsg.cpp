@@ -1,6 +1,6 @@
-#include "SharedErrorMsg.h"
+#include "qlserver/clienthelper/SharedErrorMsg.h"
 
-#include "ErrorMsg.h"
+#include "qlserver/clienthelper/ErrorMsg.h"
 
 #include <new>
 

@@ -1,14 +1,14 @@
-#include "TimeOutManager.h"
+#include "qlserver/clienthelper/TimeOutManager.h"
 
-#include "IClientFramework.h"
-#include "IClientUI.h"
-#include "AccountMessages.h"
-#include "CP/ChatMessages.h"
-#include "CP/ChatTypes.h"
+#include "qlserver/clienthelper/IClientFramework.h"
+#include "qlserver/clienthelper/IClientUI.h"
+#include "qlserver/clienthelper/AccountMessages.h"
+#include "qlserver/clienthelper/CP/ChatMessages.h"
+#include "qlserver/clienthelper/CP/ChatTypes.h"
 
-#include "Common/Clock.h"
-#include "Common/Memory.h"
-#include "Common/Trace.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/Trace.h"
 
 #include <new>
 

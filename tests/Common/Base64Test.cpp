@@ -1,5 +1,5 @@
-#include "Common/Base64.h"
-#include "Common/DataProtection.h"
+#include "Source/Common/Base64.h"
+#include "Source/Common/DataProtection.h"
 
 #include <gtest/gtest.h>
 

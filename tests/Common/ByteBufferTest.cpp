@@ -1,8 +1,8 @@
 // The byte buffer: fill operations, appending, copies, borrowed data and the
 // reads at its cursor.
-#include "Common/ByteBuffer.h"
+#include "Source/Common/ByteBuffer.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

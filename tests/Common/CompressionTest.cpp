@@ -1,10 +1,10 @@
 // The compressed container in memory and in files, and zlib streams in steps.
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/CompressionStream.h"
-#include "Common/FileSystem.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/CompressionStream.h"
+#include "Source/Common/FileSystem.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

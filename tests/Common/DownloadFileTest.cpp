@@ -1,11 +1,11 @@
 // The plain HTTP download against a loopback server: the request it sends, the
 // body it stores, answers outside 2xx, compressed containers and bad addresses.
-#include "Common/FileSystem.h"
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
 
-#include "Support/LoopbackHttpServer.h"
-#include "Support/TestProcess.h"
+#include "tests/Support/LoopbackHttpServer.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

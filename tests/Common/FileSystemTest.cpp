@@ -1,14 +1,14 @@
 // The file system functions on small trees: folders, whole files, copies and
 // moves, tree walks and deletion (links are never followed), the named file
 // checksum, the writability probe and embedded resources.
-#include "Common/FileSystem.h"
-#include "Common/ByteBuffer.h"
-#include "Common/MD5.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/MD5.h"
 
-#include "Support/FolderLink.h"
-#include "Support/TestProcess.h"
+#include "tests/Support/FolderLink.h"
+#include "tests/Support/TestProcess.h"
 
-#include "Support/WideText.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The file handle wrapper: short reads, sizes, positions, attributes and the
 // delete-on-close share bit.
-#include "Common/File.h"
-#include "Common/FileFinder.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Common/FileSystem.h"
+#include "Source/Common/File.h"
+#include "Source/Common/FileFinder.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/FileSystem.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
-#include "Support/WideText.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

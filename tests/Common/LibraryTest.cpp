@@ -2,12 +2,12 @@
 // engine's own loader from a file image in memory (placement, relocation,
 // imports by name and by ordinal, the entry point, exports) with damaged
 // images that must fail without a crash.
-#include "Common/FileSystem.h"
-#include "Common/Library.h"
-#include "Common/System.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Library.h"
+#include "Source/Common/System.h"
 
-#include "LibraryTestImage.h"
-#include "Support/ScopedVariable.h"
+#include "tests/Common/LibraryTestImage.h"
+#include "tests/Support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "LibraryTestImage.h"
+#include "tests/Common/LibraryTestImage.h"
 
-#include "Common/System.h"
+#include "Source/Common/System.h"
 
 #include <string.h>
 

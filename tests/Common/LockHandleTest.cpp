@@ -1,7 +1,7 @@
-#include "Common/AutoHandle.h"
-#include "Common/Event.h"
-#include "Common/Mutex.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/AutoHandle.h"
+#include "Source/Common/Event.h"
+#include "Source/Common/Mutex.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

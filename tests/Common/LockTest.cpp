@@ -1,5 +1,5 @@
-#include "Common/Lock.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/Lock.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,7 +1,7 @@
 // The rules of monitor records that need no window: graph scales, the plot's
 // geometry, and the order of list rows.
-#include "Common/Color.h"
-#include "Common/MonitorRecord.h"
+#include "Source/Common/Color.h"
+#include "Source/Common/MonitorRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Starting a child process: the registry variables blanked for the child only,
 // the program path quoted, the working folder.
-#include "Common/System.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/System.h"
+#include "Source/Common/StringFormatter.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
-#include "Support/GenerousWait.h"
-#include "Support/ScopedVariable.h"
-#include "Support/WideText.h"
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/ScopedVariable.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

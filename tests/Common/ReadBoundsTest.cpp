@@ -2,11 +2,11 @@
 // byte buffer's reads, the typed-variable parser and the string copies run
 // over bytes that end right at a page the process may not touch, so a single
 // read past the end faults the test.
-#include "Common/ByteBuffer.h"
-#include "Common/String.h"
-#include "Common/StringFormatter.h"
-#include "Common/TextReader.h"
-#include "Common/VariableOperationSet.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/String.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Common/VariableOperationSet.h"
 
 #include <gtest/gtest.h>
 

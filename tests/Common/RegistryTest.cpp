@@ -1,12 +1,12 @@
 // The named-object registry: variables and the prefix rule, proxies of several
 // modules in one chain, and variables that do not point at a chain of this
 // process (inherited from a parent, damaged).
-#include "Common/Registry.h"
-#include "Common/Singletons.h"
-#include "Common/System.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/Registry.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/System.h"
+#include "Source/Common/StringFormatter.h"
 
-#include "Support/ScopedVariable.h"
+#include "tests/Support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The release of all engine singletons: the fixed order, the exact pairs of
 // trace lines, and absent or misbehaving objects.
-#include "Common/Registry.h"
-#include "Common/Singletons.h"
+#include "Source/Common/Registry.h"
+#include "Source/Common/Singletons.h"
 
-#include "Support/DebugOutputCapture.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

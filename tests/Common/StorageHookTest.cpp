@@ -1,12 +1,12 @@
 // The foundation's calls into storage: the file functions' I/O counts and the
 // trace's debug-file requests reach the registered storage hook, and without
 // one nothing is asked of anybody.
-#include "Common/File.h"
-#include "Common/StorageHook.h"
-#include "Common/TraceRegistry.h"
+#include "Source/Common/File.h"
+#include "Source/Common/StorageHook.h"
+#include "Source/Common/TraceRegistry.h"
 
-#include "Support/TestProcess.h"
-#include "Support/WideText.h"
+#include "tests/Support/TestProcess.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

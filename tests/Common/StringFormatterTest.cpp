@@ -1,5 +1,5 @@
-#include "Common/StringFormatter.h"
-#include "Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Memory.h"
 
 #include <gtest/gtest.h>
 

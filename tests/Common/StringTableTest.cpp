@@ -1,10 +1,10 @@
 // The string table: its file format (quotes, comments, bad lines, repeated
 // keys), exact keys, the empty texts and a reload after Reset.
-#include "Common/StringTable.h"
-#include "Common/TextReader.h"
+#include "Source/Common/StringTable.h"
+#include "Source/Common/TextReader.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Support/WideText.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

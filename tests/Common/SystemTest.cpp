@@ -1,11 +1,11 @@
 // System services: the language table, the DirectX version from the registry,
 // time stamps, paths, the clipboard and the published system settings.
-#include "Common/System.h"
-#include "Common/Registry.h"
+#include "Source/Common/System.h"
+#include "Source/Common/Registry.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
-#include "Support/WideText.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

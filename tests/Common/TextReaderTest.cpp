@@ -1,10 +1,10 @@
 // The text reader: encodings (with and without byte-order mark, ANSI), line
 // breaks, delimiter sets, tokens within a line and line numbers.
-#include "Common/TextReader.h"
+#include "Source/Common/TextReader.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
-#include "Support/WideText.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Support/DebugOutputCapture.h"
-#include "Support/GenerousWait.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/GenerousWait.h"
 
-#include "Common/Thread.h"
-#include "Common/TraceObject.h"
-#include "Common/TraceRegistry.h"
+#include "Source/Common/Thread.h"
+#include "Source/Common/TraceObject.h"
+#include "Source/Common/TraceRegistry.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,9 +1,9 @@
-#include "Support/DebugOutputCapture.h"
-#include "Support/ScopedVariable.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/ScopedVariable.h"
 
-#include "Common/ErrorHook.h"
-#include "Common/Trace.h"
-#include "Common/TraceReport.h"
+#include "Source/Common/ErrorHook.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceReport.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

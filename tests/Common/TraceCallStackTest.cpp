@@ -1,5 +1,5 @@
-#include "Common/CallStack.h"
-#include "Common/DebugHelp.h"
+#include "Source/Common/CallStack.h"
+#include "Source/Common/DebugHelp.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

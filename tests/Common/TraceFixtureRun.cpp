@@ -1,6 +1,6 @@
-#include "TraceFixtureRun.h"
+#include "tests/Common/TraceFixtureRun.h"
 
-#include "Support/GenerousWait.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // own, so the "Log" folder it makes beside itself belongs to one test.
 #pragma once
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "TraceFixtureRun.h"
+#include "tests/Common/TraceFixtureRun.h"
 
-#include "Common/LogFile.h"
-#include "Common/Trace.h"
-#include "Common/TraceFiles.h"
+#include "Source/Common/LogFile.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceFiles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

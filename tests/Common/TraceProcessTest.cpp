@@ -1,4 +1,4 @@
-#include "TraceFixtureRun.h"
+#include "tests/Common/TraceFixtureRun.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

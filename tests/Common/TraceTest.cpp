@@ -1,8 +1,8 @@
-#include "Support/DebugOutputCapture.h"
+#include "tests/Support/DebugOutputCapture.h"
 
-#include "Common/Trace.h"
-#include "Common/TraceObject.h"
-#include "Common/TraceRegistry.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceObject.h"
+#include "Source/Common/TraceRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Common/Trace.h"
-#include "Common/TraceObject.h"
-#include "Common/TraceRegistry.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceObject.h"
+#include "Source/Common/TraceRegistry.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

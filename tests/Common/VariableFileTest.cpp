@@ -1,12 +1,12 @@
 // Typed-variable operation sets and their files: the lines written for a tree,
 // the tree rebuilt from them, and the failures of bad files.
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/FileSystem.h"
-#include "Common/Variable.h"
-#include "Common/VariableOperationSet.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Variable.h"
+#include "Source/Common/VariableOperationSet.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "DownloadTestSupport.h"
-#include "Common/ByteBuffer.h"
-#include "Storage/ResourceManagerFactory.h"
-#include "Support/GenerousWait.h"
+#include "tests/Download/DownloadTestSupport.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Storage/ResourceManagerFactory.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <windows.h>
 

@@ -3,11 +3,11 @@
 // server, checksums as the manifest gives them, and a bounded wait.
 #pragma once
 
-#include "Common/MD5.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Storage/IResourceManager.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FakeFileDownloader.h"
+#include "tests/Download/FakeFileDownloader.h"
 
 #include <algorithm>
 

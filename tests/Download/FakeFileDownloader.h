@@ -2,8 +2,8 @@
 // asks of it and hands out progress values the test sets.
 #pragma once
 
-#include "Network/BT/GameMainManifestInfo.h"
-#include "Network/IFileDownloader.h"
+#include "Source/Network/BT/GameMainManifestInfo.h"
+#include "Source/Network/IFileDownloader.h"
 
 #include <atomic>
 #include <deque>

@@ -1,11 +1,11 @@
 // The HTTP downloader against loopback HTTP servers: what is stored and what
 // never is, retries, the share of two servers, released and stored tasks.
-#include "DownloadTestSupport.h"
-#include "Common/Clock.h"
-#include "Network/HTTP/HTTPDownloaderFactory.h"
+#include "tests/Download/DownloadTestSupport.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/HTTP/HTTPDownloaderFactory.h"
 
-#include "Support/LoopbackHttpServer.h"
-#include "Support/DebugOutputCapture.h"
+#include "tests/Support/LoopbackHttpServer.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // How server addresses and resource names become connections and request
 // paths of the HTTP downloader.
-#include "Network/HTTP/HTTPAddress.h"
-#include "Network/HTTP/HTTPRequestName.h"
+#include "Source/Network/HTTP/HTTPAddress.h"
+#include "Source/Network/HTTP/HTTPRequestName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The back-off of a failing HTTP task: 1 s, then doubling up to 60 s.
-#include "Network/HTTP/HTTPTask.h"
+#include "Source/Network/HTTP/HTTPTask.h"
 
 #include <gtest/gtest.h>
 

@@ -3,19 +3,19 @@
 // and from a swarm of this process (a tracker and a seeder) through the BT
 // downloader. Either way they end in their pack with the manifest's sizes
 // and checksums, and the manifest check passes.
-#include "DownloadTestSupport.h"
+#include "tests/Download/DownloadTestSupport.h"
 
-#include "Common/Clock.h"
-#include "Common/TextReader.h"
-#include "Network/BT/BTDownloader.h"
-#include "Network/BT/BTSession.h"
-#include "Network/BT/ITrackerRole.h"
-#include "Network/BT/SeederAdmission.h"
-#include "Network/NetworkTestSupport.h"
-#include "Storage/IDataArchive.h"
-#include "Storage/ResourceDownloaderFactory.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Network/BT/BTDownloader.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/BT/ITrackerRole.h"
+#include "Source/Network/BT/SeederAdmission.h"
+#include "tests/Network/NetworkTestSupport.h"
+#include "Source/Storage/IDataArchive.h"
+#include "Source/Storage/ResourceDownloaderFactory.h"
 
-#include "Support/LoopbackHttpServer.h"
+#include "tests/Support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 

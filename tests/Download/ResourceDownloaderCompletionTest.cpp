@@ -1,8 +1,8 @@
 // What happens when a task completes: deferred calls on the polling thread in
 // slices of 50 ms, the other calls and the minimum time on the worker, and
 // releases while the worker holds a task or has one queued.
-#include "ResourceDownloaderFixture.h"
-#include "Common/Clock.h"
+#include "tests/Download/ResourceDownloaderFixture.h"
+#include "Source/Common/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The files of download tasks: names checked and lower-cased, duplicates,
 // order, stale local copies, the manifest's needed entries, releases.
-#include "ResourceDownloaderFixture.h"
-#include "Common/Singletons.h"
-#include "Storage/ResourceDownloaderFactory.h"
+#include "tests/Download/ResourceDownloaderFixture.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/ResourceDownloaderFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ResourceDownloaderFixture.h"
-#include "Common/Clock.h"
-#include "Common/TextReader.h"
-#include "Storage/ResourceCacheFactory.h"
-#include "Storage/ResourceDownloaderFactory.h"
+#include "tests/Download/ResourceDownloaderFixture.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Storage/ResourceCacheFactory.h"
+#include "Source/Storage/ResourceDownloaderFactory.h"
 
 namespace DownloadTest
 {

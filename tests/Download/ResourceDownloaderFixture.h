@@ -3,10 +3,10 @@
 // resource cache (as the launcher has), and polls on the test clock.
 #pragma once
 
-#include "DownloadTestSupport.h"
-#include "FakeFileDownloader.h"
-#include "Storage/IResourceCache.h"
-#include "Storage/IResourceDownloader.h"
+#include "tests/Download/DownloadTestSupport.h"
+#include "tests/Download/FakeFileDownloader.h"
+#include "Source/Storage/IResourceCache.h"
+#include "Source/Storage/IResourceDownloader.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // Preload groups at a task's completion: the worker hands each item to the
 // resource cache by the group's type, with the group's search paths added
 // for the time of the group, and finishes the task afterwards.
-#include "ResourceDownloaderFixture.h"
+#include "tests/Download/ResourceDownloaderFixture.h"
 
-#include "Common/ByteBuffer.h"
-#include "Storage/TessikRenderDevice.h"
+#include "Source/Common/ByteBuffer.h"
+#include "tests/Storage/TessikRenderDevice.h"
 
 #include <gtest/gtest.h>
 

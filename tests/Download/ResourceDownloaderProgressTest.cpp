@@ -1,8 +1,8 @@
 // A download task's progress as the shell polls it: measured from the file
 // downloader's values at most every 100 ms, kept below 1.0 until every file
 // is complete, never falling, held while paused.
-#include "ResourceDownloaderFixture.h"
-#include "Common/Clock.h"
+#include "tests/Download/ResourceDownloaderFixture.h"
+#include "Source/Common/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Tessik::Address from text, host names, numbers and this host's interfaces,
 // and its printed form.
-#include "NetworkTestSupport.h"
+#include "tests/Network/NetworkTestSupport.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "Support/DebugOutputCapture.h"
-#include "Network/AddressText.h"
-#include "Network/SocketSystem.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "Source/Network/AddressText.h"
+#include "Source/Network/SocketSystem.h"
 
 #include <gtest/gtest.h>
 

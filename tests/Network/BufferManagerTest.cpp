@@ -1,7 +1,7 @@
 // Pooled network buffers and operation records: reference counts, the free
 // lists and their limits, the header check, gathering.
-#include "Support/DebugOutputCapture.h"
-#include "Network/BufferManager.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "Source/Network/BufferManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // caller's thread; with the network thread as owner, sends from another
 // thread are queued with a copy of their data and run by the network thread's
 // command step.
-#include "SessionFixture.h"
+#include "tests/Network/SessionFixture.h"
 
-#include "Network/AsyncNetworkManager.h"
-#include "Network/BT/IBTSession.h"
+#include "Source/Network/AsyncNetworkManager.h"
+#include "Source/Network/BT/IBTSession.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "ConnectionFixture.h"
+#include "tests/Network/ConnectionFixture.h"
 
-#include "Common/Memory.h"
-#include "Network/Packet.h"
+#include "Source/Common/Memory.h"
+#include "Source/Network/Packet.h"
 
 namespace ConnectionTest
 {

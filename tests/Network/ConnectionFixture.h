@@ -5,13 +5,13 @@
 // context records the events a session would raise.
 #pragma once
 
-#include "Common/Clock.h"
-#include "Network/BufferManager.h"
-#include "Network/Connection.h"
-#include "Network/ConnectionContext.h"
-#include "Network/NetworkStatistic.h"
-#include "Network/SocketIO.h"
-#include "Network/SocketTable.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/BufferManager.h"
+#include "Source/Network/Connection.h"
+#include "Source/Network/ConnectionContext.h"
+#include "Source/Network/NetworkStatistic.h"
+#include "Source/Network/SocketIO.h"
+#include "Source/Network/SocketTable.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 // Datagrams on a session's UDP socket reach a connection only when its code,
 // socket and sender all match; connect requests open, reach or are refused.
-#include "SessionFixture.h"
+#include "tests/Network/SessionFixture.h"
 
-#include "Network/PacketBuilder.h"
+#include "Source/Network/PacketBuilder.h"
 
 using namespace SessionTest;
 using Tessik::Address;

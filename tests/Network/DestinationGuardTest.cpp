@@ -1,11 +1,11 @@
 // The destination guard that every network test runs under: connects and
 // datagrams beyond 127.0.0.0/8 are refused and recorded instead of leaving,
 // whichever path of the engine asks for them.
-#include "NetworkTestSupport.h"
-#include "UDPTestSupport.h"
+#include "tests/Network/NetworkTestSupport.h"
+#include "tests/Network/UDPTestSupport.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Network/INetworkSession.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "Source/Network/INetworkSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The handshake between two connections, and the checks every received
 // packet passes.
-#include "ConnectionFixture.h"
+#include "tests/Network/ConnectionFixture.h"
 
-#include "Network/PacketBuilder.h"
+#include "Source/Network/PacketBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The NAT helper packets byte for byte, and where a target answers.
-#include "UDPTestSupport.h"
+#include "tests/Network/UDPTestSupport.h"
 
-#include "Network/NATHelperPackets.h"
+#include "Source/Network/NATHelperPackets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The network manager as a published singleton and as a slot table that a
 // foreign module calls, its thread's cadence and its session pool.
-#include "NetworkTestSupport.h"
+#include "tests/Network/NetworkTestSupport.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Common/Singletons.h"
-#include "Network/IFileDownloader.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Network/IFileDownloader.h"
 
 #include <gtest/gtest.h>
 

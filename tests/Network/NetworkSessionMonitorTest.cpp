@@ -1,10 +1,10 @@
 // The network session's monitor page: a list record " Session %d" whose
 // refresh fills one row of the connected connections, and that goes with the
 // session.
-#include "SessionFixture.h"
+#include "tests/Network/SessionFixture.h"
 
-#include "Common/MonitorWindow.h"
-#include "Support/WindowPicture.h"
+#include "Source/Common/MonitorWindow.h"
+#include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,11 +1,11 @@
 // Network sessions over loopback TCP inside one process: hosting, connecting,
 // sending in every size class, groups, closing with reasons, and the limits
 // that keep peers in check.
-#include "SessionFixture.h"
+#include "tests/Network/SessionFixture.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Network/PacketBuilder.h"
-#include "Network/TCPConnection.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "Source/Network/PacketBuilder.h"
+#include "Source/Network/TCPConnection.h"
 
 using namespace SessionTest;
 using Tessik::Address;

@@ -1,9 +1,9 @@
 // The process-wide counter block and its report, and a session's bucketed
 // history.
-#include "Common/Clock.h"
-#include "Support/DebugOutputCapture.h"
-#include "Network/NetworkStatistic.h"
-#include "Network/NetworkStatistics.h"
+#include "Source/Common/Clock.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "Source/Network/NetworkStatistic.h"
+#include "Source/Network/NetworkStatistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "NetworkTestSupport.h"
+#include "tests/Network/NetworkTestSupport.h"
 
-#include "Network/DestinationGuard.h"
+#include "Source/Network/DestinationGuard.h"
 
 namespace NetworkTest
 {

@@ -3,11 +3,11 @@
 // callbacks recorded per test, and a small session for the event tests.
 #pragma once
 
-#include "Common/Clock.h"
-#include "Network/AddressParser.h"
-#include "Network/NetworkManager.h"
-#include "Network/SessionCore.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/AddressParser.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Network/SessionCore.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -2,11 +2,11 @@
 // exactly one new receive, the records of the receives stay the system's
 // until their completions arrive, and the error output is rate-limited. A
 // hostile sender's burst at a hosted socket leaves its reliable client alone.
-#include "SessionFixture.h"
+#include "tests/Network/SessionFixture.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Network/OversizedDatagramReport.h"
-#include "Network/SocketWrapper.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "Source/Network/OversizedDatagramReport.h"
+#include "Source/Network/SocketWrapper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The three framings of data packets between two connections: single
 // payloads, lists from the defer buffer, big packets, and the deflate stream.
-#include "ConnectionFixture.h"
+#include "tests/Network/ConnectionFixture.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Network/PacketBuilder.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Network/PacketBuilder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

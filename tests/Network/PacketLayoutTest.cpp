@@ -1,9 +1,9 @@
 // The engine packets byte for byte, and the length rules of received packets.
-#include "ConnectionFixture.h"
-#include "UDPTestSupport.h"
+#include "tests/Network/ConnectionFixture.h"
+#include "tests/Network/UDPTestSupport.h"
 
-#include "Network/PacketBuilder.h"
-#include "Network/PacketCheck.h"
+#include "Source/Network/PacketBuilder.h"
+#include "Source/Network/PacketCheck.h"
 
 #include <gtest/gtest.h>
 

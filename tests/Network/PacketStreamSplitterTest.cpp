@@ -1,10 +1,10 @@
 // Cutting a TCP byte stream back into packets.
-#include "ConnectionFixture.h"
+#include "tests/Network/ConnectionFixture.h"
 
-#include "Common/Memory.h"
-#include "Network/PacketBuilder.h"
-#include "Network/PacketStreamSplitter.h"
-#include "Network/TCPConnection.h"
+#include "Source/Common/Memory.h"
+#include "Source/Network/PacketBuilder.h"
+#include "Source/Network/PacketStreamSplitter.h"
+#include "Source/Network/TCPConnection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The receive-side reorder buffer on its own: order measured from the
 // expected sequence (so it survives the wrap from 65535 to 0), duplicates,
 // the reach of 4094 ahead, and the purge after the expected number jumps.
-#include "UDPTestSupport.h"
+#include "tests/Network/UDPTestSupport.h"
 
-#include "Network/ReorderBuffer.h"
-#include "Network/SequenceNumber.h"
+#include "Source/Network/ReorderBuffer.h"
+#include "Source/Network/SequenceNumber.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Session callbacks and deferred delivery: immediate and queued events, the
 // caller's thread, ordering, the per-update tick, closes on either thread,
 // releases inside callbacks, the 10 ms bound and nested delivery.
-#include "NetworkTestSupport.h"
+#include "tests/Network/NetworkTestSupport.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Network/SocketWrapper.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "Source/Network/SocketWrapper.h"
 
 #include <gtest/gtest.h>
 

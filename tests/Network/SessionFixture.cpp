@@ -1,7 +1,7 @@
-#include "SessionFixture.h"
+#include "tests/Network/SessionFixture.h"
 
-#include "Network/PacketBuilder.h"
-#include "Network/SocketSystem.h"
+#include "Source/Network/PacketBuilder.h"
+#include "Source/Network/SocketSystem.h"
 
 #include <algorithm>
 

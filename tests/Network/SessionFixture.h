@@ -3,9 +3,9 @@
 // loopback, and a blocking Winsock client that plays a peer by hand.
 #pragma once
 
-#include "NetworkTestSupport.h"
+#include "tests/Network/NetworkTestSupport.h"
 
-#include "Network/NetworkSession.h"
+#include "Source/Network/NetworkSession.h"
 
 #include <winsock2.h>
 

@@ -3,10 +3,10 @@
 // connect fallback, the send limit and its waiting queue, the cap on queued
 // bytes, datagrams and their receives, the simulated latency, finding and
 // hosting sockets, and socket indexes.
-#include "NetworkTestSupport.h"
+#include "tests/Network/NetworkTestSupport.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Network/SocketWrapper.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "Source/Network/SocketWrapper.h"
 
 #include <gtest/gtest.h>
 

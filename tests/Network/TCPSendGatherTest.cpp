@@ -3,11 +3,11 @@
 // the link and drops what was held; a close posts what was held before the
 // stream ends. Its receive blocks grow while a burst fills them and shrink
 // back to one packet when the link is quiet.
-#include "SessionFixture.h"
+#include "tests/Network/SessionFixture.h"
 
-#include "Network/SessionCompletion.h"
-#include "Network/TCPConnection.h"
-#include "Network/TCPSendGather.h"
+#include "Source/Network/SessionCompletion.h"
+#include "Source/Network/TCPConnection.h"
+#include "Source/Network/TCPSendGather.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // keys, timed values, the limit on held packets, releasing on close, and the
 // tickcount the two sides agree on. Ticks lie seconds apart and the tests move
 // the engine clock, so no case depends on how fast the machine runs.
-#include "SessionFixture.h"
+#include "tests/Network/SessionFixture.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Network/TickHeader.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "Source/Network/TickHeader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Two processes speak engine packets over loopback TCP: this test and the
 // SessionPeer fixture, which echoes every payload and closes on request.
-#include "SessionFixture.h"
+#include "tests/Network/SessionFixture.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 #include <stdio.h>
 

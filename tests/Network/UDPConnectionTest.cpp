@@ -3,12 +3,12 @@
 // time-out, the window, unreliable and merged packets, transfer mode 4, the
 // reorder buffer across the sequence wrap, the new-address notice, and
 // malformed datagrams.
-#include "UDPWireFixture.h"
+#include "tests/Network/UDPWireFixture.h"
 
-#include "Common/Lock.h"
-#include "Network/NATHelperPackets.h"
-#include "Network/PacketBuilder.h"
-#include "Network/UDPPacketMerger.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/NATHelperPackets.h"
+#include "Source/Network/PacketBuilder.h"
+#include "Source/Network/UDPPacketMerger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Merged UDP datagrams on their own: the layout byte for byte, the size
 // limit, and the checks a receiver applies before it trusts a merge trailer.
-#include "UDPTestSupport.h"
+#include "tests/Network/UDPTestSupport.h"
 
-#include "Network/UDPPacketMerger.h"
+#include "Source/Network/UDPPacketMerger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The sending half of reliable UDP on its own: the send queue, the window with
 // slow start and congestion avoidance, duplicate acknowledgements and fast
 // retransmit, the loss reactions and the retransmission time-out.
-#include "UDPTestSupport.h"
+#include "tests/Network/UDPTestSupport.h"
 
-#include "Network/RetransmitTimer.h"
-#include "Network/UDPSendQueue.h"
+#include "Source/Network/RetransmitTimer.h"
+#include "Source/Network/UDPSendQueue.h"
 
 #include <gtest/gtest.h>
 

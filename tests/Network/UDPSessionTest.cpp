@@ -1,13 +1,13 @@
 // Reliable UDP between sessions over real sockets: a long stream through the
 // lossy, reordering relay across the sequence wrap, and the NAT helper's keep-
 // alives, sockets and introductions, with forged helper packets ignored.
-#include "SessionFixture.h"
-#include "UDPTestSupport.h"
+#include "tests/Network/SessionFixture.h"
+#include "tests/Network/UDPTestSupport.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Network/NATHelperPackets.h"
-#include "Network/UDPConnection.h"
-#include "Support/UdpRelay.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "Source/Network/NATHelperPackets.h"
+#include "Source/Network/UDPConnection.h"
+#include "tests/Support/UdpRelay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "UDPTestSupport.h"
+#include "tests/Network/UDPTestSupport.h"
 
-#include "Common/Memory.h"
-#include "Network/PacketBuilder.h"
-#include "Network/SocketSystem.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/Memory.h"
+#include "Source/Network/PacketBuilder.h"
+#include "Source/Network/SocketSystem.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <winsock2.h>
 

@@ -3,9 +3,9 @@
 // hold them.
 #pragma once
 
-#include "Network/Address.h"
-#include "Network/BufferManager.h"
-#include "Network/Packet.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/BufferManager.h"
+#include "Source/Network/Packet.h"
 
 #include <string>
 

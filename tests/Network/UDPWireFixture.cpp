@@ -1,8 +1,8 @@
-#include "UDPWireFixture.h"
+#include "tests/Network/UDPWireFixture.h"
 
-#include "Common/Lock.h"
-#include "Network/PacketBuilder.h"
-#include "Network/SocketIO.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/PacketBuilder.h"
+#include "Source/Network/SocketIO.h"
 
 
 namespace UDPTest

@@ -6,11 +6,11 @@
 // engine's test clock.
 #pragma once
 
-#include "ConnectionFixture.h"
-#include "NetworkTestSupport.h"
-#include "UDPTestSupport.h"
+#include "tests/Network/ConnectionFixture.h"
+#include "tests/Network/NetworkTestSupport.h"
+#include "tests/Network/UDPTestSupport.h"
 
-#include "Network/UDPConnection.h"
+#include "Source/Network/UDPConnection.h"
 
 #include <memory>
 

@@ -1,17 +1,17 @@
 // The asynchronous I/O manager: checks against checksums with and without the
 // name, positioned two-part writes, failed writes, completing the writes of
 // one file, and the writes still queued at destruction.
-#include "Storage/AsyncIOManager.h"
+#include "Source/Storage/AsyncIOManager.h"
 
-#include "Common/File.h"
-#include "Common/MD5.h"
-#include "Common/Memory.h"
-#include "Storage/IResourceManager.h"
-#include "Storage/MemStream.h"
+#include "Source/Common/File.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/Memory.h"
+#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/MemStream.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "PackBytes.h"
-#include "StorageTestSupport.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Storage/PackBytes.h"
+#include "tests/Storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "CountingResourceManager.h"
+#include "tests/Storage/CountingResourceManager.h"
 
-#include "Common/Registry.h"
-#include "Common/Singletons.h"
-#include "Storage/ResourceManagerHook.h"
+#include "Source/Common/Registry.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/ResourceManagerHook.h"
 
 namespace StorageTest
 {

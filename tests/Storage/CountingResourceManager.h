@@ -4,7 +4,7 @@
 // scope, so that the storage code's counted I/O reaches it.
 #pragma once
 
-#include "Storage/IResourceManager.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace StorageTest
 {

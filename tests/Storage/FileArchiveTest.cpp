@@ -1,16 +1,16 @@
 // The folder archive and its file stream: opening, names from outside, the
 // trusted absolute path, whole-file rewrites, search checksums, enumeration.
-#include "Storage/FileArchive.h"
+#include "Source/Storage/FileArchive.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Common/MD5.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Storage/IDataStream.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/IResourceManager.h"
 
-#include "PackBytes.h"
-#include "StorageTestSupport.h"
+#include "tests/Storage/PackBytes.h"
+#include "tests/Storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 

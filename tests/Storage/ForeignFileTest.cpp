@@ -1,12 +1,12 @@
 // A file that is not a pack is refused and never written: opened as a pack
 // archive, mounted through the resource manager or handed to the pack tool,
 // it keeps every byte and its time stamp.
-#include "ResourceManagerFixture.h"
+#include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Storage/PackArchive.h"
+#include "Source/Storage/PackArchive.h"
 
-#include "PackBytes.h"
-#include "PackToolRun.h"
+#include "tests/Storage/PackBytes.h"
+#include "tests/Storage/PackToolRun.h"
 
 #include <windows.h>
 

@@ -1,15 +1,15 @@
 // The slot order of the storage interfaces, called the way a module of the
 // other compiler calls them: through a plain table of thiscall pointers.
-#include "Storage/IDataArchive.h"
-#include "Storage/IDataStream.h"
-#include "Storage/IResourceManager.h"
-#include "Storage/MemStream.h"
-#include "Storage/PackArchive.h"
+#include "Source/Storage/IDataArchive.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/MemStream.h"
+#include "Source/Storage/PackArchive.h"
 
-#include "Common/MD5.h"
+#include "Source/Common/MD5.h"
 
-#include "CountingResourceManager.h"
-#include "StorageTestSupport.h"
+#include "tests/Storage/CountingResourceManager.h"
+#include "tests/Storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Manifests through the resource manager: the text line kinds, the binary
 // form, round trips through both, merging, names from outside, saving and
 // the lookups.
-#include "ResourceManagerFixture.h"
+#include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/MD5.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/MD5.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "PackBytes.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Storage/PackBytes.h"
 
 #include <gtest/gtest.h>
 

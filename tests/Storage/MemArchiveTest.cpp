@@ -1,16 +1,16 @@
 // The memory archive: empty and writable, or over a pack image read through
 // its dictionary in place; the checks of the image's extents; writes that
 // copy their data.
-#include "Storage/MemArchive.h"
+#include "Source/Storage/MemArchive.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/MD5.h"
-#include "Storage/IDataStream.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/MD5.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/IResourceManager.h"
 
-#include "PackBytes.h"
-#include "ResourceManagerFixture.h"
-#include "StorageTestSupport.h"
+#include "tests/Storage/PackBytes.h"
+#include "tests/Storage/ResourceManagerFixture.h"
+#include "tests/Storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The PE-resource archive: a module read by file name without running its
 // code or touching the current folder, a module handle of its own, the
 // program itself, read-only slots and the enumeration.
-#include "ResourceManagerFixture.h"
+#include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Common/FileSystem.h"
-#include "Storage/IDataArchive.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Storage/IDataArchive.h"
 
-#include "Support/ScopedVariable.h"
+#include "tests/Support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 

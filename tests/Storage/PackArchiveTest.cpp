@@ -1,19 +1,19 @@
 // Pack archives written by the archive itself: the bytes of a closed pack,
 // reopening through the dictionary, names and prefixes, streams, rewrites that
 // fail, asynchronous writes and what deleting or closing does to them.
-#include "Storage/PackArchive.h"
+#include "Source/Storage/PackArchive.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/MD5.h"
-#include "Storage/AsyncIOManager.h"
-#include "Storage/IDataStream.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/MD5.h"
+#include "Source/Storage/AsyncIOManager.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/IResourceManager.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "CountingResourceManager.h"
-#include "PackBytes.h"
-#include "StorageTestSupport.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Storage/CountingResourceManager.h"
+#include "tests/Storage/PackBytes.h"
+#include "tests/Storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PackBytes.h"
+#include "tests/Storage/PackBytes.h"
 
 #include <windows.h>
 

@@ -2,16 +2,16 @@
 // consistent, the scan of the records otherwise, with and without a
 // whole-file mapping. A dictionary and the records it lists carry different
 // checksums here, so the stored checksum shows which of the two was read.
-#include "Storage/PackArchive.h"
+#include "Source/Storage/PackArchive.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/MD5.h"
-#include "Storage/IDataStream.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/MD5.h"
+#include "Source/Storage/IDataStream.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "PackBytes.h"
-#include "StorageTestSupport.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Storage/PackBytes.h"
+#include "tests/Storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "PackToolRun.h"
+#include "tests/Storage/PackToolRun.h"
 
-#include "ResourceManagerFixture.h"
+#include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 namespace StorageTest
 {

@@ -1,12 +1,12 @@
 // The pack tool as a program: building a pack and its manifest from a folder,
 // listing it, checking it, and finding a damaged resource.
-#include "ResourceManagerFixture.h"
+#include "tests/Storage/ResourceManagerFixture.h"
 
-#include "PackBytes.h"
-#include "PackToolRun.h"
+#include "tests/Storage/PackBytes.h"
+#include "tests/Storage/PackToolRun.h"
 
-#include "Common/Singletons.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
 #include <gtest/gtest.h>
 

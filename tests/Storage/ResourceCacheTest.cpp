@@ -1,15 +1,15 @@
 // The resource cache: keep times and the one-second update, lookups and hits,
 // additions over cached objects, releases, clearing by group, data preloads
 // and the device preloads through a published render device.
-#include "Storage/ResourceCache.h"
-#include "Storage/ResourceCacheFactory.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Storage/ResourceCache.h"
+#include "Source/Storage/ResourceCacheFactory.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Singletons.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Singletons.h"
 
-#include "ResourceManagerFixture.h"
-#include "TessikRenderDevice.h"
+#include "tests/Storage/ResourceManagerFixture.h"
+#include "tests/Storage/TessikRenderDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Mounting and the dispatch rule: the default archive, logic-name prefixes,
 // root archives, newest first, writes that skip a refusing archive, deletes
 // from the newest holder only, and the mount and check operations.
-#include "ResourceManagerFixture.h"
+#include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Common/MD5.h"
-#include "Storage/IDataArchive.h"
+#include "Source/Common/MD5.h"
+#include "Source/Storage/IDataArchive.h"
 
-#include "Support/DebugOutputCapture.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

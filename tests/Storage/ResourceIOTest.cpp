@@ -1,13 +1,13 @@
 // Resource I/O through the resource manager: loose files beside the program,
 // search paths, saves of streams (packed, kept or unpacked, queued with a
 // completion flag), copies and moves between archives, and the checks.
-#include "ResourceManagerFixture.h"
+#include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/MD5.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Storage/IDataStream.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Storage/IDataStream.h"
 
 #include <gtest/gtest.h>
 

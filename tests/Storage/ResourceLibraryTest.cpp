@@ -2,18 +2,18 @@
 // loose file, from a checked temporary copy in the process's own folder or
 // from memory; the manifest check of the bytes; the debug symbol files and
 // what is left behind at shutdown.
-#include "ResourceManagerFixture.h"
+#include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Common/Library.h"
-#include "Common/MD5.h"
-#include "Common/StringFormatter.h"
-#include "Common/System.h"
-#include "Storage/LibraryCopy.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Library.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System.h"
+#include "Source/Storage/LibraryCopy.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "PackBytes.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Storage/PackBytes.h"
 
 #include <gtest/gtest.h>
 

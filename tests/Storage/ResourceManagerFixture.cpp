@@ -1,9 +1,9 @@
-#include "ResourceManagerFixture.h"
+#include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Common/FileSystem.h"
-#include "Common/TextReader.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/TextReader.h"
 
-#include "PackBytes.h"
+#include "tests/Storage/PackBytes.h"
 
 #include <windows.h>
 

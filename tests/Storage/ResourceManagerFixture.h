@@ -3,10 +3,10 @@
 // for files, manifests and resolved names.
 #pragma once
 
-#include "Common/ScopedCurrentDir.h"
-#include "Storage/ResourceManager.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Storage/ResourceManager.h"
 
-#include "StorageTestSupport.h"
+#include "tests/Storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 

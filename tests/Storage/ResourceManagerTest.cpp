@@ -2,17 +2,17 @@
 // for every module, its release with the other singletons, the foundation's
 // seams that call it, and its slots called the way a foreign module calls
 // them.
-#include "Storage/ResourceManager.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Singletons.h"
-#include "Common/TraceRegistry.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/TraceRegistry.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "CountingResourceManager.h"
-#include "StorageTestSupport.h"
-#include "Support/ScopedVariable.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Storage/CountingResourceManager.h"
+#include "tests/Storage/StorageTestSupport.h"
+#include "tests/Support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 

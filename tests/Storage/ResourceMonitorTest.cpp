@@ -1,10 +1,10 @@
 // The storage monitor panels: the resource manager's graph " Resource " of
 // the operations since the last refresh, and the resource cache's graph
 // " Cache " of its objects, their size, hits and misses.
-#include "ResourceManagerFixture.h"
+#include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Common/MonitorWindow.h"
-#include "Storage/ResourceCache.h"
+#include "Source/Common/MonitorWindow.h"
+#include "Source/Storage/ResourceCache.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,8 +1,8 @@
 // Name services of the resource manager: resolution order, aliases, search
 // paths, path maps, the product mount path and the per-thread resolve buffer.
-#include "ResourceManagerFixture.h"
+#include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Support/DebugOutputCapture.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "StorageTestSupport.h"
+#include "tests/Storage/StorageTestSupport.h"
 
-#include "Common/ByteBuffer.h"
-#include "Storage/IDataArchive.h"
-#include "Storage/IDataStream.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Storage/IDataArchive.h"
+#include "Source/Storage/IDataStream.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <windows.h>
 

@@ -2,10 +2,10 @@
 // storage lock the archives share, and waiting for a completion flag.
 #pragma once
 
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 #include "Common/TessikTypes.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 #include <string>
 

@@ -1,18 +1,18 @@
 // The memory and embedded-resource streams and the rules every stream kind
 // shares: sequential calls, the compressed-container test, ReadAll and
 // WriteAll.
-#include "Storage/MemStream.h"
-#include "Storage/PEResStream.h"
+#include "Source/Storage/MemStream.h"
+#include "Source/Storage/PEResStream.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/MD5.h"
-#include "Common/Memory.h"
-#include "Storage/AsyncIOManager.h"
-#include "Storage/IDataArchive.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/Memory.h"
+#include "Source/Storage/AsyncIOManager.h"
+#include "Source/Storage/IDataArchive.h"
 
-#include "CountingResourceManager.h"
-#include "StorageTestSupport.h"
+#include "tests/Storage/CountingResourceManager.h"
+#include "tests/Storage/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 

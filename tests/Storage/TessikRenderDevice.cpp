@@ -1,7 +1,7 @@
-#include "TessikRenderDevice.h"
+#include "tests/Storage/TessikRenderDevice.h"
 
-#include "Common/Registry.h"
-#include "Common/Singletons.h"
+#include "Source/Common/Registry.h"
+#include "Source/Common/Singletons.h"
 
 namespace StorageTest
 {

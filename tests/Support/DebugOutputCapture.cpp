@@ -1,4 +1,4 @@
-#include "Support/DebugOutputCapture.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <windows.h>
 

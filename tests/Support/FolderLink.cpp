@@ -1,4 +1,4 @@
-#include "FolderLink.h"
+#include "tests/Support/FolderLink.h"
 
 #include <windows.h>
 

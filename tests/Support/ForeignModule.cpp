@@ -1,4 +1,4 @@
-#include "ForeignModule.h"
+#include "tests/Support/ForeignModule.h"
 
 namespace TestSupport
 {

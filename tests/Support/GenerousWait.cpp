@@ -1,4 +1,4 @@
-#include "Support/GenerousWait.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "LoopbackHttpServer.h"
+#include "tests/Support/LoopbackHttpServer.h"
 
 #include <winsock2.h>
 

@@ -1,4 +1,4 @@
-#include "ScopedVariable.h"
+#include "tests/Support/ScopedVariable.h"
 
 #include <windows.h>
 

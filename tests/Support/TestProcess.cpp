@@ -1,4 +1,4 @@
-#include "TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 #include <shellapi.h>

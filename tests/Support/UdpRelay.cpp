@@ -1,4 +1,4 @@
-#include "UdpRelay.h"
+#include "tests/Support/UdpRelay.h"
 
 #include <winsock2.h>
 

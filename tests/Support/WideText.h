@@ -2,7 +2,7 @@
 // failure messages.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 
 #include <string>
 

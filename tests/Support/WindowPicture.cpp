@@ -1,4 +1,4 @@
-#include "Support/WindowPicture.h"
+#include "tests/Support/WindowPicture.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
 // The lobby client framework that the launcher exports, called the way a
 // module of the other compiler calls it: through the object's table of
 // function pointers by slot, the object in ECX.
-#include "LauncherPath.h"
+#include "tests/VKShell/LauncherPath.h"
 
-#include "Support/ForeignModule.h"
+#include "tests/Support/ForeignModule.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // interfaces, so that only the slots the host uses need an answer; every
 // other slot ends the test program with a line that says so.
 #define CINTERFACE
-#include "FakeBrowser.h"
+#include "tests/VKShell/FakeBrowser.h"
 
-#include "VKShellBrowser.h"
+#include "VKShell/VKShellBrowser.h"
 
 #include <ole2.h>
 #include <exdisp.h>

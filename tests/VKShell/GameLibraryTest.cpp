@@ -2,24 +2,24 @@
 // library loaded out of a game version (pack and manifest) through the
 // resource manager, the start message that makes and initialises the game
 // object, the run on the direct path and the unload before a version switch.
-#include "GameMain.h"
-#include "ShellTestSupport.h"
-#include "VKShellContext.h"
-#include "VKShellDialog.h"
-#include "VKShellWindow.h"
+#include "VKShell/GameMain.h"
+#include "tests/VKShell/ShellTestSupport.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellDialog.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Common/FileSystem.h"
-#include "Common/Library.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Common/Singletons.h"
-#include "Common/System.h"
-#include "Common/TextReader.h"
-#include "Storage/ResourceManager.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Library.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/System.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Support/ScopedVariable.h"
-#include "Support/TestProcess.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/ScopedVariable.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // run returns non-zero makes the launcher start itself again, once, without
 // the arguments of the first run, and the restarted launcher whose game
 // returns 0 ends for good. Each process leaves no temporary library copy.
-#include "LauncherPath.h"
-#include "ShellTestSupport.h"
-#include "VKShellDialog.h"
+#include "tests/VKShell/LauncherPath.h"
+#include "tests/VKShell/ShellTestSupport.h"
+#include "VKShell/VKShellDialog.h"
 
-#include "Common/FileSystem.h"
-#include "Common/StringFormatter.h"
-#include "Common/System.h"
-#include "Support/GenerousWait.h"
-#include "Support/ScopedVariable.h"
-#include "Support/TestProcess.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System.h"
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/ScopedVariable.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The helper's command lines: the ANSI or the wide line read into UTF-16 and
 // cut to fit, and the two ways of splitting it into source, destination and
 // arguments.
-#include "HelperCommand.h"
+#include "helperdll/HelperCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // path, the helper by its quoted full path, one of its four decorated entry
 // points and a command line. Every run ends the process with 0 and leaves no
 // helper file behind, whatever the command line held.
-#include "LauncherPath.h"
+#include "tests/VKShell/LauncherPath.h"
 
-#include "Common/FileSystem.h"
-#include "Common/System.h"
-#include "Support/TestProcess.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/System.h"
+#include "tests/Support/TestProcess.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 

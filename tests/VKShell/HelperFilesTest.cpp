@@ -2,9 +2,9 @@
 // own: the wait for a destination that another handle holds (released at an
 // attempt the test chooses, or never), the move, the copy when the move
 // fails, and the old file put back when neither works.
-#include "HelperFiles.h"
+#include "helperdll/HelperFiles.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

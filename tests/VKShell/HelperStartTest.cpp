@@ -2,9 +2,9 @@
 // path on the command line, and a line that would be cut. The program named
 // exists (the process probe, which ends at once without its arguments), so
 // only the refusal keeps it from starting.
-#include "HelperCommand.h"
-#include "HelperStart.h"
-#include "LauncherPath.h"
+#include "helperdll/HelperCommand.h"
+#include "helperdll/HelperStart.h"
+#include "tests/VKShell/LauncherPath.h"
 
 #include <gtest/gtest.h>
 

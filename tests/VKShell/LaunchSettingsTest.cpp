@@ -1,4 +1,4 @@
-#include "LaunchSettings.h"
+#include "VKShell/LaunchSettings.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -1,8 +1,8 @@
 // The built launcher as a file: it names its sources relative to the
 // repository and carries no path of the machine that built it.
-#include "LauncherPath.h"
+#include "tests/VKShell/LauncherPath.h"
 
-#include "Common/ByteBuffer.h"
+#include "Source/Common/ByteBuffer.h"
 
 #include <gtest/gtest.h>
 

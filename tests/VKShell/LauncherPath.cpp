@@ -1,4 +1,4 @@
-#include "LauncherPath.h"
+#include "tests/VKShell/LauncherPath.h"
 
 #include <windows.h>
 

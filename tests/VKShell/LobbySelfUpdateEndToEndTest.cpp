@@ -5,15 +5,15 @@
 // program, records it, finds the version's launcher changed and replaces
 // itself through the helper. The new launcher connects again, finds its own
 // executable equal to the manifest's and offers the version for play.
-#include "LauncherPath.h"
-#include "ShellTestSupport.h"
-#include "VersionServers.h"
+#include "tests/VKShell/LauncherPath.h"
+#include "tests/VKShell/ShellTestSupport.h"
+#include "tests/VKShell/VersionServers.h"
 
-#include "Common/FileSystem.h"
-#include "Lobby/IndexServerStandIn.h"
-#include "Network/INetworkManager.h"
-#include "Support/GenerousWait.h"
-#include "Support/TestProcess.h"
+#include "Source/Common/FileSystem.h"
+#include "tools/Lobby/IndexServerStandIn.h"
+#include "Source/Network/INetworkManager.h"
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // The local versions on disk: which one the local check accepts, the record
 // of a downloaded one and the sizes the automatic download starts from, with
 // game versions of the sample game library made by the pack tool.
-#include "ShellTestSupport.h"
-#include "VKShellContext.h"
-#include "VKShellUpdateManifest.h"
+#include "tests/VKShell/ShellTestSupport.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellUpdateManifest.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Common/MD5.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Common/Singletons.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Support/TestProcess.h"
-#include "Support/WideText.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/TestProcess.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

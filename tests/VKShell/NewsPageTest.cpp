@@ -3,14 +3,14 @@
 // from the format, and the window's page with its timer, closing and
 // language switch. The browser object is the fake one: nothing is drawn or
 // fetched.
-#include "FakeBrowser.h"
-#include "ShellWindowRun.h"
-#include "VKShellBrowser.h"
-#include "VKShellBrowserAddress.h"
-#include "VKShellBrowserHost.h"
-#include "VKShellWindow.h"
+#include "tests/VKShell/FakeBrowser.h"
+#include "tests/VKShell/ShellWindowRun.h"
+#include "VKShell/VKShellBrowser.h"
+#include "VKShell/VKShellBrowserAddress.h"
+#include "VKShell/VKShellBrowserHost.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Support/WideText.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The window's progress areas as the update procedure drives them: the bars
 // move only by a tenth of a point or more, the background percentage only by
 // a whole point, the bars hide each other, and the versions' lines.
-#include "ShellWindowRun.h"
-#include "VKShellWindow.h"
+#include "tests/VKShell/ShellWindowRun.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Support/GenerousWait.h"
-#include "Support/WindowPicture.h"
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 

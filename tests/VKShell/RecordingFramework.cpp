@@ -1,4 +1,4 @@
-#include "RecordingFramework.h"
+#include "tests/VKShell/RecordingFramework.h"
 
 #include <algorithm>
 

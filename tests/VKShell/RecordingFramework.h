@@ -3,9 +3,9 @@
 // user's callbacks. One instance at a time is handed out by its factory.
 #pragma once
 
-#include "clienthelper/IClientFramework.h"
-#include "clienthelper/IClientUI.h"
-#include "IdleUIProcessor.h"
+#include "qlserver/clienthelper/IClientFramework.h"
+#include "qlserver/clienthelper/IClientUI.h"
+#include "tests/VKShell/IdleUIProcessor.h"
 
 #include <map>
 #include <string>

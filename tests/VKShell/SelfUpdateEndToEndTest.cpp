@@ -4,13 +4,13 @@
 // run by the system's rundll32, puts the new executable in its place and
 // starts it. The new launcher finds itself equal to the manifest's, runs the
 // game, and the helper, the patch file and the old executable are gone.
-#include "LauncherPath.h"
-#include "ShellTestSupport.h"
+#include "tests/VKShell/LauncherPath.h"
+#include "tests/VKShell/ShellTestSupport.h"
 
-#include "Common/FileSystem.h"
-#include "Support/ScopedVariable.h"
-#include "Support/TestProcess.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/FileSystem.h"
+#include "tests/Support/ScopedVariable.h"
+#include "tests/Support/TestProcess.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 

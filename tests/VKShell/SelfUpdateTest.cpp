@@ -4,21 +4,21 @@
 // launcher whose bytes do not carry the manifest's checksum, a helper that
 // cannot be written). None of them leaves a patch file or the helper, and none
 // releases anything.
-#include "VKShellContext.h"
-#include "VKShellSelfUpdate.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellSelfUpdate.h"
 
-#include "Common/FileSystem.h"
-#include "Common/MD5.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Common/Singletons.h"
-#include "Common/StringFormatter.h"
-#include "Common/System.h"
-#include "Common/TextReader.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Support/TestProcess.h"
-#include "Support/WideText.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/TestProcess.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

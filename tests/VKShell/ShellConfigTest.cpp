@@ -1,18 +1,18 @@
 // The player settings file and the cached index-server list, both inside the
 // launcher's own archive: round trips, the account lines, the language
 // fallback, the protected password and the lines that are not used.
-#include "VKShellContext.h"
-#include "VKShellISList.h"
-#include "VKShellPassword.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellISList.h"
+#include "VKShell/VKShellPassword.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Common/Singletons.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
-#include "Support/TestProcess.h"
-#include "Support/WideText.h"
+#include "tests/Support/TestProcess.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

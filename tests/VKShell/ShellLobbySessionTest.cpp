@@ -2,11 +2,11 @@
 // the framework at the shell thread's pump, a failed session shows the
 // lobby's message and gives LOGIN back, and under nologin a started session
 // only names the version in a message box.
-#include "RecordingFramework.h"
-#include "ShellWindowRun.h"
-#include "VKShellWindow.h"
+#include "tests/VKShell/RecordingFramework.h"
+#include "tests/VKShell/ShellWindowRun.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Support/GenerousWait.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 

@@ -2,22 +2,22 @@
 // it tries, the answers of the index server (login, file servers, versions,
 // index-server lists), the login handed to the shell thread's pump, its log
 // and the framework's release.
-#include "RecordingFramework.h"
-#include "ShellTestSupport.h"
-#include "VKLobbyLog.h"
-#include "VKShellAddressText.h"
-#include "VKShellContext.h"
-#include "VKShellLanguage.h"
-#include "VKShellLobby.h"
-#include "VKShellWindow.h"
+#include "tests/VKShell/RecordingFramework.h"
+#include "tests/VKShell/ShellTestSupport.h"
+#include "VKShell/VKLobbyLog.h"
+#include "VKShell/VKShellAddressText.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellLanguage.h"
+#include "VKShell/VKShellLobby.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "../Download/ResourceDownloaderFixture.h"
-#include "Common/ByteBuffer.h"
-#include "Common/Clock.h"
-#include "Common/Singletons.h"
-#include "Network/INetworkManager.h"
-#include "Support/DebugOutputCapture.h"
-#include "Support/WideText.h"
+#include "tests/Download/ResourceDownloaderFixture.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Network/INetworkManager.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

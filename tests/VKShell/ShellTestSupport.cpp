@@ -1,11 +1,11 @@
-#include "ShellTestSupport.h"
-#include "LauncherPath.h"
+#include "tests/VKShell/ShellTestSupport.h"
+#include "tests/VKShell/LauncherPath.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Common/System.h"
-#include "Support/TestProcess.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/System.h"
+#include "tests/Support/TestProcess.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <windows.h>
 

@@ -3,9 +3,9 @@
 // launcher processes of the end-to-end tests leave.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
-#include "ShellWindowRun.h"
-#include "VKShellDialog.h"
-#include "VKShellWindow.h"
+#include "tests/VKShell/ShellWindowRun.h"
+#include "VKShell/VKShellDialog.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Common/Singletons.h"
-#include "Storage/ResourceManagerFactory.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/ResourceManagerFactory.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <objbase.h>
 

@@ -5,14 +5,14 @@
 // only says it started; the news page's browser is the fake one.
 #pragma once
 
-#include "FakeBrowser.h"
-#include "VKShellContext.h"
-#include "VKShellControl.h"
-#include "VKShellFrame.h"
-#include "VKShellLanguage.h"
-#include "VKShellLobby.h"
+#include "tests/VKShell/FakeBrowser.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellControl.h"
+#include "VKShell/VKShellFrame.h"
+#include "VKShell/VKShellLanguage.h"
+#include "VKShell/VKShellLobby.h"
 
-#include "Storage/IResourceManager.h"
+#include "Source/Storage/IResourceManager.h"
 
 #include <windows.h>
 

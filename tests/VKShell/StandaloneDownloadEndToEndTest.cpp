@@ -4,14 +4,14 @@
 // file server fetches, verifies and stores the game files by the automatic
 // download; the next launcher mounts them, loads the game library from the
 // pack, and the login through the window runs the game.
-#include "LauncherPath.h"
-#include "ShellTestSupport.h"
-#include "VersionServers.h"
+#include "tests/VKShell/LauncherPath.h"
+#include "tests/VKShell/ShellTestSupport.h"
+#include "tests/VKShell/VersionServers.h"
 
-#include "Common/FileSystem.h"
-#include "Support/GenerousWait.h"
-#include "Support/ScopedVariable.h"
-#include "Support/TestProcess.h"
+#include "Source/Common/FileSystem.h"
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/ScopedVariable.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

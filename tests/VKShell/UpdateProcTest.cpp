@@ -3,23 +3,23 @@
 // records to a playable downloaded version over a file downloader the test
 // answers, the versions that may not be played, a file server that stays
 // silent, and the window's close ending every wait.
-#include "ShellTestSupport.h"
-#include "ShellWindowRun.h"
-#include "VKShellUpdate.h"
-#include "VKShellWindow.h"
+#include "tests/VKShell/ShellTestSupport.h"
+#include "tests/VKShell/ShellWindowRun.h"
+#include "VKShell/VKShellUpdate.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "../Download/FakeFileDownloader.h"
-#include "Common/ByteBuffer.h"
-#include "Common/Clock.h"
-#include "Common/DiskSpace.h"
-#include "Common/FileSystem.h"
-#include "Common/MD5.h"
-#include "Common/Memory.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Storage/ResourceDownloaderFactory.h"
-#include "Support/DebugOutputCapture.h"
-#include "Support/GenerousWait.h"
-#include "Support/TestProcess.h"
+#include "tests/Download/FakeFileDownloader.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/DiskSpace.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Storage/ResourceDownloaderFactory.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

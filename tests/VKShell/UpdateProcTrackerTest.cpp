@@ -5,21 +5,21 @@
 // tracker's usable version: its manifest and game files are downloaded,
 // verified, stored and recorded, and the game library is loaded; the next run
 // finds the recorded version valid and fetches nothing.
-#include "ShellWindowRun.h"
-#include "VersionServers.h"
-#include "VKShellEngine.h"
-#include "VKShellUpdate.h"
-#include "VKShellWindow.h"
+#include "tests/VKShell/ShellWindowRun.h"
+#include "tests/VKShell/VersionServers.h"
+#include "VKShell/VKShellEngine.h"
+#include "VKShell/VKShellUpdate.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Common/Clock.h"
-#include "Common/FileSystem.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Common/Singletons.h"
-#include "Network/INetworkManager.h"
-#include "Storage/IResourceDownloader.h"
-#include "Support/DebugOutputCapture.h"
-#include "Support/GenerousWait.h"
-#include "Support/TestProcess.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Storage/IResourceDownloader.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The update procedure's figures: the remaining-time text, the time from bytes
 // and a speed in KiB/s, the progress line of each state, the automatic
 // download's share counted from its start, and the download decision.
-#include "VKShellUpdateDecision.h"
-#include "VKShellUpdateProgress.h"
+#include "VKShell/VKShellUpdateDecision.h"
+#include "VKShell/VKShellUpdateProgress.h"
 
-#include "Support/WideText.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

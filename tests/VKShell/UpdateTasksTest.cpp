@@ -1,14 +1,14 @@
 // The update procedure's download tasks in the resource downloader over a
 // fake file downloader (2.5 KiB/s): their progress, the remaining time of
 // their files, their release, and the downloader's preparation.
-#include "ShellTestSupport.h"
-#include "VKShellContext.h"
-#include "VKShellLobby.h"
-#include "VKShellUpdatePrepare.h"
-#include "VKShellUpdateTasks.h"
+#include "tests/VKShell/ShellTestSupport.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellLobby.h"
+#include "VKShell/VKShellUpdatePrepare.h"
+#include "VKShell/VKShellUpdateTasks.h"
 
-#include "../Download/ResourceDownloaderFixture.h"
-#include "Common/Clock.h"
+#include "tests/Download/ResourceDownloaderFixture.h"
+#include "Source/Common/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VKShellContext.h"
+#include "VKShell/VKShellContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "ShellTestSupport.h"
-#include "VKShellContext.h"
-#include "Support/TestProcess.h"
-#include "Support/WideText.h"
+#include "tests/VKShell/ShellTestSupport.h"
+#include "VKShell/VKShellContext.h"
+#include "tests/Support/TestProcess.h"
+#include "tests/Support/WideText.h"
 
-#include "Common/FileSystem.h"
-#include "Common/Library.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Common/Singletons.h"
-#include "Common/System.h"
-#include "Common/Trace.h"
-#include "Network/INetworkManager.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Library.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/System.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // The main window's own frame: where its buttons answer, the client area
 // inside its caption and borders, the cut corners, and the close button.
-#include "ShellWindowRun.h"
-#include "VKShellFrame.h"
+#include "tests/VKShell/ShellWindowRun.h"
+#include "VKShell/VKShellFrame.h"
 
-#include "Support/GenerousWait.h"
-#include "Support/WindowPicture.h"
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The UI string tables from the program's embedded language files: the offered
 // languages under an allowed list, the tables of a language, en_eu's English
 // tables, the fallbacks, and the key for a text that is missing or empty.
-#include "VKShellContext.h"
-#include "VKShellLanguage.h"
+#include "VKShell/VKShellContext.h"
+#include "VKShell/VKShellLanguage.h"
 
-#include "Common/FileSystem.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Common/Singletons.h"
-#include "Storage/IResourceManager.h"
-#include "Storage/ResourceManagerFactory.h"
-#include "Support/TestProcess.h"
-#include "Support/WideText.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/ResourceManagerFactory.h"
+#include "tests/Support/TestProcess.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

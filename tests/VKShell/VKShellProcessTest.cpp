@@ -1,16 +1,16 @@
 // The launcher executable as a process and as a module that exports services.
-#include "LauncherPath.h"
-#include "VKShellDialog.h"
-#include "Support/ForeignModule.h"
-#include "Support/GenerousWait.h"
-#include "Support/TestProcess.h"
-#include "clienthelper/IErrorMsg.h"
+#include "tests/VKShell/LauncherPath.h"
+#include "VKShell/VKShellDialog.h"
+#include "tests/Support/ForeignModule.h"
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/TestProcess.h"
+#include "qlserver/clienthelper/IErrorMsg.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Common/Singletons.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
 #include <gtest/gtest.h>
 

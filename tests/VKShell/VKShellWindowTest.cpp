@@ -1,16 +1,16 @@
 // The main window from its template: the account fields and their boxes, the
 // login state, LOGIN, the ways the window ends, the news page's place, the
 // language and theme lists.
-#include "ShellWindowRun.h"
-#include "VKShellControlMarkup.h"
-#include "VKShellWindow.h"
+#include "tests/VKShell/ShellWindowRun.h"
+#include "VKShell/VKShellControlMarkup.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Common/Lock.h"
-#include "Network/INetworkManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/INetworkManager.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Support/WideText.h"
-#include "Support/GenerousWait.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/WideText.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 

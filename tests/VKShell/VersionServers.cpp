@@ -1,10 +1,10 @@
-#include "VersionServers.h"
-#include "LauncherPath.h"
-#include "ShellTestSupport.h"
+#include "tests/VKShell/VersionServers.h"
+#include "tests/VKShell/LauncherPath.h"
+#include "tests/VKShell/ShellTestSupport.h"
 
-#include "Common/FileSystem.h"
-#include "Common/System.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/System.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <string>
 

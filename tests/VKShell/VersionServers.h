@@ -4,9 +4,9 @@
 // ports the system chose.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 namespace ShellTest
 {

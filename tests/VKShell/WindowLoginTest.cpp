@@ -3,13 +3,13 @@
 // types an account and a password and presses LOGIN, and the sample game is
 // started with the typed account. Neither the trace nor the game sees the
 // password.
-#include "LauncherPath.h"
-#include "ShellTestSupport.h"
+#include "tests/VKShell/LauncherPath.h"
+#include "tests/VKShell/ShellTestSupport.h"
 
-#include "Common/FileSystem.h"
-#include "Support/ScopedVariable.h"
-#include "Support/TestProcess.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/FileSystem.h"
+#include "tests/Support/ScopedVariable.h"
+#include "tests/Support/TestProcess.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Pictures of the launcher's window under the test display (build/pictures):
 // each theme, and the login state; each theme's picture differs from the
 // others where the window shows its background.
-#include "ShellWindowRun.h"
-#include "VKShellWindow.h"
+#include "tests/VKShell/ShellWindowRun.h"
+#include "VKShell/VKShellWindow.h"
 
-#include "Support/GenerousWait.h"
-#include "Support/WindowPicture.h"
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The account client: the login request and its password field, the other
 // requests' bytes, and the answers with their length checks.
-#include "AccountFixture.h"
+#include "tests/qlserver/AccountFixture.h"
 
-#include "Common/Clock.h"
-#include "Common/FileSystem.h"
-#include "Common/System.h"
-#include "clienthelper/AccountPassword.h"
-#include "clienthelper/LobbyDefaults.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/System.h"
+#include "qlserver/clienthelper/AccountPassword.h"
+#include "qlserver/clienthelper/LobbyDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "AccountFixture.h"
+#include "tests/qlserver/AccountFixture.h"
 
-#include "Common/MD5.h"
-#include "QLTestSupport.h"
+#include "Source/Common/MD5.h"
+#include "tests/qlserver/QLTestSupport.h"
 
 #include <cwchar>
 

@@ -4,11 +4,11 @@
 // ends where the message ends), and the relayed requests.
 #pragma once
 
-#include "FrameworkFixture.h"
+#include "tests/qlserver/FrameworkFixture.h"
 
-#include "clienthelper/APClient.h"
-#include "clienthelper/SPClient.h"
-#include "clienthelper/AccountRecords.h"
+#include "qlserver/clienthelper/APClient.h"
+#include "qlserver/clienthelper/SPClient.h"
+#include "qlserver/clienthelper/AccountRecords.h"
 
 #include <string>
 

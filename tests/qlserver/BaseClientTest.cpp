@@ -1,5 +1,5 @@
-#include "FrameworkFakes.h"
-#include "QLTestSupport.h"
+#include "tests/qlserver/FrameworkFakes.h"
+#include "tests/qlserver/QLTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // asking for the file servers and the versions, a login the index server
 // refuses, and an account's login answered by the account and session
 // services.
-#include "AccountFixture.h"
-#include "FrameworkFakes.h"
+#include "tests/qlserver/AccountFixture.h"
+#include "tests/qlserver/FrameworkFakes.h"
 
-#include "Common/Clock.h"
-#include "Lobby/IndexServerStandIn.h"
-#include "Network/INetworkManager.h"
-#include "clienthelper/IClientFramework.h"
-#include "clienthelper/IUIProcessor.h"
+#include "Source/Common/Clock.h"
+#include "tools/Lobby/IndexServerStandIn.h"
+#include "Source/Network/INetworkManager.h"
+#include "qlserver/clienthelper/IClientFramework.h"
+#include "qlserver/clienthelper/IUIProcessor.h"
 
 #include <gtest/gtest.h>
 

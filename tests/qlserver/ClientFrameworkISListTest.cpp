@@ -1,6 +1,6 @@
-#include "FrameworkFixture.h"
+#include "tests/qlserver/FrameworkFixture.h"
 
-#include "clienthelper/ISTester.h"
+#include "qlserver/clienthelper/ISTester.h"
 #include "Protocol/QLIPFrames.h"
 
 using namespace QLClientHelper1;

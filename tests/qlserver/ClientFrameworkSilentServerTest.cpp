@@ -4,16 +4,16 @@
 // takes too long) must end in one failed index-server result, from which the
 // launcher connects again; and one that asks the live connection to connect
 // again, which must be reported as its loss the same way.
-#include "FrameworkFakes.h"
-#include "IPCLinkTestSupport.h"
-#include "ScriptedLobbyServer.h"
+#include "tests/qlserver/FrameworkFakes.h"
+#include "tests/qlserver/IPCLinkTestSupport.h"
+#include "tests/qlserver/ScriptedLobbyServer.h"
 
-#include "Common/Lock.h"
-#include "Network/INetworkManager.h"
-#include "Network/INetworkSession.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/INetworkSession.h"
 #include "Protocol/QLIPFrames.h"
-#include "clienthelper/IClientFramework.h"
-#include "clienthelper/IUIProcessor.h"
+#include "qlserver/clienthelper/IClientFramework.h"
+#include "qlserver/clienthelper/IUIProcessor.h"
 
 #include <gtest/gtest.h>
 

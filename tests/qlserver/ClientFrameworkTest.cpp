@@ -1,7 +1,7 @@
-#include "FrameworkFixture.h"
-#include "QLTestSupport.h"
+#include "tests/qlserver/FrameworkFixture.h"
+#include "tests/qlserver/QLTestSupport.h"
 
-#include "Common/Clock.h"
+#include "Source/Common/Clock.h"
 
 #include <functional>
 

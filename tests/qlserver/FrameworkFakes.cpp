@@ -1,9 +1,9 @@
-#include "FrameworkFakes.h"
+#include "tests/qlserver/FrameworkFakes.h"
 
-#include "Common/Clock.h"
-#include "Common/StringFormatter.h"
-#include "Support/GenerousWait.h"
-#include "Network/AddressText.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/StringFormatter.h"
+#include "tests/Support/GenerousWait.h"
+#include "Source/Network/AddressText.h"
 
 #include <windows.h>
 

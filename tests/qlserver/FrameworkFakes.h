@@ -5,13 +5,13 @@
 // user's log is the link tests' recording log.
 #pragma once
 
-#include "IPCLinkTestSupport.h"
+#include "tests/qlserver/IPCLinkTestSupport.h"
 
-#include "clienthelper/BaseClient.h"
-#include "clienthelper/IClientFramework.h"
-#include "clienthelper/IClientUI.h"
-#include "clienthelper/IIPC_Client.h"
-#include "clienthelper/IQLIP.h"
+#include "qlserver/clienthelper/BaseClient.h"
+#include "qlserver/clienthelper/IClientFramework.h"
+#include "qlserver/clienthelper/IClientUI.h"
+#include "qlserver/clienthelper/IIPC_Client.h"
+#include "qlserver/clienthelper/IQLIP.h"
 #include "Utils/ILog.h"
 
 #include <functional>

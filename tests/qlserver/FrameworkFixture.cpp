@@ -1,4 +1,4 @@
-#include "FrameworkFixture.h"
+#include "tests/qlserver/FrameworkFixture.h"
 
 
 using namespace QLClientHelper1;

@@ -3,14 +3,14 @@
 // client), the user's callbacks and log, on the test's network manager.
 #pragma once
 
-#include "FrameworkFakes.h"
+#include "tests/qlserver/FrameworkFakes.h"
 
-#include "clienthelper/ClientFramework.h"
-#include "clienthelper/BP/BuddyClient.h"
-#include "clienthelper/CP/ChatClient.h"
-#include "clienthelper/MP/GameClient.h"
-#include "Network/INetworkManager.h"
-#include "Network/INetworkSession.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/BP/BuddyClient.h"
+#include "qlserver/clienthelper/CP/ChatClient.h"
+#include "qlserver/clienthelper/MP/GameClient.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/INetworkSession.h"
 
 #include <gtest/gtest.h>
 

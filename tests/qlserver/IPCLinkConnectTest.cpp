@@ -1,11 +1,11 @@
 // The index-server link against the scripted lobby server: connecting,
 // logging in, what every request looks like on the wire, and the ends of a
 // connection.
-#include "IPCLinkTestSupport.h"
+#include "tests/qlserver/IPCLinkTestSupport.h"
 
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 #include "Protocol/QLIPFrames.h"
-#include "clienthelper/IPC_Client.h"
+#include "qlserver/clienthelper/IPC_Client.h"
 
 #include <functional>
 

@@ -1,11 +1,11 @@
 // The index-server list page: fetched from a loopback web server into a
 // temporary file of its own, read line by line, and removed again; files of
 // the current folder are not touched.
-#include "clienthelper/IIPC_Client.h"
+#include "qlserver/clienthelper/IIPC_Client.h"
 
-#include "Common/ScopedCurrentDir.h"
-#include "Support/LoopbackHttpServer.h"
-#include "Support/TestProcess.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "tests/Support/LoopbackHttpServer.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The index-server link's receive side: every message handed to
 // ProcessPacket ends at a no-access page, so a read past its end fails the
 // test. Each case names the events the link raises and one line it writes.
-#include "IPCLinkTestSupport.h"
+#include "tests/qlserver/IPCLinkTestSupport.h"
 
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 
 #include <zlib.h>
 

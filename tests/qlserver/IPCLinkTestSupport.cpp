@@ -1,7 +1,7 @@
-#include "IPCLinkTestSupport.h"
+#include "tests/qlserver/IPCLinkTestSupport.h"
 
-#include "Common/Lock.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/StringFormatter.h"
 #include "Protocol/QLIPFrames.h"
 
 #include <stdarg.h>

@@ -5,10 +5,10 @@
 // the link).
 #pragma once
 
-#include "QLIPTestFixture.h"
+#include "tests/qlserver/QLIPTestFixture.h"
 
 #include "Utils/LogBase.h"
-#include "clienthelper/IIPC_Client.h"
+#include "qlserver/clienthelper/IIPC_Client.h"
 
 #include <memory>
 #include <string>

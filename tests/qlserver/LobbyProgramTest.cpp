@@ -2,12 +2,12 @@
 // at its index server over loopback, gets the file servers and versions of
 // its command line and logs an account in at the account server it lists;
 // wrong command lines end with the usage line's exit code.
-#include "AccountFixture.h"
+#include "tests/qlserver/AccountFixture.h"
 
-#include "Network/INetworkManager.h"
-#include "Support/GenerousWait.h"
-#include "Support/TestProcess.h"
-#include "clienthelper/IUIProcessor.h"
+#include "Source/Network/INetworkManager.h"
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/TestProcess.h"
+#include "qlserver/clienthelper/IUIProcessor.h"
 
 #include <gtest/gtest.h>
 

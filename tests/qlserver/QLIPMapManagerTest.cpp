@@ -1,6 +1,6 @@
-#include "clienthelper/IQLIP_MapManager.h"
+#include "qlserver/clienthelper/IQLIP_MapManager.h"
 
-#include "QLTestSupport.h"
+#include "tests/qlserver/QLTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The older framings DT1 and DT2 at a listening processor: their connect
 // requests and answers, their service packets both ways and their limits,
 // and frames cut short, which must never be read past their end.
-#include "QLIPTestFixture.h"
+#include "tests/qlserver/QLIPTestFixture.h"
 
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
-#include "clienthelper/QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIPProcessor.h"
 
 using namespace QLFC::QLIP;
 using QLFC::QLUID;

@@ -1,8 +1,8 @@
 // The processor's life and registrations, and its interface as a foreign
 // module calls it: by slot.
-#include "QLIPTestFixture.h"
+#include "tests/qlserver/QLIPTestFixture.h"
 
-#include "Common/Singletons.h"
+#include "Source/Common/Singletons.h"
 #include "Protocol/QLIPFrames.h"
 #include "Utils/NullQLLog.h"
 

@@ -1,10 +1,10 @@
-#include "QLIPTestFixture.h"
+#include "tests/qlserver/QLIPTestFixture.h"
 
-#include "Common/Lock.h"
-#include "Common/Singletons.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Singletons.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
-#include "Support/GenerousWait.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <winsock2.h>
 #include <windows.h>

@@ -4,11 +4,11 @@
 // that record their results.
 #pragma once
 
-#include "QLTestSupport.h"
-#include "ScriptedLobbyServer.h"
+#include "tests/qlserver/QLTestSupport.h"
+#include "tests/qlserver/ScriptedLobbyServer.h"
 
-#include "Common/Clock.h"
-#include "clienthelper/IQLIP.h"
+#include "Source/Common/Clock.h"
+#include "qlserver/clienthelper/IQLIP.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The processor's timers on the frozen engine clock: ids, due times, one
 // timer per run, and removal of the one cached as next.
-#include "clienthelper/QLIPTimers.h"
+#include "qlserver/clienthelper/QLIPTimers.h"
 
-#include "Common/Clock.h"
+#include "Source/Common/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "QLTestSupport.h"
+#include "tests/qlserver/QLTestSupport.h"
 
-#include "Common/StringFormatter.h"
+#include "Source/Common/StringFormatter.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // assertion reports a scope produced.
 #pragma once
 
-#include "Support/DebugOutputCapture.h"
+#include "tests/Support/DebugOutputCapture.h"
 #include "Utils/IQLLog.h"
 
 #include <stdarg.h>

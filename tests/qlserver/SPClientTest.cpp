@@ -1,8 +1,8 @@
 // The session client: the session answer that finishes the login, the
 // online names, and the account-name cache that both name lists fill.
-#include "AccountFixture.h"
+#include "tests/qlserver/AccountFixture.h"
 
-#include "Common/Clock.h"
+#include "Source/Common/Clock.h"
 
 #include <gtest/gtest.h>
 

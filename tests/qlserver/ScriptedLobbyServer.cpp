@@ -1,7 +1,7 @@
-#include "ScriptedLobbyServer.h"
+#include "tests/qlserver/ScriptedLobbyServer.h"
 
-#include "Common/Lock.h"
-#include "Common/Singletons.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Singletons.h"
 #include "Protocol/QLIPFrames.h"
 
 using namespace QLFC::QLIP;

@@ -1,6 +1,6 @@
-#include "TimeOutFakes.h"
+#include "tests/qlserver/TimeOutFakes.h"
 
-#include "Common/StringFormatter.h"
+#include "Source/Common/StringFormatter.h"
 
 #include <stdarg.h>
 

@@ -2,8 +2,8 @@
 // a log that write what reaches them into one journal, in order.
 #pragma once
 
-#include "clienthelper/IClientFramework.h"
-#include "clienthelper/IClientUI.h"
+#include "qlserver/clienthelper/IClientFramework.h"
+#include "qlserver/clienthelper/IClientUI.h"
 #include "Utils/LogBase.h"
 
 #include <string>

@@ -2,12 +2,12 @@
 // reports when its answer does not come, one report per check in
 // registration order, answers that come in time or too late, and a calendar
 // that is set back.
-#include "clienthelper/TimeOutManager.h"
+#include "qlserver/clienthelper/TimeOutManager.h"
 
-#include "QLTestSupport.h"
-#include "TimeOutFakes.h"
+#include "tests/qlserver/QLTestSupport.h"
+#include "tests/qlserver/TimeOutFakes.h"
 
-#include "Common/Clock.h"
+#include "Source/Common/Clock.h"
 
 #include <gtest/gtest.h>
 

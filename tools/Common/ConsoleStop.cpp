@@ -1,4 +1,4 @@
-#include "ConsoleStop.h"
+#include "tools/Common/ConsoleStop.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "FreePort.h"
+#include "tools/Common/FreePort.h"
 
-#include "Network/INetworkManager.h"
-#include "Network/INetworkSocket.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/INetworkSocket.h"
 
 namespace ToolCommon
 {

@@ -1,8 +1,8 @@
-#include "ToolAddress.h"
+#include "tools/Common/ToolAddress.h"
 
-#include "ToolOutput.h"
+#include "tools/Common/ToolOutput.h"
 
-#include "Network/AddressParser.h"
+#include "Source/Network/AddressParser.h"
 
 namespace ToolCommon
 {

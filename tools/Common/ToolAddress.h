@@ -1,9 +1,9 @@
 // ToolCommon::ReadAddress: an address of a tool's command line.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 
 namespace ToolCommon
 {

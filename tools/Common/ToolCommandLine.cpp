@@ -1,4 +1,4 @@
-#include "ToolCommandLine.h"
+#include "tools/Common/ToolCommandLine.h"
 
 #include <windows.h>
 #include <shellapi.h>

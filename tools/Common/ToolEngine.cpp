@@ -1,12 +1,12 @@
-#include "ToolEngine.h"
+#include "tools/Common/ToolEngine.h"
 
-#include "ConsoleStop.h"
-#include "ToolOutput.h"
+#include "tools/Common/ConsoleStop.h"
+#include "tools/Common/ToolOutput.h"
 
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Network/NetworkManager.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/NetworkManager.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
 namespace ToolCommon
 {

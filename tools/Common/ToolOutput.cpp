@@ -1,7 +1,7 @@
-#include "ToolOutput.h"
+#include "tools/Common/ToolOutput.h"
 
-#include "Common/StringFormatter.h"
-#include "Common/String.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/String.h"
 
 #include <windows.h>
 #include <stdarg.h>

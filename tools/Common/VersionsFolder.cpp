@@ -1,13 +1,13 @@
 // The versions folder: products found on disk, mounted, and their files
 // shared the way a client of the product asks for them (the product's mount
 // path followed by the manifest's file name or by "package\file").
-#include "VersionsFolder.h"
+#include "tools/Common/VersionsFolder.h"
 
-#include "Common/FileFinder.h"
-#include "Network/BT/IBTSession.h"
-#include "Storage/IDataArchive.h"
-#include "Storage/IResourceManager.h"
-#include "Storage/ResourceName.h"
+#include "Source/Common/FileFinder.h"
+#include "Source/Network/BT/IBTSession.h"
+#include "Source/Storage/IDataArchive.h"
+#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/ResourceName.h"
 
 namespace ToolCommon
 {

@@ -1,4 +1,4 @@
-#include "BuddyServerStandIn.h"
+#include "tools/Lobby/BuddyServerStandIn.h"
 
 #include <cstring>
 

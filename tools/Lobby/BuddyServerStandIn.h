@@ -7,9 +7,9 @@
 // locks.
 #pragma once
 
-#include "IndexMessages.h"
+#include "tools/Lobby/IndexMessages.h"
 
-#include "clienthelper/IPCRecords.h"
+#include "qlserver/clienthelper/IPCRecords.h"
 
 #include <string>
 #include <vector>

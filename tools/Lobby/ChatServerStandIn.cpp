@@ -1,7 +1,7 @@
-#include "ChatServerStandIn.h"
+#include "tools/Lobby/ChatServerStandIn.h"
 
-#include "clienthelper/CP/ChatMessages.h"
-#include "clienthelper/CP/ChatRoomMessages.h"
+#include "qlserver/clienthelper/CP/ChatMessages.h"
+#include "qlserver/clienthelper/CP/ChatRoomMessages.h"
 
 #include <cstring>
 

@@ -8,9 +8,9 @@
 // its owner locks.
 #pragma once
 
-#include "IndexMessages.h"
+#include "tools/Lobby/IndexMessages.h"
 
-#include "clienthelper/IPCRecords.h"
+#include "qlserver/clienthelper/IPCRecords.h"
 
 #include <string>
 #include <vector>

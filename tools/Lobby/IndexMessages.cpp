@@ -1,4 +1,4 @@
-#include "IndexMessages.h"
+#include "tools/Lobby/IndexMessages.h"
 
 #include "Utils/LSArray.h"
 

@@ -1,10 +1,10 @@
-#include "IndexServerStandIn.h"
+#include "tools/Lobby/IndexServerStandIn.h"
 
-#include "Common/Lock.h"
-#include "Network/AddressParser.h"
-#include "Network/INetworkManager.h"
-#include "Network/INetworkSession.h"
-#include "clienthelper/QLIPProcessor.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/AddressParser.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/INetworkSession.h"
+#include "qlserver/clienthelper/QLIPProcessor.h"
 
 namespace LobbyStandIn
 {

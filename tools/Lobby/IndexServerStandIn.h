@@ -14,15 +14,15 @@
 // every login. Its methods take the network manager's lock.
 #pragma once
 
-#include "BuddyServerStandIn.h"
-#include "ChatServerStandIn.h"
-#include "IndexMessages.h"
-#include "NewsServerStandIn.h"
+#include "tools/Lobby/BuddyServerStandIn.h"
+#include "tools/Lobby/ChatServerStandIn.h"
+#include "tools/Lobby/IndexMessages.h"
+#include "tools/Lobby/NewsServerStandIn.h"
 
-#include "Network/Address.h"
-#include "Network/INetworkManager.h"
-#include "clienthelper/IProcessor.h"
-#include "clienthelper/IQLIP.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/INetworkManager.h"
+#include "qlserver/clienthelper/IProcessor.h"
+#include "qlserver/clienthelper/IQLIP.h"
 
 #include <string>
 #include <utility>

@@ -1,9 +1,9 @@
 // IndexServerStandIn: the relays to the buddy master. A client's request
 // comes through the index server; every answer goes to the peer it names as
 // the server's data.
-#include "IndexServerStandIn.h"
+#include "tools/Lobby/IndexServerStandIn.h"
 
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 
 namespace LobbyStandIn
 {

@@ -1,9 +1,9 @@
 // IndexServerStandIn: the relays to the chat servers. A client's request to
 // the chat master or the chat server comes through the index server; every
 // answer goes to the peer it names as the server's data.
-#include "IndexServerStandIn.h"
+#include "tools/Lobby/IndexServerStandIn.h"
 
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
 // answered as the account service (through the index server) and the
 // session service (directly) would; each login after the first gets the
 // next user id and lobby identity, so that clients can meet in a room.
-#include "IndexServerStandIn.h"
+#include "tools/Lobby/IndexServerStandIn.h"
 
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 
 namespace LobbyStandIn
 {

@@ -1,6 +1,6 @@
 // IndexServerStandIn: the relays to the news server, each answered to the
 // peer it came from as the server's data.
-#include "IndexServerStandIn.h"
+#include "tools/Lobby/IndexServerStandIn.h"
 
 namespace LobbyStandIn
 {

@@ -1,6 +1,6 @@
 // NewsServerStandIn: the one news text, its three parts each with its NUL,
 // dated on a fixed day.
-#include "NewsServerStandIn.h"
+#include "tools/Lobby/NewsServerStandIn.h"
 
 #include <cstring>
 

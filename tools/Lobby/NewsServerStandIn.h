@@ -4,9 +4,9 @@
 // answer back as the server's data.
 #pragma once
 
-#include "IndexMessages.h"
+#include "tools/Lobby/IndexMessages.h"
 
-#include "clienthelper/IPCRecords.h"
+#include "qlserver/clienthelper/IPCRecords.h"
 
 namespace LobbyStandIn
 {

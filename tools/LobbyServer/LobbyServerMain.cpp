@@ -1,7 +1,7 @@
 // The lobby program's entry: reads the command line and runs the lobby.
-#include "LobbyServer.h"
+#include "tools/LobbyServer/LobbyServer.h"
 
-#include "ToolOutput.h"
+#include "tools/Common/ToolOutput.h"
 
 namespace
 {

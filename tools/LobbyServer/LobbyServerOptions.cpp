@@ -1,5 +1,5 @@
 // The lobby program's command line.
-#include "LobbyServer.h"
+#include "tools/LobbyServer/LobbyServer.h"
 
 namespace LobbyServerTool
 {

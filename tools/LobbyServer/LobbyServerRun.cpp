@@ -1,15 +1,15 @@
 // Running the lobby: the network comes up, the index server is given the file
 // servers and versions of the options and listens, and the lobby serves until
 // the console asks it to stop, printing what its clients send.
-#include "LobbyServer.h"
+#include "tools/LobbyServer/LobbyServer.h"
 
-#include "ConsoleStop.h"
-#include "ToolAddress.h"
-#include "ToolEngine.h"
-#include "ToolOutput.h"
+#include "tools/Common/ConsoleStop.h"
+#include "tools/Common/ToolAddress.h"
+#include "tools/Common/ToolEngine.h"
+#include "tools/Common/ToolOutput.h"
 
-#include "Lobby/IndexServerStandIn.h"
-#include "Network/AddressParser.h"
+#include "tools/Lobby/IndexServerStandIn.h"
+#include "Source/Network/AddressParser.h"
 
 #include <vector>
 

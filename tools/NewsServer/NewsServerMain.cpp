@@ -1,8 +1,8 @@
 // The news server's entry: reads the command line and serves.
-#include "NewsServer.h"
+#include "tools/NewsServer/NewsServer.h"
 
-#include "ToolCommandLine.h"
-#include "ToolOutput.h"
+#include "tools/Common/ToolCommandLine.h"
+#include "tools/Common/ToolOutput.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // The news server's answers.
-#include "NewsServer.h"
+#include "tools/NewsServer/NewsServer.h"
 
 namespace NewsServerTool
 {

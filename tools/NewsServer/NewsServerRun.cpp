@@ -1,9 +1,9 @@
 // The news server's listening loop.
-#include "NewsServer.h"
+#include "tools/NewsServer/NewsServer.h"
 
-#include "ConsoleStop.h"
-#include "ToolAddress.h"
-#include "ToolOutput.h"
+#include "tools/Common/ConsoleStop.h"
+#include "tools/Common/ToolAddress.h"
+#include "tools/Common/ToolOutput.h"
 
 #include <winsock2.h>
 

@@ -7,9 +7,9 @@
 //   VKPackTool check PACK PACKAGE MANIFEST
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "ToolOutput.h"
+#include "tools/Common/ToolOutput.h"
 
 namespace PackTool
 {

@@ -2,16 +2,16 @@
 // package name with its named checksum as the record's checksum, and the
 // manifest lists each one with both checksums and its size as stored, which
 // is what a download of it moves.
-#include "PackTool.h"
+#include "tools/PackTool/PackTool.h"
 
 #include "Common/Array.h"
-#include "Common/ByteBuffer.h"
-#include "Common/MD5.h"
-#include "Common/Singletons.h"
-#include "Common/TextReader.h"
-#include "Storage/IDataArchive.h"
-#include "Storage/ResourceManagerFactory.h"
-#include "Storage/ResourceName.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Storage/IDataArchive.h"
+#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/ResourceName.h"
 
 namespace PackTool
 {

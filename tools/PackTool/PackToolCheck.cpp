@@ -1,13 +1,13 @@
 // The check command: every manifest entry of the package must be in the pack
 // with the bytes its checksums describe. Nothing is deleted.
-#include "PackTool.h"
+#include "tools/PackTool/PackTool.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/MD5.h"
-#include "Common/TextReader.h"
-#include "Common/TraceText.h"
-#include "Storage/ResourceManager.h"
-#include "Storage/ResourceName.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Storage/ResourceManager.h"
+#include "Source/Storage/ResourceName.h"
 
 namespace PackTool
 {

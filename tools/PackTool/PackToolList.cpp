@@ -1,11 +1,11 @@
 // The list command: one line per resource of a pack.
-#include "PackTool.h"
+#include "tools/PackTool/PackTool.h"
 
-#include "Common/MD5.h"
-#include "Common/TraceText.h"
-#include "Storage/IDataArchive.h"
-#include "Storage/IDataStream.h"
-#include "Storage/ResourceManager.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Storage/IDataArchive.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/ResourceManager.h"
 
 namespace PackTool
 {

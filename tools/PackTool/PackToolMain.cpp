@@ -1,5 +1,5 @@
 // The pack tool's entry: reads the command line and runs one command.
-#include "PackTool.h"
+#include "tools/PackTool/PackTool.h"
 
 #include <windows.h>
 #include <shellapi.h>

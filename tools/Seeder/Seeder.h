@@ -17,10 +17,10 @@
 // or log in at the tracker, 2 for a wrong command line.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
-#include "ToolCommandLine.h"
+#include "Source/Network/Address.h"
+#include "tools/Common/ToolCommandLine.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 // The seeder's entry: reads the command line and runs the seeder.
-#include "Seeder.h"
+#include "tools/Seeder/Seeder.h"
 
-#include "ToolOutput.h"
+#include "tools/Common/ToolOutput.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // The seeder's command line.
-#include "Seeder.h"
+#include "tools/Seeder/Seeder.h"
 
 namespace SeederTool
 {

@@ -1,16 +1,16 @@
 // Running the seeder: the network and the BT session come up, the versions
 // folder is mounted and shared, the seeder logs in at its tracker and serves
 // until the console asks it to stop, logging in again after a lost link.
-#include "Seeder.h"
+#include "tools/Seeder/Seeder.h"
 
-#include "ConsoleStop.h"
-#include "ToolAddress.h"
-#include "ToolEngine.h"
-#include "ToolOutput.h"
-#include "VersionsFolder.h"
+#include "tools/Common/ConsoleStop.h"
+#include "tools/Common/ToolAddress.h"
+#include "tools/Common/ToolEngine.h"
+#include "tools/Common/ToolOutput.h"
+#include "tools/Common/VersionsFolder.h"
 
-#include "Network/BT/BTSession.h"
-#include "Network/NetworkManager.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/NetworkManager.h"
 
 namespace SeederTool
 {

@@ -1,15 +1,15 @@
 // The seeder's tracker link: connecting while the tracker may still be
 // starting, hosting the peer links at the listen address and the seeder's
 // login.
-#include "Seeder.h"
+#include "tools/Seeder/Seeder.h"
 
-#include "FreePort.h"
-#include "ToolOutput.h"
+#include "tools/Common/FreePort.h"
+#include "tools/Common/ToolOutput.h"
 
-#include "Common/Lock.h"
-#include "Network/AddressText.h"
-#include "Network/BT/BTSession.h"
-#include "Network/INetworkManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/AddressText.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/INetworkManager.h"
 
 #include <windows.h>
 

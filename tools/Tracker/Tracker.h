@@ -19,9 +19,9 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "ToolCommandLine.h"
+#include "tools/Common/ToolCommandLine.h"
 
 namespace Tessik
 {

@@ -1,8 +1,8 @@
 // The tracker's entry: reads the command line and runs the tracker.
-#include "Tracker.h"
+#include "tools/Tracker/Tracker.h"
 
-#include "ToolCommandLine.h"
-#include "ToolOutput.h"
+#include "tools/Common/ToolCommandLine.h"
+#include "tools/Common/ToolOutput.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // The tracker's command line.
-#include "Tracker.h"
+#include "tools/Tracker/Tracker.h"
 
 namespace TrackerTool
 {

@@ -1,21 +1,21 @@
 // Running the tracker: the network and the BT session come up, the game
 // versions are registered, the client links are hosted, and the tracker
 // waits until the console asks it to stop.
-#include "Tracker.h"
+#include "tools/Tracker/Tracker.h"
 
-#include "ConsoleStop.h"
-#include "ToolEngine.h"
-#include "FreePort.h"
-#include "ToolOutput.h"
+#include "tools/Common/ConsoleStop.h"
+#include "tools/Common/ToolEngine.h"
+#include "tools/Common/FreePort.h"
+#include "tools/Common/ToolOutput.h"
 
-#include "Network/AddressParser.h"
-#include "Network/AddressText.h"
-#include "Network/BT/BTSession.h"
-#include "Network/BT/IClientInfoLog.h"
-#include "Network/BT/ITrackerRole.h"
-#include "Network/BT/SeederAdmission.h"
-#include "Network/INetworkManager.h"
-#include "Network/NetworkManager.h"
+#include "Source/Network/AddressParser.h"
+#include "Source/Network/AddressText.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/BT/IClientInfoLog.h"
+#include "Source/Network/BT/ITrackerRole.h"
+#include "Source/Network/BT/SeederAdmission.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/NetworkManager.h"
 
 namespace TrackerTool
 {

@@ -1,12 +1,12 @@
 // The game versions of the tracker: the versions folder is mounted, every
 // manifest in it registered and every version file shared.
-#include "Tracker.h"
+#include "tools/Tracker/Tracker.h"
 
-#include "ToolOutput.h"
-#include "VersionsFolder.h"
+#include "tools/Common/ToolOutput.h"
+#include "tools/Common/VersionsFolder.h"
 
-#include "Common/TraceText.h"
-#include "Network/BT/IBTSession.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Network/BT/IBTSession.h"
 
 namespace TrackerTool
 {

@@ -1,4 +1,4 @@
-#include "Network/BT/BTBadDataCount.h"
+#include "Source/Network/BT/BTBadDataCount.h"
 
 namespace Tessik
 {

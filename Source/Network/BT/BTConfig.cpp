@@ -1,8 +1,8 @@
-#include "Network/BT/BTConfig.h"
+#include "Source/Network/BT/BTConfig.h"
 
-#include "Common/FileSystem.h"
-#include "Common/Trace.h"
-#include "Common/Variable.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/Variable.h"
 
 namespace Tessik
 {

@@ -2,14 +2,14 @@
 // tracker is timed by a connect attempt on the ping session, the fastest
 // (TCP paying 2000 ms) gets the BT session's tracker link, and a lost or
 // failed link starts the measuring again.
-#include "Network/BT/BTDownloader.h"
+#include "Source/Network/BT/BTDownloader.h"
 
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Network/BT/BTSession.h"
-#include "Network/INetworkManager.h"
-#include "Network/INetworkSession.h"
-#include "Network/AddressText.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/INetworkSession.h"
+#include "Source/Network/AddressText.h"
 
 namespace Tessik
 {

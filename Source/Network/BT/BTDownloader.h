@@ -8,10 +8,10 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/Lock.h"
-#include "Common/String.h"
-#include "Network/BT/BTTrackerChoice.h"
-#include "Network/IFileDownloader.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/String.h"
+#include "Source/Network/BT/BTTrackerChoice.h"
+#include "Source/Network/IFileDownloader.h"
 
 namespace Tessik
 {

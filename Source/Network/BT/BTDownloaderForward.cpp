@@ -1,12 +1,12 @@
 // The BT downloader's file slots: each goes to its BT session, with the
 // mode (normal 2, background 1) the slot stands for; traffic figures are
 // read from the session's statistics.
-#include "Network/BT/BTDownloader.h"
+#include "Source/Network/BT/BTDownloader.h"
 
-#include "Common/Lock.h"
-#include "Network/BT/BTSession.h"
-#include "Network/BT/BTStatistics.h"
-#include "Network/INetworkManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/BT/BTStatistics.h"
+#include "Source/Network/INetworkManager.h"
 
 
 namespace Tessik

@@ -1,12 +1,12 @@
 // The BT downloader at its tracker link: logging in once connected, the
 // tracker as NAT helper, measuring again after a loss or a failed connect,
 // and the session's task callbacks relayed to the owner's.
-#include "Network/BT/BTDownloader.h"
+#include "Source/Network/BT/BTDownloader.h"
 
-#include "Common/Trace.h"
-#include "Network/BT/BTSession.h"
-#include "Network/INetworkManager.h"
-#include "Network/AddressText.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/INetworkManager.h"
+#include "Source/Network/AddressText.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
-#include "Network/BT/BTFileKey.h"
+#include "Source/Network/BT/BTFileKey.h"
 
-#include "Network/BT/BTMessage.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Network/BT/BTMessage.h"
+#include "Source/Storage/IResourceManager.h"
 
 #include <string.h>
 

@@ -1,10 +1,10 @@
 // Builders of the messages between a client and its tracker.
-#include "Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
 
-#include "Common/Trace.h"
-#include "Network/BT/BTFileKey.h"
-#include "Network/BT/BTMessageBuilderCommon.h"
-#include "Network/BT/GameMainManifestInfo.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/BTFileKey.h"
+#include "Source/Network/BT/BTMessageBuilderCommon.h"
+#include "Source/Network/BT/GameMainManifestInfo.h"
 
 namespace Tessik
 {

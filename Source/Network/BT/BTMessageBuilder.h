@@ -6,9 +6,9 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/BT/BTMessage.h"
+#include "Source/Network/BT/BTMessage.h"
 
 namespace Tessik
 {

@@ -2,8 +2,8 @@
 // leading record written through a writer.
 #pragma once
 
-#include "Network/BT/BTMessage.h"
-#include "Network/BT/BTMessageWriter.h"
+#include "Source/Network/BT/BTMessage.h"
+#include "Source/Network/BT/BTMessageWriter.h"
 
 #include <string.h>
 

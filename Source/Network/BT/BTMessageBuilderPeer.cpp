@@ -1,7 +1,7 @@
 // Builders of the messages between peers: file data and the peer exchange.
-#include "Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
 
-#include "Network/BT/BTMessageBuilderCommon.h"
+#include "Source/Network/BT/BTMessageBuilderCommon.h"
 
 namespace Tessik
 {

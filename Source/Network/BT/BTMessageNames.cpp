@@ -1,5 +1,5 @@
 // The names of the messages by id, as diagnostics print them.
-#include "Network/BT/BTMessage.h"
+#include "Source/Network/BT/BTMessage.h"
 
 namespace Tessik
 {

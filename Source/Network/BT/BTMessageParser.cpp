@@ -1,6 +1,6 @@
-#include "Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/BTMessageParser.h"
 
-#include "Network/BT/BTMessageReader.h"
+#include "Source/Network/BT/BTMessageReader.h"
 
 namespace Tessik
 {

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/BT/BTMessage.h"
-#include "Network/BT/GameMainManifestInfo.h"
+#include "Source/Network/BT/BTMessage.h"
+#include "Source/Network/BT/GameMainManifestInfo.h"
 
 #include <string.h>
 

@@ -1,4 +1,4 @@
-#include "Network/BT/BTMessageReader.h"
+#include "Source/Network/BT/BTMessageReader.h"
 
 #include <string.h>
 

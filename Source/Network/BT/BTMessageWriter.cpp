@@ -1,4 +1,4 @@
-#include "Network/BT/BTMessageWriter.h"
+#include "Source/Network/BT/BTMessageWriter.h"
 
 #include <string.h>
 

@@ -1,4 +1,4 @@
-#include "Network/BT/BTMonitorForm.h"
+#include "Source/Network/BT/BTMonitorForm.h"
 
 namespace Tessik
 {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 
 namespace Tessik
 {

@@ -1,12 +1,12 @@
-#include "Network/BT/BTMonitorWindow.h"
+#include "Source/Network/BT/BTMonitorWindow.h"
 
-#include "Common/Lock.h"
-#include "Common/String.h"
-#include "Common/WindowClass.h"
-#include "Network/BT/BTConfig.h"
-#include "Network/BT/BTMonitorForm.h"
-#include "Network/BT/BTMonitorRows.h"
-#include "Network/BT/BTSession.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/String.h"
+#include "Source/Common/WindowClass.h"
+#include "Source/Network/BT/BTConfig.h"
+#include "Source/Network/BT/BTMonitorForm.h"
+#include "Source/Network/BT/BTMonitorRows.h"
+#include "Source/Network/BT/BTSession.h"
 
 #include <windows.h>
 

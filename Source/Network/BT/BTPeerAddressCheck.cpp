@@ -1,4 +1,4 @@
-#include "Network/BT/BTPeerAddressCheck.h"
+#include "Source/Network/BT/BTPeerAddressCheck.h"
 
 namespace Tessik
 {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Network/BT/BTPeerAnswer.h"
+#include "Source/Network/BT/BTPeerAnswer.h"
 
 namespace Tessik
 {

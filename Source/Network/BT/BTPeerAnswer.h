@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Network/BT/BTPeerRecord.h"
+#include "Source/Network/BT/BTPeerRecord.h"
 
 namespace Tessik
 {

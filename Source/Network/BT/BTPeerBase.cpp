@@ -1,7 +1,7 @@
-#include "Network/BT/BTPeerBase.h"
+#include "Source/Network/BT/BTPeerBase.h"
 
-#include "Common/Trace.h"
-#include "Network/BT/BTIdSet.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/BTIdSet.h"
 
 namespace Tessik
 {

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/Lock.h"
-#include "Common/String.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/BT/BTPeerRecord.h"
+#include "Source/Network/BT/BTPeerRecord.h"
 
 namespace Tessik
 {

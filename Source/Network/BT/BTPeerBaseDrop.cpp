@@ -1,9 +1,9 @@
 // Which peer the connection manager's drop pass lets go.
-#include "Network/BT/BTPeerBase.h"
+#include "Source/Network/BT/BTPeerBase.h"
 
-#include "Common/Trace.h"
-#include "Network/BT/BTTaskManager.h"
-#include "Network/AddressText.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/BTTaskManager.h"
+#include "Source/Network/AddressText.h"
 
 namespace Tessik
 {

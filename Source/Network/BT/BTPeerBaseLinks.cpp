@@ -1,8 +1,8 @@
 // The peer base's view of the links: peers being connected, connected and
 // lost, failed connects, missing files and the traffic per peer.
-#include "Network/BT/BTPeerBase.h"
+#include "Source/Network/BT/BTPeerBase.h"
 
-#include "Network/BT/BTIdSet.h"
+#include "Source/Network/BT/BTIdSet.h"
 
 namespace Tessik
 {

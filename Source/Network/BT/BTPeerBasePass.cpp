@@ -1,5 +1,5 @@
 // Which peers a connect pass of the connection manager dials.
-#include "Network/BT/BTPeerBase.h"
+#include "Source/Network/BT/BTPeerBase.h"
 
 namespace Tessik
 {

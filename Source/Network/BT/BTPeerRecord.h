@@ -7,7 +7,7 @@
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
-#include "Network/BT/BTMessage.h"
+#include "Source/Network/BT/BTMessage.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Network/BT/BTPeerTarget.h"
+#include "Source/Network/BT/BTPeerTarget.h"
 
 namespace Tessik
 {

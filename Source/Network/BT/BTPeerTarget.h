@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/BT/BTMessage.h"
+#include "Source/Network/BT/BTMessage.h"
 
 namespace Tessik
 {

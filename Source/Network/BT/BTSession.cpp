@@ -1,16 +1,16 @@
 // The BT session's life: creation in the manager's pool, construction with
 // its configuration, destruction, and the session events that find it by id.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Clock.h"
-#include "Common/Lock.h"
-#include "Common/Trace.h"
-#include "Network/BT/BTConfig.h"
-#include "Network/BT/BTPeerLink.h"
-#include "Network/BT/BTSessionRegistry.h"
-#include "Network/BT/BTTrackerLinks.h"
-#include "Network/BT/ITrackerRole.h"
-#include "Network/NetworkManager.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/BTConfig.h"
+#include "Source/Network/BT/BTPeerLink.h"
+#include "Source/Network/BT/BTSessionRegistry.h"
+#include "Source/Network/BT/BTTrackerLinks.h"
+#include "Source/Network/BT/ITrackerRole.h"
+#include "Source/Network/NetworkManager.h"
 
 #include <string.h>
 

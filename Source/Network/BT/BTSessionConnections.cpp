@@ -1,13 +1,13 @@
 // The connection manager of a client: dialling known peers and seeders, the
 // passes that connect more of them or drop the slowest, forgetting stale
 // request counts, and the expiry of the black list.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Clock.h"
-#include "Common/Trace.h"
-#include "Network/BT/BTPeerLink.h"
-#include "Network/BT/BTPeerTarget.h"
-#include "Network/AddressText.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/BTPeerLink.h"
+#include "Source/Network/BT/BTPeerTarget.h"
+#include "Source/Network/AddressText.h"
 
 namespace Tessik
 {

@@ -2,12 +2,12 @@
 // download: a file already in storage is done at once, any other starts its
 // transfer; with the hold-for-check option new tasks wait for the next
 // update and are checked by checksum there.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Clock.h"
-#include "Common/Lock.h"
-#include "Common/Singletons.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

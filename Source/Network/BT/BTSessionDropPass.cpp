@@ -1,10 +1,10 @@
 // The connection manager's drop pass and the expiry of what the peer base
 // holds: the slowest peer, or one that keeps lacking files, loses its links.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Clock.h"
-#include "Common/Trace.h"
-#include "Network/AddressText.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/AddressText.h"
 
 namespace Tessik
 {

@@ -1,10 +1,10 @@
 // Received file data: the download budget that holds pieces back, their
 // delivery to the tasks, and the traffic bookkeeping of both directions.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Trace.h"
-#include "Network/BT/BTMessageParser.h"
-#include "Network/BT/BTPeerLink.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/BTPeerLink.h"
 
 #include <string.h>
 

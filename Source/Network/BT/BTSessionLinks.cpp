@@ -1,13 +1,13 @@
 // The link events of a BT session: a link came up, went away, or could not
 // be made, by link kind. Kind 1 belongs to the tracker role.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Trace.h"
-#include "Network/AddressParser.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTPeerLink.h"
-#include "Network/AddressText.h"
-#include "Network/BT/ITrackerRole.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/AddressParser.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTPeerLink.h"
+#include "Source/Network/AddressText.h"
+#include "Source/Network/BT/ITrackerRole.h"
 
 namespace Tessik
 {

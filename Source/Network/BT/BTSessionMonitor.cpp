@@ -1,13 +1,13 @@
 // The BT session's side of its monitor window: the toggle and refresh slots,
 // the texts the window shows, the budgets its Apply button sets, and the
 // window's end with the session.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Lock.h"
-#include "Common/StringFormatter.h"
-#include "Network/BT/BTMonitorRows.h"
-#include "Network/BT/BTMonitorWindow.h"
-#include "Network/AddressText.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Network/BT/BTMonitorRows.h"
+#include "Source/Network/BT/BTMonitorWindow.h"
+#include "Source/Network/AddressText.h"
 
 namespace Tessik
 {

@@ -2,12 +2,12 @@
 // peers, seeders, black-listed peers and refused bytes; in the client role a
 // row per connected peer record and per connected seeder with its rates,
 // totals and the bytes asked of it; and a row per upload-only link.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Lock.h"
-#include "Network/BT/BTMonitorRows.h"
-#include "Network/BT/BTPeerLink.h"
-#include "Network/AddressText.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/BT/BTMonitorRows.h"
+#include "Source/Network/BT/BTPeerLink.h"
+#include "Source/Network/AddressText.h"
 
 namespace Tessik
 {

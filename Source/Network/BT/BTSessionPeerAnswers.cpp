@@ -3,14 +3,14 @@
 // product, a client from its own product, both preferring peers on the
 // requester's network and handing no address twice to one requester. The
 // requester's public address is the one its link comes from.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Clock.h"
-#include "Common/Math.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTMessageParser.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Math.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTMessageParser.h"
 
 namespace Tessik
 {

@@ -3,14 +3,14 @@
 // seeders of an answer into its peer base. Addresses that no peer of the
 // network can have (zero, loopback, multicast, broadcast, port 0, its own)
 // are dropped.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Clock.h"
-#include "Common/Trace.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTMessageParser.h"
-#include "Network/BT/BTPeerAddressCheck.h"
-#include "Network/AddressText.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/BTPeerAddressCheck.h"
+#include "Source/Network/AddressText.h"
 
 namespace Tessik
 {

@@ -1,15 +1,15 @@
 // What a client does with the file checks between peers: asking its peer
 // links whether they hold a task's file, answering that question, and taking
 // the answer.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/MD5.h"
-#include "Common/Singletons.h"
-#include "Network/BT/BTFileKey.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTMessageParser.h"
-#include "Network/BT/BTPeerLink.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Network/BT/BTFileKey.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/BTPeerLink.h"
+#include "Source/Storage/IResourceManager.h"
 
 #include <string.h>
 

@@ -1,8 +1,8 @@
 // What the peer base learns from the link events of a client: peer links
 // that came up, went away or could not be made.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Network/BT/BTPeerLink.h"
+#include "Source/Network/BT/BTPeerLink.h"
 
 namespace Tessik
 {

@@ -1,10 +1,10 @@
 // Receiving on a BT session: the checks every message passes, the statistics
 // and the receive-message callback, then the dispatch by link kind and id.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Clock.h"
-#include "Common/Trace.h"
-#include "Network/BT/BTMessageParser.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/BTMessageParser.h"
 
 namespace Tessik
 {

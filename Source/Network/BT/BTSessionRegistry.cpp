@@ -1,8 +1,8 @@
-#include "Network/BT/BTSessionRegistry.h"
+#include "Source/Network/BT/BTSessionRegistry.h"
 
 #include "Common/Array.h"
-#include "Common/Lock.h"
-#include "Network/BT/BTSession.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/BT/BTSession.h"
 
 namespace Tessik
 {

@@ -1,9 +1,9 @@
 // The task calls that other threads may make: queued to the network thread
 // when a command queue owns the session, else run at once.
-#include "Network/BT/BTSession.h"
-#include "Network/AsyncNetworkManager.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/AsyncNetworkManager.h"
 
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 
 namespace Tessik
 {

@@ -1,10 +1,10 @@
 // The IBTSession slots that store the owner's settings: the user callbacks,
 // options, budgets, the end of downloads and the mount prefix; and the link
 // counts.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Lock.h"
-#include "Network/BT/BTMessageBuilder.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
 
 namespace Tessik
 {

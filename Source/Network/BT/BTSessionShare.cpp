@@ -1,14 +1,14 @@
 // The share slots of a BT session: files enter the share table and the table
 // of shared names together, so that unsharing finds them again; a file whose
 // checksum or size the resource manager does not know is not shared.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Lock.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/GameMainManifestName.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/GameMainManifestName.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

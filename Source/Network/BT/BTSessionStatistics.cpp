@@ -1,10 +1,10 @@
 // The statistics slots of a BT session: the printed summary and the reset.
-#include "Network/BT/BTSession.h"
-#include "Network/AddressText.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/AddressText.h"
 
-#include "Common/Lock.h"
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

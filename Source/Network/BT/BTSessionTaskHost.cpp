@@ -1,13 +1,13 @@
 // What the task manager asks of its BT session: link records and their LAN
 // test, chunk requests on peer links, the streams of downloads; and where
 // the session hands received pieces and started tasks to the manager.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Singletons.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTPeerLink.h"
-#include "Storage/IDataStream.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTPeerLink.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

@@ -1,15 +1,15 @@
 // The IBTSession slots of tasks: checking files against the tracker, asking
 // it for a game manifest and taking the answer, releasing and describing
 // tasks.
-#include "Network/BT/BTSession.h"
-#include "Network/AsyncNetworkManager.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/AsyncNetworkManager.h"
 
-#include "Common/Lock.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

@@ -2,11 +2,11 @@
 // pending activations, and once a second the duration, the task counts, the
 // periodic report to the tracker, the ageing of the upload streams and the
 // step of the traffic samples.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Clock.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTPeerLink.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTPeerLink.h"
 
 namespace Tessik
 {

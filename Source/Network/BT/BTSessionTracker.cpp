@@ -1,15 +1,15 @@
 // The IBTSession slots of the tracker link and the hosting: connecting to a
 // tracker, logging in (hosting the peer links first), logging out, the user
 // name and file searches.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Lock.h"
-#include "Common/Trace.h"
-#include "Network/AddressParser.h"
-#include "Network/BT/BTFileKey.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/ITrackerRole.h"
-#include "Network/NetworkManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/AddressParser.h"
+#include "Source/Network/BT/BTFileKey.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/ITrackerRole.h"
+#include "Source/Network/NetworkManager.h"
 
 namespace Tessik
 {

@@ -1,16 +1,16 @@
 // The messages that reach a client on its tracker link: the server's text,
 // the login answer, shared files, peer lists, check answers and game
 // manifest answers.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Clock.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Network/AddressParser.h"
-#include "Network/BT/BTFileKey.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTMessageParser.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Network/AddressParser.h"
+#include "Source/Network/BT/BTFileKey.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTMessageParser.h"
 
 #include <string.h>
 

@@ -1,16 +1,16 @@
 // The tracker role of a BT session: its client links reach the role, and the
 // IBTSession slots of the role (seeders, client records, game versions and
 // the client info log) go to it.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Lock.h"
-#include "Common/Singletons.h"
-#include "Network/BT/BTTrackerLinks.h"
-#include "Network/BT/IClientInfoLog.h"
-#include "Network/BT/IGameManifestVersions.h"
-#include "Network/BT/ITrackerRole.h"
-#include "Network/BT/SeederList.h"
-#include "Network/BT/SharingClient.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Network/BT/BTTrackerLinks.h"
+#include "Source/Network/BT/IClientInfoLog.h"
+#include "Source/Network/BT/IGameManifestVersions.h"
+#include "Source/Network/BT/ITrackerRole.h"
+#include "Source/Network/BT/SeederList.h"
+#include "Source/Network/BT/SharingClient.h"
 
 #include <string.h>
 

@@ -1,16 +1,16 @@
 // A BT session serving its peers: a chunk request reaches the upload manager
 // only for a file of the share table, found by its name, and only for bytes
 // inside that file; the upload manager then sends through the session.
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
-#include "Common/Lock.h"
-#include "Common/PathValidator.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Network/BT/BTFileKey.h"
-#include "Network/BT/BTMessageParser.h"
-#include "Network/BT/IUploadSession.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/PathValidator.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Network/BT/BTFileKey.h"
+#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/IUploadSession.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Network/BT/BTShareNames.h"
+#include "Source/Network/BT/BTShareNames.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Network/BT/BTShareTable.h"
+#include "Source/Network/BT/BTShareTable.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
-#include "Network/BT/BTSpaceWait.h"
-#include "Network/BT/BTTask.h"
+#include "Source/Network/BT/BTSpaceWait.h"
+#include "Source/Network/BT/BTTask.h"
 
-#include "Common/DiskSpace.h"
+#include "Source/Common/DiskSpace.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Network/BT/BTStatistics.h"
+#include "Source/Network/BT/BTStatistics.h"
 
 #include <string.h>
 

@@ -1,9 +1,9 @@
-#include "Network/BT/BTTask.h"
+#include "Source/Network/BT/BTTask.h"
 
-#include "Common/Clock.h"
-#include "Network/BT/BTIdSet.h"
-#include "Storage/IDataStream.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/BT/BTIdSet.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

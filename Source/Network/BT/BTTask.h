@@ -7,11 +7,11 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/MD5.h"
-#include "Common/String.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
-#include "Network/BT/BTChunk.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/BT/BTChunk.h"
 
 namespace Tessik
 {

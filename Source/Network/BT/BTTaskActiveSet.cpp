@@ -1,12 +1,12 @@
 // The active set of a BT session's downloads: which tasks run, the tasks'
 // one-second step, lost links and the peers that running tasks need.
-#include "Network/BT/BTTaskManager.h"
+#include "Source/Network/BT/BTTaskManager.h"
 
-#include "Common/Clock.h"
-#include "Common/Math.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Network/BT/IBTTaskHost.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Math.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Network/BT/IBTTaskHost.h"
 
 namespace Tessik
 {

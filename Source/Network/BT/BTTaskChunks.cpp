@@ -1,10 +1,10 @@
 // The chunk partition of a download: which chunk a link is asked for, how a
 // received piece fills the partition, and the chunks' time-out.
-#include "Network/BT/BTTask.h"
+#include "Source/Network/BT/BTTask.h"
 
-#include "Common/Trace.h"
-#include "Network/BT/BTIdSet.h"
-#include "Storage/IDataStream.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/BTIdSet.h"
+#include "Source/Storage/IDataStream.h"
 
 namespace Tessik
 {

@@ -7,16 +7,16 @@
 // it failed for want of disk space (then the file waits for room). The
 // update polls the flags the I/O thread writes and never waits for them,
 // except at shutdown.
-#include "Network/BT/BTTaskManager.h"
+#include "Source/Network/BT/BTTaskManager.h"
 
-#include "Common/DiskSpace.h"
-#include "Common/Lock.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Network/BT/IBTTaskHost.h"
-#include "Storage/IDataStream.h"
-#include "Storage/IResourceManager.h"
-#include "Network/AddressText.h"
+#include "Source/Common/DiskSpace.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Network/BT/IBTTaskHost.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/IResourceManager.h"
+#include "Source/Network/AddressText.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-#include "Network/BT/BTTaskManager.h"
+#include "Source/Network/BT/BTTaskManager.h"
 
-#include "Common/Trace.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

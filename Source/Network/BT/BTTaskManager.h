@@ -9,14 +9,14 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
-#include "Network/BT/BTBadDataCount.h"
-#include "Network/BT/BTMonitorRows.h"
-#include "Network/BT/BTSpaceWait.h"
-#include "Network/BT/BTTask.h"
-#include "Network/BT/BTTaskNameMap.h"
+#include "Source/Network/BT/BTBadDataCount.h"
+#include "Source/Network/BT/BTMonitorRows.h"
+#include "Source/Network/BT/BTSpaceWait.h"
+#include "Source/Network/BT/BTTask.h"
+#include "Source/Network/BT/BTTaskNameMap.h"
 
 namespace Tessik
 {

@@ -1,5 +1,5 @@
 // The task manager's rows in the peer-to-peer monitor window.
-#include "Network/BT/BTTaskManager.h"
+#include "Source/Network/BT/BTTaskManager.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Network/BT/BTTaskNameMap.h"
+#include "Source/Network/BT/BTTaskNameMap.h"
 
 #include "Common/Hash.h"
 

@@ -1,11 +1,11 @@
 // Chunk scheduling of a BT session's downloads: which chunk of which task
 // each peer link is asked for, and received pieces taken into their tasks.
-#include "Network/BT/BTTaskManager.h"
+#include "Source/Network/BT/BTTaskManager.h"
 
-#include "Common/Clock.h"
-#include "Network/Address.h"
-#include "Network/BT/BTPeerLink.h"
-#include "Network/BT/IBTTaskHost.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/BT/BTPeerLink.h"
+#include "Source/Network/BT/IBTTaskHost.h"
 
 namespace Tessik
 {

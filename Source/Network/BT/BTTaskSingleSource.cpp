@@ -2,10 +2,10 @@
 // time, so that its next check names exactly one sender, and the most
 // suspect of its sharers is tried first, so that a peer sending bad data is
 // found out rather than passed over.
-#include "Network/BT/BTTaskManager.h"
+#include "Source/Network/BT/BTTaskManager.h"
 
-#include "Network/Address.h"
-#include "Network/BT/IBTTaskHost.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/BT/IBTTaskHost.h"
 
 namespace Tessik
 {

@@ -2,14 +2,14 @@
 // room keeps its bytes and waits, its product's downloads ask for no chunk
 // meanwhile, the waiting files are stored again after a pause, and the first
 // store that gets through lets the product's downloads go on.
-#include "Network/BT/BTTaskManager.h"
+#include "Source/Network/BT/BTTaskManager.h"
 
-#include "Common/Clock.h"
-#include "Common/Lock.h"
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Network/BT/BTIdSet.h"
-#include "Network/BT/IBTTaskHost.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Network/BT/BTIdSet.h"
+#include "Source/Network/BT/IBTTaskHost.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Network/BT/BTTrackerChoice.h"
+#include "Source/Network/BT/BTTrackerChoice.h"
 
 namespace Tessik
 {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 
 namespace Tessik
 {

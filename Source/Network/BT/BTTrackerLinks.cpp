@@ -1,7 +1,7 @@
-#include "Network/BT/BTTrackerLinks.h"
+#include "Source/Network/BT/BTTrackerLinks.h"
 
-#include "Common/Singletons.h"
-#include "Network/BT/BTSession.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Network/BT/BTSession.h"
 
 #include <string.h>
 

@@ -4,7 +4,7 @@
 // lock, like the session events that call the role.
 #pragma once
 
-#include "Network/BT/ITrackerLinks.h"
+#include "Source/Network/BT/ITrackerLinks.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 // The fifteen user callbacks of a BT session, all null until set.
 #pragma once
 
-#include "Network/BT/IBTSession.h"
+#include "Source/Network/BT/IBTSession.h"
 
 namespace Tessik
 {

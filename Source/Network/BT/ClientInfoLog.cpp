@@ -1,11 +1,11 @@
-#include "Network/BT/ClientInfoLog.h"
+#include "Source/Network/BT/ClientInfoLog.h"
 
-#include "Common/Clock.h"
-#include "Common/FileFinder.h"
-#include "Common/StringFormatter.h"
-#include "Common/System.h"
-#include "Common/Trace.h"
-#include "Network/BT/AddressKey.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/FileFinder.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/AddressKey.h"
 
 #include <windows.h>
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/File.h"
+#include "Source/Common/File.h"
 #include "Common/Pair.h"
-#include "Network/BT/IClientInfoLog.h"
+#include "Source/Network/BT/IClientInfoLog.h"
 
 namespace Tessik
 {

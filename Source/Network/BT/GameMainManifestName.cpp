@@ -1,4 +1,4 @@
-#include "Network/BT/GameMainManifestName.h"
+#include "Source/Network/BT/GameMainManifestName.h"
 
 namespace Tessik
 {

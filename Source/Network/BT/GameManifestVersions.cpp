@@ -1,8 +1,8 @@
-#include "Network/BT/GameManifestVersions.h"
+#include "Source/Network/BT/GameManifestVersions.h"
 
-#include "Common/StringFormatter.h"
-#include "Common/Trace.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Trace.h"
+#include "Source/Storage/IResourceManager.h"
 
 #include <math.h>
 #include <string.h>

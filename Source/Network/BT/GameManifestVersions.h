@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Common/Pair.h"
-#include "Network/BT/IGameManifestVersions.h"
+#include "Source/Network/BT/IGameManifestVersions.h"
 
 namespace Tessik
 {

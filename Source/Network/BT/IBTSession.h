@@ -7,10 +7,10 @@
 // operation runs under the network manager's lock.
 #pragma once
 
-#include "Common/MD5.h"
-#include "Common/String.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 
 namespace Tessik
 {

@@ -8,10 +8,10 @@
 // thread-safe: the owning session's lock guards it.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
-#include "Network/BT/BTMessage.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/BT/BTMessage.h"
 
 #include <stddef.h>
 

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/MD5.h"
-#include "Common/String.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/BT/GameMainManifestInfo.h"
+#include "Source/Network/BT/GameMainManifestInfo.h"
 
 namespace Tessik
 {

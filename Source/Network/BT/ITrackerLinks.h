@@ -4,9 +4,9 @@
 // tables the session holds for every role. Called under the session's lock.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Network/BT/SeederAdmission.h"
+#include "Source/Network/BT/SeederAdmission.h"
 
 namespace Tessik
 {

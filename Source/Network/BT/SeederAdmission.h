@@ -6,7 +6,7 @@
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 
 namespace Tessik
 {

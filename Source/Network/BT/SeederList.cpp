@@ -1,7 +1,7 @@
-#include "Network/BT/SeederList.h"
+#include "Source/Network/BT/SeederList.h"
 
-#include "Network/BT/AddressKey.h"
-#include "Network/BT/BTPeerBase.h"
+#include "Source/Network/BT/AddressKey.h"
+#include "Source/Network/BT/BTPeerBase.h"
 
 namespace Tessik
 {

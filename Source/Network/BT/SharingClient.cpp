@@ -1,4 +1,4 @@
-#include "Network/BT/SharingClient.h"
+#include "Source/Network/BT/SharingClient.h"
 
 #include <math.h>
 #include <string.h>

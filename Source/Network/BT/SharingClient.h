@@ -3,10 +3,10 @@
 // Created when the link comes up, destroyed with it.
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
-#include "Network/BT/BTMessage.h"
+#include "Source/Network/Address.h"
+#include "Source/Network/BT/BTMessage.h"
 
 namespace Tessik
 {

@@ -1,13 +1,13 @@
 // Logins on client links: the protocol id, the single seeder and its
 // admission, the login answer; and forgetting the seeder when it leaves.
-#include "Network/BT/TrackerRole.h"
+#include "Source/Network/BT/TrackerRole.h"
 
-#include "Common/Trace.h"
-#include "Network/AddressText.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTMessageParser.h"
-#include "Network/BT/ITrackerLinks.h"
-#include "Network/BT/SharingClient.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/AddressText.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/ITrackerLinks.h"
+#include "Source/Network/BT/SharingClient.h"
 
 namespace Tessik
 {

@@ -1,10 +1,10 @@
 // Client reports and user names on client links.
-#include "Network/BT/TrackerRole.h"
+#include "Source/Network/BT/TrackerRole.h"
 
-#include "Network/BT/BTMessageParser.h"
-#include "Network/BT/IClientInfoLog.h"
-#include "Network/BT/ITrackerLinks.h"
-#include "Network/BT/SharingClient.h"
+#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/IClientInfoLog.h"
+#include "Source/Network/BT/ITrackerLinks.h"
+#include "Source/Network/BT/SharingClient.h"
 
 namespace Tessik
 {

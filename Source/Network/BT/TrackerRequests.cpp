@@ -1,15 +1,15 @@
 // Requests on client links: a file's peers, a game manifest, and the gate in
 // front of the peer exchange.
-#include "Network/BT/TrackerRole.h"
+#include "Source/Network/BT/TrackerRole.h"
 
-#include "Common/Trace.h"
-#include "Common/TraceText.h"
-#include "Network/BT/BTFileKey.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTMessageParser.h"
-#include "Network/BT/IGameManifestVersions.h"
-#include "Network/BT/ITrackerLinks.h"
-#include "Network/BT/SharingClient.h"
+#include "Source/Common/Trace.h"
+#include "Source/Common/TraceText.h"
+#include "Source/Network/BT/BTFileKey.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/IGameManifestVersions.h"
+#include "Source/Network/BT/ITrackerLinks.h"
+#include "Source/Network/BT/SharingClient.h"
 
 #include <string.h>
 

@@ -1,11 +1,11 @@
-#include "Network/BT/TrackerRole.h"
+#include "Source/Network/BT/TrackerRole.h"
 
-#include "Common/Trace.h"
-#include "Network/BT/BTMessageParser.h"
-#include "Network/BT/IClientInfoLog.h"
-#include "Network/BT/IGameManifestVersions.h"
-#include "Network/BT/ITrackerLinks.h"
-#include "Network/BT/SharingClient.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/IClientInfoLog.h"
+#include "Source/Network/BT/IGameManifestVersions.h"
+#include "Source/Network/BT/ITrackerLinks.h"
+#include "Source/Network/BT/SharingClient.h"
 
 #include <new>
 

@@ -4,11 +4,11 @@
 // requests for peers and game manifests.
 #pragma once
 
-#include "Common/String.h"
-#include "Network/BT/BTMessage.h"
-#include "Network/BT/ITrackerRole.h"
-#include "Network/BT/SeederAdmission.h"
-#include "Network/BT/SeederList.h"
+#include "Source/Common/String.h"
+#include "Source/Network/BT/BTMessage.h"
+#include "Source/Network/BT/ITrackerRole.h"
+#include "Source/Network/BT/SeederAdmission.h"
+#include "Source/Network/BT/SeederList.h"
 
 #include <memory>
 

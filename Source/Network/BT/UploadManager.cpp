@@ -1,10 +1,10 @@
-#include "Network/BT/UploadManager.h"
+#include "Source/Network/BT/UploadManager.h"
 
-#include "Common/Clock.h"
-#include "Common/Trace.h"
-#include "Network/BT/BTMessage.h"
-#include "Network/BT/IUploadSession.h"
-#include "Storage/IDataStream.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/BT/BTMessage.h"
+#include "Source/Network/BT/IUploadSession.h"
+#include "Source/Storage/IDataStream.h"
 
 #include <string.h>
 

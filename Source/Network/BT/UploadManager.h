@@ -10,8 +10,8 @@
 #include "Common/Array.h"
 #include "Common/Pair.h"
 #include "Common/Queue.h"
-#include "Common/String.h"
-#include "Network/BT/UploadStreamCache.h"
+#include "Source/Common/String.h"
+#include "Source/Network/BT/UploadStreamCache.h"
 
 namespace Tessik
 {

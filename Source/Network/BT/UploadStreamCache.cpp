@@ -1,9 +1,9 @@
-#include "Network/BT/UploadStreamCache.h"
+#include "Source/Network/BT/UploadStreamCache.h"
 
-#include "Common/Clock.h"
-#include "Common/MD5.h"
-#include "Storage/IDataStream.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/MD5.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

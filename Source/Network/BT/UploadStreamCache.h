@@ -6,7 +6,7 @@
 
 #include "Common/Array.h"
 #include "Common/Pair.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Network/HTTP/HTTPAddress.h"
+#include "Source/Network/HTTP/HTTPAddress.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
-#include "Network/HTTP/HTTPBody.h"
-#include "Network/HTTP/HTTPConnection.h"
-#include "Storage/IDataStream.h"
+#include "Source/Network/HTTP/HTTPBody.h"
+#include "Source/Network/HTTP/HTTPConnection.h"
+#include "Source/Storage/IDataStream.h"
 
 namespace Tessik
 {

@@ -1,5 +1,5 @@
-#include "Network/HTTP/HTTPConnection.h"
-#include "Network/HTTP/HTTPAddress.h"
+#include "Source/Network/HTTP/HTTPConnection.h"
+#include "Source/Network/HTTP/HTTPAddress.h"
 
 #include <windows.h>
 #include <wininet.h>

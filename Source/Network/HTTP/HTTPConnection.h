@@ -3,7 +3,7 @@
 // thread at a time (the server's worker).
 #pragma once
 
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,12 +1,12 @@
-#include "Network/HTTP/HTTPDownloader.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Network/HTTP/HTTPAddress.h"
-#include "Network/HTTP/HTTPDownloaderFactory.h"
-#include "Network/HTTP/HTTPRequestName.h"
-#include "Network/HTTP/HTTPServer.h"
-#include "Network/HTTP/HTTPTask.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Network/HTTP/HTTPDownloader.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/HTTP/HTTPAddress.h"
+#include "Source/Network/HTTP/HTTPDownloaderFactory.h"
+#include "Source/Network/HTTP/HTTPRequestName.h"
+#include "Source/Network/HTTP/HTTPServer.h"
+#include "Source/Network/HTTP/HTTPTask.h"
+#include "Source/Storage/IResourceManager.h"
 
 #include <wininet.h>
 

@@ -8,7 +8,7 @@
 
 #include "Common/Array.h"
 #include "Common/Pool.h"
-#include "Network/IFileDownloader.h"
+#include "Source/Network/IFileDownloader.h"
 
 namespace Tessik
 {

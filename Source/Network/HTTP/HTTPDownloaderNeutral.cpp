@@ -1,8 +1,8 @@
 // The slots that the HTTP downloader only answers: callbacks are kept but never
 // called, and there are no checks, background tasks, pauses, limits, peers,
 // statistics or manifest versions over plain HTTP.
-#include "Network/HTTP/HTTPDownloader.h"
-#include "Common/String.h"
+#include "Source/Network/HTTP/HTTPDownloader.h"
+#include "Source/Common/String.h"
 
 namespace Tessik
 {

@@ -1,12 +1,12 @@
-#include "Network/HTTP/HTTPFetch.h"
-#include "Common/Singletons.h"
-#include "Common/Trace.h"
-#include "Network/HTTP/HTTPBody.h"
-#include "Network/HTTP/HTTPConnection.h"
-#include "Network/HTTP/HTTPRequestName.h"
-#include "Network/HTTP/HTTPTask.h"
-#include "Storage/IDataStream.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Network/HTTP/HTTPFetch.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/Trace.h"
+#include "Source/Network/HTTP/HTTPBody.h"
+#include "Source/Network/HTTP/HTTPConnection.h"
+#include "Source/Network/HTTP/HTTPRequestName.h"
+#include "Source/Network/HTTP/HTTPTask.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace Tessik
 {

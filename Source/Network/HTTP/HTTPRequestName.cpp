@@ -1,5 +1,5 @@
-#include "Network/HTTP/HTTPRequestName.h"
-#include "Common/PathValidator.h"
+#include "Source/Network/HTTP/HTTPRequestName.h"
+#include "Source/Common/PathValidator.h"
 
 #include <windows.h>
 

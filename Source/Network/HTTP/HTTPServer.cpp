@@ -1,7 +1,7 @@
-#include "Network/HTTP/HTTPServer.h"
-#include "Common/Clock.h"
-#include "Network/HTTP/HTTPFetch.h"
-#include "Network/HTTP/HTTPTask.h"
+#include "Source/Network/HTTP/HTTPServer.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/HTTP/HTTPFetch.h"
+#include "Source/Network/HTTP/HTTPTask.h"
 
 namespace Tessik
 {

@@ -3,11 +3,11 @@
 // one pass every 10 ms. The lock guards only the queue.
 #pragma once
 
-#include "Common/Lock.h"
+#include "Source/Common/Lock.h"
 #include "Common/Queue.h"
-#include "Common/String.h"
-#include "Common/Thread.h"
-#include "Network/HTTP/HTTPConnection.h"
+#include "Source/Common/String.h"
+#include "Source/Common/Thread.h"
+#include "Source/Network/HTTP/HTTPConnection.h"
 
 namespace Tessik
 {

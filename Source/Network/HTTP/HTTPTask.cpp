@@ -1,4 +1,4 @@
-#include "Network/HTTP/HTTPTask.h"
+#include "Source/Network/HTTP/HTTPTask.h"
 
 #include <windows.h>
 

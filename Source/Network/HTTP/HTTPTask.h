@@ -4,8 +4,8 @@
 // and on the server's worker, so only with interlocked operations.
 #pragma once
 
-#include "Common/MD5.h"
-#include "Common/String.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,10 +1,10 @@
 // BuddyClient: the object, the receive dispatch, and the buddy list's names
 // taken from the framework's account-name cache.
-#include "BuddyClient.h"
+#include "qlserver/clienthelper/BP/BuddyClient.h"
 
-#include "clienthelper/ClientFramework.h"
-#include "BuddyLengths.h"
-#include "BuddyWire.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/BP/BuddyLengths.h"
+#include "qlserver/clienthelper/BP/BuddyWire.h"
 
 namespace QLClientHelper1
 {

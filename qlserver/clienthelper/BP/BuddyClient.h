@@ -11,12 +11,12 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 #include "Protocol/QLUID.h"
 
-#include "clienthelper/BaseClient.h"
-#include "BuddyTypes.h"
+#include "qlserver/clienthelper/BaseClient.h"
+#include "qlserver/clienthelper/BP/BuddyTypes.h"
 
 namespace QLClientHelper1
 {

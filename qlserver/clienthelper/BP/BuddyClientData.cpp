@@ -1,13 +1,13 @@
 // BuddyClient: buddy data (room invitations, their answers, chat text) and
 // the relay of data to any user, by id or by account name.
-#include "BuddyClient.h"
+#include "qlserver/clienthelper/BP/BuddyClient.h"
 
 #include "Utils/LSArray.h"
 
-#include "clienthelper/APClient.h"
-#include "clienthelper/ClientFramework.h"
-#include "clienthelper/CP/ChatWire.h"
-#include "BuddyWire.h"
+#include "qlserver/clienthelper/APClient.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/BP/BuddyWire.h"
 
 namespace QLClientHelper1
 {

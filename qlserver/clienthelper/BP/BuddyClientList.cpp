@@ -1,10 +1,10 @@
 // BuddyClient: the buddy list's notices (list changes and status changes).
-#include "BuddyClient.h"
+#include "qlserver/clienthelper/BP/BuddyClient.h"
 
-#include "clienthelper/APClient.h"
-#include "clienthelper/ClientFramework.h"
-#include "clienthelper/CP/ChatWire.h"
-#include "BuddyWire.h"
+#include "qlserver/clienthelper/APClient.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/BP/BuddyWire.h"
 
 namespace QLClientHelper1
 {

@@ -1,12 +1,12 @@
 // BuddyClient: the user's stored messages: their headers, one message with
 // its content, and a deletion's answer.
-#include "BuddyClient.h"
+#include "qlserver/clienthelper/BP/BuddyClient.h"
 
 #include "Utils/LSArray.h"
 
-#include "clienthelper/CP/ChatWire.h"
-#include "clienthelper/EP/ExchangeItem.h"
-#include "BuddyWire.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/EP/ExchangeItem.h"
+#include "qlserver/clienthelper/BP/BuddyWire.h"
 
 namespace QLClientHelper1
 {

@@ -1,12 +1,12 @@
 // BuddyClient: the requests to the current buddy master (login, the list's
 // changes, the status, logout and the stored messages) and the answers to
 // them.
-#include "BuddyClient.h"
+#include "qlserver/clienthelper/BP/BuddyClient.h"
 
-#include "clienthelper/APClient.h"
-#include "clienthelper/ClientFramework.h"
-#include "clienthelper/CP/ChatWire.h"
-#include "BuddyWire.h"
+#include "qlserver/clienthelper/APClient.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/BP/BuddyWire.h"
 
 namespace QLClientHelper1
 {

@@ -1,12 +1,12 @@
 // The length table of the buddy service's incoming messages.
-#include "BuddyLengths.h"
+#include "qlserver/clienthelper/BP/BuddyLengths.h"
 
 #include "Utils/LSArray.h"
 
 #include <initializer_list>
 
-#include "clienthelper/CP/ChatWire.h"
-#include "BuddyWire.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/BP/BuddyWire.h"
 
 namespace QLClientHelper1
 {

@@ -4,7 +4,7 @@
 
 #include "Common/TessikTypes.h"
 
-#include "clienthelper/MessageLength.h"
+#include "qlserver/clienthelper/MessageLength.h"
 
 namespace QLClientHelper1
 {

@@ -70,7 +70,7 @@ enum : _dword
 
 }
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 
 namespace QLClientHelper1
 {

@@ -1,8 +1,8 @@
 // ChatClient: the object, the area tree's nodes and what the client answers
 // from what it knows.
-#include "ChatClient.h"
+#include "qlserver/clienthelper/CP/ChatClient.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 
 #include <new>
 

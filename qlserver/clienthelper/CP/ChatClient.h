@@ -10,13 +10,13 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 #include "Protocol/QLUID.h"
 
-#include "clienthelper/BaseClient.h"
-#include "ChatMessages.h"
-#include "ChatTypes.h"
+#include "qlserver/clienthelper/BaseClient.h"
+#include "qlserver/clienthelper/CP/ChatMessages.h"
+#include "qlserver/clienthelper/CP/ChatTypes.h"
 
 namespace QLClientHelper1
 {

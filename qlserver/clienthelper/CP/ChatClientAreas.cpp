@@ -1,9 +1,9 @@
 // ChatClient: the area tree and the room lists of its areas, as the chat
 // master sends them.
-#include "ChatClient.h"
-#include "ChatWire.h"
+#include "qlserver/clienthelper/CP/ChatClient.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 #include "Common/Pair.h"
 
 namespace QLClientHelper1

@@ -1,8 +1,8 @@
 // ChatClient: the receive dispatch. Each message is checked against the
 // length its op must have before its handler reads it.
-#include "ChatClient.h"
+#include "qlserver/clienthelper/CP/ChatClient.h"
 
-#include "ChatLengths.h"
+#include "qlserver/clienthelper/CP/ChatLengths.h"
 
 namespace QLClientHelper1
 {

@@ -1,14 +1,14 @@
 // ChatClient: the list queries, creating, joining and leaving rooms, and the
 // pending table of the answers awaited.
-#include "ChatClient.h"
-#include "ChatWire.h"
+#include "qlserver/clienthelper/CP/ChatClient.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
 
-#include "Common/Math.h"
-#include "Common/Trace.h"
+#include "Source/Common/Math.h"
+#include "Source/Common/Trace.h"
 
-#include "clienthelper/AccountMessages.h"
-#include "clienthelper/ClientFramework.h"
-#include "clienthelper/TimeOutManager.h"
+#include "qlserver/clienthelper/AccountMessages.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/TimeOutManager.h"
 
 namespace QLClientHelper1
 {

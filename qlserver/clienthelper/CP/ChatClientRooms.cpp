@@ -1,13 +1,13 @@
 // ChatClient: the answers that make and end the membership of rooms, the
 // member lists, and the loss of a chat server.
-#include "ChatClient.h"
-#include "ChatWire.h"
+#include "qlserver/clienthelper/CP/ChatClient.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 
-#include "clienthelper/AccountMessages.h"
-#include "clienthelper/ClientFramework.h"
-#include "clienthelper/TimeOutManager.h"
+#include "qlserver/clienthelper/AccountMessages.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/TimeOutManager.h"
 
 namespace QLClientHelper1
 {

@@ -1,14 +1,14 @@
 // ChatClient: the requests of room traffic: room data (chat text,
 // invitations and their answers), room commands, the queries of a member's
 // or a room's information, and the profanity list.
-#include "ChatClient.h"
-#include "ChatWire.h"
+#include "qlserver/clienthelper/CP/ChatClient.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
 
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
 
-#include "clienthelper/ClientFramework.h"
-#include "ChatRoomMessages.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/CP/ChatRoomMessages.h"
 
 #include <stdarg.h>
 

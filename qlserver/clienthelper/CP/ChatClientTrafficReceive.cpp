@@ -2,16 +2,16 @@
 // answers of room data and commands, member and room information, interest
 // notices, the profanity list and reloaded member settings. Texts are copied
 // into strings of the client's own, never terminated inside the packet.
-#include "ChatClient.h"
-#include "ChatWire.h"
+#include "qlserver/clienthelper/CP/ChatClient.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
 
-#include "Common/Memory.h"
-#include "Common/StringFormatter.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/StringFormatter.h"
 #include "Utils/LSArray.h"
 
-#include "clienthelper/AccountMessages.h"
-#include "clienthelper/ClientFramework.h"
-#include "ChatRoomMessages.h"
+#include "qlserver/clienthelper/AccountMessages.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/CP/ChatRoomMessages.h"
 
 namespace QLClientHelper1
 {

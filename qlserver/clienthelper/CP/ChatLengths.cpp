@@ -1,11 +1,11 @@
 // The length table of the chat service's incoming messages.
-#include "ChatLengths.h"
+#include "qlserver/clienthelper/CP/ChatLengths.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 #include "Utils/LSArray.h"
 
-#include "ChatMessages.h"
-#include "ChatWire.h"
+#include "qlserver/clienthelper/CP/ChatMessages.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
 
 namespace QLClientHelper1
 {

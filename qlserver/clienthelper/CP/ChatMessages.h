@@ -6,8 +6,8 @@
 
 #include "Common/TessikTypes.h"
 
-#include "clienthelper/IPCMessages.h"
-#include "ChatRecords.h"
+#include "qlserver/clienthelper/IPCMessages.h"
+#include "qlserver/clienthelper/CP/ChatRecords.h"
 
 #include <stddef.h>
 

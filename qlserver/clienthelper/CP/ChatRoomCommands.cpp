@@ -3,15 +3,15 @@
 // members), the start of a game, a match result, the removal of the user,
 // a room's move to another chat server and the leader board. Each command's
 // data is checked against what the command needs before it is read.
-#include "ChatClient.h"
-#include "ChatWire.h"
+#include "qlserver/clienthelper/CP/ChatClient.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
 
-#include "Common/Memory.h"
-#include "Network/AddressText.h"
+#include "Source/Common/Memory.h"
+#include "Source/Network/AddressText.h"
 #include "Utils/LSArray.h"
 
-#include "clienthelper/AccountMessages.h"
-#include "ChatRoomMessages.h"
+#include "qlserver/clienthelper/AccountMessages.h"
+#include "qlserver/clienthelper/CP/ChatRoomMessages.h"
 
 namespace QLClientHelper1
 {

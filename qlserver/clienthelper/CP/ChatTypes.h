@@ -5,10 +5,10 @@
 
 #include "Common/Array.h"
 #include "Common/List.h"
-#include "Common/String.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
-#include "ChatRecords.h"
+#include "qlserver/clienthelper/CP/ChatRecords.h"
 
 namespace QLClientHelper1
 {

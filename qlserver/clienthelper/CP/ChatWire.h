@@ -4,11 +4,11 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Common/Memory.h"
-#include "Common/String.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/String.h"
 #include "Common/TessikTypes.h"
 
-#include "clienthelper/IPCMessages.h"
+#include "qlserver/clienthelper/IPCMessages.h"
 
 namespace QLClientHelper1
 {

@@ -1,10 +1,10 @@
 // CVKDClient: timed game-data requests and their answers.
-#include "CVKDClient.h"
+#include "qlserver/clienthelper/DP/CVKDClient.h"
 
-#include "clienthelper/ClientFramework.h"
-#include "clienthelper/TimeOutManager.h"
-#include "GameDataMessages.h"
-#include "GameDataRequest.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/TimeOutManager.h"
+#include "qlserver/clienthelper/DP/GameDataMessages.h"
+#include "qlserver/clienthelper/DP/GameDataRequest.h"
 
 namespace QLClientHelper1
 {

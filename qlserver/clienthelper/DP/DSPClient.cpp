@@ -1,12 +1,12 @@
 // DSPClient: the directory's requests and answers. A data request is built
 // on the stack up to a size, in a heap buffer of its own above it.
-#include "DSPClient.h"
+#include "qlserver/clienthelper/DP/DSPClient.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 
-#include "clienthelper/CP/ChatWire.h"
-#include "GameDataMessages.h"
-#include "GuildClient.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/DP/GameDataMessages.h"
+#include "qlserver/clienthelper/DP/GuildClient.h"
 
 #include <new>
 

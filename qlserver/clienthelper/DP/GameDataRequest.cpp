@@ -1,12 +1,12 @@
 // GameDataRequest: the request's buffer, its time-out entry, and the length
 // check of its answer.
-#include "GameDataRequest.h"
+#include "qlserver/clienthelper/DP/GameDataRequest.h"
 
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 
-#include "clienthelper/ClientFramework.h"
-#include "clienthelper/CP/ChatWire.h"
-#include "GameDataMessages.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/DP/GameDataMessages.h"
 
 #include <new>
 

@@ -7,7 +7,7 @@
 
 #include "Common/TessikTypes.h"
 
-#include "GameDataMessages.h"
+#include "qlserver/clienthelper/DP/GameDataMessages.h"
 
 namespace QLClientHelper1
 {

@@ -1,11 +1,11 @@
 // GuildClient: timed guild-data requests, the directory's guild server and
 // the answers.
-#include "GuildClient.h"
+#include "qlserver/clienthelper/DP/GuildClient.h"
 
-#include "clienthelper/ClientFramework.h"
-#include "clienthelper/TimeOutManager.h"
-#include "GameDataMessages.h"
-#include "GameDataRequest.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/TimeOutManager.h"
+#include "qlserver/clienthelper/DP/GameDataMessages.h"
+#include "qlserver/clienthelper/DP/GameDataRequest.h"
 
 namespace QLClientHelper1
 {

@@ -1,12 +1,12 @@
 // Reading item entries: every array is validated against the end of the
 // block it lies in before anything of it is read.
-#include "ExchangeItem.h"
+#include "qlserver/clienthelper/EP/ExchangeItem.h"
 
 #include "Utils/LSArray.h"
 
 #include <initializer_list>
 
-#include "clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
 
 namespace QLClientHelper1
 {

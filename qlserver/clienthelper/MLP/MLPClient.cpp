@@ -1,10 +1,10 @@
 // MLPClient: the game server's status report.
-#include "MLPClient.h"
+#include "qlserver/clienthelper/MLP/MLPClient.h"
 
-#include "Common/Memory.h"
-#include "Network/AddressText.h"
+#include "Source/Common/Memory.h"
+#include "Source/Network/AddressText.h"
 
-#include "clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
 
 #include <stddef.h>
 

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 #include "Protocol/QLUID.h"
 
-#include "clienthelper/BaseClient.h"
+#include "qlserver/clienthelper/BaseClient.h"
 
 namespace QLClientHelper1
 {

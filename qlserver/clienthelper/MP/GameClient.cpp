@@ -1,12 +1,12 @@
 // GameClient: the object and the receive dispatch with its handlers.
-#include "GameClient.h"
+#include "qlserver/clienthelper/MP/GameClient.h"
 
-#include "Network/AddressText.h"
+#include "Source/Network/AddressText.h"
 
-#include "clienthelper/ClientFramework.h"
-#include "clienthelper/CP/ChatTypes.h"
-#include "clienthelper/CP/ChatWire.h"
-#include "GameLengths.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/CP/ChatTypes.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/MP/GameLengths.h"
 
 namespace QLClientHelper1
 {

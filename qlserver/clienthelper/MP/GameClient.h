@@ -9,10 +9,10 @@
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
-#include "Network/Address.h"
+#include "Source/Network/Address.h"
 #include "Protocol/QLUID.h"
 
-#include "clienthelper/BaseClient.h"
+#include "qlserver/clienthelper/BaseClient.h"
 
 namespace QLClientHelper1
 {

@@ -1,13 +1,13 @@
 // GameClient: the game server's requests, the player's cancel and the
 // report of the round trips to the index servers.
-#include "GameClient.h"
+#include "qlserver/clienthelper/MP/GameClient.h"
 
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
-#include "clienthelper/ClientFramework.h"
-#include "clienthelper/BP/BuddyWire.h"
-#include "clienthelper/CP/ChatTypes.h"
-#include "clienthelper/TimeOutManager.h"
+#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/BP/BuddyWire.h"
+#include "qlserver/clienthelper/CP/ChatTypes.h"
+#include "qlserver/clienthelper/TimeOutManager.h"
 
 namespace QLClientHelper1
 {

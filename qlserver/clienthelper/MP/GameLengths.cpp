@@ -1,7 +1,7 @@
 // The length table of the match service's incoming messages.
-#include "GameLengths.h"
+#include "qlserver/clienthelper/MP/GameLengths.h"
 
-#include "clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
 
 namespace QLClientHelper1
 {

@@ -1,13 +1,13 @@
 // NewsClient: the news query and its answer, whose text parts point into
 // the received message.
-#include "NewsClient.h"
+#include "qlserver/clienthelper/NP/NewsClient.h"
 
-#include "Common/Memory.h"
-#include "Common/System.h"
+#include "Source/Common/Memory.h"
+#include "Source/Common/System.h"
 
-#include "clienthelper/CP/ChatWire.h"
-#include "NewsMessages.h"
-#include "NewsText.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/NP/NewsMessages.h"
+#include "qlserver/clienthelper/NP/NewsText.h"
 
 namespace QLClientHelper1
 {

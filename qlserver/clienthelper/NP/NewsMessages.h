@@ -3,10 +3,10 @@
 // follows its fixed part.
 #pragma once
 
-#include "Common/System.h"
+#include "Source/Common/System.h"
 #include "Common/TessikTypes.h"
 
-#include "clienthelper/IPCMessages.h"
+#include "qlserver/clienthelper/IPCMessages.h"
 
 #include <stddef.h>
 

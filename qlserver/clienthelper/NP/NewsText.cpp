@@ -1,8 +1,8 @@
 // SplitNewsText: the strings of a news text, taken one by one while
 // characters remain.
-#include "NewsText.h"
+#include "qlserver/clienthelper/NP/NewsText.h"
 
-#include "clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
 
 namespace QLClientHelper1
 {

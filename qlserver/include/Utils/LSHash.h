@@ -9,10 +9,10 @@
 #pragma once
 
 #include "Common/Link.h"
-#include "Common/Memory.h"
+#include "Source/Common/Memory.h"
 #include "Common/NodeIterator.h"
 #include "Common/TessikTypes.h"
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
 #include <new>
 #include <type_traits>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
 namespace Tessik
 {

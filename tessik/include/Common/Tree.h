@@ -5,7 +5,7 @@
 
 #include "Common/NodeIterator.h"
 #include "Common/TessikTypes.h"
-#include "Common/Trace.h"
+#include "Source/Common/Trace.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "ByteWriter.h"
+#include "tests/Fuzz/Engine/ByteWriter.h"
 
 namespace Fuzz
 {

@@ -2,7 +2,7 @@
 // the readers' tests build their messages and files.
 #pragma once
 
-#include "FuzzTarget.h"
+#include "tests/Fuzz/Engine/FuzzTarget.h"
 
 namespace Fuzz
 {

@@ -1,4 +1,4 @@
-#include "FaultRecord.h"
+#include "tests/Fuzz/Engine/FaultRecord.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 // with --run FILE.
 #pragma once
 
-#include "FuzzTarget.h"
+#include "tests/Fuzz/Engine/FuzzTarget.h"
 
 namespace Fuzz
 {

@@ -6,15 +6,15 @@
 //       reads each file once, as it stands.
 // Prints the inputs per second, the results and the lines reached; exits 1
 // after the first fault, whose input it wrote to a file.
-#include "FaultRecord.h"
-#include "GuardedInput.h"
-#include "InputFile.h"
-#include "LineCounter.h"
-#include "Mutator.h"
+#include "tests/Fuzz/Engine/FaultRecord.h"
+#include "tests/Fuzz/Engine/GuardedInput.h"
+#include "tests/Fuzz/Engine/InputFile.h"
+#include "tests/Fuzz/Engine/LineCounter.h"
+#include "tests/Fuzz/Engine/Mutator.h"
 
-#include "Common/Clock.h"
-#include "Common/Trace.h"
-#include "Support/DebugOutputCapture.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Trace.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "GuardedInput.h"
+#include "tests/Fuzz/Engine/GuardedInput.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // before a no-access page, so a reader that reads one byte too far faults.
 #pragma once
 
-#include "FuzzTarget.h"
+#include "tests/Fuzz/Engine/FuzzTarget.h"
 
 namespace Fuzz
 {

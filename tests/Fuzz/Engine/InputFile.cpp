@@ -1,4 +1,4 @@
-#include "InputFile.h"
+#include "tests/Fuzz/Engine/InputFile.h"
 
 #include <windows.h>
 

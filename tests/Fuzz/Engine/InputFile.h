@@ -2,7 +2,7 @@
 // tests as a valid form.
 #pragma once
 
-#include "FuzzTarget.h"
+#include "tests/Fuzz/Engine/FuzzTarget.h"
 
 namespace Fuzz
 {

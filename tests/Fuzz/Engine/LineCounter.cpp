@@ -1,4 +1,4 @@
-#include "LineCounter.h"
+#include "tests/Fuzz/Engine/LineCounter.h"
 
 #include <stdio.h>
 

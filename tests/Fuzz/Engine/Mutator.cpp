@@ -1,4 +1,4 @@
-#include "Mutator.h"
+#include "tests/Fuzz/Engine/Mutator.h"
 
 #include <string.h>
 

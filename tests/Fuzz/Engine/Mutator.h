@@ -3,7 +3,7 @@
 // that find faults in length-checked readers.
 #pragma once
 
-#include "FuzzTarget.h"
+#include "tests/Fuzz/Engine/FuzzTarget.h"
 
 namespace Fuzz
 {

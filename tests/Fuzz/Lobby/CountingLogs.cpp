@@ -1,8 +1,8 @@
-#include "CountingLogs.h"
+#include "tests/Fuzz/Lobby/CountingLogs.h"
 
-#include "Engine/FuzzTarget.h"
+#include "tests/Fuzz/Engine/FuzzTarget.h"
 
-#include "Common/StringFormatter.h"
+#include "Source/Common/StringFormatter.h"
 
 #include <stdarg.h>
 

@@ -1,9 +1,9 @@
-#include "ShellFolder.h"
+#include "tests/Fuzz/Settings/ShellFolder.h"
 
-#include "Common/FileSystem.h"
-#include "Common/Singletons.h"
-#include "Storage/IResourceManager.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // launcher's archive, as the launcher's settings tests mount it.
 #pragma once
 
-#include "Engine/FuzzTarget.h"
+#include "tests/Fuzz/Engine/FuzzTarget.h"
 
 #include <string>
 

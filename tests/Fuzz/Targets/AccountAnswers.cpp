@@ -2,9 +2,9 @@
 // hands them to its clients: the first input byte picks the protocol (even:
 // account, odd: session), the rest is the answer. The framework runs on the
 // account tests' fakes, with an account server in its table.
-#include "AccountFixture.h"
+#include "tests/qlserver/AccountFixture.h"
 
-#include "Engine/ByteWriter.h"
+#include "tests/Fuzz/Engine/ByteWriter.h"
 
 using namespace QLClientHelper1;
 

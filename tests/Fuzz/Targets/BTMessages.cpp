@@ -1,8 +1,8 @@
 // The peer-to-peer messages as a session or the tracker receives them: the
 // header, then the parser of the message's id.
-#include "Engine/ByteWriter.h"
+#include "tests/Fuzz/Engine/ByteWriter.h"
 
-#include "Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/BTMessageParser.h"
 
 #include <string.h>
 

@@ -3,12 +3,12 @@
 // parsed by no resolver and stay zero. A developer's file may start the game
 // ("fastrun") or a standalone version ("standalone"): inputs that name either
 // are passed over, so that no mutated file loads or runs anything.
-#include "Engine/ByteWriter.h"
-#include "Settings/ShellFolder.h"
+#include "tests/Fuzz/Engine/ByteWriter.h"
+#include "tests/Fuzz/Settings/ShellFolder.h"
 
-#include "VKShellContext.h"
+#include "VKShell/VKShellContext.h"
 
-#include "Common/FileSystem.h"
+#include "Source/Common/FileSystem.h"
 
 #include <ctype.h>
 

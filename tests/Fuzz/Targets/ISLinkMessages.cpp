@@ -2,14 +2,14 @@
 // login answers, server tables, index- and file-server lists, commands,
 // broadcasts, statistics, relayed server data (plain or compressed) and the
 // accepted versions. The link is logged in by the first corpus input.
-#include "Engine/ByteWriter.h"
-#include "Lobby/CountingLogs.h"
+#include "tests/Fuzz/Engine/ByteWriter.h"
+#include "tests/Fuzz/Lobby/CountingLogs.h"
 
-#include "Common/Lock.h"
-#include "Network/INetworkManager.h"
-#include "clienthelper/IIPC_Client.h"
-#include "clienthelper/IQLIP.h"
-#include "clienthelper/IPCRecords.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/INetworkManager.h"
+#include "qlserver/clienthelper/IIPC_Client.h"
+#include "qlserver/clienthelper/IQLIP.h"
+#include "qlserver/clienthelper/IPCRecords.h"
 
 #include <zlib.h>
 

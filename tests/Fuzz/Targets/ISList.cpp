@@ -1,9 +1,9 @@
 // The cached index-server list "VKShell\NewISList.cfg" as the launcher reads
 // it when no index server answers.
-#include "Engine/ByteWriter.h"
-#include "Settings/ShellFolder.h"
+#include "tests/Fuzz/Engine/ByteWriter.h"
+#include "tests/Fuzz/Settings/ShellFolder.h"
 
-#include "VKShellISList.h"
+#include "VKShell/VKShellISList.h"
 
 namespace
 {

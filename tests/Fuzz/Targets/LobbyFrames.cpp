@@ -3,15 +3,15 @@
 // and proxy announcements, and the older framings DT1 and DT2. The processor
 // listens, and its connection 1 was recorded by a DT1 connect request, so
 // that wrappers reach a protocol processor.
-#include "Engine/ByteWriter.h"
-#include "Lobby/CountingLogs.h"
+#include "tests/Fuzz/Engine/ByteWriter.h"
+#include "tests/Fuzz/Lobby/CountingLogs.h"
 
-#include "Common/Lock.h"
-#include "Network/INetworkManager.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/INetworkManager.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
 #include "Utils/PacketBuffer.h"
-#include "clienthelper/QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIPProcessor.h"
 
 #include <string.h>
 

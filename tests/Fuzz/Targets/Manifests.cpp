@@ -1,11 +1,11 @@
 // Manifests as the resource manager reads a downloaded one: binary when the
 // data starts with the binary form's magic and version, else text.
-#include "Engine/ByteWriter.h"
+#include "tests/Fuzz/Engine/ByteWriter.h"
 
-#include "Common/Singletons.h"
-#include "Common/TextReader.h"
-#include "Storage/IResourceManager.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/Singletons.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
 using namespace Tessik;
 

@@ -3,10 +3,10 @@
 // entry point is cleared before the load (when its headers lie in the input),
 // so that no mutated code runs: the loader's reading is under test, not the
 // image's code.
-#include "Engine/ByteWriter.h"
-#include "Engine/InputFile.h"
+#include "tests/Fuzz/Engine/ByteWriter.h"
+#include "tests/Fuzz/Engine/InputFile.h"
 
-#include "Common/Library.h"
+#include "Source/Common/Library.h"
 
 #include <windows.h>
 

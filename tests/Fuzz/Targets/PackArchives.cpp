@@ -2,14 +2,14 @@
 // opened read-only (its directory from the dictionary, else by a scan), then
 // every resource the directory names is opened and read to its end. Every
 // other input is read through plain reads instead of a mapping of the file.
-#include "Engine/ByteWriter.h"
-#include "Storage/PackBytes.h"
+#include "tests/Fuzz/Engine/ByteWriter.h"
+#include "tests/Storage/PackBytes.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/Lock.h"
-#include "Storage/IDataStream.h"
-#include "Storage/PackArchive.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/Lock.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/PackArchive.h"
 
 #include <windows.h>
 

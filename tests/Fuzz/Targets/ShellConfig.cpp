@@ -1,9 +1,9 @@
 // The player settings file "VKShell\ShellConfig.cfg" as the launcher reads it
 // at its start, into a fresh context each time.
-#include "Engine/ByteWriter.h"
-#include "Settings/ShellFolder.h"
+#include "tests/Fuzz/Engine/ByteWriter.h"
+#include "tests/Fuzz/Settings/ShellFolder.h"
 
-#include "VKShellContext.h"
+#include "VKShell/VKShellContext.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 // Typed-variable files: the operation lines (plain or in the compressed
 // container) parsed and applied to a fresh tree, as a file load does.
-#include "Engine/ByteWriter.h"
+#include "tests/Fuzz/Engine/ByteWriter.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Compression.h"
-#include "Common/Variable.h"
-#include "Common/VariableOperationSet.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Compression.h"
+#include "Source/Common/Variable.h"
+#include "Source/Common/VariableOperationSet.h"
 
 using namespace Tessik;
 

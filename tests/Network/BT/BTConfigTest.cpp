@@ -1,11 +1,11 @@
 // The budgets file: where it is looked for, which keys count, and what a
 // missing key or a file that does not load leaves.
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Common/FileSystem.h"
-#include "Common/Variable.h"
-#include "Network/BT/BTConfig.h"
-#include "Support/WideText.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/Variable.h"
+#include "Source/Network/BT/BTConfig.h"
+#include "tests/Support/WideText.h"
 
 using namespace Tessik;
 using BTTest::BTSessionFixture;

@@ -1,10 +1,10 @@
 // The connection manager of a client on loopback: how often its connect pass
 // runs, peers that refuse every connect, and a download whose file cannot be
 // given a stream.
-#include "BTPeerClientFixture.h"
+#include "tests/Network/BT/BTPeerClientFixture.h"
 
-#include "Common/Clock.h"
-#include "Support/DebugOutputCapture.h"
+#include "Source/Common/Clock.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // downloader logs in and names it as the current server; a server that
 // refuses every ping is measured again and again and never connected; a
 // lost tracker link is measured and connected again.
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Common/Clock.h"
-#include "Network/BT/BTDownloader.h"
-#include "Network/BT/BTMessage.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/BT/BTDownloader.h"
+#include "Source/Network/BT/BTMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // back, the limits of the builders, string pairs and file keys, and what the
 // parsers refuse when a message is cut short or lies about its lengths (read
 // from a buffer that ends at a no-access page).
-#include "GuardedBuffer.h"
-#include "Network/UDPTestSupport.h"
+#include "tests/Network/BT/GuardedBuffer.h"
+#include "tests/Network/UDPTestSupport.h"
 
-#include "Network/BT/BTFileKey.h"
-#include "Network/BT/BTMessage.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTMessageParser.h"
-#include "Network/BT/BTMessageReader.h"
-#include "Storage/ResourceManager.h"
-#include "Support/WideText.h"
+#include "Source/Network/BT/BTFileKey.h"
+#include "Source/Network/BT/BTMessage.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/BTMessageReader.h"
+#include "Source/Storage/ResourceManager.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,14 @@
 // tasks and the open upload stream; the monitor window plots the resource
 // manager's work second by second. Each is pictured under Xvfb, and the files
 // then finish intact.
-#include "BTMonitorView.h"
-#include "BTPeerClientFixture.h"
+#include "tests/Network/BT/BTMonitorView.h"
+#include "tests/Network/BT/BTPeerClientFixture.h"
 
-#include "Common/Lock.h"
-#include "Common/MonitorWindow.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTMonitorForm.h"
-#include "Support/WindowPicture.h"
+#include "Source/Common/Lock.h"
+#include "Source/Common/MonitorWindow.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTMonitorForm.h"
+#include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "BTMonitorView.h"
+#include "tests/Network/BT/BTMonitorView.h"
 
 #include <windows.h>
 

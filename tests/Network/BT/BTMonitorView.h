@@ -2,7 +2,7 @@
 // a BT session shows, read from its controls.
 #pragma once
 
-#include "Network/BT/BTSession.h"
+#include "Source/Network/BT/BTSession.h"
 
 #include <string>
 

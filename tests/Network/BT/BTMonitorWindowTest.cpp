@@ -3,18 +3,18 @@
 // toggle, the lists it shows for a session with a tracker link, tasks and
 // peers, the refresh of the one-second step, and its end with the session.
 // Its picture during a download is taken beside the monitor window's.
-#include "BTMonitorView.h"
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTMonitorView.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Common/Clock.h"
-#include "Common/Lock.h"
-#include "Network/BT/BTConfig.h"
-#include "Network/BT/BTMonitorForm.h"
-#include "Network/BT/BTMonitorWindow.h"
-#include "Network/BT/BTPeerLink.h"
-#include "Network/AddressText.h"
-#include "Network/BT/BTTask.h"
-#include "Support/WindowPicture.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/Lock.h"
+#include "Source/Network/BT/BTConfig.h"
+#include "Source/Network/BT/BTMonitorForm.h"
+#include "Source/Network/BT/BTMonitorWindow.h"
+#include "Source/Network/BT/BTPeerLink.h"
+#include "Source/Network/AddressText.h"
+#include "Source/Network/BT/BTTask.h"
+#include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,10 +1,10 @@
 // The peer base without the network: records sorted by public address and
 // found again, average rates, failed connects that end in the black list,
 // lost links, and the address a client dials for a peer on its own network.
-#include "RecordingTaskHost.h"
+#include "tests/Network/BT/RecordingTaskHost.h"
 
-#include "Network/BT/BTPeerBase.h"
-#include "Network/BT/BTPeerTarget.h"
+#include "Source/Network/BT/BTPeerBase.h"
+#include "Source/Network/BT/BTPeerTarget.h"
 
 #include <gtest/gtest.h>
 

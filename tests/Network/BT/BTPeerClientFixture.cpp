@@ -1,8 +1,8 @@
-#include "BTPeerClientFixture.h"
+#include "tests/Network/BT/BTPeerClientFixture.h"
 
-#include "Common/ByteBuffer.h"
-#include "Storage/IDataStream.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
 namespace BTTest
 {

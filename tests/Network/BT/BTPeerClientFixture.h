@@ -4,12 +4,12 @@
 // peers, and downloads of one file into the pack "vkgamemain".
 #pragma once
 
-#include "BTServingPeers.h"
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTServingPeers.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Storage/IResourceManager.h"
+#include "Source/Storage/IResourceManager.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
 // The peer exchange of a client: which handed-over addresses may become
 // peers, the peers and seeders an answer adds to the peer base, and the
 // requests for more peers with their period.
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Common/Clock.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTPeerAddressCheck.h"
-#include "Network/BT/BTMessageParser.h"
+#include "Source/Common/Clock.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTPeerAddressCheck.h"
+#include "Source/Network/BT/BTMessageParser.h"
 
 using namespace Tessik;
 using BTTest::BTSessionFixture;

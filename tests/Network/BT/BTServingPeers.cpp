@@ -1,8 +1,8 @@
-#include "BTServingPeers.h"
+#include "tests/Network/BT/BTServingPeers.h"
 
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTMessageParser.h"
-#include "Network/NetworkTestSupport.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTMessageParser.h"
+#include "tests/Network/NetworkTestSupport.h"
 
 #include <map>
 #include <memory>

@@ -7,8 +7,8 @@
 // file.
 #pragma once
 
-#include "Network/BT/BTSession.h"
-#include "Network/NetworkManager.h"
+#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/NetworkManager.h"
 
 #include <string>
 

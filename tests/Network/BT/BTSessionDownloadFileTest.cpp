@@ -3,11 +3,11 @@
 // already in storage done at once, empty files stored without any transfer,
 // tasks held for activation with the hold-for-check option, and a peer whose
 // pieces are corrupt never getting its bytes into storage.
-#include "BTPeerClientFixture.h"
+#include "tests/Network/BT/BTPeerClientFixture.h"
 
-#include "Common/Clock.h"
-#include "Common/MD5.h"
-#include "Common/TextReader.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/TextReader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // and spreads the chunk requests over the links; the file's bytes reach the
 // task's stream. A peer that sends pieces it was not asked for changes
 // nothing.
-#include "BTPeerClientFixture.h"
+#include "tests/Network/BT/BTPeerClientFixture.h"
 
-#include "Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/BTMessageParser.h"
 
 #include <gtest/gtest.h>
 

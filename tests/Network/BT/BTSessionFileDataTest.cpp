@@ -1,12 +1,12 @@
 // File data between two BT sessions' peer links: the download budget that
 // holds pieces back until the second rolls over, and pieces on a link that
 // has no peer record.
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Support/DebugOutputCapture.h"
+#include "tests/Support/DebugOutputCapture.h"
 
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTPeerLink.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTPeerLink.h"
 
 using namespace Tessik;
 using BTTest::BTSessionFixture;

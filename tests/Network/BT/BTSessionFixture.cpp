@@ -1,6 +1,6 @@
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Network/BT/BTMessage.h"
+#include "Source/Network/BT/BTMessage.h"
 
 #include <algorithm>
 

@@ -4,11 +4,11 @@
 // with built messages, and a record of the user callbacks.
 #pragma once
 
-#include "Network/NetworkTestSupport.h"
+#include "tests/Network/NetworkTestSupport.h"
 
-#include "Common/ScopedCurrentDir.h"
-#include "Network/BT/BTSession.h"
-#include "Support/TestProcess.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Network/BT/BTSession.h"
+#include "tests/Support/TestProcess.h"
 
 #include <functional>
 #include <memory>

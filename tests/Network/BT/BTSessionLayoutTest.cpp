@@ -2,10 +2,10 @@
 // member functions with the object in ECX, called by slot through a plain
 // table of function pointers; and the network manager's slots that make,
 // find and release BT sessions.
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Network/BT/GameMainManifestInfo.h"
-#include "Support/WideText.h"
+#include "Source/Network/BT/GameMainManifestInfo.h"
+#include "tests/Support/WideText.h"
 
 using namespace Tessik;
 using BTTest::BTSessionFixture;

@@ -1,8 +1,8 @@
 // The statistics of a BT session: what the traffic bookkeeping counts, the
 // printed summary, and the two kinds of reset.
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Support/DebugOutputCapture.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 using namespace Tessik;
 using BTTest::BTSessionFixture;

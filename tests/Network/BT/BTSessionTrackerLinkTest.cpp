@@ -1,13 +1,13 @@
 // A client BT session logged in to a scripted tracker side (a second BT
 // session of the same process): every message a client sends to its tracker,
 // and what it does with every answer.
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTMessageParser.h"
-#include "Storage/ResourceManagerFactory.h"
-#include "Support/WideText.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Storage/ResourceManagerFactory.h"
+#include "tests/Support/WideText.h"
 
 #include <algorithm>
 #include <string.h>

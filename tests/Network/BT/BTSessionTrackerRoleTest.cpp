@@ -1,13 +1,13 @@
 // The tracker role of a real BT session: client sessions of the same process
 // connect over loopback, log in, report and ask for game manifests; a second
 // seeder is refused until the first one leaves.
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Network/BT/IGameManifestVersions.h"
-#include "Network/BT/ITrackerRole.h"
-#include "Network/BT/SeederAdmission.h"
-#include "Network/BT/SeederList.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Network/BT/IGameManifestVersions.h"
+#include "Source/Network/BT/ITrackerRole.h"
+#include "Source/Network/BT/SeederAdmission.h"
+#include "Source/Network/BT/SeederList.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
 using namespace Tessik;
 using BTTest::BTSessionFixture;

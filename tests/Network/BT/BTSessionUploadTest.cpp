@@ -3,12 +3,12 @@
 // resources, names not shared, bytes outside the file) is refused while the
 // link stays usable; unsharing, files without a checksum, the share table's
 // answer to a file check, and the ageing of the served streams.
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Common/MD5.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/BTPeerLink.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/MD5.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/BTPeerLink.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -4,20 +4,20 @@
 // without a checksum is never stored, a store that fails is not reported as
 // done, a store without disk space waits for room, and only a peer shown to
 // have sent a bad file is black-listed.
-#include "RecordingTaskHost.h"
+#include "tests/Network/BT/RecordingTaskHost.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Clock.h"
-#include "Common/DiskSpace.h"
-#include "Network/BT/BTSpaceWait.h"
-#include "Storage/AsyncIOManager.h"
-#include "Storage/IDataStream.h"
-#include "Storage/IResourceManager.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/DiskSpace.h"
+#include "Source/Network/BT/BTSpaceWait.h"
+#include "Source/Storage/AsyncIOManager.h"
+#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Support/GenerousWait.h"
-#include "Support/TestProcess.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

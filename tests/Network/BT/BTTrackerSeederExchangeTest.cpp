@@ -1,11 +1,11 @@
 // A tracker's seeders reach clients only through its peer exchange, which
 // answers from the peer base: the seeder that logs in, and the ones the
 // owner adds, are in the peer base's seeder list until they leave.
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Network/BT/ITrackerRole.h"
-#include "Network/BT/SeederAdmission.h"
-#include "Network/BT/SeederList.h"
+#include "Source/Network/BT/ITrackerRole.h"
+#include "Source/Network/BT/SeederAdmission.h"
+#include "Source/Network/BT/SeederList.h"
 
 using namespace Tessik;
 

@@ -1,14 +1,14 @@
 // The tracker's client info log: the file's header and records, one record
 // per client in 30 s, roll-over to a new file, switching on and off, the
 // file limit and a folder that cannot take a file.
-#include "Common/ByteBuffer.h"
-#include "Common/Clock.h"
-#include "Common/FileFinder.h"
-#include "Common/FileSystem.h"
-#include "Network/BT/IClientInfoLog.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/FileFinder.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Network/BT/IClientInfoLog.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Support/TestProcess.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

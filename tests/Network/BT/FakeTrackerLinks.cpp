@@ -1,4 +1,4 @@
-#include "FakeTrackerLinks.h"
+#include "tests/Network/BT/FakeTrackerLinks.h"
 
 #include <string.h>
 

@@ -3,7 +3,7 @@
 // set. No socket is involved.
 #pragma once
 
-#include "Network/BT/ITrackerLinks.h"
+#include "Source/Network/BT/ITrackerLinks.h"
 
 #include <map>
 #include <string>

@@ -1,13 +1,13 @@
 // The tracker's game-manifest version table: version numbers, ordering,
 // "latest", package names and registration from manifests through the
 // resource manager.
-#include "Common/ScopedCurrentDir.h"
-#include "Network/BT/IGameManifestVersions.h"
-#include "Storage/ResourceManager.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Network/BT/IGameManifestVersions.h"
+#include "Source/Storage/ResourceManager.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "ManifestWriter.h"
-#include "Support/TestProcess.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Network/BT/ManifestWriter.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

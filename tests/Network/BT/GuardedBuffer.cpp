@@ -1,4 +1,4 @@
-#include "GuardedBuffer.h"
+#include "tests/Network/BT/GuardedBuffer.h"
 
 #include <windows.h>
 

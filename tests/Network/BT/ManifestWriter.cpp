@@ -1,7 +1,7 @@
-#include "ManifestWriter.h"
+#include "tests/Network/BT/ManifestWriter.h"
 
-#include "Common/TextReader.h"
-#include "Storage/IResourceManager.h"
+#include "Source/Common/TextReader.h"
+#include "Source/Storage/IResourceManager.h"
 
 namespace BTTest
 {

@@ -3,9 +3,9 @@
 // request.
 #pragma once
 
-#include "Network/BT/BTPeerLink.h"
-#include "Network/BT/BTTaskManager.h"
-#include "Network/BT/IBTTaskHost.h"
+#include "Source/Network/BT/BTPeerLink.h"
+#include "Source/Network/BT/BTTaskManager.h"
+#include "Source/Network/BT/IBTTaskHost.h"
 
 #include <map>
 #include <memory>

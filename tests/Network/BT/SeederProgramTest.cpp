@@ -5,13 +5,13 @@
 // manifest and packed files from it, byte for byte; after the tracker was
 // replaced the seeder logs in again; wrong command lines end with the usage
 // code and an empty folder with 1.
-#include "BTSessionFixture.h"
+#include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Common/MD5.h"
-#include "Storage/ResourceManagerFactory.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Common/MD5.h"
+#include "Source/Storage/ResourceManagerFactory.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <string>
 

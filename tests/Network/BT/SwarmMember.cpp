@@ -1,9 +1,9 @@
-#include "SwarmMember.h"
+#include "tests/Network/BT/SwarmMember.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/Trace.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Trace.h"
 
-#include "Support/GenerousWait.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <winsock2.h>
 #include <windows.h>

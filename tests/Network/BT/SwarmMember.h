@@ -6,7 +6,7 @@
 
 #include "Common/TessikTypes.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 #include <string>
 

@@ -8,13 +8,13 @@
 // manifest, gets none of its bytes stored: it is black-listed after the
 // files it alone sent failed, and every file completes from the honest
 // seeder.
-#include "SwarmMember.h"
+#include "tests/Network/BT/SwarmMember.h"
 
-#include "Common/ByteBuffer.h"
-#include "Storage/IResourceManager.h"
-#include "Storage/ResourceManagerFactory.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/ResourceManagerFactory.h"
 
-#include "Support/TestProcess.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

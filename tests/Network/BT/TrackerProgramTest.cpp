@@ -1,15 +1,15 @@
 // The tracker program as a child process: a client session of this process
 // logs in to it over loopback, gets its version answer and has its report
 // logged; wrong command lines end with the usage line's exit code.
-#include "BTSessionFixture.h"
-#include "ManifestWriter.h"
+#include "tests/Network/BT/BTSessionFixture.h"
+#include "tests/Network/BT/ManifestWriter.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Network/NATHelperPackets.h"
-#include "Network/UDPTestSupport.h"
-#include "Storage/ResourceManagerFactory.h"
-#include "Support/GenerousWait.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Network/NATHelperPackets.h"
+#include "tests/Network/UDPTestSupport.h"
+#include "Source/Storage/ResourceManagerFactory.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <string.h>
 

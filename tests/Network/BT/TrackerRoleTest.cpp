@@ -2,21 +2,21 @@
 // the single seeder, the addresses it hands out, peer lists, game-manifest
 // requests, the gate in front of the peer exchange, report smoothing and
 // what happens when a link goes.
-#include "FakeTrackerLinks.h"
+#include "tests/Network/BT/FakeTrackerLinks.h"
 
-#include "Common/ByteBuffer.h"
-#include "Common/FileSystem.h"
-#include "Network/BT/BTMessageBuilder.h"
-#include "Network/BT/IClientInfoLog.h"
-#include "Network/BT/BTMessageParser.h"
-#include "Network/BT/IGameManifestVersions.h"
-#include "Network/BT/ITrackerRole.h"
-#include "Network/BT/SeederAdmission.h"
-#include "Network/BT/SeederList.h"
-#include "Network/BT/SharingClient.h"
+#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/FileSystem.h"
+#include "Source/Network/BT/BTMessageBuilder.h"
+#include "Source/Network/BT/IClientInfoLog.h"
+#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/IGameManifestVersions.h"
+#include "Source/Network/BT/ITrackerRole.h"
+#include "Source/Network/BT/SeederAdmission.h"
+#include "Source/Network/BT/SeederList.h"
+#include "Source/Network/BT/SharingClient.h"
 
-#include "Support/DebugOutputCapture.h"
-#include "Support/TestProcess.h"
+#include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

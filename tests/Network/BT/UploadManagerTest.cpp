@@ -1,15 +1,15 @@
 // The upload manager against a recording session: pieces and their headers,
 // the upload budget of a second, local requests first, the limits of what a
 // link may queue, requests that cannot be served, and the stream cache.
-#include "Network/BT/UploadManager.h"
+#include "Source/Network/BT/UploadManager.h"
 
-#include "Common/Clock.h"
-#include "Common/MD5.h"
-#include "Common/ScopedCurrentDir.h"
-#include "Network/BT/BTMessage.h"
-#include "Network/BT/IUploadSession.h"
-#include "Storage/ResourceManagerFactory.h"
-#include "Support/TestProcess.h"
+#include "Source/Common/Clock.h"
+#include "Source/Common/MD5.h"
+#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Network/BT/BTMessage.h"
+#include "Source/Network/BT/IUploadSession.h"
+#include "Source/Storage/ResourceManagerFactory.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

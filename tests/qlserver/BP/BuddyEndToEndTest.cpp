@@ -2,11 +2,11 @@
 // in this process: each logs in to the buddy master, finds the other online
 // in its buddy list, hears of the other's status, and a buddy chat line that
 // one sends reaches the other.
-#include "BuddyTestSupport.h"
+#include "tests/qlserver/BP/BuddyTestSupport.h"
 
-#include "Lobby/IndexServerStandIn.h"
-#include "Network/INetworkManager.h"
-#include "clienthelper/IClientFramework.h"
+#include "tools/Lobby/IndexServerStandIn.h"
+#include "Source/Network/INetworkManager.h"
+#include "qlserver/clienthelper/IClientFramework.h"
 
 #include <algorithm>
 #include <memory>

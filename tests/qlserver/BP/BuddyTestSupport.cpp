@@ -1,8 +1,8 @@
-#include "BuddyTestSupport.h"
+#include "tests/qlserver/BP/BuddyTestSupport.h"
 
-#include "../GuardedPages.h"
+#include "tests/qlserver/GuardedPages.h"
 
-#include "clienthelper/EP/ExchangeItem.h"
+#include "qlserver/clienthelper/EP/ExchangeItem.h"
 
 #include <cstdarg>
 #include <cwchar>

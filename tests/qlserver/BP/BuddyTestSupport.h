@@ -4,8 +4,8 @@
 // they end at a no-access page.
 #pragma once
 
-#include "../CP/ChatTestSupport.h"
-#include "../FrameworkFixture.h"
+#include "tests/qlserver/CP/ChatTestSupport.h"
+#include "tests/qlserver/FrameworkFixture.h"
 
 #include <string>
 #include <vector>

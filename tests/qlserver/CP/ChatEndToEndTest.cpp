@@ -1,12 +1,12 @@
 // Two frameworks as the launcher gets them, logged in to the lobby stand-in
 // in this process: they list its areas, meet in its room, and a line of chat
 // that one says reaches the other, while the room's host answers it.
-#include "ChatTestSupport.h"
+#include "tests/qlserver/CP/ChatTestSupport.h"
 
-#include "Lobby/IndexServerStandIn.h"
-#include "Network/INetworkManager.h"
-#include "clienthelper/CP/ChatTypes.h"
-#include "clienthelper/IClientFramework.h"
+#include "tools/Lobby/IndexServerStandIn.h"
+#include "Source/Network/INetworkManager.h"
+#include "qlserver/clienthelper/CP/ChatTypes.h"
+#include "qlserver/clienthelper/IClientFramework.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,11 +1,11 @@
 // The chat client's lists, area tree, rooms and membership: the requests'
 // bytes, the answers' effects, their length checks, and the lifecycles of
 // creates and joins with late, withdrawn and timed-out answers.
-#include "ChatTestSupport.h"
+#include "tests/qlserver/CP/ChatTestSupport.h"
 
-#include "Common/Clock.h"
+#include "Source/Common/Clock.h"
 
-#include "clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
 using namespace QLClientHelper1;
 

@@ -1,9 +1,9 @@
 // Traffic in joined chat rooms: room data by type, invitations, the room
 // commands with their own lengths, member and room information, the
 // profanity list, and the requests' bytes.
-#include "ChatTestSupport.h"
+#include "tests/qlserver/CP/ChatTestSupport.h"
 
-#include "clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/ClientFramework.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "ChatTestSupport.h"
+#include "tests/qlserver/CP/ChatTestSupport.h"
 
-#include "clienthelper/CP/ChatTypes.h"
+#include "qlserver/clienthelper/CP/ChatTypes.h"
 
-#include "../GuardedPages.h"
+#include "tests/qlserver/GuardedPages.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 // delivered so that they end at a no-access page.
 #pragma once
 
-#include "../FrameworkFixture.h"
-#include "../QLTestSupport.h"
+#include "tests/qlserver/FrameworkFixture.h"
+#include "tests/qlserver/QLTestSupport.h"
 
 #include <string>
 #include <vector>

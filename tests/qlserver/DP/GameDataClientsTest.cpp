@@ -1,12 +1,12 @@
 // The game-data, guild and directory clients: requests byte by byte, the
 // guild server that the directory names, answers read only within their
 // announced length, and a timed request whose answer comes late.
-#include "../CP/ChatTestSupport.h"
+#include "tests/qlserver/CP/ChatTestSupport.h"
 
-#include "Common/Clock.h"
-#include "clienthelper/DP/CVKDClient.h"
-#include "clienthelper/DP/DSPClient.h"
-#include "clienthelper/DP/GuildClient.h"
+#include "Source/Common/Clock.h"
+#include "qlserver/clienthelper/DP/CVKDClient.h"
+#include "qlserver/clienthelper/DP/DSPClient.h"
+#include "qlserver/clienthelper/DP/GuildClient.h"
 
 #include <cstring>
 #include <functional>

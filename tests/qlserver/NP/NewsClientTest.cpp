@@ -1,11 +1,11 @@
 // The news client: its text split into parts, the query, and the answer read
 // only within its announced length; the master lobby's status report.
-#include "../CP/ChatTestSupport.h"
+#include "tests/qlserver/CP/ChatTestSupport.h"
 
-#include "Common/System.h"
-#include "clienthelper/MLP/MLPClient.h"
-#include "clienthelper/NP/NewsClient.h"
-#include "clienthelper/NP/NewsText.h"
+#include "Source/Common/System.h"
+#include "qlserver/clienthelper/MLP/MLPClient.h"
+#include "qlserver/clienthelper/NP/NewsClient.h"
+#include "qlserver/clienthelper/NP/NewsText.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 // A framework as the launcher gets it, logged in to the lobby stand-in in
 // this process, asks for the news and gets the stand-in's news text in its
 // parts.
-#include "../FrameworkFixture.h"
+#include "tests/qlserver/FrameworkFixture.h"
 
-#include "Lobby/IndexServerStandIn.h"
-#include "Network/INetworkManager.h"
-#include "clienthelper/IClientFramework.h"
+#include "tools/Lobby/IndexServerStandIn.h"
+#include "Source/Network/INetworkManager.h"
+#include "qlserver/clienthelper/IClientFramework.h"
 
 #include <algorithm>
 #include <memory>
