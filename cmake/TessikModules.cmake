@@ -1,7 +1,7 @@
 # tessik_add_library(NAME FOLDER [LIBS ...]): one static engine library per
-# subsystem folder, from every source file in it.
+# subsystem folder, from every source file in it and its sub-folders.
 function(tessik_add_library name folder)
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
