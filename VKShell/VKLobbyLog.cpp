@@ -1,7 +1,7 @@
 #include "VKShell/VKLobbyLog.h"
 
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include <stdarg.h>
 

@@ -2,7 +2,7 @@
 // it: "tcp://a.b.c.d:port" for the TCP type, else "udp://a.b.c.d:port".
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/Address.h"
 
 namespace VKShellAddressText

@@ -1,7 +1,7 @@
 #include "VKShell/VKShellBrowserAddress.h"
 
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 
 namespace VKShellBrowserAddress
 {

@@ -2,7 +2,7 @@
 // from the news address format (a setting, so outside text). Any thread.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace VKShellBrowserAddress

@@ -6,8 +6,8 @@
 #include "VKShell/VKShellContext.h"
 #include "VKShell/VKShellWindow.h"
 
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 
 namespace VKShellDialog
 {

@@ -1,10 +1,10 @@
 #include "VKShell/VKShellContext.h"
 #include "VKShell/VKShellUpdate.h"
 
-#include "Source/Common/FileSystem.h"
+#include "Source/Common/Files/FileSystem.h"
 #include "Common/QuickSort.h"
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/System.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/System/System.h"
 
 namespace
 {

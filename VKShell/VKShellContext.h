@@ -5,11 +5,11 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/Array.h"
 #include "Common/Singleton.h"
-#include "Source/Common/Thread.h"
-#include "Source/Common/MD5.h"
+#include "Source/Common/Threads/Thread.h"
+#include "Source/Common/Formats/MD5.h"
 #include "Common/Triple.h"
 #include "Source/Network/Address.h"
 #include "VKShell/LaunchSettings.h"

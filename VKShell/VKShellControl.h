@@ -11,7 +11,7 @@
 
 #include "Common/Array.h"
 #include "Common/Singleton.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 #include <windows.h>

@@ -3,7 +3,7 @@
 // client's size and composed again when the theme or the login state changes.
 #include "VKShell/VKShellControl.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // fill's end, and the value at the bar's right.
 #include "VKShell/VKShellControl.h"
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 
 namespace
 {

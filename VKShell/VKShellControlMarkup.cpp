@@ -1,6 +1,6 @@
 #include "VKShell/VKShellControlMarkup.h"
 
-#include "Source/Common/MarkupParser.h"
+#include "Source/Common/Formats/MarkupParser.h"
 
 #include <wchar.h>
 

@@ -7,7 +7,7 @@
 #include "VKShell/VKShellControlMarkup.h"
 #include "VKShell/VKShellWindow.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 using namespace VKShellWindow;
 

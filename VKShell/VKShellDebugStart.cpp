@@ -4,10 +4,10 @@
 #include "VKShell/VKShellContext.h"
 #include "VKShell/VKShellUpdateArchives.h"
 
-#include "Source/Common/ScopedCurrentDir.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/IResourceManager.h"
 
 void VKShellContext::StartFastRun(const _char* library, const _char* manifest)

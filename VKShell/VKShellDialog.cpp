@@ -10,12 +10,12 @@
 #include "VKShell/VKShellWindow.h"
 #include "VKShell/GameMain.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/Mutex.h"
-#include "Source/Common/String.h"
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/System.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Threads/Mutex.h"
+#include "Source/Common/Text/String.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/System/System.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include <commctrl.h>
 #include <objbase.h>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Common/Thread.h"
+#include "Source/Common/Threads/Thread.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 #include "VKShell/VKShellEngine.h"
 #include "VKShell/VKShellContext.h"
 
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/INetworkManager.h"
 #include "Source/Storage/ResourceCacheFactory.h"
 #include "Source/Storage/ResourceDownloaderFactory.h"

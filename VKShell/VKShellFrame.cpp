@@ -1,6 +1,6 @@
 #include "VKShell/VKShellFrame.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include <string.h>
 

@@ -3,8 +3,8 @@
 #include "VKShell/VKShellContext.h"
 #include "VKShell/GameMain.h"
 
-#include "Source/Common/Library.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Modules/Library.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/IResourceManager.h"
 
 void VKShellContext::LoadGameLibrary(const _char* name)

@@ -2,7 +2,7 @@
 #include "VKShell/VKShellContext.h"
 #include "VKShell/VKShellISList.h"
 
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/INetworkManager.h"
 #include "qlserver/clienthelper/LobbyDefaults.h"
 

@@ -2,8 +2,8 @@
 #include "VKShell/VKShellAddressText.h"
 #include "VKShell/VKShellSettingsFile.h"
 
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/TextReader.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Text/TextReader.h"
 
 namespace VKShellISList
 {

@@ -1,8 +1,8 @@
 #include "VKShell/VKShellLanguage.h"
 
-#include "Source/Common/System.h"
-#include "Source/Common/TextReader.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/System.h"
+#include "Source/Common/Text/TextReader.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/IResourceManager.h"
 
 namespace

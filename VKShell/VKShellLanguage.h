@@ -10,8 +10,8 @@
 #include "Common/Array.h"
 #include "Common/Pair.h"
 #include "Common/Singleton.h"
-#include "Source/Common/String.h"
-#include "Source/Common/StringTable.h"
+#include "Source/Common/Text/String.h"
+#include "Source/Common/Formats/StringTable.h"
 #include "Common/TessikTypes.h"
 
 // A language offered in the window: {display name, code}.

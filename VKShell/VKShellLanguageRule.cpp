@@ -2,7 +2,7 @@
 // code the launcher starts with.
 #include "VKShell/VKShellContext.h"
 
-#include "Source/Common/System.h"
+#include "Source/Common/System/System.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include "VKShell/VKShellAddressText.h"
 #include "VKShell/VKShellUpdateStatus.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/INetworkManager.h"
 #include "Source/Network/INetworkSession.h"
 #include "Source/Storage/IResourceManager.h"

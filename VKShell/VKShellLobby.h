@@ -11,7 +11,7 @@
 #include "VKShell/VKShellLobbyWatch.h"
 
 #include "Common/Singleton.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/Address.h"
 #include "qlserver/clienthelper/IClientFramework.h"
 #include "qlserver/clienthelper/IClientUI.h"

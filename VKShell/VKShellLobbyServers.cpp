@@ -5,9 +5,9 @@
 #include "VKShell/VKShellContext.h"
 #include "VKShell/VKShellISList.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/IResourceDownloader.h"
 #include "Source/Storage/IResourceManager.h"
 #include "qlserver/clienthelper/IUIProcessor.h"

@@ -5,8 +5,8 @@
 #include "VKShell/VKShellLanguage.h"
 #include "VKShell/VKShellWindow.h"
 
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/IResourceManager.h"
 
 namespace

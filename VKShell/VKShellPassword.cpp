@@ -1,8 +1,8 @@
 #include "VKShell/VKShellPassword.h"
 
-#include "Source/Common/Base64.h"
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/DataProtection.h"
+#include "Source/Common/Text/Base64.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/System/DataProtection.h"
 
 namespace VKShellPassword
 {

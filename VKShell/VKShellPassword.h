@@ -2,7 +2,7 @@
 // text protected for the current user by the system, in Base64.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace VKShellPassword

@@ -3,12 +3,12 @@
 #include "VKShell/VKShellEngine.h"
 #include "VKShell/VKShellLobby.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/System.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/System/System.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/IResourceManager.h"
 
 #include <windows.h>

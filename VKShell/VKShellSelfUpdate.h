@@ -4,7 +4,7 @@
 // the system's rundll32, put the new executable in its place and start it.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 class VKShellContext;

@@ -1,6 +1,6 @@
 #include "VKShell/VKShellSettingsFile.h"
 
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/IResourceManager.h"
 
 namespace VKShellSettingsFile

@@ -3,8 +3,8 @@
 // through the resource manager, never as loose files.
 #pragma once
 
-#include "Source/Common/String.h"
-#include "Source/Common/TextReader.h"
+#include "Source/Common/Text/String.h"
+#include "Source/Common/Text/TextReader.h"
 #include "Common/TessikTypes.h"
 
 namespace VKShellSettingsFile

@@ -6,9 +6,9 @@
 #include "VKShell/VKShellPassword.h"
 #include "VKShell/VKShellSettingsFile.h"
 
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/System.h"
-#include "Source/Common/TextReader.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/System/System.h"
+#include "Source/Common/Text/TextReader.h"
 
 namespace
 {

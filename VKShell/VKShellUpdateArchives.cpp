@@ -1,10 +1,10 @@
 #include "VKShell/VKShellUpdateArchives.h"
 #include "VKShell/VKShellContext.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Storage/IResourceManager.h"
 
 namespace VKShellUpdate

@@ -4,7 +4,7 @@
 // passed over.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/BT/GameMainManifestInfo.h"
 

@@ -6,10 +6,10 @@
 #include "VKShell/VKShellUpdateDecision.h"
 #include "VKShell/VKShellWindow.h"
 
-#include "Source/Common/Memory.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Storage/IResourceManager.h"
 
 namespace VKShellUpdate

@@ -2,7 +2,7 @@
 // target version is known and the local check has run.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace VKShellUpdate

@@ -11,8 +11,8 @@
 #include "VKShell/VKShellUpdateWait.h"
 #include "VKShell/VKShellWindow.h"
 
-#include "Source/Common/DiskSpace.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/Files/DiskSpace.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/IResourceDownloader.h"
 
 namespace VKShellUpdate

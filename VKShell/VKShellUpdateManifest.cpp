@@ -1,7 +1,7 @@
 #include "VKShell/VKShellUpdateManifest.h"
 
-#include "Source/Common/MD5.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/IResourceManager.h"
 
 namespace VKShellUpdate

@@ -2,7 +2,7 @@
 #include "VKShell/VKShellContext.h"
 #include "VKShell/VKShellLobby.h"
 
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/IResourceDownloader.h"
 
 namespace VKShellUpdate

@@ -1,6 +1,6 @@
 #include "VKShell/VKShellUpdateProgress.h"
 
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 namespace VKShellUpdate
 {

@@ -2,7 +2,7 @@
 // speed, its text, and the automatic download's share of the manifest in use.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace VKShellUpdate

@@ -5,7 +5,7 @@
 #include "VKShell/VKShellUpdateManifest.h"
 #include "VKShell/VKShellUpdateProgress.h"
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/BT/GameMainManifestInfo.h"
 

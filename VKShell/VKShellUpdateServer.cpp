@@ -7,12 +7,12 @@
 #include "VKShell/VKShellUpdateStatus.h"
 #include "VKShell/VKShellUpdateWait.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/Memory.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Storage/IResourceDownloader.h"
 #include "Source/Storage/IResourceManager.h"
 

@@ -9,8 +9,8 @@
 #include "VKShell/VKShellUpdateStatus.h"
 #include "VKShell/VKShellUpdateWait.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/System.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/System/System.h"
 
 namespace VKShellUpdate
 {

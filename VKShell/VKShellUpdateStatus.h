@@ -4,7 +4,7 @@
 // the window is gone (a null window).
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 #include <windows.h>

@@ -1,8 +1,8 @@
 #include "VKShell/VKShellUpdateTasks.h"
 #include "VKShell/VKShellUpdateProgress.h"
 
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/IFileDownloader.h"
 #include "Source/Storage/IResourceDownloader.h"
 

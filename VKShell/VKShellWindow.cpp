@@ -7,7 +7,7 @@
 #include "VKShell/VKShellWindowParts.h"
 #include "VKShell/GameMain.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 namespace VKShellWindow
 {

@@ -4,9 +4,9 @@
 #include "VKShell/VKShellControl.h"
 #include "VKShell/VKShellLobby.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/INetworkManager.h"
 #include "Source/Network/BT/IBTSession.h"
 

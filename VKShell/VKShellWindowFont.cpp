@@ -1,6 +1,6 @@
 #include "VKShell/VKShellWindowFont.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 _bool VKShellWindowFont::Load(int resource, Tessik::StringPtr face, int points, int weight)
 {

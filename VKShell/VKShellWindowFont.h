@@ -3,7 +3,7 @@
 // process, privately, and the font made at a size in points. Window thread.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 #include <windows.h>

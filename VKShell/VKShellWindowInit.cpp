@@ -7,7 +7,7 @@
 #include "VKShell/VKShellFrame.h"
 #include "VKShell/VKShellLanguage.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 namespace VKShellWindow
 {

@@ -4,7 +4,7 @@
 
 #include "bench/BenchClock.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/NetworkManager.h"
 #include "Source/Network/NetworkSession.h"
 #include "Source/Network/TCPConnection.h"

@@ -4,7 +4,7 @@
 // client, and measures the engine's own one-connection bulk rate beside them.
 #pragma once
 
-#include "Source/Common/MD5.h"
+#include "Source/Common/Formats/MD5.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/Address.h"
 

@@ -9,7 +9,7 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchPace.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/NetworkManager.h"
 #include "Source/Network/NetworkSession.h"
 

@@ -9,7 +9,7 @@
 
 #include "bench/BenchClock.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/NetworkManager.h"
 #include "Source/Storage/IResourceManager.h"

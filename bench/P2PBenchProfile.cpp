@@ -5,7 +5,7 @@
 // reports into figures per MiB of the data set.
 #include "bench/P2PBench.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTPeerLink.h"
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/INetworkManager.h"

@@ -11,7 +11,7 @@
 // not the budget.
 #include "bench/P2PBench.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/NetworkManager.h"
 #include "Source/Storage/ResourceManager.h"

@@ -8,8 +8,8 @@
 // round trip, where a one-way stream's round trip is the receiver's
 // acknowledgement delay (100 ms after the last packet) plus a network-thread
 // pass on each side.
-#include "Source/Common/Clock.h"
-#include "Source/Common/Lock.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/NetworkManager.h"
 #include "Source/Network/NetworkSession.h"
 #include "Source/Network/TCPConnection.h"

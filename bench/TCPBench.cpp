@@ -18,7 +18,7 @@
 // replies, 'A' every 256 KiB; the raw peers answer one byte. The driver
 // keeps at most 2 MiB in flight, counted by the peer's answers or by the
 // connection's completed sends.
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Network/INetworkManager.h"
 #include "Source/Network/INetworkSession.h"
 #include "Source/Network/Packet.h"

@@ -20,8 +20,8 @@
 #include "Source/Network/BT/BTMessageParser.h"
 #include "Source/Network/INetworkManager.h"
 #include "Source/Network/INetworkSession.h"
-#include "Source/Common/Lock.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include "bench/BenchClock.h"
 

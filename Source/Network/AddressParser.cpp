@@ -1,7 +1,7 @@
 #include "Source/Network/AddressParser.h"
 
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/AddressText.h"
 
 #include <winsock2.h>

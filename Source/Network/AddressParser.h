@@ -3,7 +3,7 @@
 // lock-free; name lookups need Winsock started (the network manager does).
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/Address.h"
 

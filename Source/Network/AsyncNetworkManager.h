@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,8 +1,8 @@
 #include "Source/Network/BigPacket.h"
 
-#include "Source/Common/Compression.h"
-#include "Source/Common/Memory.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/Connection.h"
 
 #include <zlib.h>

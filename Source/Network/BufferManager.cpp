@@ -1,6 +1,6 @@
 #include "Source/Network/BufferManager.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include <new>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Common/Link.h"
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/NetworkOperation.h"
 #include "Source/Network/NetworkStatistic.h"

@@ -1,8 +1,8 @@
 #include "Source/Network/Connection.h"
 #include "Source/Network/SocketIO.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Memory.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Network/PacketBuilder.h"
 
 namespace Tessik

@@ -1,7 +1,7 @@
 #include "Source/Network/ConnectionCode.h"
 
-#include "Source/Common/Math.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Math.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 namespace Tessik
 {

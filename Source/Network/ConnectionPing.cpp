@@ -1,8 +1,8 @@
 // Ping, pong and the smoothed latency; the time-outs and close packets.
 #include "Source/Network/Connection.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/PacketBuilder.h"
 
 namespace Tessik

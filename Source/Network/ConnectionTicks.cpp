@@ -2,7 +2,7 @@
 // outgoing payload and the tickcount it announces to its peer.
 #include "Source/Network/Connection.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 #include "Source/Network/DatagramRouter.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/AddressText.h"
 #include "Source/Network/NATHelperPackets.h"
 #include "Source/Network/NetworkManager.h"

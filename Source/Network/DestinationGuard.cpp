@@ -1,6 +1,6 @@
 #include "Source/Network/DestinationGuard.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/AddressParser.h"
 
 namespace Tessik

@@ -3,8 +3,8 @@
 // connected.
 #include "Source/Network/Connection.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/AddressParser.h"
 #include "Source/Network/AddressText.h"
 #include "Source/Network/PacketBuilder.h"

@@ -8,7 +8,7 @@
 // is made; it stays below 1.0 until the file is stored.
 #pragma once
 
-#include "Source/Common/MD5.h"
+#include "Source/Common/Formats/MD5.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -7,8 +7,8 @@
 // the Address builders (14 to 17) and slots 43 to 49.
 #pragma once
 
-#include "Source/Common/Singletons.h"
-#include "Source/Common/String.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/Address.h"
 #include "Source/Network/INetworkSocket.h"

@@ -1,6 +1,6 @@
 #include "Source/Network/NATHelper.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/AddressParser.h"
 #include "Source/Network/AddressText.h"
 

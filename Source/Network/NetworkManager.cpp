@@ -2,9 +2,9 @@
 
 #include "Source/Network/BT/BTDownloader.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Registry.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/System/Registry.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/AddressParser.h"
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/HTTP/HTTPDownloaderFactory.h"

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Lock.h"
-#include "Source/Common/Thread.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Threads/Thread.h"
 #include "Source/Network/AsyncNetworkManager.h"
 #include "Source/Network/BufferManager.h"
 #include "Source/Network/INetworkManager.h"

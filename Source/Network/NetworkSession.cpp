@@ -2,9 +2,9 @@
 // the periodic update and what its connections ask of it.
 #include "Source/Network/NetworkSession.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Lock.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/NetworkManager.h"
 
 namespace Tessik

@@ -2,8 +2,8 @@
 // the retry through an alternate Address.
 #include "Source/Network/NetworkSession.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/ConnectionCode.h"
 #include "Source/Network/NetworkManager.h"
 #include "Source/Network/TCPConnection.h"

@@ -3,7 +3,7 @@
 // exists while it has members.
 #include "Source/Network/NetworkSession.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/NetworkManager.h"
 
 namespace Tessik

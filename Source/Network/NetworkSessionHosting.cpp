@@ -2,7 +2,7 @@
 // manager's hosted table.
 #include "Source/Network/NetworkSession.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/NetworkManager.h"
 #include "Source/Network/SessionAccept.h"
 #include "Source/Network/SocketSystem.h"

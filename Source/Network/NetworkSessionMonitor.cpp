@@ -3,8 +3,8 @@
 #include "Source/Network/NetworkSession.h"
 
 #include "Common/Array.h"
-#include "Source/Common/Lock.h"
-#include "Source/Common/MonitorWindow.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Diagnostics/MonitorWindow.h"
 #include "Source/Network/NetworkManager.h"
 
 namespace Tessik

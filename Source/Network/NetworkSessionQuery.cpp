@@ -1,8 +1,8 @@
 // The per-connection values and lookups of the session interface.
 #include "Source/Network/NetworkSession.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Lock.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/NetworkManager.h"
 
 namespace Tessik

@@ -2,7 +2,7 @@
 // every connected connection.
 #include "Source/Network/NetworkSession.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/NetworkManager.h"
 
 namespace Tessik

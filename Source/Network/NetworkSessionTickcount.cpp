@@ -3,8 +3,8 @@
 // base that is never 0 once set; 0 means no tickcount.
 #include "Source/Network/NetworkSession.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Lock.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Threads/Lock.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "Source/Network/NetworkStatistics.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Memory.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Memory/Memory.h"
 
 namespace Tessik
 {

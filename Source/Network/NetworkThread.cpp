@@ -2,8 +2,8 @@
 #include "Source/Network/SessionCompletion.h"
 #include "Source/Network/SocketSystem.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Math.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/System/Math.h"
 
 #include <winsock2.h>
 

@@ -1,6 +1,6 @@
 #include "Source/Network/NewAddressNotice.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/AddressText.h"
 #include "Source/Network/NetworkSession.h"
 #include "Source/Network/Packet.h"

@@ -1,6 +1,6 @@
 #include "Source/Network/OversizedDatagramReport.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/AddressParser.h"
 
 #include <winsock2.h>

@@ -7,7 +7,7 @@
 // whose header is the logical packet's with the compressed byte set.
 #pragma once
 
-#include "Source/Common/CompressionStream.h"
+#include "Source/Common/Formats/CompressionStream.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/BufferManager.h"
 #include "Source/Network/Packet.h"

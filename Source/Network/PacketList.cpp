@@ -1,6 +1,6 @@
 #include "Source/Network/PacketList.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 
 namespace Tessik
 {

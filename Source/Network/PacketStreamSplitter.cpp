@@ -1,7 +1,7 @@
 #include "Source/Network/PacketStreamSplitter.h"
 
-#include "Source/Common/Memory.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 namespace Tessik
 {

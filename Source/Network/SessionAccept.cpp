@@ -1,6 +1,6 @@
 #include "Source/Network/SessionAccept.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Network/NetworkManager.h"
 #include "Source/Network/NetworkSession.h"
 #include "Source/Network/SessionCompletion.h"

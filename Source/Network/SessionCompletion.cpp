@@ -1,6 +1,6 @@
 #include "Source/Network/SessionCompletion.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/DatagramRouter.h"
 #include "Source/Network/NetworkManager.h"
 #include "Source/Network/NetworkSession.h"

@@ -1,8 +1,8 @@
 #include "Source/Network/SessionEvents.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Memory.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include <windows.h>
 

@@ -6,10 +6,10 @@
 // Every operation runs under the network lock.
 #pragma once
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Thread.h"
+#include "Source/Common/Threads/Thread.h"
 #include "Source/Network/BufferManager.h"
 #include "Source/Network/SessionCallbacks.h"
 #include "Source/Network/SessionPool.h"

@@ -3,8 +3,8 @@
 // session's tickcount reaches its delivery tick.
 #include "Source/Network/NetworkSession.h"
 
-#include "Source/Common/Memory.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/NetworkManager.h"
 
 namespace Tessik

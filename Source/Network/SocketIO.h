@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/Address.h"
 #include "Source/Network/BufferManager.h"

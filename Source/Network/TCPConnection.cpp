@@ -1,6 +1,6 @@
 #include "Source/Network/TCPConnection.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/AddressParser.h"
 #include "Source/Network/SocketIO.h"
 

@@ -1,6 +1,6 @@
 #include "Source/Network/TCPSendGather.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 
 namespace Tessik
 {

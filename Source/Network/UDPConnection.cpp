@@ -1,6 +1,6 @@
 #include "Source/Network/UDPConnection.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/NATHelper.h"
 #include "Source/Network/PacketBuilder.h"
 #include "Source/Network/SocketIO.h"

@@ -3,7 +3,7 @@
 // the unpacking of merged packets.
 #include "Source/Network/UDPConnection.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/NetworkStatistic.h"
 #include "Source/Network/SequenceNumber.h"
 #include "Source/Network/SocketIO.h"

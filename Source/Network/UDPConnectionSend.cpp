@@ -2,7 +2,7 @@
 // of a new packet, and the acknowledgement fields of every datagram.
 #include "Source/Network/UDPConnection.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/PacketBuilder.h"
 #include "Source/Network/SocketIO.h"
 

@@ -3,7 +3,7 @@
 // small data packets into one datagram where the connection asks for it.
 #include "Source/Network/UDPConnection.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/NetworkStatistic.h"
 #include "Source/Network/SocketIO.h"
 

@@ -1,5 +1,5 @@
 #include "Source/Storage/AliasTable.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
 #include "Source/Storage/ArchiveNames.h"
 
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 namespace Tessik
 {

@@ -2,7 +2,7 @@
 // archive name, the mount prefix and the name a stream of the archive gets.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

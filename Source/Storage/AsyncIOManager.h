@@ -8,11 +8,11 @@
 // held only to append, copy or remove a record, never while a job runs.
 #pragma once
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/MD5.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Formats/MD5.h"
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Thread.h"
+#include "Source/Common/Threads/Thread.h"
 
 namespace Tessik
 {

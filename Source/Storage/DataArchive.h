@@ -3,7 +3,7 @@
 // enumerations.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Storage/IDataArchive.h"
 

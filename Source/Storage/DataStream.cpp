@@ -1,8 +1,8 @@
 #include "Source/Storage/DataStream.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Compression.h"
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/ArchiveNames.h"
 #include "Source/Storage/AsyncIOManager.h"
 #include "Source/Storage/IResourceManager.h"

@@ -4,7 +4,7 @@
 // check. The kinds implement the positioned reads and writes.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Storage/IDataStream.h"
 

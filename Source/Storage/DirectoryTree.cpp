@@ -1,6 +1,6 @@
 #include "Source/Storage/DirectoryTree.h"
 #include "Common/Array.h"
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Storage/Manifest.h"
 #include "Source/Storage/ResourceName.h"
 

@@ -5,7 +5,7 @@
 // guards it.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Common/Tree.h"
 #include "Source/Storage/IDataArchive.h"

@@ -5,8 +5,8 @@
 // to 9 run under the storage lock.
 #pragma once
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Storage/DataArchive.h"
 
 namespace Tessik

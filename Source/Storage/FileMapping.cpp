@@ -1,7 +1,7 @@
 #include "Source/Storage/FileMapping.h"
 
-#include "Source/Common/AutoHandle.h"
-#include "Source/Common/IOCounter.h"
+#include "Source/Common/Memory/AutoHandle.h"
+#include "Source/Common/Files/IOCounter.h"
 
 #include <windows.h>
 

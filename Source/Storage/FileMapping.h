@@ -3,7 +3,7 @@
 // write sharing), so the file may stay open elsewhere. One owner; no lock.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,7 +1,7 @@
 #include "Source/Storage/FileStream.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/MD5.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Formats/MD5.h"
 #include "Source/Storage/IDataArchive.h"
 
 #include <windows.h>

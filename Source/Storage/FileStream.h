@@ -4,8 +4,8 @@
 // gives fewer bytes than asked.
 #pragma once
 
-#include "Source/Common/File.h"
-#include "Source/Common/Lock.h"
+#include "Source/Common/Files/File.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/DataStream.h"
 
 namespace Tessik

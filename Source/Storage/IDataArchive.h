@@ -5,7 +5,7 @@
 // 32-bit arguments.
 #pragma once
 
-#include "Source/Common/FileSystem.h"
+#include "Source/Common/Files/FileSystem.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

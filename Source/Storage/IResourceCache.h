@@ -10,7 +10,7 @@
 // another thread that needs it. Slots 17 to 35 take no lock.
 #pragma once
 
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Singletons.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

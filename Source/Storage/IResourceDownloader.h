@@ -8,9 +8,9 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -5,8 +5,8 @@
 // 32-bit arguments. Never reorder, insert or overload a slot.
 #pragma once
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/System/Singletons.h"
 #include "Common/TessikTypes.h"
 
 // The platform headers make LoadLibrary a macro; the slot keeps its own name.

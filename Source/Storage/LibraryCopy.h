@@ -6,8 +6,8 @@
 // file that was checked. One owner per object; no lock.
 #pragma once
 
-#include "Source/Common/File.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Files/File.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

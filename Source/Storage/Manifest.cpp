@@ -1,8 +1,8 @@
 #include "Source/Storage/Manifest.h"
-#include "Source/Common/PathValidator.h"
+#include "Source/Common/Files/PathValidator.h"
 #include "Common/QuickSort.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Storage/ResourceName.h"
 
 namespace Tessik

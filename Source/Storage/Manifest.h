@@ -10,7 +10,7 @@
 #include "Common/Array.h"
 #include "Common/FixedHash.h"
 #include "Common/Link.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Storage/ManifestEntry.h"
 

@@ -1,7 +1,7 @@
 #include "Source/Storage/ManifestBinary.h"
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Memory.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/Manifest.h"
 #include "Source/Storage/ManifestSink.h"
 

@@ -1,8 +1,8 @@
 // Tessik::ManifestEntry: one file of a game version as its manifest lists it.
 #pragma once
 
-#include "Source/Common/MD5.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

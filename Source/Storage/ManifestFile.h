@@ -3,7 +3,7 @@
 // failed save leaves the old manifest whole.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,6 +1,6 @@
 #include "Source/Storage/ManifestSink.h"
-#include "Source/Common/Memory.h"
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 namespace Tessik
 {

@@ -1,5 +1,5 @@
 #include "Source/Storage/ManifestText.h"
-#include "Source/Common/TextReader.h"
+#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Manifest.h"
 #include "Source/Storage/ManifestSink.h"
 

@@ -1,5 +1,5 @@
 #include "Source/Storage/MemArchive.h"
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/ArchiveNames.h"
 #include "Source/Storage/AsyncIOManager.h"
 #include "Source/Storage/IResourceManager.h"

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Lock.h"
-#include "Source/Common/MD5.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Formats/MD5.h"
 #include "Source/Storage/DataArchive.h"
 
 namespace Tessik

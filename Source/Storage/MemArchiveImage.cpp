@@ -2,9 +2,9 @@
 // dictionary record, whose items give every resource's place in the image.
 // Every extent is checked against the image before an entry points into it.
 #include "Source/Storage/MemArchive.h"
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Compression.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/PackFormat.h"
 #include "Source/Storage/ResourceName.h"
 

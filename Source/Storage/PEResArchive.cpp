@@ -1,6 +1,6 @@
 #include "Source/Storage/PEResArchive.h"
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/System.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/System/System.h"
 #include "Source/Storage/ArchiveNames.h"
 #include "Source/Storage/PEResStream.h"
 

@@ -5,7 +5,7 @@
 // 4, 5, 8 and 9 run under the storage lock.
 #pragma once
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/DataArchive.h"
 
 namespace Tessik

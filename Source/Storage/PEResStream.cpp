@@ -1,10 +1,10 @@
 #include "Source/Storage/PEResStream.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Compression.h"
-#include "Source/Common/IOCounter.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Files/IOCounter.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/IDataArchive.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include "Source/Storage/PackArchive.h"
 
 #include "Common/Array.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/ArchiveNames.h"
 #include "Source/Storage/PackFormat.h"
 #include "Source/Storage/PackStream.h"

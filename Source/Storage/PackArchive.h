@@ -10,8 +10,8 @@
 // its queued bytes and the write handle, never the directory.
 #pragma once
 
-#include "Source/Common/File.h"
-#include "Source/Common/Lock.h"
+#include "Source/Common/Files/File.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/DataArchive.h"
 #include "Source/Storage/PackDirectory.h"
 

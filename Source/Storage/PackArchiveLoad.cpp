@@ -2,9 +2,9 @@
 // trailer, or by scanning the records when there is no consistent dictionary.
 #include "Source/Storage/PackArchive.h"
 
-#include "Source/Common/Compression.h"
-#include "Source/Common/Memory.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/FileMapping.h"
 #include "Source/Storage/PackFormat.h"
 #include "Source/Storage/PackSource.h"

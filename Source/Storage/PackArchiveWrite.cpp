@@ -2,11 +2,11 @@
 // merging free blocks, and the dictionary written at close.
 #include "Source/Storage/PackArchive.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Compression.h"
-#include "Source/Common/DiskSpace.h"
-#include "Source/Common/Memory.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Files/DiskSpace.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/ArchiveNames.h"
 #include "Source/Storage/AsyncIOManager.h"
 #include "Source/Storage/IResourceManager.h"

@@ -1,6 +1,6 @@
 #include "Source/Storage/PackDirectory.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Common/QuickSort.h"
 #include "Source/Storage/PackFormat.h"
 

@@ -15,8 +15,8 @@
 // and per free block {0xFFFFFFFF, offset, L}.
 #pragma once
 
-#include "Source/Common/MD5.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

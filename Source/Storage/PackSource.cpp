@@ -1,6 +1,6 @@
 #include "Source/Storage/PackSource.h"
 
-#include "Source/Common/File.h"
+#include "Source/Common/Files/File.h"
 
 namespace Tessik
 {

@@ -4,7 +4,7 @@
 // owner; no lock (loading runs under the storage lock).
 #pragma once
 
-#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

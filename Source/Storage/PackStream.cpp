@@ -1,6 +1,6 @@
 #include "Source/Storage/PackStream.h"
 
-#include "Source/Common/File.h"
+#include "Source/Common/Files/File.h"
 #include "Source/Storage/IDataArchive.h"
 
 namespace Tessik

@@ -1,8 +1,8 @@
 #include "Source/Storage/ResourceCache.h"
 
-#include "Source/Common/MonitorWindow.h"
-#include "Source/Common/Registry.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/MonitorWindow.h"
+#include "Source/Common/System/Registry.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/ResourceCacheFactory.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 

@@ -1,6 +1,6 @@
 // The object table: lookups, additions, releases, expiry and clearing.
 #include "Source/Storage/ResourceCache.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 namespace Tessik
 {

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Lock.h"
-#include "Source/Common/Thread.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Threads/Thread.h"
 #include "Source/Storage/IResourceDownloader.h"
 #include "Source/Storage/ResourceDownloadTask.h"
 

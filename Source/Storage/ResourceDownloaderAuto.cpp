@@ -1,9 +1,9 @@
 // The automatic download: every manifest entry missing locally is fetched in
 // the background, a few at a time, each finished file making room for more.
 #include "Source/Storage/ResourceDownloader.h"
-#include "Source/Common/PathValidator.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Files/PathValidator.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/IFileDownloader.h"
 #include "Source/Storage/IResourceManager.h"
 

@@ -1,8 +1,8 @@
 // The files of download tasks: one by name, or every needed manifest entry.
 #include "Source/Storage/ResourceDownloader.h"
-#include "Source/Common/PathValidator.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Files/PathValidator.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/IFileDownloader.h"
 #include "Source/Storage/IResourceManager.h"
 

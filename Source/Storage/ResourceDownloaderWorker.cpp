@@ -1,9 +1,9 @@
 // The worker's part of a task's completion: the calls that are not deferred,
 // the preload groups and the minimum time.
 #include "Source/Storage/ResourceDownloader.h"
-#include "Source/Common/Clock.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/IResourceCache.h"
 #include "Source/Storage/IResourceManager.h"
 

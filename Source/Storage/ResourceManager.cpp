@@ -1,6 +1,6 @@
 #include "Source/Storage/ResourceManager.h"
-#include "Source/Common/Registry.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Registry.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/AsyncIOManager.h"
 #include "Source/Storage/FileArchive.h"
 #include "Source/Storage/ResourceManagerFactory.h"

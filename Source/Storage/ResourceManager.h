@@ -12,8 +12,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Lock.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Storage/AliasTable.h"
 #include "Source/Storage/DirectoryTree.h"
 #include "Source/Storage/IDataArchive.h"

@@ -1,6 +1,6 @@
 #include "Source/Storage/ResourceManager.h"
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/AsyncIOManager.h"
 
 namespace Tessik

@@ -1,5 +1,5 @@
 #include "Source/Storage/ResourceManager.h"
-#include "Source/Common/FileSystem.h"
+#include "Source/Common/Files/FileSystem.h"
 #include "Source/Storage/FileArchive.h"
 #include "Source/Storage/ResourceName.h"
 

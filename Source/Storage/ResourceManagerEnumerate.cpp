@@ -1,6 +1,6 @@
 #include "Source/Storage/ResourceManager.h"
-#include "Source/Common/FileFinder.h"
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Files/FileFinder.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
 #include "Source/Storage/ResourceManagerHook.h"
 
-#include "Source/Common/StorageHook.h"
+#include "Source/Common/Files/StorageHook.h"
 #include "Source/Storage/IResourceManager.h"
 
 namespace Tessik

@@ -1,4 +1,4 @@
-// The storage hook of this module (Common/StorageHook.h): the foundation's I/O
+// The storage hook of this module (Source/Common/Files/StorageHook.h): the foundation's I/O
 // counts and debug-file requests go to the published resource manager
 // (GetResourceManagerSingleton), when there is one.
 #pragma once

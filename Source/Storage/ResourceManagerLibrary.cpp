@@ -3,14 +3,14 @@
 // reference-counted and kept until the manager is destroyed; and the debug
 // symbol files that crash reports want beside the program.
 #include "Source/Storage/ResourceManager.h"
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/Library.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/System.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Modules/Library.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/System/System.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Storage/LibraryCopy.h"
 
 namespace Tessik

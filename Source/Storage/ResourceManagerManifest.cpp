@@ -1,5 +1,5 @@
 #include "Source/Storage/ResourceManager.h"
-#include "Source/Common/TextReader.h"
+#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/ManifestBinary.h"
 #include "Source/Storage/ManifestFile.h"
 #include "Source/Storage/ManifestText.h"

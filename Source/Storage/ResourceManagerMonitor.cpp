@@ -2,8 +2,8 @@
 // operations dispatched and the opens, reads and writes between refreshes.
 #include "Source/Storage/ResourceManager.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/MonitorWindow.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Diagnostics/MonitorWindow.h"
 
 namespace Tessik
 {

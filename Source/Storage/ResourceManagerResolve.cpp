@@ -1,5 +1,5 @@
 #include "Source/Storage/ResourceManager.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/ResourceName.h"
 
 namespace Tessik

@@ -1,8 +1,8 @@
 #include "Source/Storage/ResourceName.h"
-#include "Source/Common/PathValidator.h"
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Files/PathValidator.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 
 namespace Tessik
 {

@@ -4,7 +4,7 @@
 // cut short onto another name. Free of shared state; any thread.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Storage/ArchiveNames.h"
 

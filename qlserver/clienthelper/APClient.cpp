@@ -1,7 +1,7 @@
 // APClient: construction and the receive dispatch.
 #include "qlserver/clienthelper/APClient.h"
 
-#include "Source/Common/System.h"
+#include "Source/Common/System/System.h"
 
 namespace QLClientHelper1
 {

@@ -2,7 +2,7 @@
 // its own fields give before it is read.
 #include "qlserver/clienthelper/APClient.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 
 #include "qlserver/clienthelper/AccountNameList.h"
 #include "qlserver/clienthelper/ClientFramework.h"

@@ -1,8 +1,8 @@
 // APClient: the login request, its password field and its time-out.
 #include "qlserver/clienthelper/APClient.h"
 
-#include "Source/Common/Memory.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include "qlserver/clienthelper/ClientFramework.h"
 #include "qlserver/clienthelper/LobbyDefaults.h"

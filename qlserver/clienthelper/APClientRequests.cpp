@@ -2,9 +2,9 @@
 // servers with its send line.
 #include "qlserver/clienthelper/APClient.h"
 
-#include "Source/Common/Memory.h"
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include "qlserver/clienthelper/AccountNameList.h"
 #include "qlserver/clienthelper/ClientFramework.h"

@@ -10,8 +10,8 @@
 #include "qlserver/clienthelper/AccountRecords.h"
 #include "qlserver/clienthelper/IPCMessages.h"
 
-#include "Source/Common/Memory.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Text/String.h"
 
 #include <stddef.h>
 

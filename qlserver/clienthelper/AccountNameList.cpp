@@ -1,6 +1,6 @@
 #include "qlserver/clienthelper/AccountNameList.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 
 namespace QLClientHelper1
 {

@@ -1,9 +1,9 @@
 #include "qlserver/clienthelper/AccountPassword.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/Memory.h"
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 namespace QLClientHelper1
 {

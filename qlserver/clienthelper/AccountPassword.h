@@ -5,7 +5,7 @@
 // the executable. Nothing here writes a password anywhere else.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace QLClientHelper1

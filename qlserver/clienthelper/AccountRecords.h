@@ -4,7 +4,7 @@
 // the user gets them (texts as engine strings).
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 #include <stddef.h>

@@ -2,8 +2,8 @@
 // wiring of the user's callbacks and log into every part.
 #include "qlserver/clienthelper/ClientFramework.h"
 
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/INetworkManager.h"
 #include "Utils/NullLog.h"
 

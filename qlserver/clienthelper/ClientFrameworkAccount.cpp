@@ -2,7 +2,7 @@
 // framework: request serials, the session and the account-name cache.
 #include "qlserver/clienthelper/ClientFramework.h"
 
-#include "Source/Common/Math.h"
+#include "Source/Common/System/Math.h"
 
 namespace QLClientHelper1
 {

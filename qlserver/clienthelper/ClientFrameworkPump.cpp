@@ -2,7 +2,7 @@
 // network events.
 #include "qlserver/clienthelper/ClientFramework.h"
 
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/INetworkManager.h"
 
 namespace QLClientHelper1

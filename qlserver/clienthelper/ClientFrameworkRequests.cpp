@@ -3,7 +3,7 @@
 // index server go to the link, those of the services to their clients.
 #include "qlserver/clienthelper/ClientFramework.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include "qlserver/clienthelper/APClient.h"
 #include "qlserver/clienthelper/SPClient.h"

@@ -6,7 +6,7 @@
 // order below is a binary contract.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace ClientHelpClass

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/Address.h"
 #include "Protocol/QLUID.h"

@@ -2,8 +2,8 @@
 // log and the receiver, the factory, and the plain accessors.
 #include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Source/Common/Memory.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 namespace QLClientHelper1
 {

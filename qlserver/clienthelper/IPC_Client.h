@@ -9,7 +9,7 @@
 
 #include "Common/Array.h"
 #include "Common/Hash.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 
 #include "qlserver/clienthelper/IErrorMsg.h"
 #include "qlserver/clienthelper/IIPC_Client.h"

@@ -3,9 +3,9 @@
 // the reading.
 #include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/TextReader.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Text/TextReader.h"
 
 namespace QLClientHelper1
 {

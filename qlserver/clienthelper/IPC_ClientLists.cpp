@@ -3,7 +3,7 @@
 // count; the link keeps at most five of them.
 #include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Utils/LSArray.h"
 
 #include <stddef.h>

@@ -2,8 +2,8 @@
 // server.
 #include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "qlserver/clienthelper/ServiceNames.h"
 
 #include <stdarg.h>

@@ -3,7 +3,7 @@
 // and statistics).
 #include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "qlserver/clienthelper/ServiceNames.h"
 
 namespace QLClientHelper1

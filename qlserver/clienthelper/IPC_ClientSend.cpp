@@ -2,8 +2,8 @@
 // statistics queries and the text report.
 #include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Source/Common/Memory.h"
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 namespace QLClientHelper1
 {

@@ -2,7 +2,7 @@
 // or changed their state.
 #include "qlserver/clienthelper/IPC_Client.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "qlserver/clienthelper/ServiceNames.h"
 
 namespace QLClientHelper1

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 #include "qlserver/clienthelper/CP/ChatRecords.h"

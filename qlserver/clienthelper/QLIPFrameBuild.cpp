@@ -1,6 +1,6 @@
 #include "Protocol/QLIPFrames.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 
 namespace QLFC
 {

@@ -1,6 +1,6 @@
 #include "Protocol/QLIPOlderFrames.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Protocol/QLIPFrames.h"
 
 namespace QLFC

@@ -2,8 +2,8 @@
 // registered processors, the timers and the local QLUID.
 #include "qlserver/clienthelper/QLIPProcessor.h"
 
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/NetworkStatistics.h"
 
 #include "qlserver/clienthelper/QLIPSessionCallbacks.h"

@@ -2,7 +2,7 @@
 // and the report of each result.
 #include "qlserver/clienthelper/QLIPProcessor.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 
 namespace QLFC
 {

@@ -1,7 +1,7 @@
 // What the processor tells about its connections, addresses and counters.
 #include "qlserver/clienthelper/QLIPProcessor.h"
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 
 namespace QLFC
 {

@@ -1,6 +1,6 @@
 #include "qlserver/clienthelper/QLIPSessionCallbacks.h"
 
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Singletons.h"
 
 #include "qlserver/clienthelper/QLIPProcessor.h"
 

@@ -1,6 +1,6 @@
 #include "qlserver/clienthelper/QLIPTimers.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 
 namespace QLFC
 {

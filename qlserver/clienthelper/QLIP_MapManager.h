@@ -6,7 +6,7 @@
 
 #include "qlserver/clienthelper/IQLIP_MapManager.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Utils/LSHash.h"
 
 namespace QLFC

@@ -1,7 +1,7 @@
 #include "Protocol/QLUID.h"
 
-#include "Source/Common/Memory.h"
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 namespace QLFC
 {

@@ -1,6 +1,6 @@
 #include "qlserver/clienthelper/ServiceNames.h"
 
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 namespace QLClientHelper1
 {

@@ -6,9 +6,9 @@
 #include "qlserver/clienthelper/CP/ChatMessages.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Memory.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include <new>
 

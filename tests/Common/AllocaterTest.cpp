@@ -1,6 +1,6 @@
 // Tessik::Allocater: page sizing, first-fit chunks with the split rule, the
 // chunk layout, and reuse after Reset.
-#include "Source/Common/Allocater.h"
+#include "Source/Common/Memory/Allocater.h"
 
 #include <gtest/gtest.h>
 

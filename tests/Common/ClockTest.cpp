@@ -1,6 +1,6 @@
 // The engine clock as every test program runs it: frozen at the start, moved
 // only by the test.
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -3,7 +3,7 @@
 // the engine (FixedHash buckets, string tables, package lists) relies on.
 #include "Common/Array.h"
 #include "Common/Pair.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // of the fixed table with text and digest keys.
 #include "Common/FixedHash.h"
 #include "Common/Hash.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Text/String.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // insertion and removal at either end and in the middle, and subtree deletion.
 #include "Common/Link.h"
 #include "Common/List.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/Tree.h"
 
 #include <gtest/gtest.h>

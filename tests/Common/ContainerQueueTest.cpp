@@ -1,7 +1,7 @@
 // Tessik::Queue: first-in first-out order through growth, also when the ring
 // has wrapped, and the slot checks of the absolute access.
 #include "Common/Queue.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 
 #include <gtest/gtest.h>
 

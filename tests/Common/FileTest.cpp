@@ -1,9 +1,9 @@
 // The file handle wrapper: short reads, sizes, positions, attributes and the
 // delete-on-close share bit.
-#include "Source/Common/File.h"
-#include "Source/Common/FileFinder.h"
-#include "Source/Common/ScopedCurrentDir.h"
-#include "Source/Common/FileSystem.h"
+#include "Source/Common/Files/File.h"
+#include "Source/Common/Files/FileFinder.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/Files/FileSystem.h"
 
 #include "tests/Support/TestProcess.h"
 

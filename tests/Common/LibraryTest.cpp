@@ -2,9 +2,9 @@
 // engine's own loader from a file image in memory (placement, relocation,
 // imports by name and by ordinal, the entry point, exports) with damaged
 // images that must fail without a crash.
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/Library.h"
-#include "Source/Common/System.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Modules/Library.h"
+#include "Source/Common/System/System.h"
 
 #include "tests/Common/LibraryTestImage.h"
 #include "tests/Support/ScopedVariable.h"

@@ -1,6 +1,6 @@
 #include "tests/Common/LibraryTestImage.h"
 
-#include "Source/Common/System.h"
+#include "Source/Common/System/System.h"
 
 #include <string.h>
 

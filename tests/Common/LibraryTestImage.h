@@ -3,7 +3,7 @@
 // one field at a time.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 
 #include <windows.h>
 

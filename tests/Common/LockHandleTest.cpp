@@ -1,6 +1,6 @@
-#include "Source/Common/AutoHandle.h"
-#include "Source/Common/Event.h"
-#include "Source/Common/Mutex.h"
+#include "Source/Common/Memory/AutoHandle.h"
+#include "Source/Common/Threads/Event.h"
+#include "Source/Common/Threads/Mutex.h"
 #include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Source/Common/MarkupParser.h"
+#include "Source/Common/Formats/MarkupParser.h"
 
 #include <gtest/gtest.h>
 

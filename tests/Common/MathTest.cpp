@@ -1,7 +1,7 @@
 // The engine's random numbers: the generator on a published state, the range
 // mapping in single precision, and the cryptographic source.
-#include "Source/Common/Math.h"
-#include "Source/Common/Registry.h"
+#include "Source/Common/System/Math.h"
+#include "Source/Common/System/Registry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tessik::Memory: process-heap blocks (also behind every new and delete), the
 // reference-counted "NTBF" shared blocks, and the byte helpers at the lengths
 // where their block loops hand over to the tail loops.
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The one check of names from outside: what stays inside its folder passes,
 // everything that could leave it or name something else is refused.
-#include "Source/Common/PathValidator.h"
+#include "Source/Common/Files/PathValidator.h"
 
 #include <gtest/gtest.h>
 

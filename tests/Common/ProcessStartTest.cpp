@@ -1,7 +1,7 @@
 // Starting a child process: the registry variables blanked for the child only,
 // the program path quoted, the working folder.
-#include "Source/Common/System.h"
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System/System.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include "tests/Support/TestProcess.h"
 

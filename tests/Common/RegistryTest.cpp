@@ -1,10 +1,10 @@
 // The named-object registry: variables and the prefix rule, proxies of several
 // modules in one chain, and variables that do not point at a chain of this
 // process (inherited from a parent, damaged).
-#include "Source/Common/Registry.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/System.h"
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System/Registry.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/System/System.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include "tests/Support/ScopedVariable.h"
 

@@ -1,7 +1,7 @@
 // The release of all engine singletons: the fixed order, the exact pairs of
 // trace lines, and absent or misbehaving objects.
-#include "Source/Common/Registry.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Registry.h"
+#include "Source/Common/System/Singletons.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 

@@ -1,4 +1,4 @@
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/ScopedVariable.h"
 
-#include "Source/Common/ErrorHook.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceReport.h"
+#include "Source/Common/Diagnostics/ErrorHook.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceReport.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,5 +1,5 @@
-#include "Source/Common/CallStack.h"
-#include "Source/Common/DebugHelp.h"
+#include "Source/Common/Diagnostics/CallStack.h"
+#include "Source/Common/Diagnostics/DebugHelp.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

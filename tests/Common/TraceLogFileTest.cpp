@@ -1,8 +1,8 @@
 #include "tests/Common/TraceFixtureRun.h"
 
-#include "Source/Common/LogFile.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceFiles.h"
+#include "Source/Common/Diagnostics/LogFile.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceFiles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

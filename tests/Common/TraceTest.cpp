@@ -1,8 +1,8 @@
 #include "tests/Support/DebugOutputCapture.h"
 
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceObject.h"
-#include "Source/Common/TraceRegistry.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceObject.h"
+#include "Source/Common/Diagnostics/TraceRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceObject.h"
-#include "Source/Common/TraceRegistry.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceObject.h"
+#include "Source/Common/Diagnostics/TraceRegistry.h"
 #include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>

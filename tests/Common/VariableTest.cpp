@@ -1,5 +1,5 @@
 // Typed-variable trees: paths, creation, arrays, values and type names.
-#include "Source/Common/Variable.h"
+#include "Source/Common/Formats/Variable.h"
 
 #include <gtest/gtest.h>
 

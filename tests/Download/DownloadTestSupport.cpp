@@ -1,5 +1,5 @@
 #include "tests/Download/DownloadTestSupport.h"
-#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 #include "tests/Support/GenerousWait.h"
 

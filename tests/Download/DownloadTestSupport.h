@@ -3,8 +3,8 @@
 // server, checksums as the manifest gives them, and a bounded wait.
 #pragma once
 
-#include "Source/Common/MD5.h"
-#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Storage/IResourceManager.h"
 
 #include "tests/Support/TestProcess.h"

@@ -5,8 +5,8 @@
 // and checksums, and the manifest check passes.
 #include "tests/Download/DownloadTestSupport.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/TextReader.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Text/TextReader.h"
 #include "Source/Network/BT/BTDownloader.h"
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/BT/ITrackerRole.h"

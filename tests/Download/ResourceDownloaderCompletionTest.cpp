@@ -2,7 +2,7 @@
 // slices of 50 ms, the other calls and the minimum time on the worker, and
 // releases while the worker holds a task or has one queued.
 #include "tests/Download/ResourceDownloaderFixture.h"
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 
 #include <gtest/gtest.h>
 

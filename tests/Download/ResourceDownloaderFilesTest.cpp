@@ -1,7 +1,7 @@
 // The files of download tasks: names checked and lower-cased, duplicates,
 // order, stale local copies, the manifest's needed entries, releases.
 #include "tests/Download/ResourceDownloaderFixture.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/ResourceDownloaderFactory.h"
 
 #include <gtest/gtest.h>

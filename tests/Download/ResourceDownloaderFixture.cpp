@@ -1,6 +1,6 @@
 #include "tests/Download/ResourceDownloaderFixture.h"
-#include "Source/Common/Clock.h"
-#include "Source/Common/TextReader.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/ResourceCacheFactory.h"
 #include "Source/Storage/ResourceDownloaderFactory.h"
 

@@ -3,7 +3,7 @@
 // for the time of the group, and finishes the task afterwards.
 #include "tests/Download/ResourceDownloaderFixture.h"
 
-#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 #include "tests/Storage/TessikRenderDevice.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // downloader's values at most every 100 ms, kept below 1.0 until every file
 // is complete, never falling, held while paused.
 #include "tests/Download/ResourceDownloaderFixture.h"
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/Network/ConnectionFixture.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Network/Packet.h"
 
 namespace ConnectionTest

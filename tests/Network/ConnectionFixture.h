@@ -5,7 +5,7 @@
 // context records the events a session would raise.
 #pragma once
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/BufferManager.h"
 #include "Source/Network/Connection.h"
 #include "Source/Network/ConnectionContext.h"

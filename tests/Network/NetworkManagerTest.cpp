@@ -3,7 +3,7 @@
 #include "tests/Network/NetworkTestSupport.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/IFileDownloader.h"
 
 #include <gtest/gtest.h>

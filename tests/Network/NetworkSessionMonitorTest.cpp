@@ -3,7 +3,7 @@
 // session.
 #include "tests/Network/SessionFixture.h"
 
-#include "Source/Common/MonitorWindow.h"
+#include "Source/Common/Diagnostics/MonitorWindow.h"
 #include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The process-wide counter block and its report, and a session's bucketed
 // history.
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/NetworkStatistic.h"
 #include "Source/Network/NetworkStatistics.h"

@@ -3,7 +3,7 @@
 // callbacks recorded per test, and a small session for the event tests.
 #pragma once
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/AddressParser.h"
 #include "Source/Network/NetworkManager.h"
 #include "Source/Network/SessionCore.h"

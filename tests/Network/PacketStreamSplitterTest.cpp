@@ -1,7 +1,7 @@
 // Cutting a TCP byte stream back into packets.
 #include "tests/Network/ConnectionFixture.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Network/PacketBuilder.h"
 #include "Source/Network/PacketStreamSplitter.h"
 #include "Source/Network/TCPConnection.h"

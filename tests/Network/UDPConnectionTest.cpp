@@ -5,7 +5,7 @@
 // malformed datagrams.
 #include "tests/Network/UDPWireFixture.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/NATHelperPackets.h"
 #include "Source/Network/PacketBuilder.h"
 #include "Source/Network/UDPPacketMerger.h"

@@ -1,6 +1,6 @@
 #include "tests/Network/UDPTestSupport.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Network/PacketBuilder.h"
 #include "Source/Network/SocketSystem.h"
 #include "tests/Support/GenerousWait.h"

@@ -1,6 +1,6 @@
 #include "tests/Network/UDPWireFixture.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/PacketBuilder.h"
 #include "Source/Network/SocketIO.h"
 

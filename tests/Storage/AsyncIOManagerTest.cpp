@@ -3,9 +3,9 @@
 // one file, and the writes still queued at destruction.
 #include "Source/Storage/AsyncIOManager.h"
 
-#include "Source/Common/File.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/Memory.h"
+#include "Source/Common/Files/File.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/IResourceManager.h"
 #include "Source/Storage/MemStream.h"
 

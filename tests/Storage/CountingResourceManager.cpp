@@ -1,7 +1,7 @@
 #include "tests/Storage/CountingResourceManager.h"
 
-#include "Source/Common/Registry.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Registry.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/ResourceManagerHook.h"
 
 namespace StorageTest

@@ -6,7 +6,7 @@
 #include "Source/Storage/MemStream.h"
 #include "Source/Storage/PackArchive.h"
 
-#include "Source/Common/MD5.h"
+#include "Source/Common/Formats/MD5.h"
 
 #include "tests/Storage/CountingResourceManager.h"
 #include "tests/Storage/StorageTestSupport.h"

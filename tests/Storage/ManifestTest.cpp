@@ -3,8 +3,8 @@
 // the lookups.
 #include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/MD5.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Formats/MD5.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Storage/PackBytes.h"

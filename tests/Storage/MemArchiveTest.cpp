@@ -3,8 +3,8 @@
 // copy their data.
 #include "Source/Storage/MemArchive.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/MD5.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Formats/MD5.h"
 #include "Source/Storage/IDataStream.h"
 #include "Source/Storage/IResourceManager.h"
 

@@ -3,7 +3,7 @@
 // program itself, read-only slots and the enumeration.
 #include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Source/Common/FileSystem.h"
+#include "Source/Common/Files/FileSystem.h"
 #include "Source/Storage/IDataArchive.h"
 
 #include "tests/Support/ScopedVariable.h"

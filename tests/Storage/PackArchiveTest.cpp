@@ -3,9 +3,9 @@
 // fail, asynchronous writes and what deleting or closing does to them.
 #include "Source/Storage/PackArchive.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Compression.h"
-#include "Source/Common/MD5.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Formats/MD5.h"
 #include "Source/Storage/AsyncIOManager.h"
 #include "Source/Storage/IDataStream.h"
 #include "Source/Storage/IResourceManager.h"

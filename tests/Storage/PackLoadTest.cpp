@@ -4,9 +4,9 @@
 // checksums here, so the stored checksum shows which of the two was read.
 #include "Source/Storage/PackArchive.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Compression.h"
-#include "Source/Common/MD5.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Formats/MD5.h"
 #include "Source/Storage/IDataStream.h"
 
 #include "tests/Support/DebugOutputCapture.h"

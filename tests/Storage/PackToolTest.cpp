@@ -5,7 +5,7 @@
 #include "tests/Storage/PackBytes.h"
 #include "tests/Storage/PackToolRun.h"
 
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 
 #include <gtest/gtest.h>

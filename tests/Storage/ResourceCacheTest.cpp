@@ -5,8 +5,8 @@
 #include "Source/Storage/ResourceCacheFactory.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/System/Singletons.h"
 
 #include "tests/Storage/ResourceManagerFixture.h"
 #include "tests/Storage/TessikRenderDevice.h"

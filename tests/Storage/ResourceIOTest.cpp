@@ -3,10 +3,10 @@
 // completion flag), copies and moves between archives, and the checks.
 #include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Compression.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Storage/IDataStream.h"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 // what is left behind at shutdown.
 #include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/Library.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/System.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Modules/Library.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/System/System.h"
 #include "Source/Storage/LibraryCopy.h"
 
 #include "tests/Support/DebugOutputCapture.h"

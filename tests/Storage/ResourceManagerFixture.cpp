@@ -1,7 +1,7 @@
 #include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/TextReader.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Text/TextReader.h"
 
 #include "tests/Storage/PackBytes.h"
 

@@ -3,7 +3,7 @@
 // for files, manifests and resolved names.
 #pragma once
 
-#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Storage/ResourceManager.h"
 
 #include "tests/Storage/StorageTestSupport.h"

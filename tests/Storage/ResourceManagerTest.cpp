@@ -5,9 +5,9 @@
 #include "Source/Storage/ResourceManager.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/TraceRegistry.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/TraceRegistry.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Storage/CountingResourceManager.h"

@@ -3,7 +3,7 @@
 // " Cache " of its objects, their size, hits and misses.
 #include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Source/Common/MonitorWindow.h"
+#include "Source/Common/Diagnostics/MonitorWindow.h"
 #include "Source/Storage/ResourceCache.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/Storage/StorageTestSupport.h"
 
-#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Storage/IDataArchive.h"
 #include "Source/Storage/IDataStream.h"
 #include "tests/Support/GenerousWait.h"

@@ -2,7 +2,7 @@
 // storage lock the archives share, and waiting for a completion flag.
 #pragma once
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Common/TessikTypes.h"
 
 #include "tests/Support/TestProcess.h"

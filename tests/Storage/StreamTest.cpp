@@ -4,10 +4,10 @@
 #include "Source/Storage/MemStream.h"
 #include "Source/Storage/PEResStream.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Compression.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/AsyncIOManager.h"
 #include "Source/Storage/IDataArchive.h"
 

@@ -1,7 +1,7 @@
 #include "tests/Storage/TessikRenderDevice.h"
 
-#include "Source/Common/Registry.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Registry.h"
+#include "Source/Common/System/Singletons.h"
 
 namespace StorageTest
 {

@@ -1,6 +1,6 @@
 // The entry of every test program: the engine clock is frozen before the
 // first test, so that time moves only where a test advances it.
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 
 #include <gtest/gtest.h>
 

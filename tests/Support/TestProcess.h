@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 
 #include <windows.h>
 

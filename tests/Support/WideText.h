@@ -2,7 +2,7 @@
 // failure messages.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 
 #include <string>
 

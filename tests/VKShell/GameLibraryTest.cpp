@@ -8,12 +8,12 @@
 #include "VKShell/VKShellDialog.h"
 #include "VKShell/VKShellWindow.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/Library.h"
-#include "Source/Common/ScopedCurrentDir.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/System.h"
-#include "Source/Common/TextReader.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Modules/Library.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/System/System.h"
+#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/ResourceManager.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 

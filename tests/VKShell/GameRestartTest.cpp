@@ -6,9 +6,9 @@
 #include "tests/VKShell/ShellTestSupport.h"
 #include "VKShell/VKShellDialog.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/System.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/System/System.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/ScopedVariable.h"
 #include "tests/Support/TestProcess.h"

@@ -4,8 +4,8 @@
 // helper file behind, whatever the command line held.
 #include "tests/VKShell/LauncherPath.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/System.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/System/System.h"
 #include "tests/Support/TestProcess.h"
 #include "tests/Support/GenerousWait.h"
 

@@ -1,7 +1,7 @@
 // The built launcher as the test programs find it.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 
 namespace VKShellTest
 {

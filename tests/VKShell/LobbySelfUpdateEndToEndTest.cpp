@@ -9,7 +9,7 @@
 #include "tests/VKShell/ShellTestSupport.h"
 #include "tests/VKShell/VersionServers.h"
 
-#include "Source/Common/FileSystem.h"
+#include "Source/Common/Files/FileSystem.h"
 #include "tools/Lobby/IndexServerStandIn.h"
 #include "Source/Network/INetworkManager.h"
 #include "tests/Support/GenerousWait.h"

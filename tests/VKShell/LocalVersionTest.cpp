@@ -5,11 +5,11 @@
 #include "VKShell/VKShellContext.h"
 #include "VKShell/VKShellUpdateManifest.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/ScopedCurrentDir.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 
 #include "tests/Support/DebugOutputCapture.h"

@@ -5,10 +5,10 @@
 #include "VKShell/VKShellISList.h"
 #include "VKShell/VKShellPassword.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/ScopedCurrentDir.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 
 #include "tests/Support/TestProcess.h"

@@ -12,9 +12,9 @@
 #include "VKShell/VKShellWindow.h"
 
 #include "tests/Download/ResourceDownloaderFixture.h"
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Clock.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/INetworkManager.h"
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/WideText.h"

@@ -1,9 +1,9 @@
 #include "tests/VKShell/ShellTestSupport.h"
 #include "tests/VKShell/LauncherPath.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/System.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/System/System.h"
 #include "tests/Support/TestProcess.h"
 #include "tests/Support/GenerousWait.h"
 

@@ -3,7 +3,7 @@
 // launcher processes of the end-to-end tests leave.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/Address.h"
 

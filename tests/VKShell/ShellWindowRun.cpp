@@ -2,7 +2,7 @@
 #include "VKShell/VKShellDialog.h"
 #include "VKShell/VKShellWindow.h"
 
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 #include "tests/Support/GenerousWait.h"
 

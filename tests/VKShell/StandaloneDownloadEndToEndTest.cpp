@@ -8,7 +8,7 @@
 #include "tests/VKShell/ShellTestSupport.h"
 #include "tests/VKShell/VersionServers.h"
 
-#include "Source/Common/FileSystem.h"
+#include "Source/Common/Files/FileSystem.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/ScopedVariable.h"
 #include "tests/Support/TestProcess.h"

@@ -8,7 +8,7 @@
 #include "VKShell/VKShellUpdateTasks.h"
 
 #include "tests/Download/ResourceDownloaderFixture.h"
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "tests/Support/TestProcess.h"
 #include "tests/Support/WideText.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/Library.h"
-#include "Source/Common/ScopedCurrentDir.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/System.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Modules/Library.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/System/System.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/INetworkManager.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 

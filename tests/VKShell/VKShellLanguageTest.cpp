@@ -4,9 +4,9 @@
 #include "VKShell/VKShellContext.h"
 #include "VKShell/VKShellLanguage.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/ScopedCurrentDir.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/IResourceManager.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 #include "tests/Support/TestProcess.h"

@@ -5,7 +5,7 @@
 #include "VKShell/VKShellControlMarkup.h"
 #include "VKShell/VKShellWindow.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/INetworkManager.h"
 
 #include "tests/Support/DebugOutputCapture.h"

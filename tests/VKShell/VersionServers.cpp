@@ -2,8 +2,8 @@
 #include "tests/VKShell/LauncherPath.h"
 #include "tests/VKShell/ShellTestSupport.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/System.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/System/System.h"
 #include "tests/Support/GenerousWait.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 // ports the system chose.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "tests/Support/TestProcess.h"
 

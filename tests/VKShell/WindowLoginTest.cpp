@@ -6,7 +6,7 @@
 #include "tests/VKShell/LauncherPath.h"
 #include "tests/VKShell/ShellTestSupport.h"
 
-#include "Source/Common/FileSystem.h"
+#include "Source/Common/Files/FileSystem.h"
 #include "tests/Support/ScopedVariable.h"
 #include "tests/Support/TestProcess.h"
 #include "tests/Support/GenerousWait.h"

@@ -2,9 +2,9 @@
 // requests' bytes, and the answers with their length checks.
 #include "tests/qlserver/AccountFixture.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/System.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/System/System.h"
 #include "qlserver/clienthelper/AccountPassword.h"
 #include "qlserver/clienthelper/LobbyDefaults.h"
 

@@ -1,6 +1,6 @@
 #include "tests/qlserver/AccountFixture.h"
 
-#include "Source/Common/MD5.h"
+#include "Source/Common/Formats/MD5.h"
 #include "tests/qlserver/QLTestSupport.h"
 
 #include <cwchar>

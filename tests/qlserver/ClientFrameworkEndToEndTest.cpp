@@ -6,7 +6,7 @@
 #include "tests/qlserver/AccountFixture.h"
 #include "tests/qlserver/FrameworkFakes.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "tools/Lobby/IndexServerStandIn.h"
 #include "Source/Network/INetworkManager.h"
 #include "qlserver/clienthelper/IClientFramework.h"

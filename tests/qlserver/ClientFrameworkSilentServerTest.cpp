@@ -8,7 +8,7 @@
 #include "tests/qlserver/IPCLinkTestSupport.h"
 #include "tests/qlserver/ScriptedLobbyServer.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/INetworkManager.h"
 #include "Source/Network/INetworkSession.h"
 #include "Protocol/QLIPFrames.h"

@@ -1,7 +1,7 @@
 #include "tests/qlserver/FrameworkFixture.h"
 #include "tests/qlserver/QLTestSupport.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "tests/qlserver/FrameworkFakes.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Text/StringFormatter.h"
 #include "tests/Support/GenerousWait.h"
 #include "Source/Network/AddressText.h"
 

@@ -3,7 +3,7 @@
 // connection.
 #include "tests/qlserver/IPCLinkTestSupport.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Protocol/QLIPFrames.h"
 #include "qlserver/clienthelper/IPC_Client.h"
 

@@ -3,7 +3,7 @@
 // the current folder are not touched.
 #include "qlserver/clienthelper/IIPC_Client.h"
 
-#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
 #include "tests/Support/LoopbackHttpServer.h"
 #include "tests/Support/TestProcess.h"
 

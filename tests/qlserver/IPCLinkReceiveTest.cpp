@@ -3,7 +3,7 @@
 // test. Each case names the events the link raises and one line it writes.
 #include "tests/qlserver/IPCLinkTestSupport.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 
 #include <zlib.h>
 

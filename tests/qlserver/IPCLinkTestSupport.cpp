@@ -1,7 +1,7 @@
 #include "tests/qlserver/IPCLinkTestSupport.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Text/StringFormatter.h"
 #include "Protocol/QLIPFrames.h"
 
 #include <stdarg.h>

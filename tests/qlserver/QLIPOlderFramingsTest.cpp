@@ -3,7 +3,7 @@
 // and frames cut short, which must never be read past their end.
 #include "tests/qlserver/QLIPTestFixture.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
 #include "qlserver/clienthelper/QLIPProcessor.h"

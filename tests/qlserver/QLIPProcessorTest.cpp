@@ -2,7 +2,7 @@
 // module calls it: by slot.
 #include "tests/qlserver/QLIPTestFixture.h"
 
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Singletons.h"
 #include "Protocol/QLIPFrames.h"
 #include "Utils/NullQLLog.h"
 

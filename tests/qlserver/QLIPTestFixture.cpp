@@ -1,7 +1,7 @@
 #include "tests/qlserver/QLIPTestFixture.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/System/Singletons.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
 #include "tests/Support/GenerousWait.h"

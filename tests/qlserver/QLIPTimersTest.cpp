@@ -2,7 +2,7 @@
 // timer per run, and removal of the one cached as next.
 #include "qlserver/clienthelper/QLIPTimers.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 
 #include <gtest/gtest.h>
 

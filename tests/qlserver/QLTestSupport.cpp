@@ -1,6 +1,6 @@
 #include "tests/qlserver/QLTestSupport.h"
 
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // online names, and the account-name cache that both name lists fill.
 #include "tests/qlserver/AccountFixture.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/qlserver/ScriptedLobbyServer.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/System/Singletons.h"
 #include "Protocol/QLIPFrames.h"
 
 using namespace QLFC::QLIP;

@@ -1,6 +1,6 @@
 #include "tests/qlserver/TimeOutFakes.h"
 
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include <stdarg.h>
 

@@ -7,7 +7,7 @@
 #include "tests/qlserver/QLTestSupport.h"
 #include "tests/qlserver/TimeOutFakes.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 
 #include <gtest/gtest.h>
 

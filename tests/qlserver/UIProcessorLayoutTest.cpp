@@ -4,7 +4,7 @@
 // itself in one refusal line, which shows which one a slot reached.
 #include "tests/qlserver/FrameworkFixture.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include "tests/qlserver/QLTestSupport.h"
 

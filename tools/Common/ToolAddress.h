@@ -1,7 +1,7 @@
 // ToolCommon::ReadAddress: an address of a tool's command line.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/Address.h"
 

@@ -2,7 +2,7 @@
 // reading of "--option value" pairs that every tool's options follow.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace ToolCommon

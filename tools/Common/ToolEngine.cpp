@@ -3,8 +3,8 @@
 #include "tools/Common/ConsoleStop.h"
 #include "tools/Common/ToolOutput.h"
 
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/NetworkManager.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 

@@ -3,7 +3,7 @@
 // path followed by the manifest's file name or by "package\file").
 #include "tools/Common/VersionsFolder.h"
 
-#include "Source/Common/FileFinder.h"
+#include "Source/Common/Files/FileFinder.h"
 #include "Source/Network/BT/IBTSession.h"
 #include "Source/Storage/IDataArchive.h"
 #include "Source/Storage/IResourceManager.h"

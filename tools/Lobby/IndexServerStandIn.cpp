@@ -1,6 +1,6 @@
 #include "tools/Lobby/IndexServerStandIn.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/AddressParser.h"
 #include "Source/Network/INetworkManager.h"
 #include "Source/Network/INetworkSession.h"

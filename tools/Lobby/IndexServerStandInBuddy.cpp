@@ -3,7 +3,7 @@
 // the server's data.
 #include "tools/Lobby/IndexServerStandIn.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 
 namespace LobbyStandIn
 {

@@ -3,7 +3,7 @@
 // answer goes to the peer it names as the server's data.
 #include "tools/Lobby/IndexServerStandIn.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 
 #include <cstring>
 

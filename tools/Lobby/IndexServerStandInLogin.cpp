@@ -4,7 +4,7 @@
 // next user id and lobby identity, so that clients can meet in a room.
 #include "tools/Lobby/IndexServerStandIn.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 
 namespace LobbyStandIn
 {

@@ -14,7 +14,7 @@
 // command line.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 #include <string>

@@ -7,7 +7,7 @@
 //   VKPackTool check PACK PACKAGE MANIFEST
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "tools/Common/ToolOutput.h"
 

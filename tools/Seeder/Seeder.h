@@ -17,7 +17,7 @@
 // or log in at the tracker, 2 for a wrong command line.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/Address.h"
 #include "tools/Common/ToolCommandLine.h"

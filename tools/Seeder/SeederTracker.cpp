@@ -6,7 +6,7 @@
 #include "tools/Common/FreePort.h"
 #include "tools/Common/ToolOutput.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/AddressText.h"
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/INetworkManager.h"

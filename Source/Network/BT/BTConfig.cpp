@@ -1,8 +1,8 @@
 #include "Source/Network/BT/BTConfig.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/Variable.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Formats/Variable.h"
 
 namespace Tessik
 {

@@ -2,7 +2,7 @@
 // with the download and upload budgets in bytes per second.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -4,8 +4,8 @@
 // failed link starts the measuring again.
 #include "Source/Network/BT/BTDownloader.h"
 
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/INetworkManager.h"
 #include "Source/Network/INetworkSession.h"

@@ -3,7 +3,7 @@
 // read from the session's statistics.
 #include "Source/Network/BT/BTDownloader.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/BT/BTStatistics.h"
 #include "Source/Network/INetworkManager.h"

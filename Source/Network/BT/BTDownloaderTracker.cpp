@@ -3,7 +3,7 @@
 // and the session's task callbacks relayed to the owner's.
 #include "Source/Network/BT/BTDownloader.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/INetworkManager.h"
 #include "Source/Network/AddressText.h"

@@ -4,7 +4,7 @@
 // either into a resource path: the product's mount path, then the file name.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

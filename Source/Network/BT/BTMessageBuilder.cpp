@@ -1,7 +1,7 @@
 // Builders of the messages between a client and its tracker.
 #include "Source/Network/BT/BTMessageBuilder.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTFileKey.h"
 #include "Source/Network/BT/BTMessageBuilderCommon.h"
 #include "Source/Network/BT/GameMainManifestInfo.h"

@@ -4,7 +4,7 @@
 // fails every later read, so that a parser checks once at the end.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -3,7 +3,7 @@
 // writes nothing more, so that a builder returns 0 instead of a cut message.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

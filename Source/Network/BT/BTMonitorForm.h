@@ -3,7 +3,7 @@
 // into budgets (bytes per second, -1 unlimited) and back.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -1,8 +1,8 @@
 #include "Source/Network/BT/BTMonitorWindow.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/String.h"
-#include "Source/Common/WindowClass.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Text/String.h"
+#include "Source/Common/Diagnostics/WindowClass.h"
 #include "Source/Network/BT/BTConfig.h"
 #include "Source/Network/BT/BTMonitorForm.h"
 #include "Source/Network/BT/BTMonitorRows.h"

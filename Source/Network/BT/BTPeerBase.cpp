@@ -1,6 +1,6 @@
 #include "Source/Network/BT/BTPeerBase.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTIdSet.h"
 
 namespace Tessik

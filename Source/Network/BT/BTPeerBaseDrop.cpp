@@ -1,7 +1,7 @@
 // Which peer the connection manager's drop pass lets go.
 #include "Source/Network/BT/BTPeerBase.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTTaskManager.h"
 #include "Source/Network/AddressText.h"
 

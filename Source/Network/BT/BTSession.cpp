@@ -2,9 +2,9 @@
 // its configuration, destruction, and the session events that find it by id.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Lock.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTConfig.h"
 #include "Source/Network/BT/BTPeerLink.h"
 #include "Source/Network/BT/BTSessionRegistry.h"

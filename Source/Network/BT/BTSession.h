@@ -10,7 +10,7 @@
 #pragma once
 
 #include "Common/Queue.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/BT/BTMessage.h"
 #include "Source/Network/BT/BTPeerAnswer.h"
 #include "Source/Network/BT/BTPeerBase.h"

@@ -3,8 +3,8 @@
 // request counts, and the expiry of the black list.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTPeerLink.h"
 #include "Source/Network/BT/BTPeerTarget.h"
 #include "Source/Network/AddressText.h"

@@ -4,9 +4,9 @@
 // update and are checked by checksum there.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Lock.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/IResourceManager.h"
 
 namespace Tessik

@@ -2,8 +2,8 @@
 // holds: the slowest peer, or one that keeps lacking files, loses its links.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/AddressText.h"
 
 namespace Tessik

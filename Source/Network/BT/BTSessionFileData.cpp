@@ -2,7 +2,7 @@
 // delivery to the tasks, and the traffic bookkeeping of both directions.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTMessageParser.h"
 #include "Source/Network/BT/BTPeerLink.h"
 

@@ -2,7 +2,7 @@
 // be made, by link kind. Kind 1 belongs to the tracker role.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/AddressParser.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTPeerLink.h"

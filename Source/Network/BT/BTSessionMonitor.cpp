@@ -3,8 +3,8 @@
 // window's end with the session.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Network/BT/BTMonitorRows.h"
 #include "Source/Network/BT/BTMonitorWindow.h"
 #include "Source/Network/AddressText.h"

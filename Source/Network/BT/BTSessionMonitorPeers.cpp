@@ -4,7 +4,7 @@
 // totals and the bytes asked of it; and a row per upload-only link.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTMonitorRows.h"
 #include "Source/Network/BT/BTPeerLink.h"
 #include "Source/Network/AddressText.h"

@@ -5,10 +5,10 @@
 // requester's public address is the one its link comes from.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Math.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/System/Math.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTMessageParser.h"
 

@@ -5,8 +5,8 @@
 // are dropped.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTMessageParser.h"
 #include "Source/Network/BT/BTPeerAddressCheck.h"

@@ -3,8 +3,8 @@
 // the answer.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/MD5.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/BT/BTFileKey.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTMessageParser.h"

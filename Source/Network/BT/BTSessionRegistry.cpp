@@ -1,7 +1,7 @@
 #include "Source/Network/BT/BTSessionRegistry.h"
 
 #include "Common/Array.h"
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTSession.h"
 
 namespace Tessik

@@ -3,7 +3,7 @@
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/AsyncNetworkManager.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 
 namespace Tessik
 {

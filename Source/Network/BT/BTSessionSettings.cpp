@@ -3,7 +3,7 @@
 // counts.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 
 namespace Tessik

@@ -3,9 +3,9 @@
 // checksum or size the resource manager does not know is not shared.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/GameMainManifestName.h"
 #include "Source/Storage/IResourceManager.h"

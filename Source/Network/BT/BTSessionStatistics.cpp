@@ -2,9 +2,9 @@
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/AddressText.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 namespace Tessik
 {

@@ -3,7 +3,7 @@
 // the session hands received pieces and started tasks to the manager.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTPeerLink.h"
 #include "Source/Storage/IDataStream.h"

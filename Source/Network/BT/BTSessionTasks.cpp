@@ -4,10 +4,10 @@
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/AsyncNetworkManager.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Storage/IResourceManager.h"
 

@@ -4,7 +4,7 @@
 // step of the traffic samples.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTPeerLink.h"
 

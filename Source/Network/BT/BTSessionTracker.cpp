@@ -3,8 +3,8 @@
 // name and file searches.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/AddressParser.h"
 #include "Source/Network/BT/BTFileKey.h"
 #include "Source/Network/BT/BTMessageBuilder.h"

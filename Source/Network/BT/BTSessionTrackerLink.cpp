@@ -3,10 +3,10 @@
 // manifest answers.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Singletons.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/AddressParser.h"
 #include "Source/Network/BT/BTFileKey.h"
 #include "Source/Network/BT/BTMessageBuilder.h"

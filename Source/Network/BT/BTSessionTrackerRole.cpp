@@ -3,8 +3,8 @@
 // the client info log) go to it.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/BT/BTTrackerLinks.h"
 #include "Source/Network/BT/IClientInfoLog.h"
 #include "Source/Network/BT/IGameManifestVersions.h"

@@ -3,10 +3,10 @@
 // inside that file; the upload manager then sends through the session.
 #include "Source/Network/BT/BTSession.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/PathValidator.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Files/PathValidator.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/BTFileKey.h"
 #include "Source/Network/BT/BTMessageParser.h"
 #include "Source/Network/BT/IUploadSession.h"

@@ -11,8 +11,8 @@
 #include "Common/Array.h"
 #include "Common/FixedHash.h"
 #include "Common/List.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 #include "Source/Network/BT/BTSpaceWait.h"
 #include "Source/Network/BT/BTTask.h"
 
-#include "Source/Common/DiskSpace.h"
+#include "Source/Common/Files/DiskSpace.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
 #include "Source/Network/BT/BTTask.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/BTIdSet.h"
 #include "Source/Storage/IDataStream.h"
 #include "Source/Storage/IResourceManager.h"

@@ -2,10 +2,10 @@
 // one-second step, lost links and the peers that running tasks need.
 #include "Source/Network/BT/BTTaskManager.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Math.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/System/Math.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/IBTTaskHost.h"
 
 namespace Tessik

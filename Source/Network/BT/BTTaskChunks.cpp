@@ -2,7 +2,7 @@
 // received piece fills the partition, and the chunks' time-out.
 #include "Source/Network/BT/BTTask.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTIdSet.h"
 #include "Source/Storage/IDataStream.h"
 

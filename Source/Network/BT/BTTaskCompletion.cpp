@@ -9,10 +9,10 @@
 // except at shutdown.
 #include "Source/Network/BT/BTTaskManager.h"
 
-#include "Source/Common/DiskSpace.h"
-#include "Source/Common/Lock.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Files/DiskSpace.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/IBTTaskHost.h"
 #include "Source/Storage/IDataStream.h"
 #include "Source/Storage/IResourceManager.h"

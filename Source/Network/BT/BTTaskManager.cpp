@@ -1,6 +1,6 @@
 #include "Source/Network/BT/BTTaskManager.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/IResourceManager.h"
 
 namespace Tessik

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/BT/BTBadDataCount.h"

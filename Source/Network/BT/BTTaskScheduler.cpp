@@ -2,7 +2,7 @@
 // each peer link is asked for, and received pieces taken into their tasks.
 #include "Source/Network/BT/BTTaskManager.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/Address.h"
 #include "Source/Network/BT/BTPeerLink.h"
 #include "Source/Network/BT/IBTTaskHost.h"

@@ -4,10 +4,10 @@
 // store that gets through lets the product's downloads go on.
 #include "Source/Network/BT/BTTaskManager.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Lock.h"
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/BTIdSet.h"
 #include "Source/Network/BT/IBTTaskHost.h"
 

@@ -1,6 +1,6 @@
 #include "Source/Network/BT/BTTrackerLinks.h"
 
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/BT/BTSession.h"
 
 #include <string.h>

@@ -1,10 +1,10 @@
 #include "Source/Network/BT/ClientInfoLog.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/FileFinder.h"
-#include "Source/Common/StringFormatter.h"
-#include "Source/Common/System.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Files/FileFinder.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/System/System.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/AddressKey.h"
 
 #include <windows.h>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/File.h"
+#include "Source/Common/Files/File.h"
 #include "Common/Pair.h"
 #include "Source/Network/BT/IClientInfoLog.h"
 

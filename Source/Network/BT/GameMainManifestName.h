@@ -1,7 +1,7 @@
 // The names under which a product's archive holds its game manifests.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

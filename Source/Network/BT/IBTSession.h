@@ -7,8 +7,8 @@
 // operation runs under the network manager's lock.
 #pragma once
 
-#include "Source/Common/MD5.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/Address.h"
 

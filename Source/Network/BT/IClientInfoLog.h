@@ -8,7 +8,7 @@
 // thread-safe: the owning session's lock guards it.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/Address.h"
 #include "Source/Network/BT/BTMessage.h"

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/BT/GameMainManifestInfo.h"
 

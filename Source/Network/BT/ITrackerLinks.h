@@ -4,7 +4,7 @@
 // tables the session holds for every role. Called under the session's lock.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/Address.h"
 

@@ -3,7 +3,7 @@
 // Created when the link comes up, destroyed with it.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Network/Address.h"
 #include "Source/Network/BT/BTMessage.h"

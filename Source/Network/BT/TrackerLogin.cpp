@@ -2,7 +2,7 @@
 // admission, the login answer; and forgetting the seeder when it leaves.
 #include "Source/Network/BT/TrackerRole.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/AddressText.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTMessageParser.h"

@@ -2,8 +2,8 @@
 // front of the peer exchange.
 #include "Source/Network/BT/TrackerRole.h"
 
-#include "Source/Common/Trace.h"
-#include "Source/Common/TraceText.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/BTFileKey.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTMessageParser.h"

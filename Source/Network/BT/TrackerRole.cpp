@@ -1,6 +1,6 @@
 #include "Source/Network/BT/TrackerRole.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTMessageParser.h"
 #include "Source/Network/BT/IClientInfoLog.h"
 #include "Source/Network/BT/IGameManifestVersions.h"

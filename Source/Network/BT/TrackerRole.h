@@ -4,7 +4,7 @@
 // requests for peers and game manifests.
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/BT/BTMessage.h"
 #include "Source/Network/BT/ITrackerRole.h"
 #include "Source/Network/BT/SeederAdmission.h"

@@ -1,7 +1,7 @@
 #include "Source/Network/BT/UploadManager.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTMessage.h"
 #include "Source/Network/BT/IUploadSession.h"
 #include "Source/Storage/IDataStream.h"

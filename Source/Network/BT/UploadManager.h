@@ -10,7 +10,7 @@
 #include "Common/Array.h"
 #include "Common/Pair.h"
 #include "Common/Queue.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/BT/UploadStreamCache.h"
 
 namespace Tessik

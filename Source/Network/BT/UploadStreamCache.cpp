@@ -1,7 +1,7 @@
 #include "Source/Network/BT/UploadStreamCache.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/MD5.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Formats/MD5.h"
 #include "Source/Storage/IDataStream.h"
 #include "Source/Storage/IResourceManager.h"
 

@@ -3,7 +3,7 @@
 // thread at a time (the server's worker).
 #pragma once
 
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

@@ -2,7 +2,7 @@
 // called, and there are no checks, background tasks, pauses, limits, peers,
 // statistics or manifest versions over plain HTTP.
 #include "Source/Network/HTTP/HTTPDownloader.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

@@ -1,5 +1,5 @@
 #include "Source/Network/HTTP/HTTPRequestName.h"
-#include "Source/Common/PathValidator.h"
+#include "Source/Common/Files/PathValidator.h"
 
 #include <windows.h>
 

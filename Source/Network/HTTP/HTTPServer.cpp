@@ -1,5 +1,5 @@
 #include "Source/Network/HTTP/HTTPServer.h"
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/HTTP/HTTPFetch.h"
 #include "Source/Network/HTTP/HTTPTask.h"
 

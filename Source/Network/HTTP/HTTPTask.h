@@ -4,8 +4,8 @@
 // and on the server's worker, so only with interlocked operations.
 #pragma once
 
-#include "Source/Common/MD5.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik

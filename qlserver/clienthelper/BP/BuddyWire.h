@@ -70,7 +70,7 @@ enum : _dword
 
 }
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 
 namespace QLClientHelper1
 {

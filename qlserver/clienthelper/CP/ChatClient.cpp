@@ -2,7 +2,7 @@
 // from what it knows.
 #include "qlserver/clienthelper/CP/ChatClient.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 
 #include <new>
 

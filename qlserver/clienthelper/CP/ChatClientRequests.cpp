@@ -3,8 +3,8 @@
 #include "qlserver/clienthelper/CP/ChatClient.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
 
-#include "Source/Common/Math.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/System/Math.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include "qlserver/clienthelper/AccountMessages.h"
 #include "qlserver/clienthelper/ClientFramework.h"

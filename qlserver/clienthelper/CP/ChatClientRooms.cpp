@@ -3,7 +3,7 @@
 #include "qlserver/clienthelper/CP/ChatClient.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 
 #include "qlserver/clienthelper/AccountMessages.h"
 #include "qlserver/clienthelper/ClientFramework.h"

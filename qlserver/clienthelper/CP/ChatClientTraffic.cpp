@@ -4,8 +4,8 @@
 #include "qlserver/clienthelper/CP/ChatClient.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
 
-#include "Source/Common/Memory.h"
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include "qlserver/clienthelper/ClientFramework.h"
 #include "qlserver/clienthelper/CP/ChatRoomMessages.h"

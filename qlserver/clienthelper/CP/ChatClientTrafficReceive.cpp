@@ -5,8 +5,8 @@
 #include "qlserver/clienthelper/CP/ChatClient.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
 
-#include "Source/Common/Memory.h"
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Text/StringFormatter.h"
 #include "Utils/LSArray.h"
 
 #include "qlserver/clienthelper/AccountMessages.h"

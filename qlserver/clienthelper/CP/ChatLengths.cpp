@@ -1,7 +1,7 @@
 // The length table of the chat service's incoming messages.
 #include "qlserver/clienthelper/CP/ChatLengths.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Utils/LSArray.h"
 
 #include "qlserver/clienthelper/CP/ChatMessages.h"

@@ -6,7 +6,7 @@
 #include "qlserver/clienthelper/CP/ChatClient.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Network/AddressText.h"
 #include "Utils/LSArray.h"
 

@@ -5,7 +5,7 @@
 
 #include "Common/Array.h"
 #include "Common/List.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 #include "qlserver/clienthelper/CP/ChatRecords.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Memory.h"
-#include "Source/Common/String.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
 #include "qlserver/clienthelper/IPCMessages.h"

@@ -2,7 +2,7 @@
 // on the stack up to a size, in a heap buffer of its own above it.
 #include "qlserver/clienthelper/DP/DSPClient.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 
 #include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/DP/GameDataMessages.h"

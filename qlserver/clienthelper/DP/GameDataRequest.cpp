@@ -2,7 +2,7 @@
 // check of its answer.
 #include "qlserver/clienthelper/DP/GameDataRequest.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 
 #include "qlserver/clienthelper/ClientFramework.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"

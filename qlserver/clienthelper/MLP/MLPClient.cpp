@@ -1,7 +1,7 @@
 // MLPClient: the game server's status report.
 #include "qlserver/clienthelper/MLP/MLPClient.h"
 
-#include "Source/Common/Memory.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Network/AddressText.h"
 
 #include "qlserver/clienthelper/CP/ChatWire.h"

@@ -2,7 +2,7 @@
 // report of the round trips to the index servers.
 #include "qlserver/clienthelper/MP/GameClient.h"
 
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include "qlserver/clienthelper/ClientFramework.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"

@@ -2,8 +2,8 @@
 // the received message.
 #include "qlserver/clienthelper/NP/NewsClient.h"
 
-#include "Source/Common/Memory.h"
-#include "Source/Common/System.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/System.h"
 
 #include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/NP/NewsMessages.h"

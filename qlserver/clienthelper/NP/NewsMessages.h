@@ -3,7 +3,7 @@
 // follows its fixed part.
 #pragma once
 
-#include "Source/Common/System.h"
+#include "Source/Common/System/System.h"
 #include "Common/TessikTypes.h"
 
 #include "qlserver/clienthelper/IPCMessages.h"

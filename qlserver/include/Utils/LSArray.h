@@ -10,7 +10,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include <stdint.h>
 

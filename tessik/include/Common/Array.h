@@ -8,7 +8,7 @@
 #include "Common/Key.h"
 #include "Common/Placeholder.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include <new>
 #include <type_traits>

@@ -11,7 +11,7 @@
 #include "Common/Pair.h"
 #include "Common/Placeholder.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include <new>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 namespace Tessik
 {

@@ -6,7 +6,7 @@
 #include "Common/Link.h"
 #include "Common/NodeIterator.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include <new>
 

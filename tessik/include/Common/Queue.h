@@ -7,7 +7,7 @@
 #include "Common/Growth.h"
 #include "Common/Placeholder.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include <new>
 

@@ -5,7 +5,7 @@
 
 #include "Common/NodeIterator.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include <new>
 

@@ -1,8 +1,8 @@
 // A module of its own with its own copy of the foundation, loaded into the test
 // process to show what another module (the game library) sees of the
 // named-object registry.
-#include "Source/Common/Registry.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/System/Registry.h"
+#include "Source/Common/System/Singletons.h"
 
 #define MODULE_EXPORT extern "C" __declspec(dllexport)
 

@@ -2,7 +2,7 @@
 
 #include "tests/Fuzz/Engine/FuzzTarget.h"
 
-#include "Source/Common/StringFormatter.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include <stdarg.h>
 

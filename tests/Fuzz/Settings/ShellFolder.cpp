@@ -1,7 +1,7 @@
 #include "tests/Fuzz/Settings/ShellFolder.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/Singletons.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/IResourceManager.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 

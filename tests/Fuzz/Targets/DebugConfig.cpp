@@ -8,7 +8,7 @@
 
 #include "VKShell/VKShellContext.h"
 
-#include "Source/Common/FileSystem.h"
+#include "Source/Common/Files/FileSystem.h"
 
 #include <ctype.h>
 

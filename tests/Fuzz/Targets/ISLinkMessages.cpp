@@ -5,7 +5,7 @@
 #include "tests/Fuzz/Engine/ByteWriter.h"
 #include "tests/Fuzz/Lobby/CountingLogs.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/INetworkManager.h"
 #include "qlserver/clienthelper/IIPC_Client.h"
 #include "qlserver/clienthelper/IQLIP.h"

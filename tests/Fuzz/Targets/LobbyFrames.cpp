@@ -6,7 +6,7 @@
 #include "tests/Fuzz/Engine/ByteWriter.h"
 #include "tests/Fuzz/Lobby/CountingLogs.h"
 
-#include "Source/Common/Lock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/INetworkManager.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"

@@ -2,8 +2,8 @@
 // data starts with the binary form's magic and version, else text.
 #include "tests/Fuzz/Engine/ByteWriter.h"
 
-#include "Source/Common/Singletons.h"
-#include "Source/Common/TextReader.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/IResourceManager.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 

@@ -6,7 +6,7 @@
 #include "tests/Fuzz/Engine/ByteWriter.h"
 #include "tests/Fuzz/Engine/InputFile.h"
 
-#include "Source/Common/Library.h"
+#include "Source/Common/Modules/Library.h"
 
 #include <windows.h>
 

@@ -5,9 +5,9 @@
 #include "tests/Fuzz/Engine/ByteWriter.h"
 #include "tests/Storage/PackBytes.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Compression.h"
-#include "Source/Common/Lock.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/IDataStream.h"
 #include "Source/Storage/PackArchive.h"
 

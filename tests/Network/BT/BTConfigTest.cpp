@@ -2,8 +2,8 @@
 // missing key or a file that does not load leaves.
 #include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Source/Common/FileSystem.h"
-#include "Source/Common/Variable.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Formats/Variable.h"
 #include "Source/Network/BT/BTConfig.h"
 #include "tests/Support/WideText.h"
 

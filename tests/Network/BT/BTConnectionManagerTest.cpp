@@ -3,7 +3,7 @@
 // given a stream.
 #include "tests/Network/BT/BTPeerClientFixture.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>

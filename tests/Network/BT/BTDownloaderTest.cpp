@@ -5,7 +5,7 @@
 // lost tracker link is measured and connected again.
 #include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/BTDownloader.h"
 #include "Source/Network/BT/BTMessage.h"
 

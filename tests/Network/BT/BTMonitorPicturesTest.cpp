@@ -8,8 +8,8 @@
 #include "tests/Network/BT/BTMonitorView.h"
 #include "tests/Network/BT/BTPeerClientFixture.h"
 
-#include "Source/Common/Lock.h"
-#include "Source/Common/MonitorWindow.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Diagnostics/MonitorWindow.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTMonitorForm.h"
 #include "tests/Support/WindowPicture.h"

@@ -6,8 +6,8 @@
 #include "tests/Network/BT/BTMonitorView.h"
 #include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/Lock.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTConfig.h"
 #include "Source/Network/BT/BTMonitorForm.h"
 #include "Source/Network/BT/BTMonitorWindow.h"

@@ -1,6 +1,6 @@
 #include "tests/Network/BT/BTPeerClientFixture.h"
 
-#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Storage/IDataStream.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 

@@ -3,7 +3,7 @@
 // requests for more peers with their period.
 #include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTPeerAddressCheck.h"
 #include "Source/Network/BT/BTMessageParser.h"

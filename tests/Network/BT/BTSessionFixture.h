@@ -6,7 +6,7 @@
 
 #include "tests/Network/NetworkTestSupport.h"
 
-#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Network/BT/BTSession.h"
 #include "tests/Support/TestProcess.h"
 

@@ -5,7 +5,7 @@
 // answer to a file check, and the ageing of the served streams.
 #include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Source/Common/MD5.h"
+#include "Source/Common/Formats/MD5.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTPeerLink.h"
 #include "Source/Storage/ResourceManagerFactory.h"

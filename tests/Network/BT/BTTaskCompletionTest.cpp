@@ -6,9 +6,9 @@
 // have sent a bad file is black-listed.
 #include "tests/Network/BT/RecordingTaskHost.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Clock.h"
-#include "Source/Common/DiskSpace.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Files/DiskSpace.h"
 #include "Source/Network/BT/BTSpaceWait.h"
 #include "Source/Storage/AsyncIOManager.h"
 #include "Source/Storage/IDataStream.h"

@@ -1,7 +1,7 @@
 // The tracker's game-manifest version table: version numbers, ordering,
 // "latest", package names and registration from manifests through the
 // resource manager.
-#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Network/BT/IGameManifestVersions.h"
 #include "Source/Storage/ResourceManager.h"
 

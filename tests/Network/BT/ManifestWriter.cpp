@@ -1,6 +1,6 @@
 #include "tests/Network/BT/ManifestWriter.h"
 
-#include "Source/Common/TextReader.h"
+#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/IResourceManager.h"
 
 namespace BTTest

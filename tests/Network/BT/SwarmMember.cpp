@@ -1,7 +1,7 @@
 #include "tests/Network/BT/SwarmMember.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/Trace.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Diagnostics/Trace.h"
 
 #include "tests/Support/GenerousWait.h"
 

@@ -10,7 +10,7 @@
 // seeder.
 #include "tests/Network/BT/SwarmMember.h"
 
-#include "Source/Common/ByteBuffer.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Storage/IResourceManager.h"
 #include "Source/Storage/ResourceManagerFactory.h"
 

@@ -4,8 +4,8 @@
 #include "tests/Network/BT/BTSessionFixture.h"
 #include "tests/Network/BT/ManifestWriter.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/FileSystem.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/FileSystem.h"
 #include "Source/Network/NATHelperPackets.h"
 #include "tests/Network/UDPTestSupport.h"
 #include "Source/Storage/ResourceManagerFactory.h"

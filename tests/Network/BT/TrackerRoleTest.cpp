@@ -4,8 +4,8 @@
 // what happens when a link goes.
 #include "tests/Network/BT/FakeTrackerLinks.h"
 
-#include "Source/Common/ByteBuffer.h"
-#include "Source/Common/FileSystem.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/FileSystem.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/IClientInfoLog.h"
 #include "Source/Network/BT/BTMessageParser.h"

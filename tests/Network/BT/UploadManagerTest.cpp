@@ -3,9 +3,9 @@
 // link may queue, requests that cannot be served, and the stream cache.
 #include "Source/Network/BT/UploadManager.h"
 
-#include "Source/Common/Clock.h"
-#include "Source/Common/MD5.h"
-#include "Source/Common/ScopedCurrentDir.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Network/BT/BTMessage.h"
 #include "Source/Network/BT/IUploadSession.h"
 #include "Source/Storage/ResourceManagerFactory.h"

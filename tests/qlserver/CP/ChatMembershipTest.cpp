@@ -3,7 +3,7 @@
 // creates and joins with late, withdrawn and timed-out answers.
 #include "tests/qlserver/CP/ChatTestSupport.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 
 #include "qlserver/clienthelper/ClientFramework.h"
 

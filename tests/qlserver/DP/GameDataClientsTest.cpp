@@ -3,7 +3,7 @@
 // announced length, and a timed request whose answer comes late.
 #include "tests/qlserver/CP/ChatTestSupport.h"
 
-#include "Source/Common/Clock.h"
+#include "Source/Common/System/Clock.h"
 #include "qlserver/clienthelper/DP/CVKDClient.h"
 #include "qlserver/clienthelper/DP/DSPClient.h"
 #include "qlserver/clienthelper/DP/GuildClient.h"

@@ -2,7 +2,7 @@
 // only within its announced length; the master lobby's status report.
 #include "tests/qlserver/CP/ChatTestSupport.h"
 
-#include "Source/Common/System.h"
+#include "Source/Common/System/System.h"
 #include "qlserver/clienthelper/MLP/MLPClient.h"
 #include "qlserver/clienthelper/NP/NewsClient.h"
 #include "qlserver/clienthelper/NP/NewsText.h"
