@@ -4,9 +4,9 @@
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/INetworkManager.h"
-#include "Source/Storage/ResourceCacheFactory.h"
-#include "Source/Storage/ResourceDownloaderFactory.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Cache/ResourceCacheFactory.h"
+#include "Source/Storage/Download/ResourceDownloaderFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 namespace VKShellEngine
 {

@@ -5,7 +5,7 @@
 
 #include "Source/Common/Modules/Library.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 void VKShellContext::LoadGameLibrary(const _char* name)
 {

@@ -13,7 +13,7 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/INetworkManager.h"
 #include "Source/Network/INetworkSession.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 #include "qlserver/clienthelper/IUIProcessor.h"
 
 namespace

@@ -8,8 +8,8 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Storage/IResourceDownloader.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Download/IResourceDownloader.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 #include "qlserver/clienthelper/IUIProcessor.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 #include <windows.h>
 

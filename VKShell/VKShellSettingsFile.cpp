@@ -1,7 +1,7 @@
 #include "VKShell/VKShellSettingsFile.h"
 
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 namespace VKShellSettingsFile
 {

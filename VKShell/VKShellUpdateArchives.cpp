@@ -5,7 +5,7 @@
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 namespace VKShellUpdate
 {

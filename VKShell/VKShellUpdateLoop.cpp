@@ -13,7 +13,7 @@
 
 #include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/IResourceDownloader.h"
+#include "Source/Storage/Download/IResourceDownloader.h"
 
 namespace VKShellUpdate
 {

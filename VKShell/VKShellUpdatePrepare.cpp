@@ -3,7 +3,7 @@
 #include "VKShell/VKShellLobby.h"
 
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/IResourceDownloader.h"
+#include "Source/Storage/Download/IResourceDownloader.h"
 
 namespace VKShellUpdate
 {

@@ -3,7 +3,7 @@
 // encodings must load in time linear in the text, so UTF-16 may cost at most
 // twice the ANSI time (its text is twice the bytes).
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Storage/ResourceManager.h"
+#include "Source/Storage/Manager/ResourceManager.h"
 
 #include "bench/BenchClock.h"
 

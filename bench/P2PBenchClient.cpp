@@ -12,8 +12,8 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/NetworkManager.h"
-#include "Source/Storage/IResourceManager.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <psapi.h>
 #include <stdio.h>

@@ -2,8 +2,8 @@
 // of files with their named checksums.
 #include "bench/P2PBench.h"
 
-#include "Source/Storage/IResourceManager.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -14,8 +14,8 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/NetworkManager.h"
-#include "Source/Storage/ResourceManager.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManager.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <stdio.h>
 

@@ -19,8 +19,8 @@
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/System/System.h"
-#include "Source/Storage/IDataStream.h"
-#include "Source/Storage/PackArchive.h"
+#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Pack/PackArchive.h"
 
 #include "bench/BenchClock.h"
 

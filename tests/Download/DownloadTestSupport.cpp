@@ -1,6 +1,6 @@
 #include "tests/Download/DownloadTestSupport.h"
 #include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/GenerousWait.h"
 
 #include <windows.h>

@@ -12,8 +12,8 @@
 #include "Source/Network/BT/ITrackerRole.h"
 #include "Source/Network/BT/SeederAdmission.h"
 #include "tests/Network/NetworkTestSupport.h"
-#include "Source/Storage/IDataArchive.h"
-#include "Source/Storage/ResourceDownloaderFactory.h"
+#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Download/ResourceDownloaderFactory.h"
 
 #include "tests/Support/LoopbackHttpServer.h"
 

@@ -2,7 +2,7 @@
 // order, stale local copies, the manifest's needed entries, releases.
 #include "tests/Download/ResourceDownloaderFixture.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/ResourceDownloaderFactory.h"
+#include "Source/Storage/Download/ResourceDownloaderFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/Download/ResourceDownloaderFixture.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Storage/ResourceCacheFactory.h"
-#include "Source/Storage/ResourceDownloaderFactory.h"
+#include "Source/Storage/Cache/ResourceCacheFactory.h"
+#include "Source/Storage/Download/ResourceDownloaderFactory.h"
 
 namespace DownloadTest
 {

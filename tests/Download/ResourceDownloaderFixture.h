@@ -5,8 +5,8 @@
 
 #include "tests/Download/DownloadTestSupport.h"
 #include "tests/Download/FakeFileDownloader.h"
-#include "Source/Storage/IResourceCache.h"
-#include "Source/Storage/IResourceDownloader.h"
+#include "Source/Storage/Cache/IResourceCache.h"
+#include "Source/Storage/Download/IResourceDownloader.h"
 
 #include <string>
 

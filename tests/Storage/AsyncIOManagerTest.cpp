@@ -1,13 +1,13 @@
 // The asynchronous I/O manager: checks against checksums with and without the
 // name, positioned two-part writes, failed writes, completing the writes of
 // one file, and the writes still queued at destruction.
-#include "Source/Storage/AsyncIOManager.h"
+#include "Source/Storage/AsyncIO/AsyncIOManager.h"
 
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Storage/IResourceManager.h"
-#include "Source/Storage/MemStream.h"
+#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Archives/MemStream.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Storage/PackBytes.h"

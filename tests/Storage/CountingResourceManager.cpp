@@ -2,7 +2,7 @@
 
 #include "Source/Common/System/Registry.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/ResourceManagerHook.h"
+#include "Source/Storage/Manager/ResourceManagerHook.h"
 
 namespace StorageTest
 {

@@ -4,7 +4,7 @@
 // scope, so that the storage code's counted I/O reaches it.
 #pragma once
 
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 namespace StorageTest
 {

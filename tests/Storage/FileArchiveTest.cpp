@@ -1,13 +1,13 @@
 // The folder archive and its file stream: opening, names from outside, the
 // trusted absolute path, whole-file rewrites, search checksums, enumeration.
-#include "Source/Storage/FileArchive.h"
+#include "Source/Storage/Archives/FileArchive.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Storage/IDataStream.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 #include "tests/Storage/PackBytes.h"
 #include "tests/Storage/StorageTestSupport.h"

@@ -3,7 +3,7 @@
 // it keeps every byte and its time stamp.
 #include "tests/Storage/ResourceManagerFixture.h"
 
-#include "Source/Storage/PackArchive.h"
+#include "Source/Storage/Pack/PackArchive.h"
 
 #include "tests/Storage/PackBytes.h"
 #include "tests/Storage/PackToolRun.h"

@@ -1,10 +1,10 @@
 // The slot order of the storage interfaces, called the way a module of the
 // other compiler calls them: through a plain table of thiscall pointers.
-#include "Source/Storage/IDataArchive.h"
-#include "Source/Storage/IDataStream.h"
-#include "Source/Storage/IResourceManager.h"
-#include "Source/Storage/MemStream.h"
-#include "Source/Storage/PackArchive.h"
+#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Archives/MemStream.h"
+#include "Source/Storage/Pack/PackArchive.h"
 
 #include "Source/Common/Formats/MD5.h"
 

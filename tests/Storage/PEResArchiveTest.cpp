@@ -4,7 +4,7 @@
 #include "tests/Storage/ResourceManagerFixture.h"
 
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Storage/IDataArchive.h"
+#include "Source/Storage/Archives/IDataArchive.h"
 
 #include "tests/Support/ScopedVariable.h"
 

@@ -1,14 +1,14 @@
 // Pack archives written by the archive itself: the bytes of a closed pack,
 // reopening through the dictionary, names and prefixes, streams, rewrites that
 // fail, asynchronous writes and what deleting or closing does to them.
-#include "Source/Storage/PackArchive.h"
+#include "Source/Storage/Pack/PackArchive.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Formats/MD5.h"
-#include "Source/Storage/AsyncIOManager.h"
-#include "Source/Storage/IDataStream.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/AsyncIO/AsyncIOManager.h"
+#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Storage/CountingResourceManager.h"

@@ -2,12 +2,12 @@
 // consistent, the scan of the records otherwise, with and without a
 // whole-file mapping. A dictionary and the records it lists carry different
 // checksums here, so the stored checksum shows which of the two was read.
-#include "Source/Storage/PackArchive.h"
+#include "Source/Storage/Pack/PackArchive.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Formats/MD5.h"
-#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/Archives/IDataStream.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Storage/PackBytes.h"

@@ -1,9 +1,9 @@
 // Where a pack archive puts records: the freed slot of a rewrite, the split
 // rule of free blocks, asynchronous writes that never split, and free blocks
 // merged after deletes in any order. The file's bytes are read directly.
-#include "Source/Storage/PackArchive.h"
+#include "Source/Storage/Pack/PackArchive.h"
 
-#include "Source/Storage/AsyncIOManager.h"
+#include "Source/Storage/AsyncIO/AsyncIOManager.h"
 
 #include "tests/Storage/PackBytes.h"
 #include "tests/Storage/StorageTestSupport.h"

@@ -6,7 +6,7 @@
 #include "tests/Storage/PackToolRun.h"
 
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <gtest/gtest.h>
 

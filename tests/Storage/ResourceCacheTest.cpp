@@ -1,9 +1,9 @@
 // The resource cache: keep times and the one-second update, lookups and hits,
 // additions over cached objects, releases, clearing by group, data preloads
 // and the device preloads through a published render device.
-#include "Source/Storage/ResourceCache.h"
-#include "Source/Storage/ResourceCacheFactory.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Cache/ResourceCache.h"
+#include "Source/Storage/Cache/ResourceCacheFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Singletons.h"

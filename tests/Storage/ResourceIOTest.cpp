@@ -7,7 +7,7 @@
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/Archives/IDataStream.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/System/System.h"
-#include "Source/Storage/LibraryCopy.h"
+#include "Source/Storage/Manager/LibraryCopy.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Storage/PackBytes.h"

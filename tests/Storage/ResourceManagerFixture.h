@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Storage/ResourceManager.h"
+#include "Source/Storage/Manager/ResourceManager.h"
 
 #include "tests/Storage/StorageTestSupport.h"
 

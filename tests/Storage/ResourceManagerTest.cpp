@@ -2,8 +2,8 @@
 // for every module, its release with the other singletons, the foundation's
 // seams that call it, and its slots called the way a foreign module calls
 // them.
-#include "Source/Storage/ResourceManager.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManager.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Singletons.h"

@@ -4,7 +4,7 @@
 #include "tests/Storage/ResourceManagerFixture.h"
 
 #include "Source/Common/Diagnostics/MonitorWindow.h"
-#include "Source/Storage/ResourceCache.h"
+#include "Source/Storage/Cache/ResourceCache.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,15 +1,15 @@
 // The memory and embedded-resource streams and the rules every stream kind
 // shares: sequential calls, the compressed-container test, ReadAll and
 // WriteAll.
-#include "Source/Storage/MemStream.h"
-#include "Source/Storage/PEResStream.h"
+#include "Source/Storage/Archives/MemStream.h"
+#include "Source/Storage/Archives/PEResStream.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Storage/AsyncIOManager.h"
-#include "Source/Storage/IDataArchive.h"
+#include "Source/Storage/AsyncIO/AsyncIOManager.h"
+#include "Source/Storage/Archives/IDataArchive.h"
 
 #include "tests/Storage/CountingResourceManager.h"
 #include "tests/Storage/StorageTestSupport.h"

@@ -5,7 +5,7 @@
 // are added to the given cache; their release is handed back to it.
 #pragma once
 
-#include "Source/Storage/IResourceCache.h"
+#include "Source/Storage/Cache/IResourceCache.h"
 
 #include <map>
 #include <string>

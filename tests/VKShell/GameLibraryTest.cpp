@@ -14,8 +14,8 @@
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Storage/ResourceManager.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManager.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/ScopedVariable.h"

@@ -10,7 +10,7 @@
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/TestProcess.h"

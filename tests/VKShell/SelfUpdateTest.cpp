@@ -14,7 +14,7 @@
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/TestProcess.h"

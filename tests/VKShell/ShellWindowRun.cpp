@@ -3,7 +3,7 @@
 #include "VKShell/VKShellWindow.h"
 
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/GenerousWait.h"
 
 #include <objbase.h>

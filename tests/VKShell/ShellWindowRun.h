@@ -12,7 +12,7 @@
 #include "VKShell/VKShellLanguage.h"
 #include "VKShell/VKShellLobby.h"
 
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 #include <windows.h>
 

@@ -16,7 +16,7 @@
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Storage/ResourceDownloaderFactory.h"
+#include "Source/Storage/Download/ResourceDownloaderFactory.h"
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"

@@ -16,7 +16,7 @@
 #include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/INetworkManager.h"
-#include "Source/Storage/IResourceDownloader.h"
+#include "Source/Storage/Download/IResourceDownloader.h"
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"

@@ -10,7 +10,7 @@
 #include "Source/Common/System/System.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/INetworkManager.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <gtest/gtest.h>
 

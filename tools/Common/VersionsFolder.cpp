@@ -5,9 +5,9 @@
 
 #include "Source/Common/Files/FileFinder.h"
 #include "Source/Network/BT/IBTSession.h"
-#include "Source/Storage/IDataArchive.h"
-#include "Source/Storage/IResourceManager.h"
-#include "Source/Storage/ResourceName.h"
+#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Manager/ResourceName.h"
 
 namespace ToolCommon
 {

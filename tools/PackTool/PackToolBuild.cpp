@@ -9,9 +9,9 @@
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Storage/IDataArchive.h"
-#include "Source/Storage/ResourceManagerFactory.h"
-#include "Source/Storage/ResourceName.h"
+#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceName.h"
 
 namespace PackTool
 {

@@ -6,8 +6,8 @@
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Text/TextReader.h"
 #include "Source/Common/Diagnostics/TraceText.h"
-#include "Source/Storage/ResourceManager.h"
-#include "Source/Storage/ResourceName.h"
+#include "Source/Storage/Manager/ResourceManager.h"
+#include "Source/Storage/Manager/ResourceName.h"
 
 namespace PackTool
 {

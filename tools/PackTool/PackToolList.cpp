@@ -3,9 +3,9 @@
 
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Diagnostics/TraceText.h"
-#include "Source/Storage/IDataArchive.h"
-#include "Source/Storage/IDataStream.h"
-#include "Source/Storage/ResourceManager.h"
+#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Manager/ResourceManager.h"
 
 namespace PackTool
 {

@@ -1,7 +1,7 @@
 #include "Source/Network/BT/BTFileKey.h"
 
 #include "Source/Network/BT/BTMessage.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 #include <string.h>
 

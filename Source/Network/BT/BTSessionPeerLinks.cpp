@@ -9,7 +9,7 @@
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTMessageParser.h"
 #include "Source/Network/BT/BTPeerLink.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 #include <string.h>
 

@@ -8,7 +8,7 @@
 #include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/GameMainManifestName.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 namespace Tessik
 {

@@ -6,8 +6,8 @@
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTPeerLink.h"
-#include "Source/Storage/IDataStream.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 namespace Tessik
 {

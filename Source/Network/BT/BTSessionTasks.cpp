@@ -9,7 +9,7 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 namespace Tessik
 {

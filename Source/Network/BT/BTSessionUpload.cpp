@@ -10,7 +10,7 @@
 #include "Source/Network/BT/BTFileKey.h"
 #include "Source/Network/BT/BTMessageParser.h"
 #include "Source/Network/BT/IUploadSession.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 namespace Tessik
 {

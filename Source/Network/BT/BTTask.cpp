@@ -2,8 +2,8 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/BTIdSet.h"
-#include "Source/Storage/IDataStream.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 namespace Tessik
 {

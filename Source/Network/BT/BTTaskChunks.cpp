@@ -4,7 +4,7 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTIdSet.h"
-#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/Archives/IDataStream.h"
 
 namespace Tessik
 {

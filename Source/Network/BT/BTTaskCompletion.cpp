@@ -14,8 +14,8 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/IBTTaskHost.h"
-#include "Source/Storage/IDataStream.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 #include "Source/Network/AddressText.h"
 
 #include <windows.h>

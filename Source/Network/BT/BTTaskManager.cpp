@@ -1,7 +1,7 @@
 #include "Source/Network/BT/BTTaskManager.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 namespace Tessik
 {

@@ -2,7 +2,7 @@
 
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 #include <math.h>
 #include <string.h>

@@ -4,7 +4,7 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTMessage.h"
 #include "Source/Network/BT/IUploadSession.h"
-#include "Source/Storage/IDataStream.h"
+#include "Source/Storage/Archives/IDataStream.h"
 
 #include <string.h>
 

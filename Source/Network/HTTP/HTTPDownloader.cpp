@@ -6,7 +6,7 @@
 #include "Source/Network/HTTP/HTTPRequestName.h"
 #include "Source/Network/HTTP/HTTPServer.h"
 #include "Source/Network/HTTP/HTTPTask.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 #include <wininet.h>
 

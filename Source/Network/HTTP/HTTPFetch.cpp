@@ -5,8 +5,8 @@
 #include "Source/Network/HTTP/HTTPConnection.h"
 #include "Source/Network/HTTP/HTTPRequestName.h"
 #include "Source/Network/HTTP/HTTPTask.h"
-#include "Source/Storage/IDataStream.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 namespace Tessik
 {

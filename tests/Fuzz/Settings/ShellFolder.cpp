@@ -2,8 +2,8 @@
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/IResourceManager.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <windows.h>
 

@@ -4,8 +4,8 @@
 
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Storage/IResourceManager.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 using namespace Tessik;
 

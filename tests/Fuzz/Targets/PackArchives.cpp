@@ -8,8 +8,8 @@
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Storage/IDataStream.h"
-#include "Source/Storage/PackArchive.h"
+#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Pack/PackArchive.h"
 
 #include <windows.h>
 

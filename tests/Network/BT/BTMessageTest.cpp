@@ -10,7 +10,7 @@
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTMessageParser.h"
 #include "Source/Network/BT/BTMessageReader.h"
-#include "Source/Storage/ResourceManager.h"
+#include "Source/Storage/Manager/ResourceManager.h"
 #include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>

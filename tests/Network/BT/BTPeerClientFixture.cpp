@@ -1,8 +1,8 @@
 #include "tests/Network/BT/BTPeerClientFixture.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Storage/IDataStream.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 namespace BTTest
 {

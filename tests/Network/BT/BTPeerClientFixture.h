@@ -7,7 +7,7 @@
 #include "tests/Network/BT/BTServingPeers.h"
 #include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 #include "tests/Support/TestProcess.h"
 

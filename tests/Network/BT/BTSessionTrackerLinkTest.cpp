@@ -6,7 +6,7 @@
 #include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTMessageParser.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/WideText.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "Source/Network/BT/ITrackerRole.h"
 #include "Source/Network/BT/SeederAdmission.h"
 #include "Source/Network/BT/SeederList.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 using namespace Tessik;
 using BTTest::BTSessionFixture;

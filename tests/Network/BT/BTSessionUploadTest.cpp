@@ -8,7 +8,7 @@
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTPeerLink.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -3,7 +3,7 @@
 // resource manager.
 #include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Network/BT/IGameManifestVersions.h"
-#include "Source/Storage/ResourceManager.h"
+#include "Source/Storage/Manager/ResourceManager.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Network/BT/ManifestWriter.h"

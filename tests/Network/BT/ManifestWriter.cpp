@@ -1,7 +1,7 @@
 #include "tests/Network/BT/ManifestWriter.h"
 
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Storage/IResourceManager.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
 namespace BTTest
 {

@@ -11,8 +11,8 @@
 #include "tests/Network/BT/SwarmMember.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Storage/IResourceManager.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include "tests/Support/TestProcess.h"
 

@@ -8,7 +8,7 @@
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Network/NATHelperPackets.h"
 #include "tests/Network/UDPTestSupport.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/GenerousWait.h"
 
 #include <string.h>

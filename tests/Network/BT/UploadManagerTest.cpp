@@ -8,7 +8,7 @@
 #include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Network/BT/BTMessage.h"
 #include "Source/Network/BT/IUploadSession.h"
-#include "Source/Storage/ResourceManagerFactory.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
