@@ -1,6 +1,6 @@
 #include "VKShell/VKShellAddressText.h"
 
-#include "Source/Network/AddressParser.h"
+#include "Source/Network/Sockets/AddressParser.h"
 
 namespace VKShellAddressText
 {

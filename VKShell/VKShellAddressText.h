@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Source/Common/Text/String.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 
 namespace VKShellAddressText
 {

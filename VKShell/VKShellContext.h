@@ -11,7 +11,7 @@
 #include "Source/Common/Threads/Thread.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Common/Triple.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 #include "VKShell/LaunchSettings.h"
 
 #include <windows.h>

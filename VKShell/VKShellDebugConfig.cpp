@@ -7,7 +7,7 @@
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/TextReader.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 
 namespace
 {

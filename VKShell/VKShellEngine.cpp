@@ -3,7 +3,7 @@
 
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "Source/Storage/Cache/ResourceCacheFactory.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"

@@ -3,7 +3,7 @@
 #include "VKShell/VKShellISList.h"
 
 #include "Source/Common/System/Singletons.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/LobbyDefaults.h"
 
 namespace VKShellISCandidates

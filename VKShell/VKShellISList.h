@@ -6,7 +6,7 @@
 #include "Common/Array.h"
 #include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 
 namespace VKShellISList
 {

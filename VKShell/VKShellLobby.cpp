@@ -11,8 +11,8 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/INetworkManager.h"
-#include "Source/Network/INetworkSession.h"
+#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sessions/INetworkSession.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 #include "qlserver/clienthelper/IUIProcessor.h"
 

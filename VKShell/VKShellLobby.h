@@ -12,7 +12,7 @@
 
 #include "Common/Singleton.h"
 #include "Source/Common/Text/String.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 #include "qlserver/clienthelper/IClientFramework.h"
 #include "qlserver/clienthelper/IClientUI.h"
 

@@ -7,7 +7,7 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/BT/IBTSession.h"
 
 #include <shellapi.h>

@@ -17,7 +17,7 @@
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/BT/ITrackerRole.h"
 #include "Source/Network/BT/SeederAdmission.h"
-#include "Source/Network/NetworkManager.h"
+#include "Source/Network/Core/NetworkManager.h"
 
 #include <winsock2.h>
 #include <shellapi.h>

@@ -6,7 +6,7 @@
 
 #include "Source/Common/Formats/MD5.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 
 #include <windows.h>
 

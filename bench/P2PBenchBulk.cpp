@@ -10,8 +10,8 @@
 #include "bench/BenchPace.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/NetworkManager.h"
-#include "Source/Network/NetworkSession.h"
+#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/NetworkSession.h"
 
 #include <stdio.h>
 

@@ -11,7 +11,7 @@
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTSession.h"
-#include "Source/Network/NetworkManager.h"
+#include "Source/Network/Core/NetworkManager.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 

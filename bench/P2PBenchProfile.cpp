@@ -8,8 +8,8 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTPeerLink.h"
 #include "Source/Network/BT/BTSession.h"
-#include "Source/Network/INetworkManager.h"
-#include "Source/Network/NetworkStatistic.h"
+#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Core/NetworkStatistic.h"
 
 #include <stdio.h>
 

@@ -19,10 +19,10 @@
 // keeps at most 2 MiB in flight, counted by the peer's answers or by the
 // connection's completed sends.
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Network/INetworkManager.h"
-#include "Source/Network/INetworkSession.h"
-#include "Source/Network/Packet.h"
-#include "Source/Network/SocketRecord.h"
+#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Packets/Packet.h"
+#include "Source/Network/Sockets/SocketRecord.h"
 
 #include "bench/BenchClock.h"
 

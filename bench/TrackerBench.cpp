@@ -18,8 +18,8 @@
 
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTMessageParser.h"
-#include "Source/Network/INetworkManager.h"
-#include "Source/Network/INetworkSession.h"
+#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sessions/INetworkSession.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/Trace.h"
 

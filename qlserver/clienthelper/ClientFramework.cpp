@@ -4,7 +4,7 @@
 
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "Utils/NullLog.h"
 
 #include "qlserver/clienthelper/APClient.h"

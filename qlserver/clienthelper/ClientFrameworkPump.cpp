@@ -3,7 +3,7 @@
 #include "qlserver/clienthelper/ClientFramework.h"
 
 #include "Source/Common/System/Singletons.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 
 namespace QLClientHelper1
 {

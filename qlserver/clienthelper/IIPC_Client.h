@@ -11,7 +11,7 @@
 #include "Common/Array.h"
 #include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Protocol/QLUID.h"
 #include "Utils/ILog.h"
 

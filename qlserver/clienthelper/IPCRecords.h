@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Protocol/QLUID.h"
 
 #include <stddef.h>

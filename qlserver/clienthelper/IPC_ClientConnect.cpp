@@ -3,7 +3,7 @@
 #include "qlserver/clienthelper/IPC_Client.h"
 #include "qlserver/clienthelper/ServiceNames.h"
 
-#include "Source/Network/AddressParser.h"
+#include "Source/Network/Sockets/AddressParser.h"
 #include "Protocol/QLIPFrames.h"
 
 namespace QLClientHelper1

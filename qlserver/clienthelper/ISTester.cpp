@@ -2,7 +2,7 @@
 // reporting to the owner.
 #include "qlserver/clienthelper/ISTester.h"
 
-#include "Source/Network/AddressParser.h"
+#include "Source/Network/Sockets/AddressParser.h"
 #include "Protocol/QLIPFrames.h"
 #include "Utils/NullLog.h"
 

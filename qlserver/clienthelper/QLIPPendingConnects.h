@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Utils/LSHash.h"
 
 #include "qlserver/clienthelper/IQLIP.h"

@@ -4,7 +4,7 @@
 
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/NetworkStatistics.h"
+#include "Source/Network/Core/NetworkStatistics.h"
 
 #include "qlserver/clienthelper/QLIPSessionCallbacks.h"
 

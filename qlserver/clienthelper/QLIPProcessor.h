@@ -7,8 +7,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Network/INetworkManager.h"
-#include "Source/Network/INetworkSession.h"
+#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sessions/INetworkSession.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
 #include "Utils/NullQLLog.h"

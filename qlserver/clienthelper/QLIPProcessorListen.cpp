@@ -1,7 +1,7 @@
 // Listening for incoming connects: the listen addresses and their hosting.
 #include "qlserver/clienthelper/QLIPProcessor.h"
 
-#include "Source/Network/AddressParser.h"
+#include "Source/Network/Sockets/AddressParser.h"
 
 namespace QLFC
 {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 
 namespace QLFC
 {

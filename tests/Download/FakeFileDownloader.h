@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Source/Network/BT/GameMainManifestInfo.h"
-#include "Source/Network/IFileDownloader.h"
+#include "Source/Network/FileDownloader/IFileDownloader.h"
 
 #include <atomic>
 #include <deque>

@@ -6,8 +6,8 @@
 #include <ws2tcpip.h>
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "Source/Network/AddressText.h"
-#include "Source/Network/SocketSystem.h"
+#include "Source/Network/Sockets/AddressText.h"
+#include "Source/Network/Sockets/SocketSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // command step.
 #include "tests/Network/SessionFixture.h"
 
-#include "Source/Network/AsyncNetworkManager.h"
+#include "Source/Network/Core/AsyncNetworkManager.h"
 #include "Source/Network/BT/IBTSession.h"
 
 #include <functional>

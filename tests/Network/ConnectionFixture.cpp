@@ -1,7 +1,7 @@
 #include "tests/Network/ConnectionFixture.h"
 
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Network/Packet.h"
+#include "Source/Network/Packets/Packet.h"
 
 namespace ConnectionTest
 {

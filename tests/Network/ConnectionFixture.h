@@ -6,12 +6,12 @@
 #pragma once
 
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/BufferManager.h"
-#include "Source/Network/Connection.h"
-#include "Source/Network/ConnectionContext.h"
-#include "Source/Network/NetworkStatistic.h"
-#include "Source/Network/SocketIO.h"
-#include "Source/Network/SocketTable.h"
+#include "Source/Network/Sockets/BufferManager.h"
+#include "Source/Network/Connections/Connection.h"
+#include "Source/Network/Connections/ConnectionContext.h"
+#include "Source/Network/Core/NetworkStatistic.h"
+#include "Source/Network/Sockets/SocketIO.h"
+#include "Source/Network/Sockets/SocketTable.h"
 
 #include <string>
 #include <vector>

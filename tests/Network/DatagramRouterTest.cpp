@@ -2,7 +2,7 @@
 // socket and sender all match; connect requests open, reach or are refused.
 #include "tests/Network/SessionFixture.h"
 
-#include "Source/Network/PacketBuilder.h"
+#include "Source/Network/Packets/PacketBuilder.h"
 
 using namespace SessionTest;
 using Tessik::Address;

@@ -5,7 +5,7 @@
 #include "tests/Network/UDPTestSupport.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "Source/Network/INetworkSession.h"
+#include "Source/Network/Sessions/INetworkSession.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // packet passes.
 #include "tests/Network/ConnectionFixture.h"
 
-#include "Source/Network/PacketBuilder.h"
+#include "Source/Network/Packets/PacketBuilder.h"
 
 #include <gtest/gtest.h>
 

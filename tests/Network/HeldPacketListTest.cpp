@@ -1,7 +1,7 @@
 // The held-packet list of a connection: ticks shared by a hold key, release by
 // key and by tick, ticks moved with the clock, and the limits that keep a
 // peer from piling packets up.
-#include "Source/Network/HeldPacketList.h"
+#include "Source/Network/Connections/HeldPacketList.h"
 
 #include <gtest/gtest.h>
 

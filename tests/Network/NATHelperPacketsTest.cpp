@@ -1,7 +1,7 @@
 // The NAT helper packets byte for byte, and where a target answers.
 #include "tests/Network/UDPTestSupport.h"
 
-#include "Source/Network/NATHelperPackets.h"
+#include "Source/Network/Helpers/NATHelperPackets.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Network/IFileDownloader.h"
+#include "Source/Network/FileDownloader/IFileDownloader.h"
 
 #include <gtest/gtest.h>
 

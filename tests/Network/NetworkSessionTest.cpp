@@ -4,8 +4,8 @@
 #include "tests/Network/SessionFixture.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "Source/Network/PacketBuilder.h"
-#include "Source/Network/TCPConnection.h"
+#include "Source/Network/Packets/PacketBuilder.h"
+#include "Source/Network/Connections/TCPConnection.h"
 
 using namespace SessionTest;
 using Tessik::Address;

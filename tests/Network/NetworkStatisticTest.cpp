@@ -2,8 +2,8 @@
 // history.
 #include "Source/Common/System/Clock.h"
 #include "tests/Support/DebugOutputCapture.h"
-#include "Source/Network/NetworkStatistic.h"
-#include "Source/Network/NetworkStatistics.h"
+#include "Source/Network/Core/NetworkStatistic.h"
+#include "Source/Network/Core/NetworkStatistics.h"
 
 #include <gtest/gtest.h>
 

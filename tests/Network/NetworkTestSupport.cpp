@@ -1,6 +1,6 @@
 #include "tests/Network/NetworkTestSupport.h"
 
-#include "Source/Network/DestinationGuard.h"
+#include "Source/Network/Sockets/DestinationGuard.h"
 
 namespace NetworkTest
 {

@@ -5,8 +5,8 @@
 #include "tests/Network/SessionFixture.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "Source/Network/OversizedDatagramReport.h"
-#include "Source/Network/SocketWrapper.h"
+#include "Source/Network/Sockets/OversizedDatagramReport.h"
+#include "Source/Network/Sockets/SocketWrapper.h"
 
 #include <gtest/gtest.h>
 

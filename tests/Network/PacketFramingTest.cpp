@@ -4,7 +4,7 @@
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Formats/Compression.h"
-#include "Source/Network/PacketBuilder.h"
+#include "Source/Network/Packets/PacketBuilder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -2,8 +2,8 @@
 #include "tests/Network/ConnectionFixture.h"
 #include "tests/Network/UDPTestSupport.h"
 
-#include "Source/Network/PacketBuilder.h"
-#include "Source/Network/PacketCheck.h"
+#include "Source/Network/Packets/PacketBuilder.h"
+#include "Source/Network/Packets/PacketCheck.h"
 
 #include <gtest/gtest.h>
 

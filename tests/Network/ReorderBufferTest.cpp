@@ -3,8 +3,8 @@
 // the reach of 4094 ahead, and the purge after the expected number jumps.
 #include "tests/Network/UDPTestSupport.h"
 
-#include "Source/Network/ReorderBuffer.h"
-#include "Source/Network/SequenceNumber.h"
+#include "Source/Network/Connections/ReorderBuffer.h"
+#include "Source/Network/Connections/SequenceNumber.h"
 
 #include <gtest/gtest.h>
 

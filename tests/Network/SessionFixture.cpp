@@ -1,7 +1,7 @@
 #include "tests/Network/SessionFixture.h"
 
-#include "Source/Network/PacketBuilder.h"
-#include "Source/Network/SocketSystem.h"
+#include "Source/Network/Packets/PacketBuilder.h"
+#include "Source/Network/Sockets/SocketSystem.h"
 
 #include <algorithm>
 

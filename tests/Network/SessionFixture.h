@@ -5,7 +5,7 @@
 
 #include "tests/Network/NetworkTestSupport.h"
 
-#include "Source/Network/NetworkSession.h"
+#include "Source/Network/Sessions/NetworkSession.h"
 
 #include <winsock2.h>
 

@@ -6,7 +6,7 @@
 #include "tests/Network/NetworkTestSupport.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "Source/Network/SocketWrapper.h"
+#include "Source/Network/Sockets/SocketWrapper.h"
 
 #include <gtest/gtest.h>
 

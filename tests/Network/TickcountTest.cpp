@@ -6,7 +6,7 @@
 #include "tests/Network/SessionFixture.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "Source/Network/TickHeader.h"
+#include "Source/Network/Connections/TickHeader.h"
 
 #include <algorithm>
 #include <cstring>

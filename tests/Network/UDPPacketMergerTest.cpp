@@ -2,7 +2,7 @@
 // limit, and the checks a receiver applies before it trusts a merge trailer.
 #include "tests/Network/UDPTestSupport.h"
 
-#include "Source/Network/UDPPacketMerger.h"
+#include "Source/Network/Connections/UDPPacketMerger.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // retransmit, the loss reactions and the retransmission time-out.
 #include "tests/Network/UDPTestSupport.h"
 
-#include "Source/Network/RetransmitTimer.h"
-#include "Source/Network/UDPSendQueue.h"
+#include "Source/Network/Connections/RetransmitTimer.h"
+#include "Source/Network/Connections/UDPSendQueue.h"
 
 #include <gtest/gtest.h>
 

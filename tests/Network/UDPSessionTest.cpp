@@ -5,8 +5,8 @@
 #include "tests/Network/UDPTestSupport.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "Source/Network/NATHelperPackets.h"
-#include "Source/Network/UDPConnection.h"
+#include "Source/Network/Helpers/NATHelperPackets.h"
+#include "Source/Network/Connections/UDPConnection.h"
 #include "tests/Support/UdpRelay.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "tests/Network/UDPTestSupport.h"
 
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Network/PacketBuilder.h"
-#include "Source/Network/SocketSystem.h"
+#include "Source/Network/Packets/PacketBuilder.h"
+#include "Source/Network/Sockets/SocketSystem.h"
 #include "tests/Support/GenerousWait.h"
 
 #include <winsock2.h>

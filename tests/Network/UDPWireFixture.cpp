@@ -1,8 +1,8 @@
 #include "tests/Network/UDPWireFixture.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/PacketBuilder.h"
-#include "Source/Network/SocketIO.h"
+#include "Source/Network/Packets/PacketBuilder.h"
+#include "Source/Network/Sockets/SocketIO.h"
 
 
 namespace UDPTest

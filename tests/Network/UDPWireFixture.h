@@ -10,7 +10,7 @@
 #include "tests/Network/NetworkTestSupport.h"
 #include "tests/Network/UDPTestSupport.h"
 
-#include "Source/Network/UDPConnection.h"
+#include "Source/Network/Connections/UDPConnection.h"
 
 #include <memory>
 

@@ -11,7 +11,7 @@
 
 #include "Source/Common/Files/FileSystem.h"
 #include "tools/Lobby/IndexServerStandIn.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"
 

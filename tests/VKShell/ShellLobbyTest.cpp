@@ -15,7 +15,7 @@
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/WideText.h"
 

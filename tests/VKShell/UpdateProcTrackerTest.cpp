@@ -15,7 +15,7 @@
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/GenerousWait.h"

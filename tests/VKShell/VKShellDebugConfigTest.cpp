@@ -9,7 +9,7 @@
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 #include "VKShell/VKShellWindow.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/WideText.h"

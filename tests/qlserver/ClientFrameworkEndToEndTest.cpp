@@ -8,7 +8,7 @@
 
 #include "Source/Common/System/Clock.h"
 #include "tools/Lobby/IndexServerStandIn.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/IClientFramework.h"
 #include "qlserver/clienthelper/IUIProcessor.h"
 

@@ -9,8 +9,8 @@
 #include "tests/qlserver/ScriptedLobbyServer.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/INetworkManager.h"
-#include "Source/Network/INetworkSession.h"
+#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sessions/INetworkSession.h"
 #include "Protocol/QLIPFrames.h"
 #include "qlserver/clienthelper/IClientFramework.h"
 #include "qlserver/clienthelper/IUIProcessor.h"

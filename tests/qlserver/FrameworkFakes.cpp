@@ -3,7 +3,7 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Text/StringFormatter.h"
 #include "tests/Support/GenerousWait.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 #include <windows.h>
 

@@ -9,8 +9,8 @@
 #include "qlserver/clienthelper/BP/BuddyClient.h"
 #include "qlserver/clienthelper/CP/ChatClient.h"
 #include "qlserver/clienthelper/MP/GameClient.h"
-#include "Source/Network/INetworkManager.h"
-#include "Source/Network/INetworkSession.h"
+#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sessions/INetworkSession.h"
 
 #include <gtest/gtest.h>
 

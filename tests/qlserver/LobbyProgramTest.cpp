@@ -4,7 +4,7 @@
 // wrong command lines end with the usage line's exit code.
 #include "tests/qlserver/AccountFixture.h"
 
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"
 #include "qlserver/clienthelper/IUIProcessor.h"

@@ -8,8 +8,8 @@
 // Everything it saw is recorded. Its methods take the manager's lock.
 #pragma once
 
-#include "Source/Network/INetworkManager.h"
-#include "Source/Network/INetworkSession.h"
+#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sessions/INetworkSession.h"
 #include "Protocol/QLUID.h"
 
 #include <deque>

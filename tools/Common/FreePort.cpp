@@ -1,7 +1,7 @@
 #include "tools/Common/FreePort.h"
 
-#include "Source/Network/INetworkManager.h"
-#include "Source/Network/INetworkSocket.h"
+#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sockets/INetworkSocket.h"
 
 namespace ToolCommon
 {

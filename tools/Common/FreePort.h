@@ -2,7 +2,7 @@
 // told to listen at port 0 and must say where it listens.
 #pragma once
 
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 
 namespace Tessik
 {

@@ -2,7 +2,7 @@
 
 #include "tools/Common/ToolOutput.h"
 
-#include "Source/Network/AddressParser.h"
+#include "Source/Network/Sockets/AddressParser.h"
 
 namespace ToolCommon
 {

@@ -3,7 +3,7 @@
 
 #include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 
 namespace ToolCommon
 {

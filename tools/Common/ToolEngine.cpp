@@ -5,7 +5,7 @@
 
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/NetworkManager.h"
+#include "Source/Network/Core/NetworkManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 namespace ToolCommon

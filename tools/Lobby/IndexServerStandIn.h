@@ -19,8 +19,8 @@
 #include "tools/Lobby/IndexMessages.h"
 #include "tools/Lobby/NewsServerStandIn.h"
 
-#include "Source/Network/Address.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Sockets/Address.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/IProcessor.h"
 #include "qlserver/clienthelper/IQLIP.h"
 

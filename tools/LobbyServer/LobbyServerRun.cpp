@@ -9,7 +9,7 @@
 #include "tools/Common/ToolOutput.h"
 
 #include "tools/Lobby/IndexServerStandIn.h"
-#include "Source/Network/AddressParser.h"
+#include "Source/Network/Sockets/AddressParser.h"
 
 #include <vector>
 

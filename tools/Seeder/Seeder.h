@@ -19,7 +19,7 @@
 
 #include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 #include "tools/Common/ToolCommandLine.h"
 
 namespace Tessik

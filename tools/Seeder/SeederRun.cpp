@@ -10,7 +10,7 @@
 #include "tools/Common/VersionsFolder.h"
 
 #include "Source/Network/BT/BTSession.h"
-#include "Source/Network/NetworkManager.h"
+#include "Source/Network/Core/NetworkManager.h"
 
 namespace SeederTool
 {

@@ -7,9 +7,9 @@
 #include "tools/Common/ToolOutput.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/BT/BTSession.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 
 #include <windows.h>
 

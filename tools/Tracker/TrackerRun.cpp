@@ -8,14 +8,14 @@
 #include "tools/Common/FreePort.h"
 #include "tools/Common/ToolOutput.h"
 
-#include "Source/Network/AddressParser.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/BT/IClientInfoLog.h"
 #include "Source/Network/BT/ITrackerRole.h"
 #include "Source/Network/BT/SeederAdmission.h"
-#include "Source/Network/INetworkManager.h"
-#include "Source/Network/NetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Core/NetworkManager.h"
 
 namespace TrackerTool
 {

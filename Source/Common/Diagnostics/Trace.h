@@ -74,6 +74,6 @@ public:
 //   of it as one space); that text is part of the component's log output, so
 //   changing an assertion's expression changes what the component logs;
 // - execution continues after the report: the caller handles the failure.
-// The file is named relative to the repository ("Source/Network/SocketIO.cpp").
+// The file is named relative to the repository ("Source/Network/Sockets/SocketIO.cpp").
 #define TESSIK_ASSERT(expression) \
     ((expression) ? (void) 0 : Tessik::Trace::Assert(TESSIK_WIDEN(#expression), TESSIK_WIDEN(__FILE__), __LINE__))

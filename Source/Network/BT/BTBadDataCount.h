@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 
 namespace Tessik
 {

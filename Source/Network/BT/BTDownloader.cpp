@@ -7,9 +7,9 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/BTSession.h"
-#include "Source/Network/INetworkManager.h"
-#include "Source/Network/INetworkSession.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
 {

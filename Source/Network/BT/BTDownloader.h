@@ -11,7 +11,7 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Network/BT/BTTrackerChoice.h"
-#include "Source/Network/IFileDownloader.h"
+#include "Source/Network/FileDownloader/IFileDownloader.h"
 
 namespace Tessik
 {

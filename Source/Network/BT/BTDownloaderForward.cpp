@@ -6,7 +6,7 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTSession.h"
 #include "Source/Network/BT/BTStatistics.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 
 
 namespace Tessik

@@ -5,8 +5,8 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTSession.h"
-#include "Source/Network/INetworkManager.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
 {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 
 #include <stddef.h>
 

@@ -3,7 +3,7 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTTaskManager.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
 {

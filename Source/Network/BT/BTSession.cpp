@@ -10,7 +10,7 @@
 #include "Source/Network/BT/BTSessionRegistry.h"
 #include "Source/Network/BT/BTTrackerLinks.h"
 #include "Source/Network/BT/ITrackerRole.h"
-#include "Source/Network/NetworkManager.h"
+#include "Source/Network/Core/NetworkManager.h"
 
 #include <string.h>
 

@@ -23,7 +23,7 @@
 #include "Source/Network/BT/IBTSession.h"
 #include "Source/Network/BT/IBTTaskHost.h"
 #include "Source/Network/BT/UploadManager.h"
-#include "Source/Network/NetworkSession.h"
+#include "Source/Network/Sessions/NetworkSession.h"
 
 #include <memory>
 

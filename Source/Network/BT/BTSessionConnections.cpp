@@ -7,7 +7,7 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/BTPeerLink.h"
 #include "Source/Network/BT/BTPeerTarget.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
 {

@@ -4,7 +4,7 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
 {

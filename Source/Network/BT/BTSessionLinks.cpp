@@ -3,10 +3,10 @@
 #include "Source/Network/BT/BTSession.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/AddressParser.h"
+#include "Source/Network/Sockets/AddressParser.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTPeerLink.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/BT/ITrackerRole.h"
 
 namespace Tessik

@@ -7,7 +7,7 @@
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Network/BT/BTMonitorRows.h"
 #include "Source/Network/BT/BTMonitorWindow.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
 {

@@ -7,7 +7,7 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/BTMonitorRows.h"
 #include "Source/Network/BT/BTPeerLink.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
 {

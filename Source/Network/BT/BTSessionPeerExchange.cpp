@@ -10,7 +10,7 @@
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTMessageParser.h"
 #include "Source/Network/BT/BTPeerAddressCheck.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
 {

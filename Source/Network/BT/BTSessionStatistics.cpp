@@ -1,6 +1,6 @@
 // The statistics slots of a BT session: the printed summary and the reset.
 #include "Source/Network/BT/BTSession.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Text/StringFormatter.h"

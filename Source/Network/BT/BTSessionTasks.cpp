@@ -2,7 +2,7 @@
 // it for a game manifest and taking the answer, releasing and describing
 // tasks.
 #include "Source/Network/BT/BTSession.h"
-#include "Source/Network/AsyncNetworkManager.h"
+#include "Source/Network/Core/AsyncNetworkManager.h"
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Common/System/Singletons.h"

@@ -5,11 +5,11 @@
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/AddressParser.h"
+#include "Source/Network/Sockets/AddressParser.h"
 #include "Source/Network/BT/BTFileKey.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/ITrackerRole.h"
-#include "Source/Network/NetworkManager.h"
+#include "Source/Network/Core/NetworkManager.h"
 
 namespace Tessik
 {

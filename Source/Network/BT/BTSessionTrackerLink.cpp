@@ -7,7 +7,7 @@
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
-#include "Source/Network/AddressParser.h"
+#include "Source/Network/Sockets/AddressParser.h"
 #include "Source/Network/BT/BTFileKey.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTMessageParser.h"

@@ -6,7 +6,7 @@
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 
 namespace Tessik
 {

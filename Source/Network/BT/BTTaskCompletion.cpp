@@ -16,7 +16,7 @@
 #include "Source/Network/BT/IBTTaskHost.h"
 #include "Source/Storage/Archives/IDataStream.h"
 #include "Source/Storage/Manager/IResourceManager.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #include "Source/Network/BT/BTTaskManager.h"
 
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Source/Network/BT/BTPeerLink.h"
 #include "Source/Network/BT/IBTTaskHost.h"
 

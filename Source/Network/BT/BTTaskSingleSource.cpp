@@ -4,7 +4,7 @@
 // found out rather than passed over.
 #include "Source/Network/BT/BTTaskManager.h"
 
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Source/Network/BT/IBTTaskHost.h"
 
 namespace Tessik

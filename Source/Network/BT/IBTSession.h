@@ -10,7 +10,7 @@
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 
 namespace Tessik
 {

@@ -10,7 +10,7 @@
 
 #include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Source/Network/BT/BTMessage.h"
 
 #include <stddef.h>

@@ -5,7 +5,7 @@
 
 #include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Source/Network/BT/BTMessage.h"
 
 namespace Tessik

@@ -3,7 +3,7 @@
 #include "Source/Network/BT/TrackerRole.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/BT/BTMessageBuilder.h"
 #include "Source/Network/BT/BTMessageParser.h"
 #include "Source/Network/BT/ITrackerLinks.h"

@@ -8,7 +8,7 @@
 
 #include "Common/Array.h"
 #include "Common/Pool.h"
-#include "Source/Network/IFileDownloader.h"
+#include "Source/Network/FileDownloader/IFileDownloader.h"
 
 namespace Tessik
 {

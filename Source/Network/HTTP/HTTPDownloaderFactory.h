@@ -1,7 +1,7 @@
 // The factory of the HTTP file downloader.
 #pragma once
 
-#include "Source/Network/IFileDownloader.h"
+#include "Source/Network/FileDownloader/IFileDownloader.h"
 
 namespace Tessik
 {

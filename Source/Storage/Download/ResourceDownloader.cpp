@@ -2,8 +2,8 @@
 #include "Source/Common/System/Registry.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/IFileDownloader.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
 
 namespace Tessik

@@ -3,7 +3,7 @@
 #include "Source/Common/Files/PathValidator.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/IFileDownloader.h"
+#include "Source/Network/FileDownloader/IFileDownloader.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 namespace Tessik

@@ -1,7 +1,7 @@
 // The slots that the file downloader answers; without one they do nothing and
 // answer 0 or "".
 #include "Source/Storage/Download/ResourceDownloader.h"
-#include "Source/Network/IFileDownloader.h"
+#include "Source/Network/FileDownloader/IFileDownloader.h"
 
 namespace Tessik
 {

@@ -7,7 +7,7 @@
 #include "qlserver/clienthelper/CP/ChatWire.h"
 
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Utils/LSArray.h"
 
 #include "qlserver/clienthelper/AccountMessages.h"

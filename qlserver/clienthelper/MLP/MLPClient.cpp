@@ -2,7 +2,7 @@
 #include "qlserver/clienthelper/MLP/MLPClient.h"
 
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 #include "qlserver/clienthelper/CP/ChatWire.h"
 

@@ -1,7 +1,7 @@
 // GameClient: the object and the receive dispatch with its handlers.
 #include "qlserver/clienthelper/MP/GameClient.h"
 
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 #include "qlserver/clienthelper/ClientFramework.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"

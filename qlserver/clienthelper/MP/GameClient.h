@@ -9,7 +9,7 @@
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Address.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Protocol/QLUID.h"
 
 #include "qlserver/clienthelper/BaseClient.h"

@@ -6,7 +6,7 @@
 #include "tests/Fuzz/Lobby/CountingLogs.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/IIPC_Client.h"
 #include "qlserver/clienthelper/IQLIP.h"
 #include "qlserver/clienthelper/IPCRecords.h"

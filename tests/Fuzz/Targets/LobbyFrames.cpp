@@ -7,7 +7,7 @@
 #include "tests/Fuzz/Lobby/CountingLogs.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
 #include "Utils/PacketBuffer.h"

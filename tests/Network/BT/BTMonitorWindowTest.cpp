@@ -12,7 +12,7 @@
 #include "Source/Network/BT/BTMonitorForm.h"
 #include "Source/Network/BT/BTMonitorWindow.h"
 #include "Source/Network/BT/BTPeerLink.h"
-#include "Source/Network/AddressText.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/BT/BTTask.h"
 #include "tests/Support/WindowPicture.h"
 

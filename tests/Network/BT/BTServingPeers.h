@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Source/Network/BT/BTSession.h"
-#include "Source/Network/NetworkManager.h"
+#include "Source/Network/Core/NetworkManager.h"
 
 #include <string>
 

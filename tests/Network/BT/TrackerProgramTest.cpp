@@ -6,7 +6,7 @@
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Network/NATHelperPackets.h"
+#include "Source/Network/Helpers/NATHelperPackets.h"
 #include "tests/Network/UDPTestSupport.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/GenerousWait.h"

@@ -5,7 +5,7 @@
 #include "tests/qlserver/BP/BuddyTestSupport.h"
 
 #include "tools/Lobby/IndexServerStandIn.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/IClientFramework.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "tests/qlserver/FrameworkFixture.h"
 
 #include "tools/Lobby/IndexServerStandIn.h"
-#include "Source/Network/INetworkManager.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/IClientFramework.h"
 
 #include <algorithm>
