@@ -7,7 +7,7 @@
 
 #include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/BT/GameMainManifestInfo.h"
+#include "Source/Network/BT/Messages/GameMainManifestInfo.h"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/BT/IBTSession.h"
+#include "Source/Network/BT/Session/IBTSession.h"
 
 #include <shellapi.h>
 #include <shlobj.h>

@@ -14,9 +14,9 @@
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/BT/BTSession.h"
-#include "Source/Network/BT/ITrackerRole.h"
-#include "Source/Network/BT/SeederAdmission.h"
+#include "Source/Network/BT/Session/BTSession.h"
+#include "Source/Network/BT/TrackerRole/ITrackerRole.h"
+#include "Source/Network/BT/TrackerRole/SeederAdmission.h"
 #include "Source/Network/Core/NetworkManager.h"
 
 #include <winsock2.h>

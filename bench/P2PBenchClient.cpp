@@ -10,7 +10,7 @@
 #include "bench/BenchClock.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Core/NetworkManager.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"

@@ -6,8 +6,8 @@
 #include "bench/P2PBench.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/BT/BTPeerLink.h"
-#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/BT/Peers/BTPeerLink.h"
+#include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Core/NetworkStatistic.h"
 

@@ -12,7 +12,7 @@
 #include "bench/P2PBench.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Core/NetworkManager.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"

@@ -16,8 +16,8 @@
 // answers may wait for (100 ms), and half the raw ceiling.
 #define FD_SETSIZE 1024
 
-#include "Source/Network/BT/BTMessageBuilder.h"
-#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/Messages/BTMessageBuilder.h"
+#include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
 #include "Source/Common/Threads/Lock.h"

@@ -5,7 +5,7 @@
 #include "tests/Network/SessionFixture.h"
 
 #include "Source/Network/Core/AsyncNetworkManager.h"
-#include "Source/Network/BT/IBTSession.h"
+#include "Source/Network/BT/Session/IBTSession.h"
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 #include "tools/Common/VersionsFolder.h"
 
 #include "Source/Common/Files/FileFinder.h"
-#include "Source/Network/BT/IBTSession.h"
+#include "Source/Network/BT/Session/IBTSession.h"
 #include "Source/Storage/Archives/IDataArchive.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceName.h"

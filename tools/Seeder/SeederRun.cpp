@@ -9,7 +9,7 @@
 #include "tools/Common/ToolOutput.h"
 #include "tools/Common/VersionsFolder.h"
 
-#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Core/NetworkManager.h"
 
 namespace SeederTool

@@ -8,7 +8,7 @@
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Sockets/AddressText.h"
-#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Core/INetworkManager.h"
 
 #include <windows.h>

@@ -10,10 +10,10 @@
 
 #include "Source/Network/Sockets/AddressParser.h"
 #include "Source/Network/Sockets/AddressText.h"
-#include "Source/Network/BT/BTSession.h"
-#include "Source/Network/BT/IClientInfoLog.h"
-#include "Source/Network/BT/ITrackerRole.h"
-#include "Source/Network/BT/SeederAdmission.h"
+#include "Source/Network/BT/Session/BTSession.h"
+#include "Source/Network/BT/TrackerRole/IClientInfoLog.h"
+#include "Source/Network/BT/TrackerRole/ITrackerRole.h"
+#include "Source/Network/BT/TrackerRole/SeederAdmission.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Core/NetworkManager.h"
 

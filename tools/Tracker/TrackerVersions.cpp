@@ -6,7 +6,7 @@
 #include "tools/Common/VersionsFolder.h"
 
 #include "Source/Common/Diagnostics/TraceText.h"
-#include "Source/Network/BT/IBTSession.h"
+#include "Source/Network/BT/Session/IBTSession.h"
 
 namespace TrackerTool
 {

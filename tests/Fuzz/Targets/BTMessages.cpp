@@ -2,7 +2,7 @@
 // header, then the parser of the message's id.
 #include "tests/Fuzz/Engine/ByteWriter.h"
 
-#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/Messages/BTMessageParser.h"
 
 #include <string.h>
 

@@ -6,8 +6,8 @@
 #include "tests/Network/BT/BTSessionFixture.h"
 
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/BT/BTDownloader.h"
-#include "Source/Network/BT/BTMessage.h"
+#include "Source/Network/BT/Downloader/BTDownloader.h"
+#include "Source/Network/BT/Messages/BTMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "tests/Network/BT/GuardedBuffer.h"
 #include "tests/Network/UDPTestSupport.h"
 
-#include "Source/Network/BT/BTFileKey.h"
-#include "Source/Network/BT/BTMessage.h"
-#include "Source/Network/BT/BTMessageBuilder.h"
-#include "Source/Network/BT/BTMessageParser.h"
-#include "Source/Network/BT/BTMessageReader.h"
+#include "Source/Network/BT/Messages/BTFileKey.h"
+#include "Source/Network/BT/Messages/BTMessage.h"
+#include "Source/Network/BT/Messages/BTMessageBuilder.h"
+#include "Source/Network/BT/Messages/BTMessageParser.h"
+#include "Source/Network/BT/Messages/BTMessageReader.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 #include "tests/Support/WideText.h"
 

@@ -10,8 +10,8 @@
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/MonitorWindow.h"
-#include "Source/Network/BT/BTMessageBuilder.h"
-#include "Source/Network/BT/BTMonitorForm.h"
+#include "Source/Network/BT/Messages/BTMessageBuilder.h"
+#include "Source/Network/BT/Monitor/BTMonitorForm.h"
 #include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // a BT session shows, read from its controls.
 #pragma once
 
-#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/BT/Session/BTSession.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // then others up to the peer places, then seeders up to the wanted count;
 // never the requester, a record without a private address, or an address it
 // was handed before.
-#include "Source/Network/BT/BTPeerAnswer.h"
+#include "Source/Network/BT/Peers/BTPeerAnswer.h"
 
 #include <gtest/gtest.h>
 

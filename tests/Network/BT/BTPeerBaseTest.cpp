@@ -3,8 +3,8 @@
 // lost links, and the address a client dials for a peer on its own network.
 #include "tests/Network/BT/RecordingTaskHost.h"
 
-#include "Source/Network/BT/BTPeerBase.h"
-#include "Source/Network/BT/BTPeerTarget.h"
+#include "Source/Network/BT/Peers/BTPeerBase.h"
+#include "Source/Network/BT/Peers/BTPeerTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "tests/Network/BT/BTSessionFixture.h"
 
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/BT/BTMessageBuilder.h"
-#include "Source/Network/BT/BTPeerAddressCheck.h"
-#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/Messages/BTMessageBuilder.h"
+#include "Source/Network/BT/Peers/BTPeerAddressCheck.h"
+#include "Source/Network/BT/Messages/BTMessageParser.h"
 
 using namespace Tessik;
 using BTTest::BTSessionFixture;

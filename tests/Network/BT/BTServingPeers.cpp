@@ -1,7 +1,7 @@
 #include "tests/Network/BT/BTServingPeers.h"
 
-#include "Source/Network/BT/BTMessageBuilder.h"
-#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/Messages/BTMessageBuilder.h"
+#include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "tests/Network/NetworkTestSupport.h"
 
 #include <map>

@@ -7,7 +7,7 @@
 // file.
 #pragma once
 
-#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Core/NetworkManager.h"
 
 #include <string>

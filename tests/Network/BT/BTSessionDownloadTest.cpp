@@ -6,7 +6,7 @@
 // nothing.
 #include "tests/Network/BT/BTPeerClientFixture.h"
 
-#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/Messages/BTMessageParser.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "tests/Support/DebugOutputCapture.h"
 
-#include "Source/Network/BT/BTMessageBuilder.h"
-#include "Source/Network/BT/BTPeerLink.h"
+#include "Source/Network/BT/Messages/BTMessageBuilder.h"
+#include "Source/Network/BT/Peers/BTPeerLink.h"
 
 using namespace Tessik;
 using BTTest::BTSessionFixture;

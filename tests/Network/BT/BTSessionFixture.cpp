@@ -1,6 +1,6 @@
 #include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Source/Network/BT/BTMessage.h"
+#include "Source/Network/BT/Messages/BTMessage.h"
 
 #include <algorithm>
 

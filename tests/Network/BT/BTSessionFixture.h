@@ -7,7 +7,7 @@
 #include "tests/Network/NetworkTestSupport.h"
 
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Network/BT/BTSession.h"
+#include "Source/Network/BT/Session/BTSession.h"
 #include "tests/Support/TestProcess.h"
 
 #include <functional>

@@ -4,8 +4,8 @@
 #include "tests/Network/BT/BTSessionFixture.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "Source/Network/BT/BTMessageBuilder.h"
-#include "Source/Network/BT/BTMessageParser.h"
+#include "Source/Network/BT/Messages/BTMessageBuilder.h"
+#include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/WideText.h"
 

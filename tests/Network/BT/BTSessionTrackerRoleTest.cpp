@@ -3,10 +3,10 @@
 // seeder is refused until the first one leaves.
 #include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Source/Network/BT/IGameManifestVersions.h"
-#include "Source/Network/BT/ITrackerRole.h"
-#include "Source/Network/BT/SeederAdmission.h"
-#include "Source/Network/BT/SeederList.h"
+#include "Source/Network/BT/TrackerRole/IGameManifestVersions.h"
+#include "Source/Network/BT/TrackerRole/ITrackerRole.h"
+#include "Source/Network/BT/TrackerRole/SeederAdmission.h"
+#include "Source/Network/BT/TrackerRole/SeederList.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 using namespace Tessik;

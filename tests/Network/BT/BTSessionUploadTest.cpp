@@ -6,8 +6,8 @@
 #include "tests/Network/BT/BTSessionFixture.h"
 
 #include "Source/Common/Formats/MD5.h"
-#include "Source/Network/BT/BTMessageBuilder.h"
-#include "Source/Network/BT/BTPeerLink.h"
+#include "Source/Network/BT/Messages/BTMessageBuilder.h"
+#include "Source/Network/BT/Peers/BTPeerLink.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <stdio.h>

@@ -9,7 +9,7 @@
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Files/DiskSpace.h"
-#include "Source/Network/BT/BTSpaceWait.h"
+#include "Source/Network/BT/Tasks/BTSpaceWait.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Archives/IDataStream.h"
 #include "Source/Storage/Manager/IResourceManager.h"

@@ -1,7 +1,7 @@
 // Which tracker a BT downloader connects to, from the latencies its pings
 // measured: TCP pays 2000 ms, ties go to the earlier entry, nothing is chosen
 // while a tracker is unmeasured, and a failed tracker is never chosen.
-#include "Source/Network/BT/BTTrackerChoice.h"
+#include "Source/Network/BT/Downloader/BTTrackerChoice.h"
 
 #include <gtest/gtest.h>
 

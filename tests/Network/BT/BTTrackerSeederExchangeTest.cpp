@@ -3,9 +3,9 @@
 // owner adds, are in the peer base's seeder list until they leave.
 #include "tests/Network/BT/BTSessionFixture.h"
 
-#include "Source/Network/BT/ITrackerRole.h"
-#include "Source/Network/BT/SeederAdmission.h"
-#include "Source/Network/BT/SeederList.h"
+#include "Source/Network/BT/TrackerRole/ITrackerRole.h"
+#include "Source/Network/BT/TrackerRole/SeederAdmission.h"
+#include "Source/Network/BT/TrackerRole/SeederList.h"
 
 using namespace Tessik;
 

@@ -5,7 +5,7 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Files/FileFinder.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Network/BT/IClientInfoLog.h"
+#include "Source/Network/BT/TrackerRole/IClientInfoLog.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/TestProcess.h"

@@ -3,7 +3,7 @@
 // set. No socket is involved.
 #pragma once
 
-#include "Source/Network/BT/ITrackerLinks.h"
+#include "Source/Network/BT/TrackerRole/ITrackerLinks.h"
 
 #include <map>
 #include <string>

@@ -2,7 +2,7 @@
 // "latest", package names and registration from manifests through the
 // resource manager.
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Network/BT/IGameManifestVersions.h"
+#include "Source/Network/BT/TrackerRole/IGameManifestVersions.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 
 #include "tests/Support/DebugOutputCapture.h"

@@ -3,9 +3,9 @@
 // request.
 #pragma once
 
-#include "Source/Network/BT/BTPeerLink.h"
-#include "Source/Network/BT/BTTaskManager.h"
-#include "Source/Network/BT/IBTTaskHost.h"
+#include "Source/Network/BT/Peers/BTPeerLink.h"
+#include "Source/Network/BT/Tasks/BTTaskManager.h"
+#include "Source/Network/BT/Tasks/IBTTaskHost.h"
 
 #include <map>
 #include <memory>

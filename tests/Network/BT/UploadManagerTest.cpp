@@ -1,13 +1,13 @@
 // The upload manager against a recording session: pieces and their headers,
 // the upload budget of a second, local requests first, the limits of what a
 // link may queue, requests that cannot be served, and the stream cache.
-#include "Source/Network/BT/UploadManager.h"
+#include "Source/Network/BT/Uploads/UploadManager.h"
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Network/BT/BTMessage.h"
-#include "Source/Network/BT/IUploadSession.h"
+#include "Source/Network/BT/Messages/BTMessage.h"
+#include "Source/Network/BT/Uploads/IUploadSession.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/TestProcess.h"
 

@@ -1,0 +1,94 @@
+// The BT session's side of its monitor window: the toggle and refresh slots,
+// the texts the window shows, the budgets its Apply button sets, and the
+// window's end with the session.
+#include "Source/Network/BT/Session/BTSession.h"
+
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Network/BT/Monitor/BTMonitorRows.h"
+#include "Source/Network/BT/Monitor/BTMonitorWindow.h"
+#include "Source/Network/Sockets/AddressText.h"
+
+namespace Tessik
+{
+
+namespace
+{
+
+const _char* const _DEFAULT_CONFIG_PATH = L"QLBTConfig.cfg";
+
+}
+
+void BTSession::ToggleMonitorWindow()
+{
+    void* window;
+    {
+        ScopedLock lock(ManagerLock());
+        if (mMonitorWindow == _null)
+            mMonitorWindow = BTMonitorWindow::Create(*this, ManagerLock());
+        window = mMonitorWindow;
+    }
+    // The refresh waits for the window's thread, whose handler takes the
+    // network lock: it is never called with that lock held.
+    if (window != _null && BTMonitorWindow::Toggle(window))
+        RefreshMonitorWindow();
+}
+
+void BTSession::RefreshMonitorWindow()
+{
+    void* window;
+    {
+        ScopedLock lock(ManagerLock());
+        window = mMonitorWindow;
+    }
+    if (window != _null)
+        BTMonitorWindow::Refresh(window, *this);
+}
+
+void BTSession::PostMonitorStep()
+{
+    if (mMonitorWindow != _null)
+        BTMonitorWindow::PostStep(mMonitorWindow);
+}
+
+void BTSession::CloseMonitorWindow()
+{
+    if (mMonitorWindow != _null)
+        BTMonitorWindow::Detach(mMonitorWindow);
+    mMonitorWindow = _null;
+}
+
+String BTSession::ApplyMonitorBudgets(int maxdownload, int maxupload)
+{
+    ScopedLock lock(ManagerLock());
+    mMaxDownloadSpeed = maxdownload;
+    mMaxUploadSpeed = maxupload;
+    if (mConfigPath.Length() == 0)
+        mConfigPath = _DEFAULT_CONFIG_PATH;
+    return mConfigPath;
+}
+
+void BTSession::CollectMonitorRows(BTMonitorRows& rows)
+{
+    ScopedLock lock(ManagerLock());
+    rows.mStatus = MonitorStatusLine();
+    mTaskManager.FillMonitorList(rows.mTasks);
+    CollectMonitorPeerRows(rows);
+}
+
+String BTSession::MonitorStatusLine()
+{
+    const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
+    if (tracker == 0)
+        return String(L"Not Connected to Tracker");
+    Address remote = {};
+    GetRemoteAddress(tracker, remote);
+    String line;
+    line.Format(L"%s://%s UL(%s)/DL(%s) UT(%d)/DT(%d)", remote.mType == Address::_TYPE_TCP ? L"TCP" : L"UDP",
+        AddressText(remote).Get(),
+        StringFormatter::FormatBytes(mStatistics.mDataUp).Text(), StringFormatter::FormatBytes(mStatistics.mDataDown).Text(),
+        GetUploadStreamNumber(), mTaskManager.GetTaskNumber());
+    return line;
+}
+
+}

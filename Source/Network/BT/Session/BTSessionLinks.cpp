@@ -1,0 +1,151 @@
+// The link events of a BT session: a link came up, went away, or could not
+// be made, by link kind. Kind 1 belongs to the tracker role.
+#include "Source/Network/BT/Session/BTSession.h"
+
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/BT/Messages/BTMessageBuilder.h"
+#include "Source/Network/BT/Peers/BTPeerLink.h"
+#include "Source/Network/Sockets/AddressText.h"
+#include "Source/Network/BT/TrackerRole/ITrackerRole.h"
+
+namespace Tessik
+{
+
+void BTSession::OnConnectionCreated(_dword connection)
+{
+    switch (GetConnectionGroup(connection))
+    {
+    case _LINK_TRACKER_CLIENT:
+        GetTrackerRole().OnLinkCreated(connection);
+        break;
+    case _LINK_TRACKER:
+        OnTrackerConnected(connection);
+        break;
+    case _LINK_PEER_OUT:
+    case _LINK_PEER_IN:
+        OnPeerConnected(connection, GetConnectionGroup(connection));
+        break;
+    }
+}
+
+// A second tracker link is closed at once, without notification. The tasks'
+// requests are repeated on the new link after the owner's callback.
+void BTSession::OnTrackerConnected(_dword connection)
+{
+    if (GetGroupConnectionNumber(_LINK_TRACKER) > 1)
+    {
+        Close(connection, _false);
+        return;
+    }
+    Address local, remote;
+    GetLocalAddress(connection, local);
+    GetRemoteAddress(connection, remote);
+    Trace::PrintTime();
+    Trace::Print(L"[BT] Tracker server connected %s://%s Latency %d(ms)\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get(),
+                 GetConnectionLatency(connection));
+    if (mUserName.Length() > 0)
+    {
+        const _dword size = BTMessageBuilder::BuildUserName(mSendBuffer, _SEND_BUFFER_SIZE, mUserName);
+        Send(connection, mSendBuffer, size);
+    }
+    if (mUserCallbacks.mTrackerConnected != _null)
+        mUserCallbacks.mTrackerConnected(GetSessionID(), &local, &remote);
+    // After the callback, which may log in: the tracker answers only clients
+    // that did, and a request it dropped is not asked again.
+    RepeatTrackerRequests();
+    if (mDownloadFinished != 0)
+    {
+        const _dword size = BTMessageBuilder::BuildDownloadFinish(mSendBuffer, _SEND_BUFFER_SIZE);
+        Send(connection, mSendBuffer, size);
+    }
+}
+
+void BTSession::OnPeerConnected(_dword connection, _dword kind)
+{
+    if (kind == _LINK_PEER_IN)
+    {
+        if (mLoginMode == 0)
+        {
+            Close(connection, _false);
+            return;
+        }
+        if (mLoginMode > 1)
+            SetTransferMode(connection, 1);
+        if (!RecordIncomingPeer(connection))
+            return;
+    }
+    else
+    {
+        Address remote;
+        GetRemoteAddress(connection, remote);
+        SetConnectingTimeout(connection, _PEER_CONNECTING_TIMEOUT);
+        Trace::Print(L"[BT] Peer connected %s://%s ID(%d) Latency %d(ms)\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get(),
+                     connection, GetConnectionLatency(connection));
+        SetConnectionTimer(connection, _PEER_LINK_TIMER);
+        RecordOutgoingPeer(connection);
+    }
+    SendPeersRequest(_true);
+    AskNewPeer(connection);
+}
+
+void BTSession::OnConnectionDeleted(_dword connection)
+{
+    const _dword kind = GetConnectionGroup(connection);
+    Address local, remote;
+    GetLocalAddress(connection, local);
+    GetRemoteAddress(connection, remote);
+    if (kind == _LINK_TRACKER)
+    {
+        Trace::Print(L"[BT] Tracker server lost %s://%s Reason %s\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get(),
+                     GetCloseReasonText(connection));
+        if (mUserCallbacks.mTrackerLost != _null)
+            mUserCallbacks.mTrackerLost(GetSessionID(), &local, &remote);
+        return;
+    }
+    if (kind == _LINK_TRACKER_CLIENT)
+        GetTrackerRole().OnLinkDeleted(connection);
+    if (kind != _LINK_PEER_OUT && kind != _LINK_PEER_IN)
+        return;
+    if (kind == _LINK_PEER_OUT)
+        Trace::Print(L"[BT] Peer lost %s://%s ID(%d) Reason %s\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get(), connection,
+                     GetCloseReasonText(connection));
+    if (kind == _LINK_PEER_OUT)
+        mTaskManager.OnPeerLost(connection);
+    mUploadManager.DropLinkRequests(connection);
+    ReportPeerLinkLost(connection, kind);
+    FreePeerLink(connection);
+    if (kind == _LINK_PEER_OUT)
+        Trace::Print(L"[BT] Leave OnDeleteConnectionCallback()\r\n");
+}
+
+void BTSession::OnConnectFailed(_dword connection)
+{
+    const _dword kind = GetConnectionGroup(connection);
+    Address remote;
+    GetRemoteAddress(connection, remote);
+    if (kind == _LINK_TRACKER && mUserCallbacks.mTrackerConnectFailed != _null)
+        mUserCallbacks.mTrackerConnectFailed(GetSessionID(), &remote);
+    if (kind != _LINK_PEER_OUT)
+        return;
+    PeerEntry retry = {};
+    const _bool again = CountPeerConnectFailure(connection, retry);
+    const int timeout = GetConnectingTimeout(connection);
+    FreePeerLink(connection);
+    Trace::Print(L"[BT] Connect to peer failed : %s://%s\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get());
+    if (again && ConnectPeer(retry))
+        SetConnectingTimeout(GetLastConnectionID(), 2 * timeout);
+}
+
+void BTSession::FreePeerLink(_dword connection)
+{
+    delete reinterpret_cast<BTPeerLink*>(GetConnectionUserData(connection));
+    SetConnectionUserData(connection, 0);
+}
+
+BTPeerLink* BTSession::GetPeerLink(_dword connection)
+{
+    return reinterpret_cast<BTPeerLink*>(GetConnectionUserData(connection));
+}
+
+}

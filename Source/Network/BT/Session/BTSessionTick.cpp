@@ -1,0 +1,80 @@
+// The per-update tick of a BT session: uploads, completions, held file data,
+// pending activations, and once a second the duration, the task counts, the
+// periodic report to the tracker, the ageing of the upload streams and the
+// step of the traffic samples.
+#include "Source/Network/BT/Session/BTSession.h"
+
+#include "Source/Common/System/Clock.h"
+#include "Source/Network/BT/Messages/BTMessageBuilder.h"
+#include "Source/Network/BT/Peers/BTPeerLink.h"
+
+namespace Tessik
+{
+
+void BTSession::Tick()
+{
+    const _dword now = Clock::GetTickCount();
+    ConnectionManagerStep(_false);
+    ExpireStep();
+    SendPeersRequest(_false);
+    ProcessUploads();
+    mTaskManager.ProcessCompletions();
+    DeliverHeldData();
+    ActivatePendingTasks(now);
+    if (now - mLastTick >= _SECOND)
+        SecondStep(now);
+}
+
+void BTSession::SecondStep(_dword now)
+{
+    mStatistics.mDuration += now - mLastTick;
+    _dword normal = 0, background = 0;
+    mTaskManager.OnSecondTick(now, normal, background);
+    SendClientReport(now);
+    mUploadManager.AgeCache();
+    RequestChunksOfIdleLinks();
+    PostMonitorStep();
+    mStatistics.ShiftSamples();
+    mLastTick = now;
+}
+
+// Every peer link with room for more requests is given some.
+void BTSession::RequestChunksOfIdleLinks()
+{
+    const _dword kinds[] = { _LINK_PEER_OUT, _LINK_PEER_IN };
+    for (_dword kind : kinds)
+        for (_dword cid = GetGroupFirstConnection(kind); cid != 0; cid = GetGroupNextConnection(cid))
+        {
+            const BTPeerLink* link = GetPeerLink(cid);
+            if (link != _null && link->mRequestedBytes < _MORE_REQUESTS_BELOW)
+                RequestChunks(cid);
+        }
+}
+
+// The report goes out once the login answer gave this client its public
+// address: at the first one-second step, then when more than a minute passed.
+void BTSession::SendClientReport(_dword now)
+{
+    const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
+    if (tracker == 0 || mOwnEntry.mPublic.mType == 0 || (mReportSent && now - mLastReport <= _REPORT_INTERVAL))
+        return;
+    mReportSent = _true;
+    mLastReport = now;
+    BTClientInfoMessage report = {};
+    report.mDLPeerNumber = GetGroupConnectionNumber(_LINK_PEER_OUT);
+    report.mULPeerNumber = GetGroupConnectionNumber(_LINK_PEER_IN);
+    report.mDLSpeed = BTStatistics::SumSamples(mStatistics.mDownSamples) / 10240.0f;
+    report.mULSpeed = BTStatistics::SumSamples(mStatistics.mUpSamples) / 10240.0f;
+    report.mDataRate = (float) mStatistics.mDataDown / (float) mStatistics.mReceived;
+    mTaskManager.CountDownloads(report.mNormalTaskNumber, report.mBackgroundTaskNumber);
+    report.mDLFileNumber = mStatistics.mFiles;
+    report.mULFileNumber = mStatistics.mRequestsUp;
+    report.mId = mOwnEntry.mPublic;
+    const _dword size = BTMessageBuilder::BuildClientInfo(mSendBuffer, _SEND_BUFFER_SIZE, report);
+    SetUnreliable(_true);
+    SendGroup(_LINK_TRACKER, 0, mSendBuffer, size);
+    SetUnreliable(_false);
+    mStatistics.mRequestsUp = 0;
+}
+
+}

@@ -1,0 +1,190 @@
+// The IBTSession slots of the tracker link and the hosting: connecting to a
+// tracker, logging in (hosting the peer links first), logging out, the user
+// name and file searches.
+#include "Source/Network/BT/Session/BTSession.h"
+
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/BT/Messages/BTFileKey.h"
+#include "Source/Network/BT/Messages/BTMessageBuilder.h"
+#include "Source/Network/BT/TrackerRole/ITrackerRole.h"
+#include "Source/Network/Core/NetworkManager.h"
+
+namespace Tessik
+{
+
+_bool BTSession::SendToTracker(const void* message, _dword length)
+{
+    const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
+    return tracker != 0 && length != 0 && Send(tracker, message, length);
+}
+
+_bool BTSession::IsTrackerHosting()
+{
+    Address address;
+    return GetHostAddress(_LINK_TRACKER_CLIENT, address);
+}
+
+_bool BTSession::HostTracker(_dword protocolid, const Address* address)
+{
+    ScopedLock lock(ManagerLock());
+    if (address == _null)
+        return _false;
+    mPeerBase.SetServerMode();
+    mProtocolID = protocolid != 0 ? protocolid : (_dword) _DEFAULT_PROTOCOL_ID;
+    const Address tcp = { 0, Address::_TYPE_TCP, address->mPort };
+    const Address udp = { 0, Address::_TYPE_UDP, address->mPort };
+    const _bool hostedtcp = Host(tcp, _LINK_TRACKER_CLIENT);
+    const _bool hostedudp = Host(udp, _LINK_TRACKER_CLIENT);
+    return hostedtcp && hostedudp;
+}
+
+void BTSession::StopTracker()
+{
+    ScopedLock lock(ManagerLock());
+    StopHost(_LINK_TRACKER_CLIENT);
+    mShareTable.ClearSharedFiles();
+    mShareNames.Clear();
+    mSeederConnection = 0;
+    GetTrackerRole().Stop();
+}
+
+void BTSession::UnhostTracker(const Address* address)
+{
+    ScopedLock lock(ManagerLock());
+    if (address == _null)
+        return;
+    Address tcp = *address, udp = *address;
+    tcp.mType = Address::_TYPE_TCP;
+    udp.mType = Address::_TYPE_UDP;
+    StopHostAddress(tcp);
+    StopHostAddress(udp);
+}
+
+_bool BTSession::IsPeerHosting()
+{
+    ScopedLock lock(ManagerLock());
+    Address address;
+    return GetHostAddress(_LINK_PEER_IN, address);
+}
+
+_bool BTSession::Login(_dword protocolid, _dword mode, const Address* address)
+{
+    ScopedLock lock(ManagerLock());
+    if (address == _null)
+        return _false;
+    mProtocolID = protocolid != 0 ? protocolid : (_dword) _DEFAULT_PROTOCOL_ID;
+    mLoginMode = mode;
+    if (mode != 0 && !HostPeerLinks(*address, mode))
+        return _false;
+    Address announced = *address;
+    if (announced.mIP == 0)
+        announced.mIP = AddressParser::GetLocalIPv4(0);
+    const _dword size =
+        BTMessageBuilder::BuildLogin(mSendBuffer, _SEND_BUFFER_SIZE, mProtocolID, mode, announced, GetSessionID());
+    return SendToTracker(mSendBuffer, size);
+}
+
+// A seeder hosts its peer links over TCP and UDP at the address; an ordinary
+// peer one socket of the address's type at its tracker link's local IPv4
+// address, and takes the default upload budget when it has none.
+_bool BTSession::HostPeerLinks(const Address& address, _dword mode)
+{
+    Address hosted;
+    if (GetHostAddress(_LINK_PEER_IN, hosted))
+        return _false;
+    if (mode == 1)
+    {
+        mPeerBase.SetServerMode();
+        Address tcp = address, udp = address;
+        tcp.mType = Address::_TYPE_TCP;
+        udp.mType = Address::_TYPE_UDP;
+        if (!Host(tcp, _LINK_PEER_IN) || !Host(udp, _LINK_PEER_IN))
+            return _false;
+        mVerifyUploads = 0;
+        mMaxUploadSpeed = _BUDGET_UNLIMITED;
+        return _true;
+    }
+    const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
+    if (tracker == 0)
+        return _false;
+    Address local;
+    GetLocalAddress(tracker, local);
+    Address peer = address;
+    peer.mIP = local.mIP;
+    if (!Host(peer, _LINK_PEER_IN))
+        return _false;
+    if (mMaxUploadSpeed == _BUDGET_UNLIMITED)
+        mMaxUploadSpeed = _DEFAULT_PEER_UPLOAD;
+    return _true;
+}
+
+_bool BTSession::LoginAtTrackerAddress(_dword protocolid, _dword mode)
+{
+    ScopedLock lock(ManagerLock());
+    const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
+    if (tracker == 0)
+        return _false;
+    Address local;
+    GetLocalAddress(tracker, local);
+    return Login(protocolid, mode, &local);
+}
+
+void BTSession::Logout()
+{
+    ScopedLock lock(ManagerLock());
+    StopHost(_LINK_PEER_IN);
+    _byte message[sizeof(BTHeader)];
+    const _dword size = BTMessageBuilder::BuildEmpty(message, sizeof(message), BTMessage::_ID_LOGOUT);
+    SendGroupNow(_LINK_TRACKER, 0, message, size);
+}
+
+_bool BTSession::IsTrackerConnected()
+{
+    ScopedLock lock(ManagerLock());
+    return GetGroupConnectionNumber(_LINK_TRACKER) > 0;
+}
+
+_bool BTSession::ConnectTrackerFrom(const Address* local, const Address* remote, _dword remotesession)
+{
+    ScopedLock lock(ManagerLock());
+    return local != _null && remote != _null && ConnectFrom(*local, *remote, _LINK_TRACKER, 0, remotesession);
+}
+
+_bool BTSession::ConnectTracker(const Address* remote, _dword remotesession)
+{
+    ScopedLock lock(ManagerLock());
+    return remote != _null && Connect(*remote, _LINK_TRACKER, 0, remotesession);
+}
+
+void BTSession::DisconnectTracker()
+{
+    ScopedLock lock(ManagerLock());
+    CloseGroup(_LINK_TRACKER, _true);
+}
+
+_bool BTSession::SetUserName(const _char* name)
+{
+    ScopedLock lock(ManagerLock());
+    mUserName = name;
+    Trace::Print(L"[BT] Login as %s\r\n", mUserName.Text());
+    if (GetGroupConnectionNumber(_LINK_TRACKER) == 0)
+        return _true;
+    const _dword size = BTMessageBuilder::BuildUserName(mSendBuffer, _SEND_BUFFER_SIZE, mUserName);
+    return SendToTracker(mSendBuffer, size);
+}
+
+_bool BTSession::SearchFile(const _char* name)
+{
+    ScopedLock lock(ManagerLock());
+    const _dword size = BTMessageBuilder::BuildSearchFile(mSendBuffer, _SEND_BUFFER_SIZE, MakeFileKey(name));
+    return SendToTracker(mSendBuffer, size);
+}
+
+String BTSession::MakeFileKey(StringPtr name) const
+{
+    return BTFileKey::MakeFileKey(mMountPrefix, name);
+}
+
+}
