@@ -4,7 +4,7 @@
 
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "qlserver/clienthelper/LobbyDefaults.h"
+#include "qlserver/clienthelper/Framework/LobbyDefaults.h"
 
 namespace VKShellISCandidates
 {

@@ -14,7 +14,7 @@
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
 #include "Source/Storage/Manager/IResourceManager.h"
-#include "qlserver/clienthelper/IUIProcessor.h"
+#include "qlserver/clienthelper/Framework/IUIProcessor.h"
 
 namespace
 {

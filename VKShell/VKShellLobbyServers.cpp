@@ -10,7 +10,7 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
 #include "Source/Storage/Manager/IResourceManager.h"
-#include "qlserver/clienthelper/IUIProcessor.h"
+#include "qlserver/clienthelper/Framework/IUIProcessor.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // them: each returns 0, null or an empty value and records nothing.
 #pragma once
 
-#include "qlserver/clienthelper/IUIProcessor.h"
+#include "qlserver/clienthelper/Framework/IUIProcessor.h"
 
 #include <new>
 

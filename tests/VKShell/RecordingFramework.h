@@ -3,8 +3,8 @@
 // user's callbacks. One instance at a time is handed out by its factory.
 #pragma once
 
-#include "qlserver/clienthelper/IClientFramework.h"
-#include "qlserver/clienthelper/IClientUI.h"
+#include "qlserver/clienthelper/Framework/IClientFramework.h"
+#include "qlserver/clienthelper/Framework/IClientUI.h"
 #include "tests/VKShell/IdleUIProcessor.h"
 
 #include <map>

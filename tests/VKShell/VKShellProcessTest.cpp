@@ -4,7 +4,7 @@
 #include "tests/Support/ForeignModule.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"
-#include "qlserver/clienthelper/IErrorMsg.h"
+#include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"

@@ -5,8 +5,8 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/System/System.h"
-#include "qlserver/clienthelper/AccountPassword.h"
-#include "qlserver/clienthelper/LobbyDefaults.h"
+#include "qlserver/clienthelper/AP/AccountPassword.h"
+#include "qlserver/clienthelper/Framework/LobbyDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include "tests/qlserver/FrameworkFixture.h"
 
-#include "qlserver/clienthelper/APClient.h"
-#include "qlserver/clienthelper/SPClient.h"
-#include "qlserver/clienthelper/AccountRecords.h"
+#include "qlserver/clienthelper/AP/APClient.h"
+#include "qlserver/clienthelper/SP/SPClient.h"
+#include "qlserver/clienthelper/AP/AccountRecords.h"
 
 #include <string>
 

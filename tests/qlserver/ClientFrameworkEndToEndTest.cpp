@@ -9,8 +9,8 @@
 #include "Source/Common/System/Clock.h"
 #include "tools/Lobby/IndexServerStandIn.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "qlserver/clienthelper/IClientFramework.h"
-#include "qlserver/clienthelper/IUIProcessor.h"
+#include "qlserver/clienthelper/Framework/IClientFramework.h"
+#include "qlserver/clienthelper/Framework/IUIProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/qlserver/FrameworkFixture.h"
 
-#include "qlserver/clienthelper/ISTester.h"
+#include "qlserver/clienthelper/IS/ISTester.h"
 #include "Protocol/QLIPFrames.h"
 
 using namespace QLClientHelper1;

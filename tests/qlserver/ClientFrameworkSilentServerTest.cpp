@@ -12,8 +12,8 @@
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
 #include "Protocol/QLIPFrames.h"
-#include "qlserver/clienthelper/IClientFramework.h"
-#include "qlserver/clienthelper/IUIProcessor.h"
+#include "qlserver/clienthelper/Framework/IClientFramework.h"
+#include "qlserver/clienthelper/Framework/IUIProcessor.h"
 
 #include <gtest/gtest.h>
 

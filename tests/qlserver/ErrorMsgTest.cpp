@@ -2,9 +2,9 @@
 // message names by key, the process-wide instance, its slots called the way a
 // module of the other compiler calls them, and the result names that the
 // launcher's message texts are keyed by.
-#include "qlserver/clienthelper/ErrorMsg.h"
-#include "qlserver/clienthelper/ErrorMsgTables.h"
-#include "qlserver/clienthelper/SharedErrorMsg.h"
+#include "qlserver/clienthelper/ErrorMsg/ErrorMsg.h"
+#include "qlserver/clienthelper/ErrorMsg/ErrorMsgTables.h"
+#include "qlserver/clienthelper/ErrorMsg/SharedErrorMsg.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 
 #include "tests/qlserver/IPCLinkTestSupport.h"
 
-#include "qlserver/clienthelper/BaseClient.h"
-#include "qlserver/clienthelper/IClientFramework.h"
-#include "qlserver/clienthelper/IClientUI.h"
-#include "qlserver/clienthelper/IIPC_Client.h"
-#include "qlserver/clienthelper/IQLIP.h"
+#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Framework/IClientFramework.h"
+#include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/IS/IIPC_Client.h"
+#include "qlserver/clienthelper/QLIP/IQLIP.h"
 #include "Utils/ILog.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 
 #include "tests/qlserver/FrameworkFakes.h"
 
-#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/BP/BuddyClient.h"
 #include "qlserver/clienthelper/CP/ChatClient.h"
 #include "qlserver/clienthelper/MP/GameClient.h"

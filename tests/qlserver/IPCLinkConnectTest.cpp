@@ -5,7 +5,7 @@
 
 #include "Source/Common/Threads/Lock.h"
 #include "Protocol/QLIPFrames.h"
-#include "qlserver/clienthelper/IPC_Client.h"
+#include "qlserver/clienthelper/IS/IPC_Client.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // The index-server list page: fetched from a loopback web server into a
 // temporary file of its own, read line by line, and removed again; files of
 // the current folder are not touched.
-#include "qlserver/clienthelper/IIPC_Client.h"
+#include "qlserver/clienthelper/IS/IIPC_Client.h"
 
 #include "Source/Common/Files/ScopedCurrentDir.h"
 #include "tests/Support/LoopbackHttpServer.h"

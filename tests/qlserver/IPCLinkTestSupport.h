@@ -8,7 +8,7 @@
 #include "tests/qlserver/QLIPTestFixture.h"
 
 #include "Utils/LogBase.h"
-#include "qlserver/clienthelper/IIPC_Client.h"
+#include "qlserver/clienthelper/IS/IIPC_Client.h"
 
 #include <memory>
 #include <string>

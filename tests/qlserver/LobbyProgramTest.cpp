@@ -7,7 +7,7 @@
 #include "Source/Network/Core/INetworkManager.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"
-#include "qlserver/clienthelper/IUIProcessor.h"
+#include "qlserver/clienthelper/Framework/IUIProcessor.h"
 
 #include <gtest/gtest.h>
 

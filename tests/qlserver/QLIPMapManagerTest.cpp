@@ -1,4 +1,4 @@
-#include "qlserver/clienthelper/IQLIP_MapManager.h"
+#include "qlserver/clienthelper/QLIP/IQLIP_MapManager.h"
 
 #include "tests/qlserver/QLTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
-#include "qlserver/clienthelper/QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
 
 using namespace QLFC::QLIP;
 using QLFC::QLUID;

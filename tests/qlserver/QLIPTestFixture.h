@@ -8,7 +8,7 @@
 #include "tests/qlserver/ScriptedLobbyServer.h"
 
 #include "Source/Common/System/Clock.h"
-#include "qlserver/clienthelper/IQLIP.h"
+#include "qlserver/clienthelper/QLIP/IQLIP.h"
 
 #include <gtest/gtest.h>
 

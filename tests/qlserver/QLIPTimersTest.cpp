@@ -1,6 +1,6 @@
 // The processor's timers on the frozen engine clock: ids, due times, one
 // timer per run, and removal of the one cached as next.
-#include "qlserver/clienthelper/QLIPTimers.h"
+#include "qlserver/clienthelper/QLIP/QLIPTimers.h"
 
 #include "Source/Common/System/Clock.h"
 

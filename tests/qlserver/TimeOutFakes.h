@@ -2,8 +2,8 @@
 // a log that write what reaches them into one journal, in order.
 #pragma once
 
-#include "qlserver/clienthelper/IClientFramework.h"
-#include "qlserver/clienthelper/IClientUI.h"
+#include "qlserver/clienthelper/Framework/IClientFramework.h"
+#include "qlserver/clienthelper/Framework/IClientUI.h"
 #include "Utils/LogBase.h"
 
 #include <string>

@@ -9,7 +9,7 @@
 
 #include "tools/Lobby/IndexMessages.h"
 
-#include "qlserver/clienthelper/IPCRecords.h"
+#include "qlserver/clienthelper/IS/IPCRecords.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "qlserver/clienthelper/IPCRecords.h"
+#include "qlserver/clienthelper/IS/IPCRecords.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "Source/Network/Sockets/AddressParser.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
-#include "qlserver/clienthelper/QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
 
 namespace LobbyStandIn
 {

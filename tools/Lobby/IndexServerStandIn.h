@@ -21,8 +21,8 @@
 
 #include "Source/Network/Sockets/Address.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "qlserver/clienthelper/IProcessor.h"
-#include "qlserver/clienthelper/IQLIP.h"
+#include "qlserver/clienthelper/QLIP/IProcessor.h"
+#include "qlserver/clienthelper/QLIP/IQLIP.h"
 
 #include <string>
 #include <utility>

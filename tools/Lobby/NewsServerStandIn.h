@@ -6,7 +6,7 @@
 
 #include "tools/Lobby/IndexMessages.h"
 
-#include "qlserver/clienthelper/IPCRecords.h"
+#include "qlserver/clienthelper/IS/IPCRecords.h"
 
 namespace LobbyStandIn
 {

@@ -15,7 +15,7 @@
 #include "Common/TessikTypes.h"
 #include "Protocol/QLUID.h"
 
-#include "qlserver/clienthelper/BaseClient.h"
+#include "qlserver/clienthelper/Framework/BaseClient.h"
 #include "qlserver/clienthelper/BP/BuddyTypes.h"
 
 namespace QLClientHelper1

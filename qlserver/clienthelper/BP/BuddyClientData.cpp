@@ -4,8 +4,8 @@
 
 #include "Utils/LSArray.h"
 
-#include "qlserver/clienthelper/APClient.h"
-#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/AP/APClient.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"
 

@@ -1,8 +1,8 @@
 // BuddyClient: the buddy list's notices (list changes and status changes).
 #include "qlserver/clienthelper/BP/BuddyClient.h"
 
-#include "qlserver/clienthelper/APClient.h"
-#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/AP/APClient.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"
 

@@ -3,8 +3,8 @@
 // them.
 #include "qlserver/clienthelper/BP/BuddyClient.h"
 
-#include "qlserver/clienthelper/APClient.h"
-#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/AP/APClient.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"
 

@@ -14,7 +14,7 @@
 #include "Common/TessikTypes.h"
 #include "Protocol/QLUID.h"
 
-#include "qlserver/clienthelper/BaseClient.h"
+#include "qlserver/clienthelper/Framework/BaseClient.h"
 #include "qlserver/clienthelper/CP/ChatMessages.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
 

@@ -5,9 +5,9 @@
 
 #include "Source/Common/Memory/Memory.h"
 
-#include "qlserver/clienthelper/AccountMessages.h"
-#include "qlserver/clienthelper/ClientFramework.h"
-#include "qlserver/clienthelper/TimeOutManager.h"
+#include "qlserver/clienthelper/AP/AccountMessages.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Framework/TimeOutManager.h"
 
 namespace QLClientHelper1
 {

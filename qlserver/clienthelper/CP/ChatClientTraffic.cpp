@@ -7,7 +7,7 @@
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
 
-#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/CP/ChatRoomMessages.h"
 
 #include <stdarg.h>

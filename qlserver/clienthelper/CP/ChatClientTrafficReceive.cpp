@@ -9,8 +9,8 @@
 #include "Source/Common/Text/StringFormatter.h"
 #include "Utils/LSArray.h"
 
-#include "qlserver/clienthelper/AccountMessages.h"
-#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/AP/AccountMessages.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/CP/ChatRoomMessages.h"
 
 namespace QLClientHelper1

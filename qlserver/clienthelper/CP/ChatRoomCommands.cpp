@@ -10,7 +10,7 @@
 #include "Source/Network/Sockets/AddressText.h"
 #include "Utils/LSArray.h"
 
-#include "qlserver/clienthelper/AccountMessages.h"
+#include "qlserver/clienthelper/AP/AccountMessages.h"
 #include "qlserver/clienthelper/CP/ChatRoomMessages.h"
 
 namespace QLClientHelper1

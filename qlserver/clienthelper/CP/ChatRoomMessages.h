@@ -4,7 +4,7 @@
 
 #include "Common/TessikTypes.h"
 
-#include "qlserver/clienthelper/IPCMessages.h"
+#include "qlserver/clienthelper/IS/IPCMessages.h"
 #include "qlserver/clienthelper/CP/ChatRecords.h"
 
 #include <stddef.h>

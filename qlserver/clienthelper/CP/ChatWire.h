@@ -8,7 +8,7 @@
 #include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 
-#include "qlserver/clienthelper/IPCMessages.h"
+#include "qlserver/clienthelper/IS/IPCMessages.h"
 
 namespace QLClientHelper1
 {

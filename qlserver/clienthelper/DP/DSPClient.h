@@ -8,7 +8,7 @@
 #include "Common/TessikTypes.h"
 #include "Protocol/QLUID.h"
 
-#include "qlserver/clienthelper/BaseClient.h"
+#include "qlserver/clienthelper/Framework/BaseClient.h"
 
 namespace QLClientHelper1
 {

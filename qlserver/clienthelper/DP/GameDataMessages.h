@@ -7,7 +7,7 @@
 #include "Common/TessikTypes.h"
 #include "Protocol/QLUID.h"
 
-#include "qlserver/clienthelper/IPCMessages.h"
+#include "qlserver/clienthelper/IS/IPCMessages.h"
 
 #include <stddef.h>
 

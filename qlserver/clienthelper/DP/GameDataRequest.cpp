@@ -4,7 +4,7 @@
 
 #include "Source/Common/Memory/Memory.h"
 
-#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/DP/GameDataMessages.h"
 

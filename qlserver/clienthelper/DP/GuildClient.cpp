@@ -2,8 +2,8 @@
 // the answers.
 #include "qlserver/clienthelper/DP/GuildClient.h"
 
-#include "qlserver/clienthelper/ClientFramework.h"
-#include "qlserver/clienthelper/TimeOutManager.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Framework/TimeOutManager.h"
 #include "qlserver/clienthelper/DP/GameDataMessages.h"
 #include "qlserver/clienthelper/DP/GameDataRequest.h"
 

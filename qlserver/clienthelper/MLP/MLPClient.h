@@ -9,7 +9,7 @@
 #include "Source/Network/Sockets/Address.h"
 #include "Protocol/QLUID.h"
 
-#include "qlserver/clienthelper/BaseClient.h"
+#include "qlserver/clienthelper/Framework/BaseClient.h"
 
 namespace QLClientHelper1
 {

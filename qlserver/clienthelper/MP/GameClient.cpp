@@ -3,7 +3,7 @@
 
 #include "Source/Network/Sockets/AddressText.h"
 
-#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/MP/GameLengths.h"

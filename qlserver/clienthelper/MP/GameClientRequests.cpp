@@ -4,10 +4,10 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 
-#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
-#include "qlserver/clienthelper/TimeOutManager.h"
+#include "qlserver/clienthelper/Framework/TimeOutManager.h"
 
 namespace QLClientHelper1
 {

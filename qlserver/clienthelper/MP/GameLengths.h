@@ -4,7 +4,7 @@
 
 #include "Common/TessikTypes.h"
 
-#include "qlserver/clienthelper/MessageLength.h"
+#include "qlserver/clienthelper/Framework/MessageLength.h"
 
 namespace QLClientHelper1
 {

@@ -6,7 +6,7 @@
 #include "Source/Common/System/System.h"
 #include "Common/TessikTypes.h"
 
-#include "qlserver/clienthelper/IPCMessages.h"
+#include "qlserver/clienthelper/IS/IPCMessages.h"
 
 #include <stddef.h>
 

@@ -7,9 +7,9 @@
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "qlserver/clienthelper/IIPC_Client.h"
-#include "qlserver/clienthelper/IQLIP.h"
-#include "qlserver/clienthelper/IPCRecords.h"
+#include "qlserver/clienthelper/IS/IIPC_Client.h"
+#include "qlserver/clienthelper/QLIP/IQLIP.h"
+#include "qlserver/clienthelper/IS/IPCRecords.h"
 
 #include <zlib.h>
 

@@ -11,7 +11,7 @@
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
 #include "Utils/PacketBuffer.h"
-#include "qlserver/clienthelper/QLIPProcessor.h"
+#include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
 
 #include <string.h>
 

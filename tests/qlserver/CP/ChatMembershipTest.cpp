@@ -5,7 +5,7 @@
 
 #include "Source/Common/System/Clock.h"
 
-#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 
 using namespace QLClientHelper1;
 

@@ -3,7 +3,7 @@
 // profanity list, and the requests' bytes.
 #include "tests/qlserver/CP/ChatTestSupport.h"
 
-#include "qlserver/clienthelper/ClientFramework.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 
 #include "tools/Lobby/IndexServerStandIn.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "qlserver/clienthelper/IClientFramework.h"
+#include "qlserver/clienthelper/Framework/IClientFramework.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,0 +1,420 @@
+// QLClientHelper1::ClientFramework: the lobby client object behind
+// IClientFramework. One object shows four faces, in this order: the request
+// face (IUIProcessor), the framework itself (IClientFramework), the protocol
+// processor that the lobby messaging processor hands every packet of a
+// protocol without a processor of its own and every lost connection
+// (IProcessor), and the receiver of the index-server link's events. From
+// Initialize to Release it owns the lobby messaging processor, the
+// index-server link, the service clients and the index-server ping jobs; it
+// borrows the user's callbacks and log. No lock of its own: its lobby session
+// is deferred, so every network-driven call runs inside Update on the thread
+// that pumps it, which is the thread every face must be called from.
+#pragma once
+
+#include "Common/Array.h"
+#include "Source/Common/Text/String.h"
+#include "Common/TessikTypes.h"
+#include "Source/Network/Sockets/Address.h"
+#include "Protocol/QLUID.h"
+#include "Utils/ILog.h"
+
+#include "qlserver/clienthelper/Framework/IClientFramework.h"
+#include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
+#include "qlserver/clienthelper/IS/IIPC_Client.h"
+#include "qlserver/clienthelper/QLIP/IProcessor.h"
+#include "qlserver/clienthelper/QLIP/IQLIP.h"
+#include "qlserver/clienthelper/IS/ISTester.h"
+#include "qlserver/clienthelper/Framework/IUIProcessor.h"
+#include "qlserver/clienthelper/AP/AccountRecords.h"
+#include "qlserver/clienthelper/Framework/TimeOutManager.h"
+
+namespace QLClientHelper1
+{
+
+class APClient;
+class BaseClient;
+class BuddyClient;
+class ChatClient;
+class GameClient;
+class CVKDClient;
+class DSPClient;
+class GuildClient;
+class MLPClient;
+class NewsClient;
+class SPClient;
+
+// Where Initialize gets the parts it owns from: the processor, the link, the
+// service clients that follow the account and session clients (appended in
+// routing order; null for none) and the chat client (null for none), which
+// follows the session client.
+struct FrameworkParts
+{
+    QLFC::QLIP::IQLIP* (*mCreateProcessor)();
+    IIPC_Client* (*mCreateLink)();
+    void (*mCreateClients)(Tessik::Array<BaseClient*>& clients);
+    ChatClient* (*mCreateChatClient)();
+    BuddyClient* (*mCreateBuddyClient)();
+    GameClient* (*mCreateGameClient)();
+};
+
+class ClientFramework final : public IUIProcessor,
+                              public IClientFramework,
+                              public QLFC::QLIP::IProcessor,
+                              public IIPC_Client_Event_Receiver
+{
+public:
+    enum
+    {
+        _DEFAULT_SESSION_ID = 3,
+        _DEFAULT_MAX_CONNECTIONS = 100,
+        _DEFAULT_TIMEOUT = 60,
+        _FIRST_REQUEST_SERIAL = 100,
+        _FRAMEWORK_VERSION = 1,
+        _STATUS_HIDDEN = 0x2,
+        _PROTO_IS = 3,
+        _PROCESS_CALLBACKS_ARGUMENT = 100,
+        _LEAST_REQUEST_SERIAL = 0x10000,
+    };
+
+    // Everything empty; parts names where Initialize takes its processor and
+    // link from.
+    explicit ClientFramework(const FrameworkParts& parts);
+    // What Release tears down, for a framework released through another face.
+    ~ClientFramework();
+
+    ClientFramework(const ClientFramework&) = delete;
+    ClientFramework& operator=(const ClientFramework&) = delete;
+
+    // IUIProcessor: the index-server and account requests in
+    // ClientFrameworkRequests.cpp (ConnectIS in ClientFrameworkISList.cpp),
+    // the chat requests in ClientFrameworkChatRequests.cpp, the buddy
+    // requests in ClientFrameworkBuddyRequests.cpp, the match requests in
+    // ClientFrameworkMatchRequests.cpp, those of the services
+    // without a client in ClientFrameworkServiceRequests.cpp.
+    _dword ConnectIS() override;
+    void CloseConnection() override;
+    _dword Validate(const _char* userName, const _char* password) override;
+    _bool SendClientInfo(_word appA, _word appB, _word subA, _word subB, _word language) override;
+    _dword RegisterUserAccount(_dword context, const void* account) override;
+    _dword Reserved5() override;
+    void Disconnect() override;
+    _dword ClearPendingRooms() override;
+    _dword ChangePassword(_dword context, const _char* userName, const _char* oldPassword,
+                          const _char* newPassword) override;
+    _dword ModifyMoney(_dword context, _byte type, _dword value, const _char* description) override;
+    _dword QueryISList(_dword kind) override;
+    _dword QueryFSList(_dword value) override;
+    _dword QueryAvailableVersion(_dword value) override;
+    _dword QuerySysInfo(_dword value) override;
+    _bool ReportText(const Tessik::String& text) override;
+    _dword SetHidden(_dword flag) override;
+    _dword GetAreaDepth(_dword areaID) override;
+    RoomRecord* GetRoomRecord(RoomRecord* result, _dword roomID) override;
+    AreaNode* FindArea(_dword areaID) override;
+    _dword GetParentAreaID(_dword areaID) override;
+    _dword ModifyUserInfo(_dword context, _dword unused, const void* account) override;
+    _dword QueryAccountInfo(_dword a, _dword b) override;
+    _dword QueryAccountName(_dword context, _dword count, const _dword* ids) override;
+    _dword QueryOnlineUserName(_dword context, _dword count, const _dword* ids) override;
+    _dword Reserved24(_dword, _dword, _dword, _dword, _dword) override;
+    _dword QueryAreaList(_dword ignored, _dword areaID) override;
+    _dword QueryRoomList(_dword ignored, _dword areaID, _dword roomTypeMask) override;
+    _dword QueryUserList(_dword ignored, _dword roomID, _dword chatServerID) override;
+    _dword QueryAllAreaList(_dword ignored) override;
+    Tessik::Array<AreaNode*>* GetSubAreas(Tessik::Array<AreaNode*>* result, _dword areaID) override;
+    Tessik::Array<RoomRecord>* GetAreaRooms(Tessik::Array<RoomRecord>* result, _dword areaID,
+                                            _dword roomTypeMask) override;
+    _dword SetGameUserInfo(_dword context, _dword roomID, const UserSettings* settings) override;
+    _dword ReloadUserInfo(_dword context, _dword roomID, _dword settingMask, _dword chatServerID,
+                          _dword userID) override;
+    _dword KickRoomUser(_dword value, _dword roomID, _dword userID) override;
+    _dword JoinRoom(_dword context, _dword chatServerID, _dword roomID, _dword unused, const _char* password,
+                    _dword makeCurrent) override;
+    _dword JoinRoomByName(_dword areaID, const _char* roomName, const _char* secondText, _dword context,
+                          _dword makeCurrent) override;
+    _dword JoinRoomOnServer(_dword context, _dword areaID, _dword unused, _dword makeCurrent) override;
+    _dword CreateRoom(_dword context, _dword areaID, const _char* nickName, const _char* roomName, _dword roomStatus,
+                      const _char* password, _dword maxUsers, _dword roomType, _dword makeCurrent) override;
+    _dword InviteUserToRoom(_dword roomID, _dword invitee, _dword invitedRoomID, const void* data,
+                            _dword length) override;
+    _dword AnswerInvitation(_dword roomID, _dword inviter, _dword unused, _dword answer, const void* data,
+                            _dword length) override;
+    _dword SetRoomInfo(_dword context, _dword roomID, const RoomSettings* settings) override;
+    _dword QueryRoomInfo(_dword context, _dword roomID, _dword chatServerID) override;
+    _dword QueryUserInfo(_dword context, _dword roomID, _dword chatServerID, _dword userID) override;
+    _dword Chat(_dword dataType, _dword roomID, _dword to, const _char* text) override;
+    _dword CancelMatch(_dword roomID, _dword unused) override;
+    Tessik::Array<RoomInfo>* GetRoomMap() override;
+    RoomInfo* FindRoom(_dword roomID) override;
+    _dword QueryUserAccountInfo(_dword a, _dword b, _dword c, _dword d, _dword e) override;
+    _dword StartGame(_dword value, _dword roomID) override;
+    _dword QuitRoom(_dword context, _dword roomID) override;
+    _dword LoginBuddyServer(_dword context, _dword unused, _dword initialStatus) override;
+    _dword GetBuddyServerID() override;
+    _dword Logout() override;
+    _dword AddBuddyByName(const _char* accountName) override;
+    _dword AddBuddy(_dword context, _dword buddyID, const _char* name) override;
+    const void* GetBuddyList() override;
+    _dword SendBuddyChat(_dword to, const _char* text) override;
+    _dword AddToBlackList(_dword buddyID, _dword context) override;
+    _dword RemoveFromBlackList(_dword buddyID, _dword context) override;
+    _dword SendDataToUserByName(const _char* accountName, _dword value, const void* data, _dword length) override;
+    _dword SendDataToUser(_dword to, _dword value, const void* data, _dword length) override;
+    _dword RemoveBuddy(_dword context, _dword buddyID) override;
+    _dword ConfigBuddyStatus(_dword mask, _dword status, const void* buffer, _dword length) override;
+    _dword InviteBuddyToRoom(_dword roomID, _dword chatServerID, _dword to, _dword roomByte, _dword roomValue,
+                             const _char* roomName, const _char* password, const void* data, _dword length) override;
+    _dword AnswerBuddyInvitation(_dword roomID, _dword chatServerID, _dword to, _dword answer, const void* data,
+                                 _dword length) override;
+    _dword QueryNews(_dword context, _dword unused) override;
+    _dword SendGuildDataRequest(_dword service, _dword value1, _dword value2, _dword value3, _dword value4,
+                                _dword length, const void* payload) override;
+    _dword SendVKDataRequest(_dword service, _dword value1, _dword value2, _dword value3, _dword value4,
+                             _dword length, const void* payload) override;
+    _dword SendGuildData(_dword value1, _dword value2, _dword value3, _dword value4, _dword length,
+                         const void* payload) override;
+    _dword SendDSPData(_dword value, const void* data, _dword length) override;
+    _dword SellItem(const void* item, _dword context) override;
+    _dword CancelItem(_dword itemID, _dword context) override;
+    _dword QueryPolicy() override;
+    _dword GiftItem(const void* entries, _dword count, const _char* receiver, const _char* message,
+                    const _char* title) override;
+    _dword BuyItem(const void* entries, _dword count, _dword giftTo, const _char* message,
+                   const _char* title) override;
+    _dword QueryItem(_dword offset, _dword number, const void* filters, _dword count, _dword context) override;
+    _dword QueryAllMessages() override;
+    _dword QueryMessage(_dword messageID) override;
+    _dword DeleteMessage(_dword unused, _dword messageID, _dword unused2, _dword unused3) override;
+    _dword WithdrawItem(_dword value1, _dword value2, _dword money, const void* pairs) override;
+    _dword QueryProfanity(_dword time) override;
+    _dword ChangeServerStatus(_dword payload, _dword status) override;
+    _dword LoginInToMMS(_dword payload, const void* gameServerAddress) override;
+    _dword SendDispatchRes(_dword answer, _dword gameIDLow, _dword gameIDHigh, _dword matchServerID, _word userCount,
+                           const _dword* userIDs, const void* endpoint) override;
+    _dword ReportGameResult(_dword gameIDLow, _dword gameIDHigh, _dword matchServerID, _dword count,
+                            const void* entries) override;
+    _dword ReportGameServerStatus(_dword value1, _dword value2, _dword value3, _dword value4, _dword value5,
+                                  const void* gameServerAddress) override;
+    _dword ReportPreassignedGame(_dword gameNumber, _dword preassignedNumber, _dword runningNumber, _dword priority,
+                                 _dword matchServerID, _dword context) override;
+    _dword GetVKDS() override;
+    _dword GetGLS(_dword value) override;
+
+    // IClientFramework (ClientFramework.cpp, queries in
+    // ClientFrameworkQueries.cpp, Update and SetAsyncCallback in
+    // ClientFrameworkPump.cpp). Disconnect is shared with the request face.
+    _bool Initialize(IClientUI* ui, int sessionID, int maxConnections) override;
+    void SetUI(IClientUI* ui) override;
+    void SetAsyncCallback(_bool immediate) override;
+    _bool IsStatusSet() override { return m_StatusWord == 1; }
+    IClientUI* GetUI() override { return m_pUI; }
+    void SetTimeOut(_dword seconds) override { m_TimeOut = seconds; }
+    _bool Release() override;
+    _dword GetFrameworkVersion() override { return _FRAMEWORK_VERSION; }
+    void GetErrorMsg(Tessik::String* text, _dword code) override;
+    void SetLog(QLFC::Utils::ILog* log) override;
+    void GetLocalQLUID(QLFC::QLUID* local) override;
+    _dword GetLocalID() override;
+    void GetUserName(Tessik::String* name) override;
+    void GetSessionName(Tessik::String* name) override { *name = m_SessionName; }
+    void GetLastErrorText(Tessik::String* text) override { *text = m_LastErrorText; }
+    _dword GetSessionID() override;
+    IUIProcessor* GetUIProcessor() override { return this; }
+    void SetJoinValue(int value) override { m_JoinValue = value; }
+    void GetISLocalAddress(Tessik::Address* address) override;
+    void GetISRemoteAddress(Tessik::Address* address) override;
+    void GetISAnnouncedAddress(Tessik::Address* address) override;
+    _bool IsLobbyReady() override { return m_LobbyReady; }
+    void Update() override;
+    void SetLanguage(_dword language) override;
+    _dword GetLanguage() override;
+    void SetClientInfo(_word appA, _word appB, _word subA, _word subB, _word language) override;
+    void SetISAddress(const Tessik::Address& address) override;
+    void SetISList(_dword count, const Tessik::Address* addresses) override;
+    void GetISList(Tessik::Array<Tessik::Address>* addresses) override { *addresses = m_ISList; }
+    void GetAllServers(Tessik::Array<ServerRecord>* servers) override;
+    Tessik::Array<ServerRecord*>* GetServersByType(_dword serverType) override;
+    ServerRecord* FindServer(const QLFC::QLUID* server) override;
+    void SetISListURL(const Tessik::String& url) override;
+    void GetISListURL(Tessik::String* url) override;
+    void GetISPingList(Tessik::Array<ISPingRecord>* pings) override { *pings = m_ISPingRecords; }
+    void GetSessionUserID(_dword* id) override { *id = m_SessionUserID; }
+    _bool IsHidden() override { return (m_StatusBits & _STATUS_HIDDEN) != 0; }
+
+    // IProcessor (ClientFrameworkPackets.cpp).
+    void OnConnectResult(const QLFC::QLUID*, const QLFC::QLIP::ConnectResult*) override {}
+    _bool OnReceiveByHandle(_dword, const void*, _dword, _byte, _dword) override { return _false; }
+    _bool OnReceive(const QLFC::QLUID* sender, const void* data, _dword length, _byte protoType,
+                    _dword protoVersion) override;
+    void OnConnectionDeleted(_dword) override {}
+    void OnDisconnect(const QLFC::QLUID* server, _dword handle) override;
+    _byte GetProcessorType() override { return 0; }
+
+    // IIPC_Client_Event_Receiver (ClientFrameworkLinkEvents.cpp; the
+    // index-server lists in ClientFrameworkISList.cpp).
+    void OnServerListChanged(_dword kind, _dword count, const ServerRecord* records) override;
+    void OnSendPacketResult(_dword result, QLFC::QLUID local, QLFC::QLUID target, _dword protoType,
+                            _dword value) override;
+    void OnConnectISResult(_bool ok, const QLFC::QLUID* server, _dword code, const _char* description) override;
+    void OnRecvISList(_dword kind, _dword zero, _dword count, const ISEntry* entries) override;
+    void OnRecvFSList(_dword context, _dword total, const Tessik::Array<FSEntry>* servers) override;
+    void OnRecvServerData(const QLFC::QLUID* sender, const QLFC::QLUID* receiver, _dword protoType,
+                          _dword protoVersion, const void* data, _dword length) override;
+    void OnBroadcastMessage(const _char* text) override;
+    void OnRecvSysInfo(_dword context, const SysInfoRecord* record) override;
+    void OnRecvAvailableVersion(_dword context, const Tessik::Array<_dword>* versions) override;
+
+    // For the service clients: the next request serial of a timed request
+    // (from the cryptographic random source, never below
+    // _LEAST_REQUEST_SERIAL, so that it is neither guessed nor mistaken for
+    // a context of fixed meaning; counted on from 100 when the source
+    // fails), the time-out manager and the request time-out in seconds.
+    _dword NextRequestSerial();
+    TimeOutManager& GetTimeOutManager() { return m_TimeOutManager; }
+    _dword GetTimeOut() const { return m_TimeOut; }
+
+    // For the account and session clients (ClientFrameworkAccount.cpp): the
+    // account and session clients (Initialize made them); the serial of the login whose
+    // session answer is awaited; the session's name, and once the session
+    // is up its user id and the user's lobby identity, which becomes the
+    // processor's local QLUID; the account-name cache, to which an entry
+    // with a name and a new account id is added.
+    APClient& GetAccountClient() { return *m_pAPClient; }
+    SPClient& GetSessionClient() { return *m_pSPClient; }
+    void SetPendingSessionSerial(_dword serial) { m_PendingSessionSerial = serial; }
+    _dword GetPendingSessionSerial() const { return m_PendingSessionSerial; }
+    void SetSessionName(const Tessik::String& name) { m_SessionName = name; }
+    void SetSession(_dword userID, const QLFC::QLUID& user);
+    void AddAccountName(const AccountNameEntry& entry);
+
+    // For the chat client: the status bits that it sends as the user's
+    // status, and the join value of its join requests.
+    _dword GetStatusBits() const { return m_StatusBits; }
+    int GetJoinValue() const { return m_JoinValue; }
+    const Tessik::Array<AccountNameEntry>& GetAccountNames() const { return m_AccountNames; }
+
+    // For the account and session clients (ClientFrameworkBuddyRequests.cpp):
+    // the names of an account id arrived; the account id of a name looked up
+    // for the buddy client (kind 3 or 4) arrived, 0 when unknown. Nothing
+    // without a buddy client.
+    void RefreshBuddyNames(_dword accountID);
+    void OnAccountIDResolved(_dword kind, const _char* accountName, _dword accountID);
+
+    // For the game client: the connected index server, its id in the last
+    // index-server list (-1 when none held it) and the present latency of
+    // the connection to it.
+    QLFC::QLUID CurrentIS() { return ISQLUID(); }
+    int CurrentISIndex() const { return m_CurrentISIndex; }
+    int CurrentISLatency();
+
+private:
+    // ClientFramework.cpp.
+    void CreateClients();
+    void CreateDataClients();
+    void DestroyClients();
+    void SetUpLink();
+    void AddDefaultISAddresses();
+    void DestroyParts();
+    // The user's callbacks, or ones that do nothing while there are none;
+    // the same for the log.
+    IClientUI& UI();
+    QLFC::Utils::ILog& Log();
+
+    // ClientFrameworkQueries.cpp: the connected index server's QLUID (all
+    // zero when none); the link's index-server list, as the connect results
+    // hand it on.
+    QLFC::QLUID ISQLUID();
+    const Tessik::Array<ISEntry>* LinkISEntries();
+
+    // ClientFrameworkRequests.cpp: 1 once Initialize made the account
+    // client, otherwise the assertion of a disconnect made before it; 1 once
+    // Initialize ran, otherwise an error line naming the operation; a request
+    // whose service has no client in this framework (an error line and 0).
+    _bool RequireInitialized();
+    _bool Ready(const _char* operation);
+    _dword NoService(const _char* operation, const _char* service);
+    // Ready and NoService together: one line either way, and 0.
+    _dword Unserved(const _char* operation, const _char* service);
+    // ClientFrameworkChatRequests.cpp: the chat client once Initialize made
+    // one; otherwise null after the line of Ready or NoService.
+    ChatClient* ChatOrRefuse(const _char* operation);
+    // ClientFrameworkBuddyRequests.cpp: the same for the buddy client.
+    BuddyClient* BuddyOrRefuse(const _char* operation);
+    // ClientFrameworkMatchRequests.cpp: the same for the game client; the
+    // report of a kind-4 list's pings to it.
+    GameClient* GameOrRefuse(const _char* operation);
+    static void OnGamePingResult(void* owner, _dword kind, _dword second, _dword count,
+                                 const Tessik::Address* addresses, const int* roundTrips);
+    void PingForGameClient(_dword count, const ISEntry* entries);
+
+    // ClientFrameworkPackets.cpp and ClientFrameworkLinkEvents.cpp: every
+    // client forgets its current server; the first client of a server type.
+    void ClearClientServers();
+    BaseClient* ClientOfServerType(_dword serverType);
+
+    // ClientFrameworkISList.cpp: connecting (the failure-reported flag goes),
+    // the ping jobs, their three reports, and the lists' addresses.
+    _dword StartISConnect();
+    void StartPingJob(_dword mode, const Tessik::Array<Tessik::Address>& addresses, _dword kind, _dword second,
+                      ISTester::Callback callback);
+    void FreeFinishedPingJobs();
+    void FreeAllPingJobs();
+    static void OnISPingResult(void* owner, _dword kind, _dword second, _dword count,
+                               const Tessik::Address* addresses, const int* roundTrips);
+    void ChooseIS(_dword second, _dword count, const Tessik::Address* addresses, const int* roundTrips);
+    void ReportNoIS(const Tessik::Array<ISEntry>* servers);
+    static void OnKindTwoPingResult(void* owner, _dword kind, _dword second, _dword count,
+                                    const Tessik::Address* addresses, const int* roundTrips);
+    void StayOrMove(_dword count, const Tessik::Address* addresses, const int* roundTrips);
+    static void OnListPingResult(void* owner, _dword kind, _dword second, _dword count,
+                                 const Tessik::Address* addresses, const int* roundTrips);
+    void ReportListPings(_dword count, const Tessik::Address* addresses, const int* roundTrips);
+    void NoteCurrentIS(_dword count, const ISEntry* entries);
+    static void CollectAddresses(_dword count, const ISEntry* entries, Tessik::Array<Tessik::Address>& addresses);
+
+    FrameworkParts m_Parts;
+    _bool m_Initialized;
+    int m_SessionID;
+    Tessik::Array<ISPingRecord> m_ISPingRecords;
+    _dword m_TimeOut;
+    _dword m_LanguageID;
+    QLFC::Utils::ILog* m_pLog;
+    _bool m_LobbyReady;
+    Tessik::Address m_FixedISAddress;
+    Tessik::Array<Tessik::Address> m_ISList;
+    _dword m_StatusWord;
+    _dword m_StatusBits;
+    int m_JoinValue;
+    _dword m_ISListKind;
+    _dword m_SessionUserID;
+    _bool m_FailureReported;
+    IIPC_Client* m_pLink;
+    QLFC::QLIP::IQLIP* m_pQLIP;
+    APClient* m_pAPClient;
+    IClientUI* m_pUI;
+    SPClient* m_pSPClient;
+    ChatClient* m_pChatClient;
+    BuddyClient* m_pBuddyClient;
+    GameClient* m_pGameClient;
+    NewsClient* m_pNewsClient;
+    CVKDClient* m_pCVKDClient;
+    MLPClient* m_pMLPClient;
+    GuildClient* m_pGuildClient;
+    DSPClient* m_pDSPClient;
+    Tessik::Array<BaseClient*> m_Clients;
+    _dword m_RequestSerial;
+    Tessik::String m_LastErrorText;
+    _dword m_LastErrorCode;
+    Tessik::Array<AccountNameEntry> m_AccountNames;
+    ClientHelpClass::IErrorMsg* m_pErrorMsg;
+    TimeOutManager m_TimeOutManager;
+    int m_CurrentISIndex;
+    _dword m_MaxConnections;
+    Tessik::String m_SessionName;
+    SysInfoRecord m_SysInfo;
+    _dword m_PendingSessionSerial;
+    Tessik::Array<ISTester*> m_PingJobs;
+};
+
+}
