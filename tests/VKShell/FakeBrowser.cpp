@@ -4,7 +4,7 @@
 #define CINTERFACE
 #include "tests/VKShell/FakeBrowser.h"
 
-#include "VKShell/VKShellBrowser.h"
+#include "VKShell/Window/VKShellBrowser.h"
 
 #include <ole2.h>
 #include <exdisp.h>

@@ -2,11 +2,11 @@
 // library loaded out of a game version (pack and manifest) through the
 // resource manager, the start message that makes and initialises the game
 // object, the run on the direct path and the unload before a version switch.
-#include "VKShell/GameMain.h"
+#include "VKShell/Entry/GameMain.h"
 #include "tests/VKShell/ShellTestSupport.h"
-#include "VKShell/VKShellContext.h"
-#include "VKShell/VKShellDialog.h"
-#include "VKShell/VKShellWindow.h"
+#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Entry/VKShellDialog.h"
+#include "VKShell/Window/VKShellWindow.h"
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Modules/Library.h"

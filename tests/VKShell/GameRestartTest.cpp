@@ -4,7 +4,7 @@
 // returns 0 ends for good. Each process leaves no temporary library copy.
 #include "tests/VKShell/LauncherPath.h"
 #include "tests/VKShell/ShellTestSupport.h"
-#include "VKShell/VKShellDialog.h"
+#include "VKShell/Entry/VKShellDialog.h"
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Text/StringFormatter.h"

@@ -1,4 +1,4 @@
-#include "VKShell/LaunchSettings.h"
+#include "VKShell/Entry/LaunchSettings.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -2,8 +2,8 @@
 // of a downloaded one and the sizes the automatic download starts from, with
 // game versions of the sample game library made by the pack tool.
 #include "tests/VKShell/ShellTestSupport.h"
-#include "VKShell/VKShellContext.h"
-#include "VKShell/VKShellUpdateManifest.h"
+#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Update/VKShellUpdateManifest.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"

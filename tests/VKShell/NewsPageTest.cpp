@@ -5,10 +5,10 @@
 // fetched.
 #include "tests/VKShell/FakeBrowser.h"
 #include "tests/VKShell/ShellWindowRun.h"
-#include "VKShell/VKShellBrowser.h"
-#include "VKShell/VKShellBrowserAddress.h"
-#include "VKShell/VKShellBrowserHost.h"
-#include "VKShell/VKShellWindow.h"
+#include "VKShell/Window/VKShellBrowser.h"
+#include "VKShell/Window/VKShellBrowserAddress.h"
+#include "VKShell/Window/VKShellBrowserHost.h"
+#include "VKShell/Window/VKShellWindow.h"
 
 #include "tests/Support/WideText.h"
 

@@ -2,7 +2,7 @@
 // move only by a tenth of a point or more, the background percentage only by
 // a whole point, the bars hide each other, and the versions' lines.
 #include "tests/VKShell/ShellWindowRun.h"
-#include "VKShell/VKShellWindow.h"
+#include "VKShell/Window/VKShellWindow.h"
 
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/WindowPicture.h"

@@ -4,8 +4,8 @@
 // launcher whose bytes do not carry the manifest's checksum, a helper that
 // cannot be written). None of them leaves a patch file or the helper, and none
 // releases anything.
-#include "VKShell/VKShellContext.h"
-#include "VKShell/VKShellSelfUpdate.h"
+#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Update/VKShellSelfUpdate.h"
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Formats/MD5.h"

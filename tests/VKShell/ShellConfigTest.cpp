@@ -1,9 +1,9 @@
 // The player settings file and the cached index-server list, both inside the
 // launcher's own archive: round trips, the account lines, the language
 // fallback, the protected password and the lines that are not used.
-#include "VKShell/VKShellContext.h"
-#include "VKShell/VKShellISList.h"
-#include "VKShell/VKShellPassword.h"
+#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Lobby/VKShellISList.h"
+#include "VKShell/Settings/VKShellPassword.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"

@@ -4,7 +4,7 @@
 // only names the version in a message box.
 #include "tests/VKShell/RecordingFramework.h"
 #include "tests/VKShell/ShellWindowRun.h"
-#include "VKShell/VKShellWindow.h"
+#include "VKShell/Window/VKShellWindow.h"
 
 #include "tests/Support/GenerousWait.h"
 

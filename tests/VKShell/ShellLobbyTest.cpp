@@ -4,12 +4,12 @@
 // and the framework's release.
 #include "tests/VKShell/RecordingFramework.h"
 #include "tests/VKShell/ShellTestSupport.h"
-#include "VKShell/VKLobbyLog.h"
-#include "VKShell/VKShellAddressText.h"
-#include "VKShell/VKShellContext.h"
-#include "VKShell/VKShellLanguage.h"
-#include "VKShell/VKShellLobby.h"
-#include "VKShell/VKShellWindow.h"
+#include "VKShell/Lobby/VKLobbyLog.h"
+#include "VKShell/Lobby/VKShellAddressText.h"
+#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Window/VKShellLanguage.h"
+#include "VKShell/Lobby/VKShellLobby.h"
+#include "VKShell/Window/VKShellWindow.h"
 
 #include "tests/Download/ResourceDownloaderFixture.h"
 #include "Source/Common/Memory/ByteBuffer.h"

@@ -1,6 +1,6 @@
 #include "tests/VKShell/ShellWindowRun.h"
-#include "VKShell/VKShellDialog.h"
-#include "VKShell/VKShellWindow.h"
+#include "VKShell/Entry/VKShellDialog.h"
+#include "VKShell/Window/VKShellWindow.h"
 
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"

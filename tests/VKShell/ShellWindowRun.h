@@ -6,11 +6,11 @@
 #pragma once
 
 #include "tests/VKShell/FakeBrowser.h"
-#include "VKShell/VKShellContext.h"
-#include "VKShell/VKShellControl.h"
-#include "VKShell/VKShellFrame.h"
-#include "VKShell/VKShellLanguage.h"
-#include "VKShell/VKShellLobby.h"
+#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Window/VKShellControl.h"
+#include "VKShell/Window/VKShellFrame.h"
+#include "VKShell/Window/VKShellLanguage.h"
+#include "VKShell/Lobby/VKShellLobby.h"
 
 #include "Source/Storage/Manager/IResourceManager.h"
 

@@ -5,8 +5,8 @@
 // silent, and the window's close ending every wait.
 #include "tests/VKShell/ShellTestSupport.h"
 #include "tests/VKShell/ShellWindowRun.h"
-#include "VKShell/VKShellUpdate.h"
-#include "VKShell/VKShellWindow.h"
+#include "VKShell/Update/VKShellUpdate.h"
+#include "VKShell/Window/VKShellWindow.h"
 
 #include "tests/Download/FakeFileDownloader.h"
 #include "Source/Common/Memory/ByteBuffer.h"

@@ -7,9 +7,9 @@
 // finds the recorded version valid and fetches nothing.
 #include "tests/VKShell/ShellWindowRun.h"
 #include "tests/VKShell/VersionServers.h"
-#include "VKShell/VKShellEngine.h"
-#include "VKShell/VKShellUpdate.h"
-#include "VKShell/VKShellWindow.h"
+#include "VKShell/Entry/VKShellEngine.h"
+#include "VKShell/Update/VKShellUpdate.h"
+#include "VKShell/Window/VKShellWindow.h"
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Files/FileSystem.h"

@@ -1,8 +1,8 @@
 // The update procedure's figures: the remaining-time text, the time from bytes
 // and a speed in KiB/s, the progress line of each state, the automatic
 // download's share counted from its start, and the download decision.
-#include "VKShell/VKShellUpdateDecision.h"
-#include "VKShell/VKShellUpdateProgress.h"
+#include "VKShell/Update/VKShellUpdateDecision.h"
+#include "VKShell/Update/VKShellUpdateProgress.h"
 
 #include "tests/Support/WideText.h"
 

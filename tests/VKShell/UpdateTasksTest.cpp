@@ -2,10 +2,10 @@
 // fake file downloader (2.5 KiB/s): their progress, the remaining time of
 // their files, their release, and the downloader's preparation.
 #include "tests/VKShell/ShellTestSupport.h"
-#include "VKShell/VKShellContext.h"
-#include "VKShell/VKShellLobby.h"
-#include "VKShell/VKShellUpdatePrepare.h"
-#include "VKShell/VKShellUpdateTasks.h"
+#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Lobby/VKShellLobby.h"
+#include "VKShell/Update/VKShellUpdatePrepare.h"
+#include "VKShell/Update/VKShellUpdateTasks.h"
 
 #include "tests/Download/ResourceDownloaderFixture.h"
 #include "Source/Common/System/Clock.h"

@@ -1,4 +1,4 @@
-#include "VKShell/VKShellContext.h"
+#include "VKShell/Entry/VKShellContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "tests/VKShell/ShellTestSupport.h"
-#include "VKShell/VKShellContext.h"
+#include "VKShell/Entry/VKShellContext.h"
 #include "tests/Support/TestProcess.h"
 #include "tests/Support/WideText.h"
 

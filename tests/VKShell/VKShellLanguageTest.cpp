@@ -1,8 +1,8 @@
 // The UI string tables from the program's embedded language files: the offered
 // languages under an allowed list, the tables of a language, en_eu's English
 // tables, the fallbacks, and the key for a text that is missing or empty.
-#include "VKShell/VKShellContext.h"
-#include "VKShell/VKShellLanguage.h"
+#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Window/VKShellLanguage.h"
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"

@@ -1,6 +1,6 @@
 // The launcher executable as a process and as a module that exports services.
 #include "tests/VKShell/LauncherPath.h"
-#include "VKShell/VKShellDialog.h"
+#include "VKShell/Entry/VKShellDialog.h"
 #include "tests/Support/ForeignModule.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"

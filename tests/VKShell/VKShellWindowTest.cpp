@@ -2,8 +2,8 @@
 // login state, LOGIN, the ways the window ends, the news page's place, the
 // language and theme lists.
 #include "tests/VKShell/ShellWindowRun.h"
-#include "VKShell/VKShellControlMarkup.h"
-#include "VKShell/VKShellWindow.h"
+#include "VKShell/Window/VKShellControlMarkup.h"
+#include "VKShell/Window/VKShellWindow.h"
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/INetworkManager.h"

@@ -2,7 +2,7 @@
 // each theme, and the login state; each theme's picture differs from the
 // others where the window shows its background.
 #include "tests/VKShell/ShellWindowRun.h"
-#include "VKShell/VKShellWindow.h"
+#include "VKShell/Window/VKShellWindow.h"
 
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/WindowPicture.h"

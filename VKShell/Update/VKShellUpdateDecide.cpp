@@ -1,0 +1,105 @@
+// The update procedure's decision: a playable local version, what to fetch
+// towards the target version, and the progress area before the main loop.
+#include "VKShell/Update/VKShellUpdateRun.h"
+#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Window/VKShellControl.h"
+#include "VKShell/Update/VKShellUpdateDecision.h"
+#include "VKShell/Window/VKShellWindow.h"
+
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Storage/Manager/IResourceManager.h"
+
+namespace VKShellUpdate
+{
+
+namespace
+{
+
+// The version text of the manifest in use; "" when none is loaded.
+Tessik::String VersionInUse()
+{
+    Tessik::IResourceManager* resources = Tessik::GetResourceManagerSingleton();
+    const _char* version = resources != _null ? resources->GetManifestVersion() : _null;
+    return Tessik::String(version != _null ? version : L"");
+}
+
+void StartTargetManifest(UpdateRun& run)
+{
+    const Tessik::GameMainManifestInfo& target = run.mUsable;
+    Tessik::MD5Code checksum;
+    Tessik::Memory::MemCpy(&checksum, target.mHash, sizeof(checksum));
+    run.mContext.StartManifestTask(target.mFile, target.mVersion, target.mDate, target.mSize, checksum);
+}
+
+// The traces, lines and flags of a decision that fetches something.
+void ApplyDecision(UpdateRun& run, const DownloadDecision& decision)
+{
+    const Tessik::GameMainManifestInfo& target = run.mUsable;
+    run.mBackground = decision.mBackground;
+    run.mGameFilesFollow = decision.mGameFilesFollow;
+    if (decision.mKind == DownloadDecision::_UPDATE)
+        Tessik::Trace::Print(L"[SHELL] Update to %s[%s]\r\n", Tessik::TraceText(target.mVersion).Get(),
+                             Tessik::TraceText(target.mDate).Get());
+    if (decision.mKind == DownloadDecision::_MANIFEST_ONLY)
+        Tessik::Trace::Print(L"[SHELL] Background download %s[%s]\r\n", Tessik::TraceText(target.mVersion).Get(),
+                             Tessik::TraceText(target.mDate).Get());
+    if (decision.mKind != DownloadDecision::_BACKGROUND)
+        return;
+    VKShellControl* control = VKShellControl::GetSingleton();
+    if (decision.mShowBackgroundLine)
+        control->ShowBackgroundVersion(run.mWindow, target.mVersion);
+    Tessik::Trace::Print(L"[SHELL] Background update to %s[%s]\r\n", Tessik::TraceText(target.mVersion).Get(),
+                         Tessik::TraceText(target.mDate).Get());
+    control->ShowBackgroundPercent(run.mWindow);
+}
+
+}
+
+void CheckLocalVersions(UpdateRun& run)
+{
+    VKShellContext& context = run.mContext;
+    VKShellControl* control = VKShellControl::GetSingleton();
+    run.mLocalValid = context.CheckLocalVersion();
+    if (!run.mLocalValid)
+    {
+        control->ShowManifestBar(run.mWindow, _true);
+        control->ShowGameFilesBar(run.mWindow, _true);
+        return;
+    }
+    Tessik::IResourceManager* resources = Tessik::GetResourceManagerSingleton();
+    control->ShowCurrentVersion(run.mWindow, VersionInUse());
+    context.LoadGameLibrary(_GAME_LIBRARY);
+    ::PostMessageW(run.mWindow, VKShellWindow::_MESSAGE_SHOW_LOGIN, 0, 0);
+    Tessik::Trace::Print(L"[SHELL] Use local version %s[%s]\r\n", VersionInUse().Text(), resources->GetManifestName());
+    run.mUsable = run.mLatest;
+}
+
+void StartDownloads(UpdateRun& run)
+{
+    const Tessik::GameMainManifestInfo& target = run.mUsable;
+    const _dword version = VKShellContext::ParseVersion(target.mVersion);
+    const DownloadDecision decision =
+        DecideDownload(target.mVersion, VersionInUse(), run.mContext.IsLobbyVersion(version), run.mLocalValid);
+    if (!decision.mStartManifest)
+        return;
+    StartTargetManifest(run);
+    ApplyDecision(run, decision);
+}
+
+void PrepareProgress(UpdateRun& run)
+{
+    const VKShellContext& context = run.mContext;
+    const _dword none = (_dword) -1;
+    if (context.mManifestTaskID != none || context.mGameMainTaskID != none ||
+        context.mLaunchSettings.mNoBackDownload != 0)
+        return;
+    VKShellControl* control = VKShellControl::GetSingleton();
+    control->ShowManifestBar(run.mWindow, _false);
+    control->ShowGameFilesBar(run.mWindow, _false);
+    control->ShowBackgroundPercent(run.mWindow);
+}
+
+}

@@ -1,0 +1,73 @@
+#include "VKShell/Window/VKShellControl.h"
+#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Entry/VKShellDialog.h"
+#include "VKShell/Window/VKShellWindow.h"
+
+using namespace VKShellWindow;
+
+VKShellControl::VKShellControl()
+    : mLanguageArray(20, 10), mThemeArray(20, 10), mTheme(0), mLanguage(0), mLoginStateShown(_false),
+      mManifestBarShown(_false), mGameFilesBarShown(_false), mBackgroundLineShown(_false),
+      mBackgroundPercentShown(_false), mManifestPercent(0.0f), mGameFilesPercent(0.0f), mBackgroundPercent(0.0f),
+      mEditBrushes(20, 10),
+      mBackBuffer(_null), mBackPicture(_null), mOldBackPicture(_null), mComposedTheme(-1), mComposedLogin(_false)
+{
+}
+
+void VKShellControl::FillLanguageList(HWND combo, Tessik::StringPtr code)
+{
+    ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    mLanguage = 0;
+    for (_dword i = 0; i < mLanguageArray.Number(); i++)
+    {
+        ::SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM) mLanguageArray[i].mObject1.Text());
+        if (Tessik::StringQuery::EqualsNoCase(mLanguageArray[i].mObject2, code) && mLanguage == 0)
+            mLanguage = i;
+    }
+    ::SendMessageW(combo, CB_SETCURSEL, mLanguage, 0);
+}
+
+void VKShellControl::FillThemeList(HWND combo, int index)
+{
+    static const _char* const keys[_THEME_NUMBER] = { L"SHELLUI_THEME1", L"SHELLUI_THEME2", L"SHELLUI_THEME3" };
+    mThemeArray.RemoveAll();
+    ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (const _char* key : keys)
+    {
+        mThemeArray.Append(Tessik::String(VKShellLanguage::GetSingleton()->GetShellUIText(key)));
+        ::SendMessageW(combo, CB_ADDSTRING, 0, (LPARAM) mThemeArray[mThemeArray.Number() - 1].Text());
+    }
+    ::SendMessageW(combo, CB_SETCURSEL, index, 0);
+}
+
+void VKShellControl::ApplyTheme(HWND window, _dword index)
+{
+    if ((int) index == mTheme)
+        return;
+    TESSIK_ASSERT( index < mThemeArray.Number( ) );
+    if (index >= mThemeArray.Number())
+        return;
+    mTheme = (int) index;
+    VKShellContext::GetSingleton()->mTheme = mTheme;
+    DiscardEditBrushes();
+    ::InvalidateRect(window, _null, TRUE);
+}
+
+void VKShellControl::SwitchLanguage(HWND window, _dword index)
+{
+    if (index == mLanguage)
+        return;
+    TESSIK_ASSERT( index < mLanguageArray.Number( ) );
+    if (index >= mLanguageArray.Number())
+        return;
+    mLanguage = index;
+    VKShellContext* context = VKShellContext::GetSingleton();
+    context->mLaunchSettings.mLanguageCode = mLanguageArray[index].mObject2;
+    VKShellLanguage* language = VKShellLanguage::GetSingleton();
+    language->LoadStringTables(mLanguageArray[index].mObject2);
+    Tessik::String footer;
+    footer.Format(L"<font color=00FF00>%s</font>", language->GetShellUIText(L"SHELLUI_SWITCHLANG").Text());
+    ::SetDlgItemTextW(window, _FOOTER_LINE, footer);
+    ::ShowWindow(::GetDlgItem(window, _FOOTER_LINE), SW_SHOW);
+    VKShellDialog::NavigateNews(*context, window);
+}

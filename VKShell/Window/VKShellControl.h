@@ -1,0 +1,152 @@
+// VKShellControl: the look of the main window's controls: their layout and
+// visibility, the language and theme lists, the login area, the status lines
+// and the window's background. Until the skins arrive the controls are the
+// system's own, over a background of one colour per theme. One instance lives
+// around the modal window. The window thread paints; the shell thread may call
+// the operations that set texts and visibility.
+#pragma once
+
+#include "VKShell/Window/VKShellLanguage.h"
+#include "VKShell/Window/VKShellWindowFont.h"
+
+#include "Common/Array.h"
+#include "Common/Singleton.h"
+#include "Source/Common/Text/String.h"
+#include "Common/TessikTypes.h"
+
+#include <windows.h>
+
+class VKShellContext;
+
+class VKShellControl : public Tessik::Singleton<VKShellControl>
+{
+public:
+    enum
+    {
+        _THEME_NUMBER = 3,
+        // Height of an item of the theme and language lists, in pixels.
+        _LIST_ITEM_HEIGHT = 20,
+        _LIST_ITEM_WIDTH = 200,
+        // The backdrop of the background percentage and the font of its figure.
+        _PERCENT_BACKDROP = 198,
+        _FIGURE_FONT = 141,
+        // The background picture of theme i is this + i.
+        _BACKGROUND_PICTURE = 150,
+    };
+
+    // Empty lists; theme and language index 0; the login area not shown.
+    VKShellControl();
+
+    // Lays the controls out, hides those not shown yet and sets their first
+    // texts (VKShellControlLayout.cpp).
+    void SetUpControls(HWND window);
+
+    // The language list: one item per offered language, the entry whose code
+    // equals code (ignoring case) selected, else the first.
+    void FillLanguageList(HWND combo, Tessik::StringPtr code);
+    // The theme list: the three theme names of the current tables, index selected.
+    void FillThemeList(HWND combo, int index);
+    // Makes index the current theme (nothing when it is already) and repaints
+    // the window; the context's theme follows. Asserts "index < mThemeArray.Number( )".
+    void ApplyTheme(HWND window, _dword index);
+    // The player chose the language at index: nothing when it is the current
+    // one; otherwise the launch settings take its code, its tables are loaded
+    // and the footer line asks for a restart; the news page is navigated again
+    // with the new code. Asserts "index < mLanguageArray.Number( )".
+    void SwitchLanguage(HWND window, _dword index);
+
+    // Once (however often it is asked): the account area replaces the progress
+    // area and LOGIN takes its caption (VKShellControlLogin.cpp).
+    void ShowLoginState(HWND window);
+    // LOGIN was pressed: the status line says so and LOGIN is disabled.
+    void LoginPressed(HWND window);
+    // LOGIN is enabled exactly when both account fields hold text.
+    void UpdateLogin(HWND window);
+
+    // The progress areas (VKShellControlProgress.cpp). The shell thread calls
+    // them; each sets flags and values and asks for a repaint. A bar's value
+    // repaints only when it moved by 0.1 percentage points or more, the
+    // background percentage by 1 point or more.
+    // A bar shown or not (only a change acts): the manifest bar shown hides
+    // the error line; either bar hidden hides both.
+    void ShowManifestBar(HWND window, _bool shown);
+    void ShowGameFilesBar(HWND window, _bool shown);
+    // Once: the background percentage is shown.
+    void ShowBackgroundPercent(HWND window);
+    // The background percentage as painted: "%3.1f %%", 100.0 above 99.0.
+    Tessik::String BackgroundPercentText() const;
+    // The width in pixels of a bar's fill at percent: 0 at 0, at most 254.
+    static int BarFillWidth(float percent);
+    // The manifest bar's value (0..1). While the bar is hidden, the
+    // background-version line is shown and no manifest task runs, the value
+    // goes to the background percentage line as a whole number instead.
+    void SetManifestBarValue(HWND window, float fraction, _bool manifestTaskRuns);
+    void SetGameFilesBarValue(HWND window, float fraction);
+    void SetBackgroundPercentValue(HWND window, float fraction);
+    // Line 1010 = "<font color=00FFFF>Version version</font>", shown.
+    void ShowBackgroundVersion(HWND window, Tessik::StringPtr version);
+    // Line 1035 = "Game Version <font color=00FFFF>version</font>"; the
+    // background lines are hidden and LOGIN follows the account fields.
+    void ShowCurrentVersion(HWND window, Tessik::StringPtr version);
+
+    // Paints the window's background and the background percentage (VKShellControlPaint.cpp).
+    void Paint(HWND window, HDC dc);
+    // Deletes the drawing resources; they are made again when next needed.
+    void Release();
+    // An edit's colours (VKShellControlBrush.cpp): white text on a transparent
+    // background over a brush of the window's background behind the edit, made
+    // once per edit and kept until the theme changes.
+    HBRUSH EditBrush(HWND window, HWND edit, HDC dc);
+    // Draws an owner-drawn control: a status line or a list item; 1 when drawn.
+    _bool DrawItem(const DRAWITEMSTRUCT& item);
+
+    Tessik::Array<LanguageEntry> mLanguageArray;
+    Tessik::Array<Tessik::String> mThemeArray;
+    int mTheme;
+    _dword mLanguage;
+    _bool mLoginStateShown;
+    _bool mManifestBarShown;
+    _bool mGameFilesBarShown;
+    _bool mBackgroundLineShown;
+    _bool mBackgroundPercentShown;
+    // The last drawn values, in percent.
+    float mManifestPercent;
+    float mGameFilesPercent;
+    float mBackgroundPercent;
+
+private:
+    struct EditBrushRecord
+    {
+        HWND mEdit;
+        HBITMAP mPiece;
+        HBRUSH mBrush;
+    };
+
+    HBITMAP MakeBackgroundPiece(HWND window, HWND control);
+    // VKShellControlBackground.cpp
+    HDC ComposedBackground(HWND window);
+    void CopyBackgroundPiece(HDC dc, HWND control, const RECT& rectangle);
+    void ReleaseBackground();
+    // Blends picture (premultiplied by its alpha) onto dc at (x, y); 1 when drawn.
+    static _bool BlendPicture(HDC dc, int picture, int x, int y);
+    // Copies the first width columns of picture onto dc at (x, y); 1 when drawn.
+    static _bool CopyPicture(HDC dc, int picture, int x, int y, int width);
+    void DiscardEditBrushes();
+
+    Tessik::Array<EditBrushRecord> mEditBrushes;
+    HDC mBackBuffer;
+    HBITMAP mBackPicture;
+    HBITMAP mOldBackPicture;
+    int mComposedTheme;
+    _bool mComposedLogin;
+    VKShellWindowFont mFigureFont;
+
+    void DrawListItem(const DRAWITEMSTRUCT& item);
+    void PaintBackgroundPercent(HDC dc);
+    void LoadFigureFont();
+    // VKShellControlBars.cpp
+    void PaintBars(HDC dc);
+    void PaintBar(HDC dc, float percent, int fill, int y, int top);
+    const Tessik::String* ListItemName(_dword list, _dword index) const;
+    COLORREF BackgroundColour() const;
+};

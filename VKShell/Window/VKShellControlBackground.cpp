@@ -1,0 +1,124 @@
+// The window's composed background: the theme's picture with the panels
+// blended over it by their own per-pixel alpha, kept in a back buffer of the
+// client's size and composed again when the theme or the login state changes.
+#include "VKShell/Window/VKShellControl.h"
+
+#include "Source/Common/Diagnostics/Trace.h"
+
+namespace
+{
+
+struct PanelPlace
+{
+    int mPicture;
+    int mX, mY;
+};
+
+const PanelPlace _PANELS[] = {
+    { 161, 11, 8 }, { 162, 325, 133 }, { 192, 312, 379 }, { 164, 325, 123 },
+};
+const PanelPlace _ACCOUNT_FRAMES[] = {
+    { 191, 336, 170 }, { 191, 336, 201 },
+};
+
+}
+
+_bool VKShellControl::BlendPicture(HDC dc, int picture, int x, int y)
+{
+    HBITMAP bitmap = (HBITMAP) ::LoadImageW(::GetModuleHandleW(_null), MAKEINTRESOURCEW(picture), IMAGE_BITMAP, 0, 0,
+                                            LR_CREATEDIBSECTION);
+    BITMAP size = {};
+    if (bitmap == _null || ::GetObjectW(bitmap, sizeof(size), &size) == 0)
+    {
+        Tessik::Trace::PrintError(L"[SHELL] The picture %d is missing\r\n", picture);
+        return _false;
+    }
+    HDC surface = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(surface, bitmap);
+    const BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+    ::AlphaBlend(dc, x, y, size.bmWidth, size.bmHeight, surface, 0, 0, size.bmWidth, size.bmHeight, blend);
+    ::SelectObject(surface, old);
+    ::DeleteDC(surface);
+    ::DeleteObject(bitmap);
+    return _true;
+}
+
+_bool VKShellControl::CopyPicture(HDC dc, int picture, int x, int y, int width)
+{
+    HBITMAP bitmap = ::LoadBitmapW(::GetModuleHandleW(_null), MAKEINTRESOURCEW(picture));
+    BITMAP size = {};
+    if (bitmap == _null || ::GetObjectW(bitmap, sizeof(size), &size) == 0)
+    {
+        Tessik::Trace::PrintError(L"[SHELL] The picture %d is missing\r\n", picture);
+        return _false;
+    }
+    HDC surface = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(surface, bitmap);
+    ::BitBlt(dc, x, y, width < size.bmWidth ? width : size.bmWidth, size.bmHeight, surface, 0, 0, SRCCOPY);
+    ::SelectObject(surface, old);
+    ::DeleteDC(surface);
+    ::DeleteObject(bitmap);
+    return _true;
+}
+
+// The back buffer for the current theme and login state, composed when either
+// changed; null when the window has no client area.
+HDC VKShellControl::ComposedBackground(HWND window)
+{
+    if (mBackBuffer != _null && mComposedTheme == mTheme && mComposedLogin == mLoginStateShown)
+        return mBackBuffer;
+    RECT client;
+    ::GetClientRect(window, &client);
+    if (client.right <= 0 || client.bottom <= 0)
+        return _null;
+    if (mBackBuffer == _null)
+    {
+        HDC screen = ::GetDC(window);
+        mBackBuffer = ::CreateCompatibleDC(screen);
+        mBackPicture = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+        mOldBackPicture = (HBITMAP) ::SelectObject(mBackBuffer, mBackPicture);
+        ::ReleaseDC(window, screen);
+    }
+    HBRUSH ground = ::CreateSolidBrush(BackgroundColour());
+    ::FillRect(mBackBuffer, &client, ground);
+    ::DeleteObject(ground);
+    CopyPicture(mBackBuffer, _BACKGROUND_PICTURE + (mTheme >= 0 && mTheme < _THEME_NUMBER ? mTheme : 0), 0, 0,
+                client.right);
+    for (const PanelPlace& place : _PANELS)
+        BlendPicture(mBackBuffer, place.mPicture, place.mX, place.mY);
+    if (mLoginStateShown)
+    {
+        for (const PanelPlace& place : _ACCOUNT_FRAMES)
+            BlendPicture(mBackBuffer, place.mPicture, place.mX, place.mY);
+    }
+    mComposedTheme = mTheme;
+    mComposedLogin = mLoginStateShown;
+    return mBackBuffer;
+}
+
+// Copies the composed background behind control into its rectangle of dc.
+void VKShellControl::CopyBackgroundPiece(HDC dc, HWND control, const RECT& rectangle)
+{
+    HWND window = ::GetParent(control);
+    HDC background = ComposedBackground(window);
+    if (background == _null)
+        return;
+    POINT origin = { rectangle.left, rectangle.top };
+    ::MapWindowPoints(control, window, &origin, 1);
+    ::BitBlt(dc, rectangle.left, rectangle.top, rectangle.right - rectangle.left, rectangle.bottom - rectangle.top,
+             background, origin.x, origin.y, SRCCOPY);
+}
+
+void VKShellControl::ReleaseBackground()
+{
+    if (mBackBuffer != _null)
+    {
+        ::SelectObject(mBackBuffer, mOldBackPicture);
+        ::DeleteDC(mBackBuffer);
+        ::DeleteObject(mBackPicture);
+    }
+    mBackBuffer = _null;
+    mBackPicture = _null;
+    mOldBackPicture = _null;
+    mComposedTheme = -1;
+}
