@@ -11,7 +11,7 @@
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Window/VKShellWindow.h"
 
-#include "tests/Download/ResourceDownloaderFixture.h"
+#include "tests/Storage/Download/ResourceDownloaderFixture.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"

@@ -8,7 +8,7 @@
 #include "VKShell/Update/VKShellUpdate.h"
 #include "VKShell/Window/VKShellWindow.h"
 
-#include "tests/Download/FakeFileDownloader.h"
+#include "tests/Storage/Download/FakeFileDownloader.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Files/DiskSpace.h"

@@ -7,7 +7,7 @@
 #include "VKShell/Update/VKShellUpdatePrepare.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
 
-#include "tests/Download/ResourceDownloaderFixture.h"
+#include "tests/Storage/Download/ResourceDownloaderFixture.h"
 #include "Source/Common/System/Clock.h"
 
 #include <gtest/gtest.h>

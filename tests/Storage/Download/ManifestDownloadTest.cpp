@@ -3,7 +3,7 @@
 // and from a swarm of this process (a tracker and a seeder) through the BT
 // downloader. Either way they end in their pack with the manifest's sizes
 // and checksums, and the manifest check passes.
-#include "tests/Download/DownloadTestSupport.h"
+#include "tests/Storage/Download/DownloadTestSupport.h"
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Text/TextReader.h"

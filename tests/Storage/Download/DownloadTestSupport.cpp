@@ -1,4 +1,4 @@
-#include "tests/Download/DownloadTestSupport.h"
+#include "tests/Storage/Download/DownloadTestSupport.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/GenerousWait.h"

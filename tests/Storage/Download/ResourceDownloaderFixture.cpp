@@ -1,4 +1,4 @@
-#include "tests/Download/ResourceDownloaderFixture.h"
+#include "tests/Storage/Download/ResourceDownloaderFixture.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Cache/ResourceCacheFactory.h"

@@ -1,4 +1,4 @@
-#include "tests/Download/FakeFileDownloader.h"
+#include "tests/Storage/Download/FakeFileDownloader.h"
 
 #include <algorithm>
 

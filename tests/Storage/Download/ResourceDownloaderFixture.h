@@ -3,8 +3,8 @@
 // resource cache (as the launcher has), and polls on the test clock.
 #pragma once
 
-#include "tests/Download/DownloadTestSupport.h"
-#include "tests/Download/FakeFileDownloader.h"
+#include "tests/Storage/Download/DownloadTestSupport.h"
+#include "tests/Storage/Download/FakeFileDownloader.h"
 #include "Source/Storage/Cache/IResourceCache.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
 
