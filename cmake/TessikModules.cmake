@@ -7,10 +7,11 @@ function(tessik_add_library name folder)
 endfunction()
 
 # tessik_add_test(NAME FOLDER [LIBS ...]): one GoogleTest program per test
-# folder, run by ctest under Wine. Its entry (tests/Support) freezes the
+# folder and its Support folder, run by ctest under Wine. Its entry (tests/Support) freezes the
 # engine clock before the first test.
 function(tessik_add_test name folder)
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp"
+        "${CMAKE_SOURCE_DIR}/${folder}/Support/*.cpp")
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARGN} TestSupport)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

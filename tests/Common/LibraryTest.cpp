@@ -6,7 +6,7 @@
 #include "Source/Common/Modules/Library.h"
 #include "Source/Common/System/System.h"
 
-#include "tests/Common/LibraryTestImage.h"
+#include "tests/Common/Support/LibraryTestImage.h"
 #include "tests/Support/ScopedVariable.h"
 
 #include <gtest/gtest.h>

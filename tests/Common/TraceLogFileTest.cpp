@@ -1,4 +1,4 @@
-#include "tests/Common/TraceFixtureRun.h"
+#include "tests/Common/Support/TraceFixtureRun.h"
 
 #include "Source/Common/Diagnostics/LogFile.h"
 #include "Source/Common/Diagnostics/Trace.h"

@@ -1,4 +1,4 @@
-#include "tests/Common/TraceFixtureRun.h"
+#include "tests/Common/Support/TraceFixtureRun.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,6 +1,6 @@
 // Tessik::Address from text, host names, numbers and this host's interfaces,
 // and its printed form.
-#include "tests/Network/NetworkTestSupport.h"
+#include "tests/Network/Support/NetworkTestSupport.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>

@@ -2,7 +2,7 @@
 // caller's thread; with the network thread as owner, sends from another
 // thread are queued with a copy of their data and run by the network thread's
 // command step.
-#include "tests/Network/SessionFixture.h"
+#include "tests/Network/Support/SessionFixture.h"
 
 #include "Source/Network/Core/AsyncNetworkManager.h"
 #include "Source/Network/BT/Session/IBTSession.h"

@@ -1,5 +1,5 @@
 // Time-outs, pings and latency smoothing, driven by the engine's test clock.
-#include "tests/Network/ConnectionFixture.h"
+#include "tests/Network/Support/ConnectionFixture.h"
 
 #include "Source/Network/Packets/PacketBuilder.h"
 #include "Source/Network/Connections/TCPConnection.h"

@@ -1,6 +1,6 @@
 // Datagrams on a session's UDP socket reach a connection only when its code,
 // socket and sender all match; connect requests open, reach or are refused.
-#include "tests/Network/SessionFixture.h"
+#include "tests/Network/Support/SessionFixture.h"
 
 #include "Source/Network/Packets/PacketBuilder.h"
 

@@ -1,8 +1,8 @@
 // The destination guard that every network test runs under: connects and
 // datagrams beyond 127.0.0.0/8 are refused and recorded instead of leaving,
 // whichever path of the engine asks for them.
-#include "tests/Network/NetworkTestSupport.h"
-#include "tests/Network/UDPTestSupport.h"
+#include "tests/Network/Support/NetworkTestSupport.h"
+#include "tests/Network/Support/UDPTestSupport.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Sessions/INetworkSession.h"

@@ -1,6 +1,6 @@
 // The handshake between two connections, and the checks every received
 // packet passes.
-#include "tests/Network/ConnectionFixture.h"
+#include "tests/Network/Support/ConnectionFixture.h"
 
 #include "Source/Network/Packets/PacketBuilder.h"
 

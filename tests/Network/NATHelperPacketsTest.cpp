@@ -1,5 +1,5 @@
 // The NAT helper packets byte for byte, and where a target answers.
-#include "tests/Network/UDPTestSupport.h"
+#include "tests/Network/Support/UDPTestSupport.h"
 
 #include "Source/Network/Helpers/NATHelperPackets.h"
 

@@ -1,6 +1,6 @@
 // The network manager as a published singleton and as a slot table that a
 // foreign module calls, its thread's cadence and its session pool.
-#include "tests/Network/NetworkTestSupport.h"
+#include "tests/Network/Support/NetworkTestSupport.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "Source/Common/System/Singletons.h"

@@ -1,7 +1,7 @@
 // The network session's monitor page: a list record " Session %d" whose
 // refresh fills one row of the connected connections, and that goes with the
 // session.
-#include "tests/Network/SessionFixture.h"
+#include "tests/Network/Support/SessionFixture.h"
 
 #include "Source/Common/Diagnostics/MonitorWindow.h"
 #include "tests/Support/WindowPicture.h"

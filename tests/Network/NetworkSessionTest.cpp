@@ -1,7 +1,7 @@
 // Network sessions over loopback TCP inside one process: hosting, connecting,
 // sending in every size class, groups, closing with reasons, and the limits
 // that keep peers in check.
-#include "tests/Network/SessionFixture.h"
+#include "tests/Network/Support/SessionFixture.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Packets/PacketBuilder.h"

@@ -2,7 +2,7 @@
 // exactly one new receive, the records of the receives stay the system's
 // until their completions arrive, and the error output is rate-limited. A
 // hostile sender's burst at a hosted socket leaves its reliable client alone.
-#include "tests/Network/SessionFixture.h"
+#include "tests/Network/Support/SessionFixture.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Sockets/OversizedDatagramReport.h"

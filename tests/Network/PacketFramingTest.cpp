@@ -1,6 +1,6 @@
 // The three framings of data packets between two connections: single
 // payloads, lists from the defer buffer, big packets, and the deflate stream.
-#include "tests/Network/ConnectionFixture.h"
+#include "tests/Network/Support/ConnectionFixture.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Formats/Compression.h"

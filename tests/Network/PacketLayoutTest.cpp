@@ -1,6 +1,6 @@
 // The engine packets byte for byte, and the length rules of received packets.
-#include "tests/Network/ConnectionFixture.h"
-#include "tests/Network/UDPTestSupport.h"
+#include "tests/Network/Support/ConnectionFixture.h"
+#include "tests/Network/Support/UDPTestSupport.h"
 
 #include "Source/Network/Packets/PacketBuilder.h"
 #include "Source/Network/Packets/PacketCheck.h"

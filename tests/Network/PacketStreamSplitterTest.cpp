@@ -1,5 +1,5 @@
 // Cutting a TCP byte stream back into packets.
-#include "tests/Network/ConnectionFixture.h"
+#include "tests/Network/Support/ConnectionFixture.h"
 
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Network/Packets/PacketBuilder.h"

@@ -1,7 +1,7 @@
 // The receive-side reorder buffer on its own: order measured from the
 // expected sequence (so it survives the wrap from 65535 to 0), duplicates,
 // the reach of 4094 ahead, and the purge after the expected number jumps.
-#include "tests/Network/UDPTestSupport.h"
+#include "tests/Network/Support/UDPTestSupport.h"
 
 #include "Source/Network/Connections/ReorderBuffer.h"
 #include "Source/Network/Connections/SequenceNumber.h"

@@ -1,7 +1,7 @@
 // Session callbacks and deferred delivery: immediate and queued events, the
 // caller's thread, ordering, the per-update tick, closes on either thread,
 // releases inside callbacks, the 10 ms bound and nested delivery.
-#include "tests/Network/NetworkTestSupport.h"
+#include "tests/Network/Support/NetworkTestSupport.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Sockets/SocketWrapper.h"

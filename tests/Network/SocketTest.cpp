@@ -3,7 +3,7 @@
 // connect fallback, the send limit and its waiting queue, the cap on queued
 // bytes, datagrams and their receives, the simulated latency, finding and
 // hosting sockets, and socket indexes.
-#include "tests/Network/NetworkTestSupport.h"
+#include "tests/Network/Support/NetworkTestSupport.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Sockets/SocketWrapper.h"

@@ -3,7 +3,7 @@
 // the link and drops what was held; a close posts what was held before the
 // stream ends. Its receive blocks grow while a burst fills them and shrink
 // back to one packet when the link is quiet.
-#include "tests/Network/SessionFixture.h"
+#include "tests/Network/Support/SessionFixture.h"
 
 #include "Source/Network/Sessions/SessionCompletion.h"
 #include "Source/Network/Connections/TCPConnection.h"

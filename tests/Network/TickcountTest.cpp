@@ -3,7 +3,7 @@
 // keys, timed values, the limit on held packets, releasing on close, and the
 // tickcount the two sides agree on. Ticks lie seconds apart and the tests move
 // the engine clock, so no case depends on how fast the machine runs.
-#include "tests/Network/SessionFixture.h"
+#include "tests/Network/Support/SessionFixture.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Connections/TickHeader.h"

@@ -1,6 +1,6 @@
 // Two processes speak engine packets over loopback TCP: this test and the
 // SessionPeer fixture, which echoes every payload and closes on request.
-#include "tests/Network/SessionFixture.h"
+#include "tests/Network/Support/SessionFixture.h"
 
 #include "tests/Support/TestProcess.h"
 

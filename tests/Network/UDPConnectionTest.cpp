@@ -3,7 +3,7 @@
 // time-out, the window, unreliable and merged packets, transfer mode 4, the
 // reorder buffer across the sequence wrap, the new-address notice, and
 // malformed datagrams.
-#include "tests/Network/UDPWireFixture.h"
+#include "tests/Network/Support/UDPWireFixture.h"
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Helpers/NATHelperPackets.h"

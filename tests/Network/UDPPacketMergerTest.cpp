@@ -1,6 +1,6 @@
 // Merged UDP datagrams on their own: the layout byte for byte, the size
 // limit, and the checks a receiver applies before it trusts a merge trailer.
-#include "tests/Network/UDPTestSupport.h"
+#include "tests/Network/Support/UDPTestSupport.h"
 
 #include "Source/Network/Connections/UDPPacketMerger.h"
 

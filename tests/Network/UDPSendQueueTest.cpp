@@ -1,7 +1,7 @@
 // The sending half of reliable UDP on its own: the send queue, the window with
 // slow start and congestion avoidance, duplicate acknowledgements and fast
 // retransmit, the loss reactions and the retransmission time-out.
-#include "tests/Network/UDPTestSupport.h"
+#include "tests/Network/Support/UDPTestSupport.h"
 
 #include "Source/Network/Connections/RetransmitTimer.h"
 #include "Source/Network/Connections/UDPSendQueue.h"

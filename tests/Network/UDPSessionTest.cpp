@@ -1,8 +1,8 @@
 // Reliable UDP between sessions over real sockets: a long stream through the
 // lossy, reordering relay across the sequence wrap, and the NAT helper's keep-
 // alives, sockets and introductions, with forged helper packets ignored.
-#include "tests/Network/SessionFixture.h"
-#include "tests/Network/UDPTestSupport.h"
+#include "tests/Network/Support/SessionFixture.h"
+#include "tests/Network/Support/UDPTestSupport.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Helpers/NATHelperPackets.h"

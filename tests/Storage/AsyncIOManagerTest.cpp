@@ -10,8 +10,8 @@
 #include "Source/Storage/Archives/MemStream.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "tests/Storage/PackBytes.h"
-#include "tests/Storage/StorageTestSupport.h"
+#include "tests/Storage/Support/PackBytes.h"
+#include "tests/Storage/Support/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // A file that is not a pack is refused and never written: opened as a pack
 // archive, mounted through the resource manager or handed to the pack tool,
 // it keeps every byte and its time stamp.
-#include "tests/Storage/ResourceManagerFixture.h"
+#include "tests/Storage/Support/ResourceManagerFixture.h"
 
 #include "Source/Storage/Pack/PackArchive.h"
 
-#include "tests/Storage/PackBytes.h"
-#include "tests/Storage/PackToolRun.h"
+#include "tests/Storage/Support/PackBytes.h"
+#include "tests/Storage/Support/PackToolRun.h"
 
 #include <windows.h>
 

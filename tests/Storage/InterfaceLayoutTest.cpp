@@ -8,8 +8,8 @@
 
 #include "Source/Common/Formats/MD5.h"
 
-#include "tests/Storage/CountingResourceManager.h"
-#include "tests/Storage/StorageTestSupport.h"
+#include "tests/Storage/Support/CountingResourceManager.h"
+#include "tests/Storage/Support/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Manifests through the resource manager: the text line kinds, the binary
 // form, round trips through both, merging, names from outside, saving and
 // the lookups.
-#include "tests/Storage/ResourceManagerFixture.h"
+#include "tests/Storage/Support/ResourceManagerFixture.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Formats/MD5.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "tests/Storage/PackBytes.h"
+#include "tests/Storage/Support/PackBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The PE-resource archive: a module read by file name without running its
 // code or touching the current folder, a module handle of its own, the
 // program itself, read-only slots and the enumeration.
-#include "tests/Storage/ResourceManagerFixture.h"
+#include "tests/Storage/Support/ResourceManagerFixture.h"
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Storage/Archives/IDataArchive.h"

@@ -11,9 +11,9 @@
 #include "Source/Storage/Manager/IResourceManager.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "tests/Storage/CountingResourceManager.h"
-#include "tests/Storage/PackBytes.h"
-#include "tests/Storage/StorageTestSupport.h"
+#include "tests/Storage/Support/CountingResourceManager.h"
+#include "tests/Storage/Support/PackBytes.h"
+#include "tests/Storage/Support/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 
-#include "tests/Storage/PackBytes.h"
-#include "tests/Storage/StorageTestSupport.h"
+#include "tests/Storage/Support/PackBytes.h"
+#include "tests/Storage/Support/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 

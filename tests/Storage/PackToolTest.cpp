@@ -1,9 +1,9 @@
 // The pack tool as a program: building a pack and its manifest from a folder,
 // listing it, checking it, and finding a damaged resource.
-#include "tests/Storage/ResourceManagerFixture.h"
+#include "tests/Storage/Support/ResourceManagerFixture.h"
 
-#include "tests/Storage/PackBytes.h"
-#include "tests/Storage/PackToolRun.h"
+#include "tests/Storage/Support/PackBytes.h"
+#include "tests/Storage/Support/PackToolRun.h"
 
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"

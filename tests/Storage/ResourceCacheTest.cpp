@@ -8,8 +8,8 @@
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Singletons.h"
 
-#include "tests/Storage/ResourceManagerFixture.h"
-#include "tests/Storage/TessikRenderDevice.h"
+#include "tests/Storage/Support/ResourceManagerFixture.h"
+#include "tests/Storage/Support/TessikRenderDevice.h"
 
 #include <gtest/gtest.h>
 

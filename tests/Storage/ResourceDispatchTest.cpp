@@ -1,7 +1,7 @@
 // Mounting and the dispatch rule: the default archive, logic-name prefixes,
 // root archives, newest first, writes that skip a refusing archive, deletes
 // from the newest holder only, and the mount and check operations.
-#include "tests/Storage/ResourceManagerFixture.h"
+#include "tests/Storage/Support/ResourceManagerFixture.h"
 
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Storage/Archives/IDataArchive.h"

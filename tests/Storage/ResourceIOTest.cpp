@@ -1,7 +1,7 @@
 // Resource I/O through the resource manager: loose files beside the program,
 // search paths, saves of streams (packed, kept or unpacked, queued with a
 // completion flag), copies and moves between archives, and the checks.
-#include "tests/Storage/ResourceManagerFixture.h"
+#include "tests/Storage/Support/ResourceManagerFixture.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Formats/Compression.h"

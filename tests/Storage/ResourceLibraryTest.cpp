@@ -2,7 +2,7 @@
 // loose file, from a checked temporary copy in the process's own folder or
 // from memory; the manifest check of the bytes; the debug symbol files and
 // what is left behind at shutdown.
-#include "tests/Storage/ResourceManagerFixture.h"
+#include "tests/Storage/Support/ResourceManagerFixture.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
@@ -13,7 +13,7 @@
 #include "Source/Storage/Manager/LibraryCopy.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "tests/Storage/PackBytes.h"
+#include "tests/Storage/Support/PackBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "Source/Common/Diagnostics/TraceRegistry.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "tests/Storage/CountingResourceManager.h"
-#include "tests/Storage/StorageTestSupport.h"
+#include "tests/Storage/Support/CountingResourceManager.h"
+#include "tests/Storage/Support/StorageTestSupport.h"
 #include "tests/Support/ScopedVariable.h"
 
 #include <gtest/gtest.h>

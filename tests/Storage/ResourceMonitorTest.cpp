@@ -1,7 +1,7 @@
 // The storage monitor panels: the resource manager's graph " Resource " of
 // the operations since the last refresh, and the resource cache's graph
 // " Cache " of its objects, their size, hits and misses.
-#include "tests/Storage/ResourceManagerFixture.h"
+#include "tests/Storage/Support/ResourceManagerFixture.h"
 
 #include "Source/Common/Diagnostics/MonitorWindow.h"
 #include "Source/Storage/Cache/ResourceCache.h"

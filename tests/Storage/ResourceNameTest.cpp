@@ -1,6 +1,6 @@
 // Name services of the resource manager: resolution order, aliases, search
 // paths, path maps, the product mount path and the per-thread resolve buffer.
-#include "tests/Storage/ResourceManagerFixture.h"
+#include "tests/Storage/Support/ResourceManagerFixture.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 

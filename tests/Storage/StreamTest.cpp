@@ -11,8 +11,8 @@
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Archives/IDataArchive.h"
 
-#include "tests/Storage/CountingResourceManager.h"
-#include "tests/Storage/StorageTestSupport.h"
+#include "tests/Storage/Support/CountingResourceManager.h"
+#include "tests/Storage/Support/StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 

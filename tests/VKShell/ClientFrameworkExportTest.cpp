@@ -1,7 +1,7 @@
 // The lobby client framework that the launcher exports, called the way a
 // module of the other compiler calls it: through the object's table of
 // function pointers by slot, the object in ECX.
-#include "tests/VKShell/LauncherPath.h"
+#include "tests/VKShell/Support/LauncherPath.h"
 
 #include "tests/Support/ForeignModule.h"
 

@@ -3,7 +3,7 @@
 // resource manager, the start message that makes and initialises the game
 // object, the run on the direct path and the unload before a version switch.
 #include "VKShell/Entry/GameMain.h"
-#include "tests/VKShell/ShellTestSupport.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Entry/VKShellDialog.h"
 #include "VKShell/Window/VKShellWindow.h"

@@ -2,8 +2,8 @@
 // run returns non-zero makes the launcher start itself again, once, without
 // the arguments of the first run, and the restarted launcher whose game
 // returns 0 ends for good. Each process leaves no temporary library copy.
-#include "tests/VKShell/LauncherPath.h"
-#include "tests/VKShell/ShellTestSupport.h"
+#include "tests/VKShell/Support/LauncherPath.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
 #include "VKShell/Entry/VKShellDialog.h"
 
 #include "Source/Common/Files/FileSystem.h"

@@ -2,7 +2,7 @@
 // path, the helper by its quoted full path, one of its four decorated entry
 // points and a command line. Every run ends the process with 0 and leaves no
 // helper file behind, whatever the command line held.
-#include "tests/VKShell/LauncherPath.h"
+#include "tests/VKShell/Support/LauncherPath.h"
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/System/System.h"

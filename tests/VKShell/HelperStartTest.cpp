@@ -4,7 +4,7 @@
 // only the refusal keeps it from starting.
 #include "helperdll/HelperCommand.h"
 #include "helperdll/HelperStart.h"
-#include "tests/VKShell/LauncherPath.h"
+#include "tests/VKShell/Support/LauncherPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The built launcher as a file: it names its sources relative to the
 // repository and carries no path of the machine that built it.
-#include "tests/VKShell/LauncherPath.h"
+#include "tests/VKShell/Support/LauncherPath.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 

@@ -5,9 +5,9 @@
 // program, records it, finds the version's launcher changed and replaces
 // itself through the helper. The new launcher connects again, finds its own
 // executable equal to the manifest's and offers the version for play.
-#include "tests/VKShell/LauncherPath.h"
-#include "tests/VKShell/ShellTestSupport.h"
-#include "tests/VKShell/VersionServers.h"
+#include "tests/VKShell/Support/LauncherPath.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
+#include "tests/VKShell/Support/VersionServers.h"
 
 #include "Source/Common/Files/FileSystem.h"
 #include "tools/Lobby/IndexServerStandIn.h"

@@ -3,8 +3,8 @@
 // from the format, and the window's page with its timer, closing and
 // language switch. The browser object is the fake one: nothing is drawn or
 // fetched.
-#include "tests/VKShell/FakeBrowser.h"
-#include "tests/VKShell/ShellWindowRun.h"
+#include "tests/VKShell/Support/FakeBrowser.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Window/VKShellBrowser.h"
 #include "VKShell/Window/VKShellBrowserAddress.h"
 #include "VKShell/Window/VKShellBrowserHost.h"

@@ -4,8 +4,8 @@
 // run by the system's rundll32, puts the new executable in its place and
 // starts it. The new launcher finds itself equal to the manifest's, runs the
 // game, and the helper, the patch file and the old executable are gone.
-#include "tests/VKShell/LauncherPath.h"
-#include "tests/VKShell/ShellTestSupport.h"
+#include "tests/VKShell/Support/LauncherPath.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
 
 #include "Source/Common/Files/FileSystem.h"
 #include "tests/Support/ScopedVariable.h"

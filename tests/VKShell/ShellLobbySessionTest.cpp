@@ -2,8 +2,8 @@
 // the framework at the shell thread's pump, a failed session shows the
 // lobby's message and gives LOGIN back, and under nologin a started session
 // only names the version in a message box.
-#include "tests/VKShell/RecordingFramework.h"
-#include "tests/VKShell/ShellWindowRun.h"
+#include "tests/VKShell/Support/RecordingFramework.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Window/VKShellWindow.h"
 
 #include "tests/Support/GenerousWait.h"

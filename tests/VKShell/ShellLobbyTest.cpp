@@ -2,8 +2,8 @@
 // it tries, the answers of the index server (login, file servers, versions,
 // index-server lists), the login handed to the shell thread's pump, its log
 // and the framework's release.
-#include "tests/VKShell/RecordingFramework.h"
-#include "tests/VKShell/ShellTestSupport.h"
+#include "tests/VKShell/Support/RecordingFramework.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
 #include "VKShell/Lobby/VKLobbyLog.h"
 #include "VKShell/Lobby/VKShellAddressText.h"
 #include "VKShell/Entry/VKShellContext.h"
@@ -11,7 +11,7 @@
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Window/VKShellWindow.h"
 
-#include "tests/Storage/Download/ResourceDownloaderFixture.h"
+#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"

@@ -4,9 +4,9 @@
 // file server fetches, verifies and stores the game files by the automatic
 // download; the next launcher mounts them, loads the game library from the
 // pack, and the login through the window runs the game.
-#include "tests/VKShell/LauncherPath.h"
-#include "tests/VKShell/ShellTestSupport.h"
-#include "tests/VKShell/VersionServers.h"
+#include "tests/VKShell/Support/LauncherPath.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
+#include "tests/VKShell/Support/VersionServers.h"
 
 #include "Source/Common/Files/FileSystem.h"
 #include "tests/Support/GenerousWait.h"

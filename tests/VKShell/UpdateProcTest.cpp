@@ -3,12 +3,12 @@
 // records to a playable downloaded version over a file downloader the test
 // answers, the versions that may not be played, a file server that stays
 // silent, and the window's close ending every wait.
-#include "tests/VKShell/ShellTestSupport.h"
-#include "tests/VKShell/ShellWindowRun.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Update/VKShellUpdate.h"
 #include "VKShell/Window/VKShellWindow.h"
 
-#include "tests/Storage/Download/FakeFileDownloader.h"
+#include "tests/Storage/Download/Support/FakeFileDownloader.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Files/DiskSpace.h"

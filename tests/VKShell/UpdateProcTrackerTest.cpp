@@ -5,8 +5,8 @@
 // tracker's usable version: its manifest and game files are downloaded,
 // verified, stored and recorded, and the game library is loaded; the next run
 // finds the recorded version valid and fetches nothing.
-#include "tests/VKShell/ShellWindowRun.h"
-#include "tests/VKShell/VersionServers.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
+#include "tests/VKShell/Support/VersionServers.h"
 #include "VKShell/Entry/VKShellEngine.h"
 #include "VKShell/Update/VKShellUpdate.h"
 #include "VKShell/Window/VKShellWindow.h"

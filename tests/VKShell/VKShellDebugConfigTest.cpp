@@ -1,4 +1,4 @@
-#include "tests/VKShell/ShellTestSupport.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
 #include "VKShell/Entry/VKShellContext.h"
 #include "tests/Support/TestProcess.h"
 #include "tests/Support/WideText.h"

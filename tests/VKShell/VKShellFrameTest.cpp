@@ -1,6 +1,6 @@
 // The main window's own frame: where its buttons answer, the client area
 // inside its caption and borders, the cut corners, and the close button.
-#include "tests/VKShell/ShellWindowRun.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Window/VKShellFrame.h"
 
 #include "tests/Support/GenerousWait.h"

@@ -1,5 +1,5 @@
 // The launcher executable as a process and as a module that exports services.
-#include "tests/VKShell/LauncherPath.h"
+#include "tests/VKShell/Support/LauncherPath.h"
 #include "VKShell/Entry/VKShellDialog.h"
 #include "tests/Support/ForeignModule.h"
 #include "tests/Support/GenerousWait.h"

@@ -1,7 +1,7 @@
 // The main window from its template: the account fields and their boxes, the
 // login state, LOGIN, the ways the window ends, the news page's place, the
 // language and theme lists.
-#include "tests/VKShell/ShellWindowRun.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Window/VKShellControlMarkup.h"
 #include "VKShell/Window/VKShellWindow.h"
 

@@ -1,6 +1,6 @@
 // The colours that the window gives its edits and statics: white text on the
 // window's own background, an edit's brush kept until the theme changes.
-#include "tests/VKShell/ShellWindowRun.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Window/VKShellWindow.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // types an account and a password and presses LOGIN, and the sample game is
 // started with the typed account. Neither the trace nor the game sees the
 // password.
-#include "tests/VKShell/LauncherPath.h"
-#include "tests/VKShell/ShellTestSupport.h"
+#include "tests/VKShell/Support/LauncherPath.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
 
 #include "Source/Common/Files/FileSystem.h"
 #include "tests/Support/ScopedVariable.h"

@@ -1,7 +1,7 @@
 // Pictures of the launcher's window under the test display (build/pictures):
 // each theme, and the login state; each theme's picture differs from the
 // others where the window shows its background.
-#include "tests/VKShell/ShellWindowRun.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Window/VKShellWindow.h"
 
 #include "tests/Support/GenerousWait.h"

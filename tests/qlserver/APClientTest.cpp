@@ -1,6 +1,6 @@
 // The account client: the login request and its password field, the other
 // requests' bytes, and the answers with their length checks.
-#include "tests/qlserver/AccountFixture.h"
+#include "tests/qlserver/Support/AccountFixture.h"
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Files/FileSystem.h"

@@ -1,5 +1,5 @@
-#include "tests/qlserver/FrameworkFakes.h"
-#include "tests/qlserver/QLTestSupport.h"
+#include "tests/qlserver/Support/FrameworkFakes.h"
+#include "tests/qlserver/Support/QLTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // asking for the file servers and the versions, a login the index server
 // refuses, and an account's login answered by the account and session
 // services.
-#include "tests/qlserver/AccountFixture.h"
-#include "tests/qlserver/FrameworkFakes.h"
+#include "tests/qlserver/Support/AccountFixture.h"
+#include "tests/qlserver/Support/FrameworkFakes.h"
 
 #include "Source/Common/System/Clock.h"
 #include "tools/Lobby/IndexServerStandIn.h"

@@ -1,4 +1,4 @@
-#include "tests/qlserver/FrameworkFixture.h"
+#include "tests/qlserver/Support/FrameworkFixture.h"
 
 #include "qlserver/clienthelper/IS/ISTester.h"
 #include "Protocol/QLIPFrames.h"

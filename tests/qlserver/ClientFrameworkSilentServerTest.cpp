@@ -4,9 +4,9 @@
 // takes too long) must end in one failed index-server result, from which the
 // launcher connects again; and one that asks the live connection to connect
 // again, which must be reported as its loss the same way.
-#include "tests/qlserver/FrameworkFakes.h"
-#include "tests/qlserver/IPCLinkTestSupport.h"
-#include "tests/qlserver/ScriptedLobbyServer.h"
+#include "tests/qlserver/Support/FrameworkFakes.h"
+#include "tests/qlserver/Support/IPCLinkTestSupport.h"
+#include "tests/qlserver/Support/ScriptedLobbyServer.h"
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/INetworkManager.h"

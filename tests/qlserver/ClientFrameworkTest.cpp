@@ -1,5 +1,5 @@
-#include "tests/qlserver/FrameworkFixture.h"
-#include "tests/qlserver/QLTestSupport.h"
+#include "tests/qlserver/Support/FrameworkFixture.h"
+#include "tests/qlserver/Support/QLTestSupport.h"
 
 #include "Source/Common/System/Clock.h"
 

@@ -1,7 +1,7 @@
 // The index-server link against the scripted lobby server: connecting,
 // logging in, what every request looks like on the wire, and the ends of a
 // connection.
-#include "tests/qlserver/IPCLinkTestSupport.h"
+#include "tests/qlserver/Support/IPCLinkTestSupport.h"
 
 #include "Source/Common/Threads/Lock.h"
 #include "Protocol/QLIPFrames.h"

@@ -1,7 +1,7 @@
 // The index-server link's receive side: every message handed to
 // ProcessPacket ends at a no-access page, so a read past its end fails the
 // test. Each case names the events the link raises and one line it writes.
-#include "tests/qlserver/IPCLinkTestSupport.h"
+#include "tests/qlserver/Support/IPCLinkTestSupport.h"
 
 #include "Source/Common/Threads/Lock.h"
 

@@ -1,6 +1,6 @@
 // The index-server link's server table: what the synchronisation messages
 // do to it, and its queries.
-#include "tests/qlserver/IPCLinkTestSupport.h"
+#include "tests/qlserver/Support/IPCLinkTestSupport.h"
 
 using namespace QLClientHelper1;
 using QLFC::QLUID;

@@ -1,7 +1,7 @@
 // The lobby stand-in's index server against a hand-made client: a messaging
 // processor of the test that connects without a QLUID and speaks the
 // index-server protocol's requests itself.
-#include "tests/qlserver/QLIPTestFixture.h"
+#include "tests/qlserver/Support/QLIPTestFixture.h"
 
 #include "tools/Lobby/IndexServerStandIn.h"
 #include "Protocol/QLIPFrames.h"

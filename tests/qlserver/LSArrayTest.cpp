@@ -1,7 +1,7 @@
 #include "Utils/LSArray.h"
 
 #include "Protocol/QLUID.h"
-#include "tests/qlserver/QLTestSupport.h"
+#include "tests/qlserver/Support/QLTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // at its index server over loopback, gets the file servers and versions of
 // its command line and logs an account in at the account server it lists;
 // wrong command lines end with the usage line's exit code.
-#include "tests/qlserver/AccountFixture.h"
+#include "tests/qlserver/Support/AccountFixture.h"
 
 #include "Source/Network/Core/INetworkManager.h"
 #include "tests/Support/GenerousWait.h"

@@ -1,6 +1,6 @@
 // The processor's connects against the scripted lobby server and against a
 // listening processor: the handshake, its failures, pings and replacements.
-#include "tests/qlserver/QLIPTestFixture.h"
+#include "tests/qlserver/Support/QLIPTestFixture.h"
 
 #include "Protocol/QLIPFrames.h"
 

@@ -1,6 +1,6 @@
 #include "Protocol/QLIPFrames.h"
 
-#include "tests/qlserver/QLTestSupport.h"
+#include "tests/qlserver/Support/QLTestSupport.h"
 
 #include <gtest/gtest.h>
 

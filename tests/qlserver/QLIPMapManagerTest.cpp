@@ -1,6 +1,6 @@
 #include "qlserver/clienthelper/QLIP/IQLIP_MapManager.h"
 
-#include "tests/qlserver/QLTestSupport.h"
+#include "tests/qlserver/Support/QLTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The older framings DT1 and DT2 at a listening processor: their connect
 // requests and answers, their service packets both ways and their limits,
 // and frames cut short, which must never be read past their end.
-#include "tests/qlserver/QLIPTestFixture.h"
+#include "tests/qlserver/Support/QLIPTestFixture.h"
 
 #include "Source/Common/Threads/Lock.h"
 #include "Protocol/QLIPFrames.h"

@@ -1,6 +1,6 @@
 // The processor's life and registrations, and its interface as a foreign
 // module calls it: by slot.
-#include "tests/qlserver/QLIPTestFixture.h"
+#include "tests/qlserver/Support/QLIPTestFixture.h"
 
 #include "Source/Common/System/Singletons.h"
 #include "Protocol/QLIPFrames.h"

@@ -1,7 +1,7 @@
 // A listening processor as a proxy server: who may hand it proxied packets
 // and proxy announcements, and what it relays. The scripted server plays
 // its peers over connections it opens to the processor.
-#include "tests/qlserver/QLIPTestFixture.h"
+#include "tests/qlserver/Support/QLIPTestFixture.h"
 
 #include "Protocol/QLIPFrames.h"
 

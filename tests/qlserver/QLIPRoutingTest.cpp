@@ -1,7 +1,7 @@
 // Service packets between a processor and the scripted server: sends by QLUID
 // and by handle, deliveries, proxies announced by the server, closes and
 // disconnects.
-#include "tests/qlserver/QLIPTestFixture.h"
+#include "tests/qlserver/Support/QLIPTestFixture.h"
 
 #include "Protocol/QLIPFrames.h"
 

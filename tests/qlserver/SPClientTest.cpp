@@ -1,6 +1,6 @@
 // The session client: the session answer that finishes the login, the
 // online names, and the account-name cache that both name lists fill.
-#include "tests/qlserver/AccountFixture.h"
+#include "tests/qlserver/Support/AccountFixture.h"
 
 #include "Source/Common/System/Clock.h"
 

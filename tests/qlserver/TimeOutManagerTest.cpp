@@ -4,8 +4,8 @@
 // that is set back.
 #include "qlserver/clienthelper/Framework/TimeOutManager.h"
 
-#include "tests/qlserver/QLTestSupport.h"
-#include "tests/qlserver/TimeOutFakes.h"
+#include "tests/qlserver/Support/QLTestSupport.h"
+#include "tests/qlserver/Support/TimeOutFakes.h"
 
 #include "Source/Common/System/Clock.h"
 

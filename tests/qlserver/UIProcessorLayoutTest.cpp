@@ -2,11 +2,11 @@
 // compiler calls it: through a plain table of thiscall pointers with the
 // argument words of each slot. Before Initialize every operation names
 // itself in one refusal line, which shows which one a slot reached.
-#include "tests/qlserver/FrameworkFixture.h"
+#include "tests/qlserver/Support/FrameworkFixture.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 
-#include "tests/qlserver/QLTestSupport.h"
+#include "tests/qlserver/Support/QLTestSupport.h"
 
 #include <new>
 #include <string>

@@ -2,7 +2,7 @@
 // hands them to its clients: the first input byte picks the protocol (even:
 // account, odd: session), the rest is the answer. The framework runs on the
 // account tests' fakes, with an account server in its table.
-#include "tests/qlserver/AccountFixture.h"
+#include "tests/qlserver/Support/AccountFixture.h"
 
 #include "tests/Fuzz/Engine/ByteWriter.h"
 

@@ -1,7 +1,7 @@
 // The chat service's answers and notices as the framework's processor hands
 // them to its chat client, which has joined a room with two members: each
 // input is one message. The framework runs on the chat tests' fakes.
-#include "tests/qlserver/CP/ChatTestSupport.h"
+#include "tests/qlserver/Support/ChatTestSupport.h"
 
 #include "tests/Fuzz/Engine/FuzzTarget.h"
 

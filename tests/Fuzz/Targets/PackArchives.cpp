@@ -3,7 +3,7 @@
 // every resource the directory names is opened and read to its end. Every
 // other input is read through plain reads instead of a mapping of the file.
 #include "tests/Fuzz/Engine/ByteWriter.h"
-#include "tests/Storage/PackBytes.h"
+#include "tests/Storage/Support/PackBytes.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Formats/Compression.h"

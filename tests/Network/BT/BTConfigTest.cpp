@@ -1,6 +1,6 @@
 // The budgets file: where it is looked for, which keys count, and what a
 // missing key or a file that does not load leaves.
-#include "tests/Network/BT/BTSessionFixture.h"
+#include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Formats/Variable.h"

@@ -1,7 +1,7 @@
 // The connection manager of a client on loopback: how often its connect pass
 // runs, peers that refuse every connect, and a download whose file cannot be
 // given a stream.
-#include "tests/Network/BT/BTPeerClientFixture.h"
+#include "tests/Network/BT/Support/BTPeerClientFixture.h"
 
 #include "Source/Common/System/Clock.h"
 #include "tests/Support/DebugOutputCapture.h"

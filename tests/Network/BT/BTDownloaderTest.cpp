@@ -3,7 +3,7 @@
 // downloader logs in and names it as the current server; a server that
 // refuses every ping is measured again and again and never connected; a
 // lost tracker link is measured and connected again.
-#include "tests/Network/BT/BTSessionFixture.h"
+#include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Downloader/BTDownloader.h"

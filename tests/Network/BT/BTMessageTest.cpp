@@ -2,8 +2,8 @@
 // back, the limits of the builders, string pairs and file keys, and what the
 // parsers refuse when a message is cut short or lies about its lengths (read
 // from a buffer that ends at a no-access page).
-#include "tests/Network/BT/GuardedBuffer.h"
-#include "tests/Network/UDPTestSupport.h"
+#include "tests/Network/BT/Support/GuardedBuffer.h"
+#include "tests/Network/Support/UDPTestSupport.h"
 
 #include "Source/Network/BT/Messages/BTFileKey.h"
 #include "Source/Network/BT/Messages/BTMessage.h"

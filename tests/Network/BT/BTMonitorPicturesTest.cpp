@@ -5,8 +5,8 @@
 // tasks and the open upload stream; the monitor window plots the resource
 // manager's work second by second. Each is pictured under Xvfb, and the files
 // then finish intact.
-#include "tests/Network/BT/BTMonitorView.h"
-#include "tests/Network/BT/BTPeerClientFixture.h"
+#include "tests/Network/BT/Support/BTMonitorView.h"
+#include "tests/Network/BT/Support/BTPeerClientFixture.h"
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/MonitorWindow.h"

@@ -3,8 +3,8 @@
 // toggle, the lists it shows for a session with a tracker link, tasks and
 // peers, the refresh of the one-second step, and its end with the session.
 // Its picture during a download is taken beside the monitor window's.
-#include "tests/Network/BT/BTMonitorView.h"
-#include "tests/Network/BT/BTSessionFixture.h"
+#include "tests/Network/BT/Support/BTMonitorView.h"
+#include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Threads/Lock.h"

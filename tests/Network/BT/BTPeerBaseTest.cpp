@@ -1,7 +1,7 @@
 // The peer base without the network: records sorted by public address and
 // found again, average rates, failed connects that end in the black list,
 // lost links, and the address a client dials for a peer on its own network.
-#include "tests/Network/BT/RecordingTaskHost.h"
+#include "tests/Network/BT/Support/RecordingTaskHost.h"
 
 #include "Source/Network/BT/Peers/BTPeerBase.h"
 #include "Source/Network/BT/Peers/BTPeerTarget.h"

@@ -1,7 +1,7 @@
 // The peer exchange of a client: which handed-over addresses may become
 // peers, the peers and seeders an answer adds to the peer base, and the
 // requests for more peers with their period.
-#include "tests/Network/BT/BTSessionFixture.h"
+#include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"

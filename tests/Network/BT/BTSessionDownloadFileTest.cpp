@@ -3,7 +3,7 @@
 // already in storage done at once, empty files stored without any transfer,
 // tasks held for activation with the hold-for-check option, and a peer whose
 // pieces are corrupt never getting its bytes into storage.
-#include "tests/Network/BT/BTPeerClientFixture.h"
+#include "tests/Network/BT/Support/BTPeerClientFixture.h"
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Formats/MD5.h"

@@ -4,7 +4,7 @@
 // and spreads the chunk requests over the links; the file's bytes reach the
 // task's stream. A peer that sends pieces it was not asked for changes
 // nothing.
-#include "tests/Network/BT/BTPeerClientFixture.h"
+#include "tests/Network/BT/Support/BTPeerClientFixture.h"
 
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 

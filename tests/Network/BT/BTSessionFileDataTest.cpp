@@ -1,7 +1,7 @@
 // File data between two BT sessions' peer links: the download budget that
 // holds pieces back until the second rolls over, and pieces on a link that
 // has no peer record.
-#include "tests/Network/BT/BTSessionFixture.h"
+#include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 

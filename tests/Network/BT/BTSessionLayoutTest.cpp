@@ -2,7 +2,7 @@
 // member functions with the object in ECX, called by slot through a plain
 // table of function pointers; and the network manager's slots that make,
 // find and release BT sessions.
-#include "tests/Network/BT/BTSessionFixture.h"
+#include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
 #include "tests/Support/WideText.h"

@@ -1,6 +1,6 @@
 // The statistics of a BT session: what the traffic bookkeeping counts, the
 // printed summary, and the two kinds of reset.
-#include "tests/Network/BT/BTSessionFixture.h"
+#include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 

@@ -1,7 +1,7 @@
 // A client BT session logged in to a scripted tracker side (a second BT
 // session of the same process): every message a client sends to its tracker,
 // and what it does with every answer.
-#include "tests/Network/BT/BTSessionFixture.h"
+#include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"

@@ -1,7 +1,7 @@
 // The tracker role of a real BT session: client sessions of the same process
 // connect over loopback, log in, report and ask for game manifests; a second
 // seeder is refused until the first one leaves.
-#include "tests/Network/BT/BTSessionFixture.h"
+#include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "Source/Network/BT/TrackerRole/IGameManifestVersions.h"
 #include "Source/Network/BT/TrackerRole/ITrackerRole.h"

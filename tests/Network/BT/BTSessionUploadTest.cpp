@@ -3,7 +3,7 @@
 // resources, names not shared, bytes outside the file) is refused while the
 // link stays usable; unsharing, files without a checksum, the share table's
 // answer to a file check, and the ageing of the served streams.
-#include "tests/Network/BT/BTSessionFixture.h"
+#include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"

@@ -4,7 +4,7 @@
 // without a checksum is never stored, a store that fails is not reported as
 // done, a store without disk space waits for room, and only a peer shown to
 // have sent a bad file is black-listed.
-#include "tests/Network/BT/RecordingTaskHost.h"
+#include "tests/Network/BT/Support/RecordingTaskHost.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Clock.h"

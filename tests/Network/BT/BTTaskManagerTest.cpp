@@ -2,8 +2,8 @@
 // pause requests against the references a task has and the chunk requests
 // its end gives, and pending tasks activated only inside the active set, in
 // its service order.
-#include "tests/Network/BT/BTPeerClientFixture.h"
-#include "tests/Network/BT/RecordingTaskHost.h"
+#include "tests/Network/BT/Support/BTPeerClientFixture.h"
+#include "tests/Network/BT/Support/RecordingTaskHost.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // links are asked and pieces arrive, refused pieces, the endgame, the re-ask
 // schedule and the chunk time-out, and the task manager's active set and its
 // choice of chunks, against a recording stand-in for the session.
-#include "tests/Network/BT/RecordingTaskHost.h"
+#include "tests/Network/BT/Support/RecordingTaskHost.h"
 
 #include <gtest/gtest.h>
 

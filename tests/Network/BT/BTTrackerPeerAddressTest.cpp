@@ -3,7 +3,7 @@
 // so only there is the public address the tracker announces the address at
 // which the client takes peer links. A client that logged in over UDP then
 // serves a download to another client that dials that address.
-#include "tests/Network/BT/BTPeerClientFixture.h"
+#include "tests/Network/BT/Support/BTPeerClientFixture.h"
 
 #include <gtest/gtest.h>
 

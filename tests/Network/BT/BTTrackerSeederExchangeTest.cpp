@@ -1,7 +1,7 @@
 // A tracker's seeders reach clients only through its peer exchange, which
 // answers from the peer base: the seeder that logs in, and the ones the
 // owner adds, are in the peer base's seeder list until they leave.
-#include "tests/Network/BT/BTSessionFixture.h"
+#include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "Source/Network/BT/TrackerRole/ITrackerRole.h"
 #include "Source/Network/BT/TrackerRole/SeederAdmission.h"

@@ -6,7 +6,7 @@
 #include "Source/Storage/Manager/ResourceManager.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "tests/Network/BT/ManifestWriter.h"
+#include "tests/Network/BT/Support/ManifestWriter.h"
 #include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>

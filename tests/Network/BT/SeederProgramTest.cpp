@@ -5,7 +5,7 @@
 // manifest and packed files from it, byte for byte; after the tracker was
 // replaced the seeder logs in again; wrong command lines end with the usage
 // code and an empty folder with 1.
-#include "tests/Network/BT/BTSessionFixture.h"
+#include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"

@@ -8,7 +8,7 @@
 // manifest, gets none of its bytes stored: it is black-listed after the
 // files it alone sent failed, and every file completes from the honest
 // seeder.
-#include "tests/Network/BT/SwarmMember.h"
+#include "tests/Network/BT/Support/SwarmMember.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Storage/Manager/IResourceManager.h"

@@ -1,13 +1,13 @@
 // The tracker program as a child process: a client session of this process
 // logs in to it over loopback, gets its version answer and has its report
 // logged; wrong command lines end with the usage line's exit code.
-#include "tests/Network/BT/BTSessionFixture.h"
-#include "tests/Network/BT/ManifestWriter.h"
+#include "tests/Network/BT/Support/BTSessionFixture.h"
+#include "tests/Network/BT/Support/ManifestWriter.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Network/Helpers/NATHelperPackets.h"
-#include "tests/Network/UDPTestSupport.h"
+#include "tests/Network/Support/UDPTestSupport.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/GenerousWait.h"
 

@@ -2,7 +2,7 @@
 // the single seeder, the addresses it hands out, peer lists, game-manifest
 // requests, the gate in front of the peer exchange, report smoothing and
 // what happens when a link goes.
-#include "tests/Network/BT/FakeTrackerLinks.h"
+#include "tests/Network/BT/Support/FakeTrackerLinks.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"

@@ -1,6 +1,6 @@
 // The HTTP downloader against loopback HTTP servers: what is stored and what
 // never is, retries, the share of two servers, released and stored tasks.
-#include "tests/Storage/Download/DownloadTestSupport.h"
+#include "tests/Storage/Download/Support/DownloadTestSupport.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/HTTP/HTTPDownloaderFactory.h"
 

@@ -3,7 +3,7 @@
 // and from a swarm of this process (a tracker and a seeder) through the BT
 // downloader. Either way they end in their pack with the manifest's sizes
 // and checksums, and the manifest check passes.
-#include "tests/Storage/Download/DownloadTestSupport.h"
+#include "tests/Storage/Download/Support/DownloadTestSupport.h"
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Text/TextReader.h"
@@ -11,7 +11,7 @@
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/BT/TrackerRole/ITrackerRole.h"
 #include "Source/Network/BT/TrackerRole/SeederAdmission.h"
-#include "tests/Network/NetworkTestSupport.h"
+#include "tests/Network/Support/NetworkTestSupport.h"
 #include "Source/Storage/Archives/IDataArchive.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
 

@@ -1,7 +1,7 @@
 // The automatic download: missing manifest entries fetched in the background,
 // a few at a time, the end of the manifest reported, and a manifest replaced
 // while the download runs.
-#include "tests/Storage/Download/ResourceDownloaderFixture.h"
+#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 #include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The files of download tasks: names checked and lower-cased, duplicates,
 // order, stale local copies, the manifest's needed entries, releases.
-#include "tests/Storage/Download/ResourceDownloaderFixture.h"
+#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
 

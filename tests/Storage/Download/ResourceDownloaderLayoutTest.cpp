@@ -1,6 +1,6 @@
 // The resource downloader's slots as a module of the other compiler calls
 // them: through a plain table of thiscall pointers.
-#include "tests/Storage/Download/ResourceDownloaderFixture.h"
+#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 
 #include <gtest/gtest.h>
 

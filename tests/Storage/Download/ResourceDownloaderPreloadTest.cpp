@@ -1,10 +1,10 @@
 // Preload groups at a task's completion: the worker hands each item to the
 // resource cache by the group's type, with the group's search paths added
 // for the time of the group, and finishes the task afterwards.
-#include "tests/Storage/Download/ResourceDownloaderFixture.h"
+#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
-#include "tests/Storage/TessikRenderDevice.h"
+#include "tests/Storage/Support/TessikRenderDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The buddy client's answers and notices: each as the user hears of it, and
 // each checked against its length at the end of readable memory.
-#include "tests/qlserver/BP/BuddyTestSupport.h"
+#include "tests/qlserver/Support/BuddyTestSupport.h"
 
 #include <cstring>
 

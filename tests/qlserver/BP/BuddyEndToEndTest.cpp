@@ -2,7 +2,7 @@
 // in this process: each logs in to the buddy master, finds the other online
 // in its buddy list, hears of the other's status, and a buddy chat line that
 // one sends reaches the other.
-#include "tests/qlserver/BP/BuddyTestSupport.h"
+#include "tests/qlserver/Support/BuddyTestSupport.h"
 
 #include "tools/Lobby/IndexServerStandIn.h"
 #include "Source/Network/Core/INetworkManager.h"

@@ -1,6 +1,6 @@
 // The buddy list: list notices, status notices, the answers that change the
 // list, and the names that the account service supplies.
-#include "tests/qlserver/BP/BuddyTestSupport.h"
+#include "tests/qlserver/Support/BuddyTestSupport.h"
 
 using namespace QLClientHelper1;
 

@@ -1,6 +1,6 @@
 // The buddy requests of the framework's request face: what each sends, where
 // it goes and its send line; the by-name flows through the account service.
-#include "tests/qlserver/BP/BuddyTestSupport.h"
+#include "tests/qlserver/Support/BuddyTestSupport.h"
 
 #include <algorithm>
 #include <cstring>

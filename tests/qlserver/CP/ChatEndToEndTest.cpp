@@ -1,7 +1,7 @@
 // Two frameworks as the launcher gets them, logged in to the lobby stand-in
 // in this process: they list its areas, meet in its room, and a line of chat
 // that one says reaches the other, while the room's host answers it.
-#include "tests/qlserver/CP/ChatTestSupport.h"
+#include "tests/qlserver/Support/ChatTestSupport.h"
 
 #include "tools/Lobby/IndexServerStandIn.h"
 #include "Source/Network/Core/INetworkManager.h"

@@ -1,7 +1,7 @@
 // The chat client's lists, area tree, rooms and membership: the requests'
 // bytes, the answers' effects, their length checks, and the lifecycles of
 // creates and joins with late, withdrawn and timed-out answers.
-#include "tests/qlserver/CP/ChatTestSupport.h"
+#include "tests/qlserver/Support/ChatTestSupport.h"
 
 #include "Source/Common/System/Clock.h"
 

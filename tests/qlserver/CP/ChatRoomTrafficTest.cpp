@@ -1,7 +1,7 @@
 // Traffic in joined chat rooms: room data by type, invitations, the room
 // commands with their own lengths, member and room information, the
 // profanity list, and the requests' bytes.
-#include "tests/qlserver/CP/ChatTestSupport.h"
+#include "tests/qlserver/Support/ChatTestSupport.h"
 
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
 

@@ -1,7 +1,7 @@
 // The game-data, guild and directory clients: requests byte by byte, the
 // guild server that the directory names, answers read only within their
 // announced length, and a timed request whose answer comes late.
-#include "tests/qlserver/CP/ChatTestSupport.h"
+#include "tests/qlserver/Support/ChatTestSupport.h"
 
 #include "Source/Common/System/Clock.h"
 #include "qlserver/clienthelper/DP/CVKDClient.h"

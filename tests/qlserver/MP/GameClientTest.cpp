@@ -1,9 +1,9 @@
 // The game (match) client: its answers and notices at the end of readable
 // memory, the game server's requests and where they go, and the report of
 // the round trips to the index servers.
-#include "tests/qlserver/CP/ChatTestSupport.h"
-#include "tests/qlserver/FrameworkFixture.h"
-#include "tests/qlserver/GuardedPages.h"
+#include "tests/qlserver/Support/ChatTestSupport.h"
+#include "tests/qlserver/Support/FrameworkFixture.h"
+#include "tests/qlserver/Support/GuardedPages.h"
 
 #include <cstdarg>
 #include <cstring>

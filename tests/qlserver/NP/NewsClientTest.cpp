@@ -1,6 +1,6 @@
 // The news client: its text split into parts, the query, and the answer read
 // only within its announced length; the master lobby's status report.
-#include "tests/qlserver/CP/ChatTestSupport.h"
+#include "tests/qlserver/Support/ChatTestSupport.h"
 
 #include "Source/Common/System/System.h"
 #include "qlserver/clienthelper/MLP/MLPClient.h"

@@ -1,7 +1,7 @@
 // A framework as the launcher gets it, logged in to the lobby stand-in in
 // this process, asks for the news and gets the stand-in's news text in its
 // parts.
-#include "tests/qlserver/FrameworkFixture.h"
+#include "tests/qlserver/Support/FrameworkFixture.h"
 
 #include "tools/Lobby/IndexServerStandIn.h"
 #include "Source/Network/Core/INetworkManager.h"

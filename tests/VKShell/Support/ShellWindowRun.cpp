@@ -1,0 +1,147 @@
+#include "tests/VKShell/Support/ShellWindowRun.h"
+#include "VKShell/Entry/VKShellDialog.h"
+#include "VKShell/Window/VKShellWindow.h"
+
+#include "Source/Common/System/Singletons.h"
+#include "Source/Storage/Manager/ResourceManagerFactory.h"
+#include "tests/Support/GenerousWait.h"
+
+#include <objbase.h>
+
+namespace
+{
+
+// A generous bound against a hang, not a measurement.
+const DWORD _WAIT = TestSupport::_GENEROUS_WAIT;
+
+HANDLE sShellStarted = nullptr;
+// The probe that the window thread's hook answers, and its answer.
+const UINT sProbe = ::RegisterWindowMessageW(L"ShellWindowRunNewsTimerProbe");
+bool sTimerFound = false;
+
+}
+
+ShellWindowRun::ShellWindowRun()
+    : mResources(Tessik::CreateResourceManager()), mWindow(nullptr), mThread(nullptr), mResult(-1)
+{
+    mContext.mShellProcedure = ShellStandIn;
+}
+
+ShellWindowRun::~ShellWindowRun()
+{
+    if (mThread != nullptr)
+    {
+        if (::WaitForSingleObject(mThread, 0) != WAIT_OBJECT_0)
+            ::PostMessageW(mWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+        ::WaitForSingleObject(mThread, _WAIT);
+        ::CloseHandle(mThread);
+    }
+    mContext.mShellThread.Close();
+    mFrame.Release();
+    mControl.Release();
+    mLanguage.Release();
+    Tessik::ReleaseAllSingletons();
+}
+
+int ShellWindowRun::ShellStandIn(_dword, _dword)
+{
+    ::SetEvent(sShellStarted);
+    return 0;
+}
+
+// On the window thread: a timer can only be asked for by the thread that owns
+// the window. Killing it says whether it existed; it is then set again.
+LRESULT CALLBACK ShellWindowRun::ProbeHook(int code, WPARAM wparam, LPARAM lparam)
+{
+    const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    if (code == HC_ACTION && message->message == sProbe)
+    {
+        sTimerFound = ::KillTimer(message->hwnd, VKShellWindow::_NEWS_TIMER) != 0;
+        if (sTimerFound)
+            ::SetTimer(message->hwnd, VKShellWindow::_NEWS_TIMER, VKShellWindow::_NEWS_TIMER_INTERVAL, nullptr);
+    }
+    return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+bool ShellWindowRun::HasNewsTimer() const
+{
+    sTimerFound = false;
+    ::SendMessageW(mWindow, sProbe, 0, 0);
+    return sTimerFound;
+}
+
+DWORD WINAPI ShellWindowRun::WindowThread(void* self)
+{
+    ShellWindowRun* run = static_cast<ShellWindowRun*>(self);
+    HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, ProbeHook, nullptr, ::GetCurrentThreadId());
+    ::CoInitialize(nullptr);
+    run->mResult = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), nullptr,
+                                     VKShellDialog::DialogProc, 0);
+    ::CoUninitialize();
+    ::UnhookWindowsHookEx(hook);
+    return 0;
+}
+
+bool ShellWindowRun::Open()
+{
+    sShellStarted = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    mThread = ::CreateThread(nullptr, 0, WindowThread, this, 0, nullptr);
+    const bool started = ::WaitForSingleObject(sShellStarted, _WAIT) == WAIT_OBJECT_0;
+    ::CloseHandle(sShellStarted);
+    mWindow = mContext.mDialog;
+    return started && mWindow != nullptr;
+}
+
+bool ShellWindowRun::WaitForEnd(INT_PTR& result)
+{
+    if (::WaitForSingleObject(mThread, _WAIT) != WAIT_OBJECT_0)
+        return false;
+    result = mResult;
+    return true;
+}
+
+std::wstring ShellWindowRun::TextOf(int id) const
+{
+    wchar_t text[1024] = {};
+    ::GetWindowTextW(Control(id), text, 1024);
+    return text;
+}
+
+std::string ShellWindowRun::BoxState(int id) const
+{
+    const bool kept = ::GetWindowLongPtrW(Control(id), GWLP_USERDATA) != 0;
+    const bool shown = ::SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (kept != shown)
+        return "mixed";
+    return kept ? "checked" : "unchecked";
+}
+
+RECT ShellWindowRun::Placement(int id) const
+{
+    RECT rectangle;
+    ::GetWindowRect(Control(id), &rectangle);
+    ::MapWindowPoints(nullptr, mWindow, reinterpret_cast<POINT*>(&rectangle), 2);
+    return rectangle;
+}
+
+void ShellWindowRun::Click(int id) const
+{
+    ::SendMessageW(mWindow, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM) Control(id));
+}
+
+void ShellWindowRun::Type(int id, const std::wstring& text) const
+{
+    for (wchar_t character : text)
+        ::SendMessageW(Control(id), WM_CHAR, character, 1);
+}
+
+void ShellWindowRun::Choose(int list, int index) const
+{
+    ::SendMessageW(Control(list), CB_SETCURSEL, index, 0);
+    ::SendMessageW(mWindow, WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE), (LPARAM) Control(list));
+}
+
+void ShellWindowRun::SendFromShell(UINT message) const
+{
+    ::SendMessageW(mWindow, message, 0, 0);
+}

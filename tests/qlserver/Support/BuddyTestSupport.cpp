@@ -1,0 +1,215 @@
+#include "tests/qlserver/Support/BuddyTestSupport.h"
+
+#include "tests/qlserver/Support/GuardedPages.h"
+
+#include "qlserver/clienthelper/EP/ExchangeItem.h"
+
+#include <cstdarg>
+#include <cwchar>
+
+using namespace QLClientHelper1;
+using QLFC::QLUID;
+
+namespace
+{
+
+std::wstring Text(const wchar_t* format, ...)
+{
+    wchar_t line[2048];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vswprintf(line, 2048, format, arguments);
+    va_end(arguments);
+    return line;
+}
+
+// Data bytes as characters ("-" for none).
+std::wstring DataText(const void* data, _dword length)
+{
+    if (data == _null)
+        return L"-";
+    const char* bytes = static_cast<const char*>(data);
+    return std::wstring(bytes, bytes + length);
+}
+
+}
+
+void BuddyUI::OnRemoveBuddyRes(_dword context, _dword result, _dword buddyID, _dword zero)
+{
+    mEvents.push_back(Text(L"Remove ctx=%u result=%u buddy=%u zero=%u", context, result, buddyID, zero));
+}
+
+void BuddyUI::OnAddBuddyRes(_dword context, _dword result, _dword buddyID, _dword zero)
+{
+    mEvents.push_back(Text(L"Add ctx=%u result=%u buddy=%u zero=%u", context, result, buddyID, zero));
+}
+
+void BuddyUI::OnBuddyListRecv(_dword syncType, _dword total, const void* buddies)
+{
+    const Tessik::Array<BuddyInfo>& list = *static_cast<const Tessik::Array<BuddyInfo>*>(buddies);
+    std::wstring line = Text(L"List sync=%u total=%u", syncType, total);
+    for (_dword i = 0; i < list.Number(); i++)
+        line += Text(L" %u:%ls:%u:%u", list[i].m_BuddyID, list[i].m_AccountName.Text(), list[i].m_EntryType,
+                     list[i].m_Status);
+    mEvents.push_back(line);
+}
+
+void BuddyUI::OnBuddyStateNotice(_dword buddyID, _dword changeMask, _dword statusFlags, const void* buffer,
+                                 _dword length)
+{
+    mEvents.push_back(Text(L"State buddy=%u mask=0x%x status=%u buffer=%ls", buddyID, changeMask, statusFlags,
+                           DataText(buffer, length).c_str()));
+}
+
+void BuddyUI::OnConfigureRes(_dword context, _dword result)
+{
+    mEvents.push_back(Text(L"Configure ctx=%u result=%u", context, result));
+}
+
+void BuddyUI::OnLoginServerRes(_dword context, _dword result, _dword serverID)
+{
+    mEvents.push_back(Text(L"Login ctx=%u result=%u server=%u", context, result, serverID));
+}
+
+void BuddyUI::OnBuddyInviteToRoom(_dword roomID, _dword chatServerID, _dword from, _dword roomValue,
+                                  const _char* roomName, _dword roomByte, const _char* password, const void* data,
+                                  _dword length)
+{
+    mEvents.push_back(Text(L"Invite room=%u server=%u from=%u value=%u name=%ls byte=%u password=%ls extra=%ls",
+                           roomID, chatServerID, from, roomValue, roomName, roomByte, password,
+                           DataText(data, length).c_str()));
+}
+
+void BuddyUI::OnBuddyInviteAnswer(_dword roomID, _dword chatServerID, _dword from, _dword answer, const void* data,
+                                  _dword length)
+{
+    mEvents.push_back(Text(L"Answer room=%u server=%u from=%u answer=%u extra=%ls", roomID, chatServerID, from,
+                           answer, DataText(data, length).c_str()));
+}
+
+void BuddyUI::OnBuddyChat(_dword from, const _char* text)
+{
+    mEvents.push_back(Text(L"Chat from=%u text=%ls", from, text));
+}
+
+void BuddyUI::OnSendDataToUserRes(_dword result, _dword userID)
+{
+    mEvents.push_back(Text(L"RelayRes result=%u user=%u", result, userID));
+}
+
+void BuddyUI::OnSendDataToUserReq(_dword from, _dword value, const void* data, _dword length)
+{
+    mEvents.push_back(Text(L"Relay from=%u value=%u data=%ls", from, value,
+                           DataText(data, length).c_str()));
+}
+
+void BuddyUI::OnSyncMessage(const void* headers)
+{
+    const Tessik::Array<BuddyMessageHeader>& list = *static_cast<const Tessik::Array<BuddyMessageHeader>*>(headers);
+    std::wstring line = L"Headers";
+    for (_dword i = 0; i < list.Number(); i++)
+        line += Text(L" %u:%ls:%u:%u", list[i].m_MessageID, list[i].m_Title.Text(), list[i].m_Time, list[i].m_Type);
+    mEvents.push_back(line);
+}
+
+void BuddyUI::OnQueryMsgRes(_dword messageID, _dword messageType, _dword value1, _dword value2, const _char* sender,
+                            const _char* second, const _char* title, const _char* fourth, _dword value,
+                            const void* items)
+{
+    const Tessik::Array<ExchangeItem>& list = *static_cast<const Tessik::Array<ExchangeItem>*>(items);
+    std::wstring line = Text(L"Message id=%u type=%u values=%u,%u sender=%ls second=%ls title=%ls fourth=%ls value=%u",
+                             messageID, messageType, value1, value2, sender, second, title, fourth, value);
+    for (_dword i = 0; i < list.Number(); i++)
+        line += Text(L" item=%u:%ls:%ls:units=%u", list[i].m_ItemID, list[i].m_Text1.Text(), list[i].m_UserName.Text(),
+                     list[i].m_Units.Number());
+    mEvents.push_back(line);
+}
+
+void BuddyUI::OnDeleteMessageRes(_dword result, _dword messageID, _dword one)
+{
+    mEvents.push_back(Text(L"Deleted result=%u id=%u one=%u", result, messageID, one));
+}
+
+void BuddyTest::SetUp()
+{
+    mWithBuddy = true;
+    ClientFrameworkTest::SetUp();
+    Start();
+    mFramework->SetUI(&mBuddyUI);
+    const ServerRecord records[] = {
+        Record(ServerID(0, _MASTER_ID), BuddyClient::_SERVER_TYPE, 1),
+        Record(ServerID(0, _RELAY_ID), BuddyClient::_RELAY_SERVER_TYPE, 1),
+    };
+    mLink->mServers.assign(records, records + 2);
+    Events().OnServerListChanged(1, 2, records);
+    mLink->mCalls.clear();
+    mLink->mSent.clear();
+    mLog.mLines.clear();
+}
+
+void BuddyTest::Deliver(const Message& message)
+{
+    const QLUID sender = ServerID(0, _MASTER_ID);
+    const GuardedPages pages(message.mBytes);
+    Packets().OnReceive(&sender, pages.Start(), (_dword) message.mBytes.size(), BuddyClient::_PROTO_TYPE, 1);
+}
+
+void BuddyTest::ExpectLengthChecked(const Message& message)
+{
+    Message shorter = message;
+    shorter.mBytes.pop_back();
+    Message longer = message;
+    longer.mBytes.push_back(0);
+    for (const Message* m : { &shorter, &longer })
+    {
+        mBuddyUI.mEvents.clear();
+        mLog.mLines.clear();
+        Deliver(*m);
+        EXPECT_TRUE(mBuddyUI.mEvents.empty()) << mBuddyUI.mEvents.front();
+        ASSERT_EQ(1u, mLog.mLines.size());
+        EXPECT_EQ(0u, mLog.mLines[0].find(L"Length Should be ")) << mLog.mLines[0];
+    }
+}
+
+std::vector<_byte> BuddyTest::LastSent() const
+{
+    if (mLink->mSent.empty())
+        return {};
+    const std::string& last = mLink->mSent.back();
+    return std::vector<_byte>(last.begin(), last.end());
+}
+
+size_t BuddyTest::LogCount(const std::wstring& text) const
+{
+    size_t count = 0;
+    for (const std::wstring& line : mLog.mLines)
+        count += line.find(text) != std::wstring::npos ? 1 : 0;
+    return count;
+}
+
+void BuddyTest::CacheName(_dword accountID, const wchar_t* name)
+{
+    AccountNameEntry entry;
+    entry.m_AccountID = accountID;
+    entry.m_AccountName = name;
+    entry.m_NameValue = 0;
+    mFramework->AddAccountName(entry);
+}
+
+Message BuddyList(_word total, _byte syncType, const std::vector<std::pair<_dword, _byte>>& entries)
+{
+    Message message;
+    message.Header(5, 0).Word(total).Word((_word) entries.size()).Byte(syncType).Zeros(3);
+    for (const auto& entry : entries)
+        message.Dword(entry.first).Byte(entry.second).Zeros(3);
+    return message;
+}
+
+Message BuddyState(_dword buddyID, _dword mask, _dword status, const std::vector<_byte>& buffer)
+{
+    Message message;
+    message.Header(6, 0).Dword(buddyID).Dword(mask).Dword(status).Dword((_dword) buffer.size());
+    for (_byte b : buffer)
+        message.Byte(b);
+    return message.Zeros(3);
+}
