@@ -5,10 +5,10 @@
 #include "bench/BenchClock.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Core/NetworkManager.h"
-#include "Source/Network/Sessions/NetworkSession.h"
 #include "Source/Network/Connections/TCPConnection.h"
 #include "Source/Network/Connections/UDPConnection.h"
+#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/NetworkSession.h"
 
 #include <windows.h>
 

@@ -12,8 +12,8 @@
 // P2PBENCH_ONLY only the runs it names (see Selected).
 #include "bench/P2PBench.h"
 
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/BT/TrackerRole/ITrackerRole.h"
 #include "Source/Network/BT/TrackerRole/SeederAdmission.h"

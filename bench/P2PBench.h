@@ -4,8 +4,8 @@
 // client, and measures the engine's own one-connection bulk rate beside them.
 #pragma once
 
-#include "Source/Common/Formats/MD5.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Formats/MD5.h"
 #include "Source/Network/Sockets/Address.h"
 
 #include <windows.h>

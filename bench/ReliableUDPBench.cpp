@@ -10,10 +10,10 @@
 // pass on each side.
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Core/NetworkManager.h"
-#include "Source/Network/Sessions/NetworkSession.h"
 #include "Source/Network/Connections/TCPConnection.h"
 #include "Source/Network/Connections/UDPConnection.h"
+#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/NetworkSession.h"
 #include "tests/Support/UdpRelay.h"
 
 #include "bench/BenchClock.h"

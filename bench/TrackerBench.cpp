@@ -16,12 +16,12 @@
 // answers may wait for (100 ms), and half the raw ceiling.
 #define FD_SETSIZE 1024
 
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
-#include "Source/Common/Threads/Lock.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include "bench/BenchClock.h"
 

@@ -3,9 +3,9 @@
 // is shared with a separately built module: every offset is fixed.
 #pragma once
 
+#include "Common/Array.h"
 #include "Common/TessikTypes.h"
 #include "Source/Common/Text/String.h"
-#include "Common/Array.h"
 #include "Source/Network/Sockets/Address.h"
 
 #include <stddef.h>

@@ -1,10 +1,10 @@
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdate.h"
 
-#include "Source/Common/Files/FileSystem.h"
 #include "Common/QuickSort.h"
-#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/System/System.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 namespace
 {

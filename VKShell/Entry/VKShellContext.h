@@ -4,13 +4,13 @@
 // other, and strings are written before the flag that publishes them.
 #pragma once
 
-#include "Common/TessikTypes.h"
-#include "Source/Common/Text/String.h"
 #include "Common/Array.h"
 #include "Common/Singleton.h"
-#include "Source/Common/Threads/Thread.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Common/TessikTypes.h"
 #include "Common/Triple.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Text/String.h"
+#include "Source/Common/Threads/Thread.h"
 #include "Source/Network/Sockets/Address.h"
 #include "VKShell/Entry/LaunchSettings.h"
 

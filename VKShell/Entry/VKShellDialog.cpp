@@ -1,21 +1,21 @@
 #include "VKShell/Entry/VKShellDialog.h"
+#include "VKShell/Entry/GameMain.h"
 #include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Window/VKShellControl.h"
-#include "VKShell/Window/VKShellFrame.h"
 #include "VKShell/Entry/VKShellEngine.h"
-#include "VKShell/Window/VKShellLanguage.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Update/VKShellUpdateArchives.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
+#include "VKShell/Window/VKShellControl.h"
+#include "VKShell/Window/VKShellFrame.h"
+#include "VKShell/Window/VKShellLanguage.h"
 #include "VKShell/Window/VKShellWindow.h"
-#include "VKShell/Entry/GameMain.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Threads/Mutex.h"
+#include "Source/Common/System/System.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/System/System.h"
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Threads/Mutex.h"
 
 #include <commctrl.h>
 #include <objbase.h>

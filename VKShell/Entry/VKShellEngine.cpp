@@ -1,8 +1,8 @@
 #include "VKShell/Entry/VKShellEngine.h"
 #include "VKShell/Entry/VKShellContext.h"
 
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Storage/Cache/ResourceCacheFactory.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"

@@ -1,10 +1,10 @@
 // The game library VKGameMain.dll: its load through the resource manager, the
 // game object its export makes, and its release.
-#include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Entry/GameMain.h"
+#include "VKShell/Entry/VKShellContext.h"
 
-#include "Source/Common/Modules/Library.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Modules/Library.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 void VKShellContext::LoadGameLibrary(const _char* name)

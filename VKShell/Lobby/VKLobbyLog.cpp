@@ -1,7 +1,7 @@
 #include "VKShell/Lobby/VKLobbyLog.h"
 
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include <stdarg.h>
 

@@ -2,15 +2,15 @@
 // pump with the login that the window asked for, the watch over the lobby's
 // steps with its retries, and its release.
 #include "VKShell/Lobby/VKShellLobby.h"
-#include "VKShell/Lobby/VKLobbyLog.h"
 #include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Lobby/VKShellISCandidates.h"
+#include "VKShell/Lobby/VKLobbyLog.h"
 #include "VKShell/Lobby/VKShellAddressText.h"
+#include "VKShell/Lobby/VKShellISCandidates.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
 #include "Source/Storage/Manager/IResourceManager.h"

@@ -1,13 +1,13 @@
 // The lobby link's answers from the index server: the login, the index-server
 // and file-server lists and the accepted versions.
-#include "VKShell/Lobby/VKShellLobby.h"
-#include "VKShell/Lobby/VKShellAddressText.h"
 #include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Lobby/VKShellAddressText.h"
 #include "VKShell/Lobby/VKShellISList.h"
+#include "VKShell/Lobby/VKShellLobby.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"

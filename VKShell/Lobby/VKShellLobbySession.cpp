@@ -1,12 +1,12 @@
 // The lobby link's session answer: the start of the game, or the lobby's
 // message for a failed login.
-#include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Window/VKShellLanguage.h"
 #include "VKShell/Window/VKShellWindow.h"
 
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 namespace

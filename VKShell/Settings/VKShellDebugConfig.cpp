@@ -3,10 +3,10 @@
 #include "VKShell/Entry/VKShellContext.h"
 
 #include "Common/Array.h"
-#include "Source/Common/Text/String.h"
-#include "Source/Common/System/System.h"
-#include "Source/Common/Text/TextReader.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/System.h"
+#include "Source/Common/Text/String.h"
+#include "Source/Common/Text/TextReader.h"
 #include "Source/Network/Core/INetworkManager.h"
 
 namespace

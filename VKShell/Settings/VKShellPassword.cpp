@@ -1,8 +1,8 @@
 #include "VKShell/Settings/VKShellPassword.h"
 
-#include "Source/Common/Text/Base64.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/DataProtection.h"
+#include "Source/Common/Text/Base64.h"
 
 namespace VKShellPassword
 {

@@ -2,8 +2,8 @@
 // text protected for the current user by the system, in Base64.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace VKShellPassword
 {

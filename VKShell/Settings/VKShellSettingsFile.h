@@ -3,9 +3,9 @@
 // through the resource manager, never as loose files.
 #pragma once
 
+#include "Common/TessikTypes.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Common/Text/TextReader.h"
-#include "Common/TessikTypes.h"
 
 namespace VKShellSettingsFile
 {

@@ -4,10 +4,10 @@
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateArchives.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 void VKShellContext::StartFastRun(const _char* library, const _char* manifest)

@@ -4,8 +4,8 @@
 // the system's rundll32, put the new executable in its place and start it.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 class VKShellContext;
 

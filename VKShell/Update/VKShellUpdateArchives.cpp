@@ -1,10 +1,10 @@
 #include "VKShell/Update/VKShellUpdateArchives.h"
 #include "VKShell/Entry/VKShellContext.h"
 
-#include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 namespace VKShellUpdate

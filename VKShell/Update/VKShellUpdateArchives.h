@@ -4,8 +4,8 @@
 // passed over.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
 
 class VKShellContext;

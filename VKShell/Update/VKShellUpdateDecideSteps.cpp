@@ -1,15 +1,15 @@
 // The update procedure's decision: a playable local version, what to fetch
 // towards the target version, and the progress area before the main loop.
-#include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Update/VKShellUpdateDecision.h"
+#include "VKShell/Update/VKShellUpdateRun.h"
+#include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Window/VKShellWindow.h"
 
-#include "Source/Common/Memory/Memory.h"
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 namespace VKShellUpdate

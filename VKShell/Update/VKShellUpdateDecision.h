@@ -2,8 +2,8 @@
 // target version is known and the local check has run.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace VKShellUpdate
 {

@@ -1,17 +1,17 @@
 // A completed download task of the update procedure: a fetched manifest is
 // loaded and its game files follow; fetched game files switch the version in,
 // record it, look for a new launcher and load the game library.
-#include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Update/VKShellSelfUpdate.h"
+#include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
+#include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Window/VKShellWindow.h"
 
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 namespace VKShellUpdate

@@ -1,14 +1,14 @@
 // The update procedure's main loop: every 500 ms it pumps, answers a
 // standalone login, keeps the automatic download going, shows the progress
 // line and the bars, and finishes a completed task.
-#include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Update/VKShellUpdateManifest.h"
+#include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
 #include "VKShell/Update/VKShellUpdateWait.h"
+#include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Window/VKShellWindow.h"
 
 #include "Source/Common/Files/DiskSpace.h"

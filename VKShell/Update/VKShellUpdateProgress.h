@@ -2,8 +2,8 @@
 // speed, its text, and the automatic download's share of the manifest in use.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace VKShellUpdate
 {

@@ -5,8 +5,8 @@
 #include "VKShell/Update/VKShellUpdateManifest.h"
 #include "VKShell/Update/VKShellUpdateProgress.h"
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
 
 #include <windows.h>

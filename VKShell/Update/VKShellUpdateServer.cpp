@@ -1,18 +1,18 @@
 // The update procedure with the file server: the usable and the latest
 // version records, a stale local manifest, and whether the lobby accepts the
 // usable version.
-#include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateArchives.h"
+#include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateWait.h"
 
-#include "Source/Common/System/Clock.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/Memory.h"
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 

@@ -4,8 +4,8 @@
 // the window is gone (a null window).
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 #include <windows.h>
 

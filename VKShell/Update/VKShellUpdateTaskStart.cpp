@@ -1,12 +1,12 @@
 // The update procedure's two download tasks in the resource downloader: the
 // target version's manifest, then the game files that it lists.
 #include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"
+#include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Window/VKShellWindow.h"
 
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
 
 namespace

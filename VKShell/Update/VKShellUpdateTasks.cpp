@@ -1,8 +1,8 @@
 #include "VKShell/Update/VKShellUpdateTasks.h"
 #include "VKShell/Update/VKShellUpdateProgress.h"
 
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/FileDownloader/IFileDownloader.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
 

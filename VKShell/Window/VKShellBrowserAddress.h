@@ -2,8 +2,8 @@
 // from the news address format (a setting, so outside text). Any thread.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace VKShellBrowserAddress
 {

@@ -1,9 +1,9 @@
 // The news page of the window: navigated at the window's start and after a
 // language switch, shown by timer 1 once it has loaded.
+#include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Entry/VKShellDialog.h"
 #include "VKShell/Window/VKShellBrowser.h"
 #include "VKShell/Window/VKShellBrowserAddress.h"
-#include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Window/VKShellWindow.h"
 
 #include "Source/Common/Diagnostics/Trace.h"

@@ -11,8 +11,8 @@
 
 #include "Common/Array.h"
 #include "Common/Singleton.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
-#include "VKShell/Window/VKShellFrame.h"
 #include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Window/VKShellFrame.h"
 #include "VKShell/Window/VKShellWindow.h"
 
 #include <windowsx.h>

@@ -10,9 +10,9 @@
 #include "Common/Array.h"
 #include "Common/Pair.h"
 #include "Common/Singleton.h"
-#include "Source/Common/Text/String.h"
-#include "Source/Common/Formats/StringTable.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Formats/StringTable.h"
+#include "Source/Common/Text/String.h"
 
 // A language offered in the window: {display name, code}.
 typedef Tessik::Pair<Tessik::String, Tessik::String> LanguageEntry;

@@ -1,11 +1,11 @@
 #include "VKShell/Window/VKShellWindow.h"
-#include "VKShell/Window/VKShellBrowser.h"
-#include "VKShell/Entry/VKShellDialog.h"
+#include "VKShell/Entry/GameMain.h"
 #include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Entry/VKShellDialog.h"
+#include "VKShell/Window/VKShellBrowser.h"
 #include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Window/VKShellFrame.h"
 #include "VKShell/Window/VKShellWindowParts.h"
-#include "VKShell/Entry/GameMain.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 

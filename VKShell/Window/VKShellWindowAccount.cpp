@@ -1,9 +1,9 @@
 // The account fields and the three boxes: remember the name, remember the
 // password, this is a public computer. A box's checked state is its user data
 // and is shown by the box itself.
+#include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Window/VKShellWindow.h"
 #include "VKShell/Window/VKShellWindowParts.h"
-#include "VKShell/Entry/VKShellContext.h"
 
 namespace VKShellWindow
 {

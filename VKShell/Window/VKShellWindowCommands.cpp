@@ -1,14 +1,14 @@
+#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Lobby/VKShellLobby.h"
+#include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Window/VKShellWindow.h"
 #include "VKShell/Window/VKShellWindowParts.h"
-#include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Window/VKShellControl.h"
-#include "VKShell/Lobby/VKShellLobby.h"
 
-#include "Source/Common/Threads/Lock.h"
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Session/IBTSession.h"
+#include "Source/Network/Core/INetworkManager.h"
 
 #include <shellapi.h>
 #include <shlobj.h>

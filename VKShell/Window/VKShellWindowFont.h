@@ -3,8 +3,8 @@
 // process, privately, and the font made at a size in points. Window thread.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 #include <windows.h>
 

@@ -2,8 +2,8 @@
 // insertion and removal at either end and in the middle, and subtree deletion.
 #include "Common/Link.h"
 #include "Common/List.h"
-#include "Source/Common/Text/String.h"
 #include "Common/Tree.h"
+#include "Source/Common/Text/String.h"
 
 #include <gtest/gtest.h>
 

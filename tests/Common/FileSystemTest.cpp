@@ -2,8 +2,8 @@
 // moves, tree walks and deletion (links are never followed), the named file
 // checksum, the writability probe and embedded resources.
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 
 #include "tests/Support/FolderLink.h"
 #include "tests/Support/TestProcess.h"

@@ -2,8 +2,8 @@
 // delete-on-close share bit.
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Files/FileFinder.h"
-#include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
 
 #include "tests/Support/TestProcess.h"
 

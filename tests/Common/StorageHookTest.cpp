@@ -1,9 +1,9 @@
 // The foundation's calls into storage: the file functions' I/O counts and the
 // trace's debug-file requests reach the registered storage hook, and without
 // one nothing is asked of anybody.
+#include "Source/Common/Diagnostics/TraceRegistry.h"
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Files/StorageHook.h"
-#include "Source/Common/Diagnostics/TraceRegistry.h"
 
 #include "tests/Support/TestProcess.h"
 #include "tests/Support/WideText.h"

@@ -1,5 +1,5 @@
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include <gtest/gtest.h>
 

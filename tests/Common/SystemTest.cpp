@@ -1,7 +1,7 @@
 // System services: the language table, the DirectX version from the registry,
 // time stamps, paths, the clipboard and the published system settings.
-#include "Source/Common/System/System.h"
 #include "Source/Common/System/Registry.h"
+#include "Source/Common/System/System.h"
 
 #include "tests/Support/TestProcess.h"
 

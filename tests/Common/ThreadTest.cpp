@@ -1,9 +1,9 @@
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/GenerousWait.h"
 
-#include "Source/Common/Threads/Thread.h"
 #include "Source/Common/Diagnostics/TraceObject.h"
 #include "Source/Common/Diagnostics/TraceRegistry.h"
+#include "Source/Common/Threads/Thread.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -5,9 +5,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/Sockets/SocketSystem.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Pooled network buffers and operation records: reference counts, the free
 // lists and their limits, the header check, gathering.
-#include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Sockets/BufferManager.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

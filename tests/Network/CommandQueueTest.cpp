@@ -4,8 +4,8 @@
 // command step.
 #include "tests/Network/Support/SessionFixture.h"
 
-#include "Source/Network/Core/AsyncNetworkManager.h"
 #include "Source/Network/BT/Session/IBTSession.h"
+#include "Source/Network/Core/AsyncNetworkManager.h"
 
 #include <functional>
 

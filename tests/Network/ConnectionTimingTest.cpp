@@ -1,8 +1,8 @@
 // Time-outs, pings and latency smoothing, driven by the engine's test clock.
 #include "tests/Network/Support/ConnectionFixture.h"
 
-#include "Source/Network/Packets/PacketBuilder.h"
 #include "Source/Network/Connections/TCPConnection.h"
+#include "Source/Network/Packets/PacketBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "tests/Network/Support/NetworkTestSupport.h"
 #include "tests/Network/Support/UDPTestSupport.h"
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Sessions/INetworkSession.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

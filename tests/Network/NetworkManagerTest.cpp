@@ -2,9 +2,9 @@
 // foreign module calls, its thread's cadence and its session pool.
 #include "tests/Network/Support/NetworkTestSupport.h"
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // that keep peers in check.
 #include "tests/Network/Support/SessionFixture.h"
 
-#include "tests/Support/DebugOutputCapture.h"
-#include "Source/Network/Packets/PacketBuilder.h"
 #include "Source/Network/Connections/TCPConnection.h"
+#include "Source/Network/Packets/PacketBuilder.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 using namespace SessionTest;
 using Tessik::Address;

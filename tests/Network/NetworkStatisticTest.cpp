@@ -1,9 +1,9 @@
 // The process-wide counter block and its report, and a session's bucketed
 // history.
 #include "Source/Common/System/Clock.h"
-#include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Core/NetworkStatistic.h"
 #include "Source/Network/Core/NetworkStatistics.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // hostile sender's burst at a hosted socket leaves its reliable client alone.
 #include "tests/Network/Support/SessionFixture.h"
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Sockets/OversizedDatagramReport.h"
 #include "Source/Network/Sockets/SocketWrapper.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "tests/Network/Support/ConnectionFixture.h"
 
 #include "Source/Common/Memory/Memory.h"
+#include "Source/Network/Connections/TCPConnection.h"
 #include "Source/Network/Packets/PacketBuilder.h"
 #include "Source/Network/Packets/PacketStreamSplitter.h"
-#include "Source/Network/Connections/TCPConnection.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // releases inside callbacks, the 10 ms bound and nested delivery.
 #include "tests/Network/Support/NetworkTestSupport.h"
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Sockets/SocketWrapper.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

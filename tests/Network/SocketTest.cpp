@@ -5,8 +5,8 @@
 // hosting sockets, and socket indexes.
 #include "tests/Network/Support/NetworkTestSupport.h"
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Sockets/SocketWrapper.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

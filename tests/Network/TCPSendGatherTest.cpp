@@ -5,9 +5,9 @@
 // back to one packet when the link is quiet.
 #include "tests/Network/Support/SessionFixture.h"
 
-#include "Source/Network/Sessions/SessionCompletion.h"
 #include "Source/Network/Connections/TCPConnection.h"
 #include "Source/Network/Connections/TCPSendGather.h"
+#include "Source/Network/Sessions/SessionCompletion.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // the engine clock, so no case depends on how fast the machine runs.
 #include "tests/Network/Support/SessionFixture.h"
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/Connections/TickHeader.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <algorithm>
 #include <cstring>

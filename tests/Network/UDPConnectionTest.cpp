@@ -6,9 +6,9 @@
 #include "tests/Network/Support/UDPWireFixture.h"
 
 #include "Source/Common/Threads/Lock.h"
+#include "Source/Network/Connections/UDPPacketMerger.h"
 #include "Source/Network/Helpers/NATHelperPackets.h"
 #include "Source/Network/Packets/PacketBuilder.h"
-#include "Source/Network/Connections/UDPPacketMerger.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "tests/Network/Support/SessionFixture.h"
 #include "tests/Network/Support/UDPTestSupport.h"
 
-#include "tests/Support/DebugOutputCapture.h"
-#include "Source/Network/Helpers/NATHelperPackets.h"
 #include "Source/Network/Connections/UDPConnection.h"
+#include "Source/Network/Helpers/NATHelperPackets.h"
+#include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/UdpRelay.h"
 
 #include <gtest/gtest.h>

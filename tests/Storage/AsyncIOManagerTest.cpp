@@ -6,12 +6,12 @@
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Storage/Manager/IResourceManager.h"
 #include "Source/Storage/Archives/MemStream.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "tests/Storage/Support/PackBytes.h"
 #include "tests/Storage/Support/StorageTestSupport.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

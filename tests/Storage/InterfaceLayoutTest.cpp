@@ -2,8 +2,8 @@
 // other compiler calls them: through a plain table of thiscall pointers.
 #include "Source/Storage/Archives/IDataArchive.h"
 #include "Source/Storage/Archives/IDataStream.h"
-#include "Source/Storage/Manager/IResourceManager.h"
 #include "Source/Storage/Archives/MemStream.h"
+#include "Source/Storage/Manager/IResourceManager.h"
 #include "Source/Storage/Pack/PackArchive.h"
 
 #include "Source/Common/Formats/MD5.h"

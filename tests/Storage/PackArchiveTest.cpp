@@ -3,17 +3,17 @@
 // fail, asynchronous writes and what deleting or closing does to them.
 #include "Source/Storage/Pack/PackArchive.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Formats/MD5.h"
-#include "Source/Storage/AsyncIO/AsyncIOManager.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "tests/Storage/Support/CountingResourceManager.h"
 #include "tests/Storage/Support/PackBytes.h"
 #include "tests/Storage/Support/StorageTestSupport.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 // checksums here, so the stored checksum shows which of the two was read.
 #include "Source/Storage/Pack/PackArchive.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Storage/Archives/IDataStream.h"
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "tests/Storage/Support/PackBytes.h"
 #include "tests/Storage/Support/StorageTestSupport.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 #include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
+#include "Source/Common/Diagnostics/TraceRegistry.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Common/Diagnostics/TraceRegistry.h"
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "tests/Storage/Support/CountingResourceManager.h"
 #include "tests/Storage/Support/StorageTestSupport.h"
+#include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/ScopedVariable.h"
 
 #include <gtest/gtest.h>

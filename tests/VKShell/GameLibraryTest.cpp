@@ -3,14 +3,14 @@
 // resource manager, the start message that makes and initialises the game
 // object, the run on the direct path and the unload before a version switch.
 #include "VKShell/Entry/GameMain.h"
-#include "tests/VKShell/Support/ShellTestSupport.h"
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Entry/VKShellDialog.h"
 #include "VKShell/Window/VKShellWindow.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
 
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Modules/Library.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/Modules/Library.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/TextReader.h"

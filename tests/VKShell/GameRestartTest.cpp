@@ -2,13 +2,13 @@
 // run returns non-zero makes the launcher start itself again, once, without
 // the arguments of the first run, and the restarted launcher whose game
 // returns 0 ends for good. Each process leaves no temporary library copy.
+#include "VKShell/Entry/VKShellDialog.h"
 #include "tests/VKShell/Support/LauncherPath.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"
-#include "VKShell/Entry/VKShellDialog.h"
 
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/System/System.h"
+#include "Source/Common/Text/StringFormatter.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/ScopedVariable.h"
 #include "tests/Support/TestProcess.h"

@@ -6,8 +6,8 @@
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/System/System.h"
-#include "tests/Support/TestProcess.h"
 #include "tests/Support/GenerousWait.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "tests/VKShell/Support/VersionServers.h"
 
 #include "Source/Common/Files/FileSystem.h"
-#include "tools/Lobby/IndexServerStandIn.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"
+#include "tools/Lobby/IndexServerStandIn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The local versions on disk: which one the local check accepts, the record
 // of a downloaded one and the sizes the automatic download starts from, with
 // game versions of the sample game library made by the pack tool.
-#include "tests/VKShell/Support/ShellTestSupport.h"
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateManifest.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 

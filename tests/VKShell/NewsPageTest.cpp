@@ -3,12 +3,12 @@
 // from the format, and the window's page with its timer, closing and
 // language switch. The browser object is the fake one: nothing is drawn or
 // fetched.
-#include "tests/VKShell/Support/FakeBrowser.h"
-#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Window/VKShellBrowser.h"
 #include "VKShell/Window/VKShellBrowserAddress.h"
 #include "VKShell/Window/VKShellBrowserHost.h"
 #include "VKShell/Window/VKShellWindow.h"
+#include "tests/VKShell/Support/FakeBrowser.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/WideText.h"
 

@@ -1,8 +1,8 @@
 // The window's progress areas as the update procedure drives them: the bars
 // move only by a tenth of a point or more, the background percentage only by
 // a whole point, the bars hide each other, and the versions' lines.
-#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Window/VKShellWindow.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/WindowPicture.h"

@@ -2,20 +2,20 @@
 // it tries, the answers of the index server (login, file servers, versions,
 // index-server lists), the login handed to the shell thread's pump, its log
 // and the framework's release.
-#include "tests/VKShell/Support/RecordingFramework.h"
-#include "tests/VKShell/Support/ShellTestSupport.h"
+#include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Lobby/VKLobbyLog.h"
 #include "VKShell/Lobby/VKShellAddressText.h"
-#include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Window/VKShellLanguage.h"
 #include "VKShell/Lobby/VKShellLobby.h"
+#include "VKShell/Window/VKShellLanguage.h"
 #include "VKShell/Window/VKShellWindow.h"
+#include "tests/VKShell/Support/RecordingFramework.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
 
-#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/Core/INetworkManager.h"
+#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/WideText.h"
 

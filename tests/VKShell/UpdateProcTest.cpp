@@ -3,20 +3,20 @@
 // records to a playable downloaded version over a file downloader the test
 // answers, the versions that may not be played, a file server that stays
 // silent, and the window's close ending every wait.
-#include "tests/VKShell/Support/ShellTestSupport.h"
-#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Update/VKShellUpdate.h"
 #include "VKShell/Window/VKShellWindow.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 
-#include "tests/Storage/Download/Support/FakeFileDownloader.h"
-#include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
+#include "tests/Storage/Download/Support/FakeFileDownloader.h"
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"

@@ -5,15 +5,15 @@
 // tracker's usable version: its manifest and game files are downloaded,
 // verified, stored and recorded, and the game library is loaded; the next run
 // finds the recorded version valid and fetches nothing.
-#include "tests/VKShell/Support/ShellWindowRun.h"
-#include "tests/VKShell/Support/VersionServers.h"
 #include "VKShell/Entry/VKShellEngine.h"
 #include "VKShell/Update/VKShellUpdate.h"
 #include "VKShell/Window/VKShellWindow.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
+#include "tests/VKShell/Support/VersionServers.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Storage/Download/IResourceDownloader.h"

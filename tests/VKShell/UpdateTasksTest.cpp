@@ -1,14 +1,14 @@
 // The update procedure's download tasks in the resource downloader over a
 // fake file downloader (2.5 KiB/s): their progress, the remaining time of
 // their files, their release, and the downloader's preparation.
-#include "tests/VKShell/Support/ShellTestSupport.h"
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Update/VKShellUpdatePrepare.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
 
-#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 #include "Source/Common/System/Clock.h"
+#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 
 #include <gtest/gtest.h>
 

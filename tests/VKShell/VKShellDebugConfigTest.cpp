@@ -1,14 +1,14 @@
-#include "tests/VKShell/Support/ShellTestSupport.h"
 #include "VKShell/Entry/VKShellContext.h"
 #include "tests/Support/TestProcess.h"
 #include "tests/Support/WideText.h"
+#include "tests/VKShell/Support/ShellTestSupport.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Modules/Library.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/Modules/Library.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/System/System.h"
-#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 

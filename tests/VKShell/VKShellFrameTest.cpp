@@ -1,7 +1,7 @@
 // The main window's own frame: where its buttons answer, the client area
 // inside its caption and borders, the cut corners, and the close button.
-#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Window/VKShellFrame.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/WindowPicture.h"

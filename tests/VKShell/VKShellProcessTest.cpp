@@ -1,14 +1,14 @@
 // The launcher executable as a process and as a module that exports services.
-#include "tests/VKShell/Support/LauncherPath.h"
 #include "VKShell/Entry/VKShellDialog.h"
+#include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
 #include "tests/Support/ForeignModule.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"
-#include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
+#include "tests/VKShell/Support/LauncherPath.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 

@@ -1,16 +1,16 @@
 // The main window from its template: the account fields and their boxes, the
 // login state, LOGIN, the ways the window ends, the news page's place, the
 // language and theme lists.
-#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Window/VKShellControlMarkup.h"
 #include "VKShell/Window/VKShellWindow.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/INetworkManager.h"
 
 #include "tests/Support/DebugOutputCapture.h"
-#include "tests/Support/WideText.h"
 #include "tests/Support/GenerousWait.h"
+#include "tests/Support/WideText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The colours that the window gives its edits and statics: white text on the
 // window's own background, an edit's brush kept until the theme changes.
-#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Window/VKShellWindow.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include <gtest/gtest.h>
 

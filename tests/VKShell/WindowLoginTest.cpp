@@ -7,9 +7,9 @@
 #include "tests/VKShell/Support/ShellTestSupport.h"
 
 #include "Source/Common/Files/FileSystem.h"
+#include "tests/Support/GenerousWait.h"
 #include "tests/Support/ScopedVariable.h"
 #include "tests/Support/TestProcess.h"
-#include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Pictures of the launcher's window under the test display (build/pictures):
 // each theme, and the login state; each theme's picture differs from the
 // others where the window shows its background.
-#include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Window/VKShellWindow.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/WindowPicture.h"

@@ -2,8 +2,8 @@
 // requests' bytes, and the answers with their length checks.
 #include "tests/qlserver/Support/AccountFixture.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Common/System/System.h"
 #include "qlserver/clienthelper/AP/AccountPassword.h"
 #include "qlserver/clienthelper/Framework/LobbyDefaults.h"

@@ -7,10 +7,10 @@
 #include "tests/qlserver/Support/FrameworkFakes.h"
 
 #include "Source/Common/System/Clock.h"
-#include "tools/Lobby/IndexServerStandIn.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
+#include "tools/Lobby/IndexServerStandIn.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/qlserver/Support/FrameworkFixture.h"
 
-#include "qlserver/clienthelper/IS/ISTester.h"
 #include "Protocol/QLIPFrames.h"
+#include "qlserver/clienthelper/IS/ISTester.h"
 
 using namespace QLClientHelper1;
 using QLFC::QLUID;

@@ -8,10 +8,10 @@
 #include "tests/qlserver/Support/IPCLinkTestSupport.h"
 #include "tests/qlserver/Support/ScriptedLobbyServer.h"
 
+#include "Protocol/QLIPFrames.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
-#include "Protocol/QLIPFrames.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
 

@@ -3,8 +3,8 @@
 // connection.
 #include "tests/qlserver/Support/IPCLinkTestSupport.h"
 
-#include "Source/Common/Threads/Lock.h"
 #include "Protocol/QLIPFrames.h"
+#include "Source/Common/Threads/Lock.h"
 #include "qlserver/clienthelper/IS/IPC_Client.h"
 
 #include <functional>

@@ -3,8 +3,8 @@
 // index-server protocol's requests itself.
 #include "tests/qlserver/Support/QLIPTestFixture.h"
 
-#include "tools/Lobby/IndexServerStandIn.h"
 #include "Protocol/QLIPFrames.h"
+#include "tools/Lobby/IndexServerStandIn.h"
 
 #include <memory>
 

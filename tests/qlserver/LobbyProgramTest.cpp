@@ -5,9 +5,9 @@
 #include "tests/qlserver/Support/AccountFixture.h"
 
 #include "Source/Network/Core/INetworkManager.h"
+#include "qlserver/clienthelper/Framework/IUIProcessor.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"
-#include "qlserver/clienthelper/Framework/IUIProcessor.h"
 
 #include <gtest/gtest.h>
 

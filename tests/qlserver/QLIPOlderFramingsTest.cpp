@@ -3,9 +3,9 @@
 // and frames cut short, which must never be read past their end.
 #include "tests/qlserver/Support/QLIPTestFixture.h"
 
-#include "Source/Common/Threads/Lock.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
+#include "Source/Common/Threads/Lock.h"
 #include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
 
 using namespace QLFC::QLIP;

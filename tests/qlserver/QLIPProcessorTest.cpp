@@ -2,8 +2,8 @@
 // module calls it: by slot.
 #include "tests/qlserver/Support/QLIPTestFixture.h"
 
-#include "Source/Common/System/Singletons.h"
 #include "Protocol/QLIPFrames.h"
+#include "Source/Common/System/Singletons.h"
 #include "Utils/NullQLLog.h"
 
 #include <stdarg.h>

@@ -1,8 +1,8 @@
 // ToolCommon::ReadAddress: an address of a tool's command line.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/Sockets/Address.h"
 
 namespace ToolCommon

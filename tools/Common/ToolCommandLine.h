@@ -2,8 +2,8 @@
 // reading of "--option value" pairs that every tool's options follow.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace ToolCommon
 {

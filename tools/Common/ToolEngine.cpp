@@ -3,8 +3,8 @@
 #include "tools/Common/ConsoleStop.h"
 #include "tools/Common/ToolOutput.h"
 
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/Core/NetworkManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 

@@ -1,7 +1,7 @@
 #include "tools/Common/ToolOutput.h"
 
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Text/String.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include <windows.h>
 #include <stdarg.h>

@@ -1,9 +1,9 @@
 #include "tools/Lobby/IndexServerStandIn.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Sockets/AddressParser.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Sockets/AddressParser.h"
 #include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
 
 namespace LobbyStandIn

@@ -19,8 +19,8 @@
 #include "tools/Lobby/IndexMessages.h"
 #include "tools/Lobby/NewsServerStandIn.h"
 
-#include "Source/Network/Sockets/Address.h"
 #include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sockets/Address.h"
 #include "qlserver/clienthelper/QLIP/IProcessor.h"
 #include "qlserver/clienthelper/QLIP/IQLIP.h"
 

@@ -19,8 +19,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "tools/Common/ToolCommandLine.h"
 
 namespace LobbyServerTool

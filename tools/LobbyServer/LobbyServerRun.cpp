@@ -8,8 +8,8 @@
 #include "tools/Common/ToolEngine.h"
 #include "tools/Common/ToolOutput.h"
 
-#include "tools/Lobby/IndexServerStandIn.h"
 #include "Source/Network/Sockets/AddressParser.h"
+#include "tools/Lobby/IndexServerStandIn.h"
 
 #include <vector>
 

@@ -7,8 +7,8 @@
 //   VKPackTool check PACK PACKAGE MANIFEST
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "tools/Common/ToolOutput.h"
 
 namespace PackTool

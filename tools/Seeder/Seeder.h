@@ -17,8 +17,8 @@
 // or log in at the tracker, 2 for a wrong command line.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/Sockets/Address.h"
 #include "tools/Common/ToolCommandLine.h"
 

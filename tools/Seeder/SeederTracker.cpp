@@ -7,9 +7,9 @@
 #include "tools/Common/ToolOutput.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 #include <windows.h>
 

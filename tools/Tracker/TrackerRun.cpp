@@ -4,18 +4,18 @@
 #include "tools/Tracker/Tracker.h"
 
 #include "tools/Common/ConsoleStop.h"
-#include "tools/Common/ToolEngine.h"
 #include "tools/Common/FreePort.h"
+#include "tools/Common/ToolEngine.h"
 #include "tools/Common/ToolOutput.h"
 
-#include "Source/Network/Sockets/AddressParser.h"
-#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/BT/TrackerRole/IClientInfoLog.h"
 #include "Source/Network/BT/TrackerRole/ITrackerRole.h"
 #include "Source/Network/BT/TrackerRole/SeederAdmission.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace TrackerTool
 {

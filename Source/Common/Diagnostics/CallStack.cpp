@@ -1,7 +1,7 @@
 #include "Source/Common/Diagnostics/CallStack.h"
 #include "Source/Common/Diagnostics/DebugHelp.h"
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/TraceRegistry.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include <windows.h>
 #include <dbghelp.h>

@@ -1,7 +1,7 @@
 #include "Source/Common/Diagnostics/Console.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include <windows.h>
 #include <stdarg.h>

@@ -1,7 +1,7 @@
 #include "Source/Common/Diagnostics/CrashDump.h"
-#include "Source/Common/Memory/AutoHandle.h"
 #include "Source/Common/Diagnostics/DebugHelp.h"
 #include "Source/Common/Diagnostics/TraceFiles.h"
+#include "Source/Common/Memory/AutoHandle.h"
 
 #include <windows.h>
 #include <dbghelp.h>

@@ -1,6 +1,6 @@
 #include "Source/Common/Diagnostics/DebugHelp.h"
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/TraceRegistry.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include <windows.h>
 

@@ -2,8 +2,8 @@
 // 2000 ms unless forced) and its sort by the record's compare.
 #include "Source/Common/Diagnostics/MonitorWindow.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Diagnostics/MonitorListView.h"
+#include "Source/Common/System/Clock.h"
 
 #include <windows.h>
 #include <commctrl.h>

@@ -2,8 +2,8 @@
 // list rows and their sorting, selection and removal.
 #include "Source/Common/Diagnostics/MonitorWindow.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Clock.h"
 
 #include <windows.h>
 

@@ -11,11 +11,11 @@
 // routines run on the monitor's thread without the monitor's lock held.
 #pragma once
 
-#include "Source/Common/Threads/Lock.h"
-#include "Source/Common/Diagnostics/MonitorRecord.h"
 #include "Common/Pool.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Diagnostics/MonitorRecord.h"
+#include "Source/Common/Text/String.h"
+#include "Source/Common/Threads/Lock.h"
 
 namespace Tessik
 {

@@ -2,11 +2,11 @@
 #include "Source/Common/Diagnostics/Console.h"
 #include "Source/Common/Diagnostics/ErrorBox.h"
 #include "Source/Common/Diagnostics/LogFile.h"
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/TraceFiles.h"
 #include "Source/Common/Diagnostics/TraceObject.h"
 #include "Source/Common/Diagnostics/TraceRegistry.h"
 #include "Source/Common/Diagnostics/TraceWindow.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include <windows.h>
 #include <stdarg.h>

@@ -2,8 +2,8 @@
 // live in the folder "Log" beside the running executable.
 #pragma once
 
-#include "Source/Common/System/System.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/System/System.h"
 
 namespace Tessik
 {

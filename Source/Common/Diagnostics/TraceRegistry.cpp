@@ -1,8 +1,8 @@
 #include "Source/Common/Diagnostics/TraceRegistry.h"
-#include "Source/Common/System/Registry.h"
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/TraceObject.h"
 #include "Source/Common/Files/StorageHook.h"
+#include "Source/Common/System/Registry.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 namespace Tessik
 {

@@ -1,8 +1,8 @@
 #include "Source/Common/Diagnostics/TraceReport.h"
-#include "Source/Common/Text/String.h"
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceRegistry.h"
+#include "Source/Common/Text/String.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include <stdarg.h>
 

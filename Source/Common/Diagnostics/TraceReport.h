@@ -2,8 +2,8 @@
 // header, then the call-stack block, then printed to the error output.
 #pragma once
 
-#include "Source/Common/Diagnostics/CallStack.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Diagnostics/CallStack.h"
 
 namespace Tessik
 {

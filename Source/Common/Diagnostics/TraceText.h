@@ -8,9 +8,9 @@
 //     Trace::PrintError(L"[BT] Bad product %s\r\n", TraceText(product).Get());
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

@@ -1,8 +1,8 @@
 #include "Source/Common/Diagnostics/TraceWindow.h"
-#include "Source/Common/Memory/Memory.h"
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/TraceObject.h"
 #include "Source/Common/Diagnostics/WindowClass.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include <windows.h>
 

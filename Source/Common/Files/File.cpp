@@ -1,9 +1,9 @@
 #include "Source/Common/Files/File.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/IOCounter.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include <windows.h>
 

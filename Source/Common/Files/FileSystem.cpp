@@ -1,8 +1,8 @@
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Files/File.h"
-#include "Source/Common/System/Math.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/Math.h"
 #include "Source/Common/Text/StringFormatter.h"
 
 #include <windows.h>

@@ -1,5 +1,5 @@
-#include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/FileFinder.h"
+#include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Text/StringFormatter.h"
 
 #include <windows.h>

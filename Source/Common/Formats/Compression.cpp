@@ -1,9 +1,9 @@
 // The compressed container in memory.
 #include "Source/Common/Formats/Compression.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include <string.h>
 #include <zlib.h>

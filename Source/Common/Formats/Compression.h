@@ -6,8 +6,8 @@
 // any thread.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

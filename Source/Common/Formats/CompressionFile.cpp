@@ -1,11 +1,11 @@
 // The compressed container as a file: detection and unpacking in place.
 #include "Source/Common/Formats/Compression.h"
 
-#include "Source/Common/Formats/CompressionStream.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Formats/CompressionStream.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include <string.h>
 #include <windows.h>

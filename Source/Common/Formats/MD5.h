@@ -7,8 +7,8 @@
 // computed this way, so the rule is part of the data format and must not change.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

@@ -10,8 +10,8 @@
 
 #include "Common/Array.h"
 #include "Common/Pair.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

@@ -4,10 +4,10 @@
 // per table; no lock.
 #pragma once
 
-#include "Source/Common/Memory/Allocater.h"
 #include "Common/Array.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Memory/Allocater.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

@@ -1,9 +1,9 @@
 // The typed-variable tree: nodes, paths, structures and arrays.
 #include "Source/Common/Formats/Variable.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 namespace Tessik
 {

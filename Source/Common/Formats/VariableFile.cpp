@@ -1,11 +1,11 @@
 // Typed-variable files: a tree saved as the operations that rebuild it.
 #include "Source/Common/Formats/Variable.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Formats/VariableOperationSet.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 
 namespace Tessik
 {

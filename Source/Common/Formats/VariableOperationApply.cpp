@@ -1,10 +1,10 @@
 // Applying an operation set to a typed-variable tree.
 #include "Source/Common/Formats/VariableOperationSet.h"
 
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Formats/Variable.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 namespace Tessik
 {

@@ -2,8 +2,8 @@
 // operations that rebuild a tree.
 #include "Source/Common/Formats/VariableOperationSet.h"
 
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Formats/Variable.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 #include <stdarg.h>
 #include <string.h>

@@ -8,9 +8,9 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Common/Triple.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

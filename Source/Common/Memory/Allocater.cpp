@@ -1,6 +1,6 @@
 #include "Source/Common/Memory/Allocater.h"
-#include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Memory/Memory.h"
 
 #include <new>
 

@@ -5,8 +5,8 @@
 // section is placed over the headers.
 #pragma once
 
-#include "Source/Common/Modules/ImageRange.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Modules/ImageRange.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 #include "Source/Common/Modules/Library.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Modules/MemoryImage.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include <windows.h>
 

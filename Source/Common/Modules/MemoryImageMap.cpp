@@ -1,7 +1,7 @@
 // The first step of the memory loader: the address range, the headers and the
 // sections' bytes.
-#include "Source/Common/Modules/MemoryImage.h"
 #include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Modules/MemoryImage.h"
 
 namespace Tessik
 {

@@ -3,8 +3,8 @@
 // same computer. No user interface is shown and no extra entropy is mixed in.
 #pragma once
 
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 
 namespace Tessik
 {

@@ -1,10 +1,10 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Files/File.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Files/File.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 namespace Tessik
 {

@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "Source/Common/System/System.h"
-#include "Source/Common/System/Registry.h"
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Registry.h"
+#include "Source/Common/System/System.h"
+#include "Source/Common/Text/StringFormatter.h"
 
 namespace Tessik
 {

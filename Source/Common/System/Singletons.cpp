@@ -1,6 +1,6 @@
 #include "Source/Common/System/Singletons.h"
-#include "Source/Common/System/Registry.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Registry.h"
 
 namespace Tessik
 {

@@ -2,9 +2,9 @@
 // padding, no line breaks). Plain functions, no state.
 #pragma once
 
+#include "Common/TessikTypes.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Text/String.h"
-#include "Common/TessikTypes.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 #include "Source/Common/Text/String.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include <stdarg.h>
 #include <wchar.h>

@@ -1,6 +1,6 @@
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Memory/Memory.h"
 
 #include <windows.h>
 #include <wchar.h>

@@ -3,9 +3,9 @@
 // code-page conversion, splitting, path pieces and number conversion.
 #pragma once
 
+#include "Common/Array.h"
 #include "Common/TessikTypes.h"
 #include "Source/Common/Text/String.h"
-#include "Common/Array.h"
 
 #include <stdarg.h>
 

@@ -6,9 +6,9 @@
 // owner per reader; no lock.
 #pragma once
 
+#include "Common/TessikTypes.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Text/String.h"
-#include "Common/TessikTypes.h"
 
 namespace Tessik
 {

@@ -1,8 +1,8 @@
 // Tessik::Event: a Win32 event object held by its handle.
 #pragma once
 
-#include "Source/Common/Memory/AutoHandle.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Memory/AutoHandle.h"
 
 namespace Tessik
 {

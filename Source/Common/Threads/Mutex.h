@@ -2,8 +2,8 @@
 // single-instance mutex).
 #pragma once
 
-#include "Source/Common/Memory/AutoHandle.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Memory/AutoHandle.h"
 
 namespace Tessik
 {

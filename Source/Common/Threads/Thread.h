@@ -3,10 +3,10 @@
 // for as long as it returns non-zero; AddUpdateFunc wakes a sleeping worker.
 #pragma once
 
-#include "Source/Common/Threads/Event.h"
-#include "Source/Common/Threads/Lock.h"
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Threads/Event.h"
+#include "Source/Common/Threads/Lock.h"
 
 namespace Tessik
 {

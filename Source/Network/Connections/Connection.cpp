@@ -1,8 +1,8 @@
 #include "Source/Network/Connections/Connection.h"
 #include "Source/Network/Sockets/SocketIO.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/Packets/PacketBuilder.h"
 
 namespace Tessik

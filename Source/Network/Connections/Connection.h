@@ -8,16 +8,16 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
-#include "Source/Network/Packets/BigPacket.h"
-#include "Source/Network/Sockets/BufferManager.h"
 #include "Source/Network/Connections/ConnectionContext.h"
 #include "Source/Network/Connections/HeldPacketList.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Connections/TickHeader.h"
+#include "Source/Network/Packets/BigPacket.h"
 #include "Source/Network/Packets/Packet.h"
 #include "Source/Network/Packets/PacketCompression.h"
 #include "Source/Network/Packets/PacketList.h"
-#include "Source/Network/Connections/TickHeader.h"
+#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Sockets/Address.h"
+#include "Source/Network/Sockets/BufferManager.h"
 
 namespace Tessik
 {

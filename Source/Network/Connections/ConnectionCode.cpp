@@ -1,7 +1,7 @@
 #include "Source/Network/Connections/ConnectionCode.h"
 
-#include "Source/Common/System/Math.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Math.h"
 
 namespace Tessik
 {

@@ -1,8 +1,8 @@
 // Ping, pong and the smoothed latency; the time-outs and close packets.
 #include "Source/Network/Connections/Connection.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/Packets/PacketBuilder.h"
 
 namespace Tessik

@@ -3,11 +3,11 @@
 // connected.
 #include "Source/Network/Connections/Connection.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Network/Packets/PacketBuilder.h"
 #include "Source/Network/Sockets/AddressParser.h"
 #include "Source/Network/Sockets/AddressText.h"
-#include "Source/Network/Packets/PacketBuilder.h"
 
 namespace Tessik
 {

@@ -1,9 +1,9 @@
 #include "Source/Network/Connections/NewAddressNotice.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/Sockets/AddressText.h"
-#include "Source/Network/Sessions/NetworkSession.h"
 #include "Source/Network/Packets/Packet.h"
+#include "Source/Network/Sessions/NetworkSession.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/Sockets/SocketRecord.h"
 
 namespace Tessik

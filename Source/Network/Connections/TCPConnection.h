@@ -9,9 +9,9 @@
 #pragma once
 
 #include "Source/Network/Connections/Connection.h"
+#include "Source/Network/Connections/TCPSendGather.h"
 #include "Source/Network/Packets/PacketStreamSplitter.h"
 #include "Source/Network/Sockets/SocketRecord.h"
-#include "Source/Network/Connections/TCPSendGather.h"
 
 namespace Tessik
 {

@@ -12,9 +12,9 @@
 #include "Source/Network/Connections/Connection.h"
 #include "Source/Network/Connections/ReorderBuffer.h"
 #include "Source/Network/Connections/RetransmitTimer.h"
-#include "Source/Network/Sockets/SocketRecord.h"
 #include "Source/Network/Connections/UDPPacketMerger.h"
 #include "Source/Network/Connections/UDPSendQueue.h"
+#include "Source/Network/Sockets/SocketRecord.h"
 
 namespace Tessik
 {

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/BufferManager.h"
 #include "Source/Network/Packets/Packet.h"
+#include "Source/Network/Sockets/BufferManager.h"
 
 namespace Tessik
 {

@@ -11,8 +11,8 @@
 
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/BufferManager.h"
 #include "Source/Network/Packets/Packet.h"
+#include "Source/Network/Sockets/BufferManager.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 #include "Source/Network/Core/AsyncNetworkManager.h"
 
-#include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Network/Sessions/INetworkSession.h"
 #include "Source/Network/Sessions/SessionPool.h"
 

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Threads/Lock.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Threads/Lock.h"
 
 namespace Tessik
 {

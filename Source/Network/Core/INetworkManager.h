@@ -7,13 +7,13 @@
 // the Address builders (14 to 17) and slots 43 to 49.
 #pragma once
 
+#include "Common/TessikTypes.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Text/String.h"
-#include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
-#include "Source/Network/Sockets/INetworkSocket.h"
 #include "Source/Network/Core/NetworkStatistic.h"
 #include "Source/Network/Sessions/SessionCallbacks.h"
+#include "Source/Network/Sockets/Address.h"
+#include "Source/Network/Sockets/INetworkSocket.h"
 
 namespace Tessik
 {

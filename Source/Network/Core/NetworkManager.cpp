@@ -2,12 +2,12 @@
 
 #include "Source/Network/BT/Downloader/BTDownloader.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Registry.h"
-#include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/Sockets/AddressParser.h"
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/HTTP/HTTPDownloaderFactory.h"
+#include "Source/Network/Sockets/AddressParser.h"
 #include "Source/Network/Sockets/SocketSystem.h"
 
 #include <windows.h>

@@ -1,8 +1,8 @@
 #include "Source/Network/Core/NetworkStatistic.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 #include "Source/Network/Core/NetworkStatistics.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/Clock.h"
 
 namespace Tessik
 {

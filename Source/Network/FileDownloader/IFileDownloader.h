@@ -8,8 +8,8 @@
 // is made; it stays below 1.0 until the file is stored.
 #pragma once
 
-#include "Source/Common/Formats/MD5.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Formats/MD5.h"
 
 namespace Tessik
 {

@@ -2,8 +2,8 @@
 // or "host/folder") is read. Thread-safe.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

@@ -3,8 +3,8 @@
 // thread at a time (the server's worker).
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

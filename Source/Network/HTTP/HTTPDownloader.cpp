@@ -1,6 +1,6 @@
 #include "Source/Network/HTTP/HTTPDownloader.h"
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/HTTP/HTTPAddress.h"
 #include "Source/Network/HTTP/HTTPDownloaderFactory.h"
 #include "Source/Network/HTTP/HTTPRequestName.h"

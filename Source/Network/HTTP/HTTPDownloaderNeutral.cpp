@@ -1,8 +1,8 @@
 // The slots that the HTTP downloader only answers: callbacks are kept but never
 // called, and there are no checks, background tasks, pauses, limits, peers,
 // statistics or manifest versions over plain HTTP.
-#include "Source/Network/HTTP/HTTPDownloader.h"
 #include "Source/Common/Text/String.h"
+#include "Source/Network/HTTP/HTTPDownloader.h"
 
 namespace Tessik
 {

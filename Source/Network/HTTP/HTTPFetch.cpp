@@ -1,6 +1,6 @@
 #include "Source/Network/HTTP/HTTPFetch.h"
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/HTTP/HTTPBody.h"
 #include "Source/Network/HTTP/HTTPConnection.h"
 #include "Source/Network/HTTP/HTTPRequestName.h"

@@ -3,9 +3,9 @@
 // one pass every 10 ms. The lock guards only the queue.
 #pragma once
 
-#include "Source/Common/Threads/Lock.h"
 #include "Common/Queue.h"
 #include "Source/Common/Text/String.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Threads/Thread.h"
 #include "Source/Network/HTTP/HTTPConnection.h"
 

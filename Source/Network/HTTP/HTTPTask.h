@@ -4,9 +4,9 @@
 // and on the server's worker, so only with interlocked operations.
 #pragma once
 
+#include "Common/TessikTypes.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Text/String.h"
-#include "Common/TessikTypes.h"
 
 namespace Tessik
 {

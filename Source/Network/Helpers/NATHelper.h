@@ -11,8 +11,8 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
 #include "Source/Network/Helpers/NATHelperPackets.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Source/Network/Sockets/SocketIO.h"
 #include "Source/Network/Sockets/SocketRecord.h"
 

@@ -1,8 +1,8 @@
 #include "Source/Network/Packets/BigPacket.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/Connections/Connection.h"
 
 #include <zlib.h>

@@ -1,8 +1,8 @@
 #include "Source/Network/Packets/PacketCompression.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/Connections/Connection.h"
 
 namespace Tessik

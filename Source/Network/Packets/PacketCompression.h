@@ -7,10 +7,10 @@
 // whose header is the logical packet's with the compressed byte set.
 #pragma once
 
-#include "Source/Common/Formats/CompressionStream.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/BufferManager.h"
+#include "Source/Common/Formats/CompressionStream.h"
 #include "Source/Network/Packets/Packet.h"
+#include "Source/Network/Sockets/BufferManager.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 #include "Source/Network/Packets/PacketStreamSplitter.h"
 
-#include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Memory/Memory.h"
 
 namespace Tessik
 {

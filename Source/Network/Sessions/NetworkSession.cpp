@@ -2,9 +2,9 @@
 // the periodic update and what its connections ask of it.
 #include "Source/Network/Sessions/NetworkSession.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/Core/NetworkManager.h"
 
 namespace Tessik

@@ -8,13 +8,13 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Threads/Lock.h"
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Connections/Connection.h"
 #include "Source/Network/Connections/ConnectionContext.h"
-#include "Source/Network/Sessions/INetworkSession.h"
 #include "Source/Network/Core/NetworkStatistics.h"
+#include "Source/Network/Sessions/INetworkSession.h"
 #include "Source/Network/Sessions/SessionCore.h"
 
 namespace Tessik

@@ -1,8 +1,8 @@
 // Closing connections: one, a group, or all of them; and their purge.
 #include "Source/Network/Sessions/NetworkSession.h"
 
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/NetworkManager.h"
 
 namespace Tessik

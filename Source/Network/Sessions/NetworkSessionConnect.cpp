@@ -2,12 +2,12 @@
 // the retry through an alternate Address.
 #include "Source/Network/Sessions/NetworkSession.h"
 
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Connections/ConnectionCode.h"
-#include "Source/Network/Core/NetworkManager.h"
 #include "Source/Network/Connections/TCPConnection.h"
 #include "Source/Network/Connections/UDPConnection.h"
+#include "Source/Network/Core/NetworkManager.h"
 
 namespace Tessik
 {

@@ -3,8 +3,8 @@
 #include "Source/Network/Sessions/NetworkSession.h"
 
 #include "Common/Array.h"
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/MonitorWindow.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/NetworkManager.h"
 
 namespace Tessik

@@ -1,8 +1,8 @@
 #include "Source/Network/Sessions/SessionEvents.h"
 
-#include "Source/Common/System/Clock.h"
-#include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/Clock.h"
 
 #include <windows.h>
 

@@ -6,13 +6,13 @@
 // Every operation runs under the network lock.
 #pragma once
 
-#include "Source/Common/Threads/Lock.h"
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Threads/Thread.h"
-#include "Source/Network/Sockets/BufferManager.h"
 #include "Source/Network/Sessions/SessionCallbacks.h"
 #include "Source/Network/Sessions/SessionPool.h"
+#include "Source/Network/Sockets/BufferManager.h"
 #include "Source/Network/Sockets/SocketIO.h"
 
 namespace Tessik

@@ -3,8 +3,8 @@
 // session's tickcount reaches its delivery tick.
 #include "Source/Network/Sessions/NetworkSession.h"
 
-#include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Network/Core/NetworkManager.h"
 
 namespace Tessik

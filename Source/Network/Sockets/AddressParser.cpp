@@ -1,7 +1,7 @@
 #include "Source/Network/Sockets/AddressParser.h"
 
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Network/Sockets/AddressText.h"
 
 #include <winsock2.h>

@@ -3,8 +3,8 @@
 // lock-free; name lookups need Winsock started (the network manager does).
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/Sockets/Address.h"
 
 namespace Tessik

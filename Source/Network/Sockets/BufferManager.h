@@ -5,8 +5,8 @@
 #pragma once
 
 #include "Common/Link.h"
-#include "Source/Common/Memory/Memory.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Network/Core/NetworkOperation.h"
 #include "Source/Network/Core/NetworkStatistic.h"
 

@@ -6,12 +6,12 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Threads/Lock.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
-#include "Source/Network/Sockets/BufferManager.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/NetworkOperation.h"
 #include "Source/Network/Core/NetworkStatistic.h"
+#include "Source/Network/Sockets/Address.h"
+#include "Source/Network/Sockets/BufferManager.h"
 #include "Source/Network/Sockets/SocketRecord.h"
 #include "Source/Network/Sockets/SocketTable.h"
 

@@ -9,9 +9,9 @@
 #include "Common/Array.h"
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
+#include "Source/Network/Core/NetworkStatistic.h"
 #include "Source/Network/Sockets/Address.h"
 #include "Source/Network/Sockets/BufferManager.h"
-#include "Source/Network/Core/NetworkStatistic.h"
 #include "Source/Network/Sockets/SocketRecord.h"
 
 namespace Tessik

@@ -2,8 +2,8 @@
 // archive name, the mount prefix and the name a stream of the archive gets.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

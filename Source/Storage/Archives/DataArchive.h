@@ -3,8 +3,8 @@
 // enumerations.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Storage/Archives/IDataArchive.h"
 
 namespace Tessik

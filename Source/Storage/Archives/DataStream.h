@@ -4,8 +4,8 @@
 // check. The kinds implement the positioned reads and writes.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Storage/Archives/IDataStream.h"
 
 namespace Tessik

@@ -1,13 +1,13 @@
 #include "Source/Storage/Archives/FileArchive.h"
 
-#include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Files/PathValidator.h"
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Files/PathValidator.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Storage/Archives/ArchiveNames.h"
-#include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Archives/FileStream.h"
+#include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 namespace Tessik

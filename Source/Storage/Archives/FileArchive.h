@@ -5,8 +5,8 @@
 // to 9 run under the storage lock.
 #pragma once
 
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Text/String.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/Archives/DataArchive.h"
 
 namespace Tessik

@@ -1,7 +1,7 @@
 #include "Source/Storage/Archives/FileMapping.h"
 
-#include "Source/Common/Memory/AutoHandle.h"
 #include "Source/Common/Files/IOCounter.h"
+#include "Source/Common/Memory/AutoHandle.h"
 
 #include <windows.h>
 

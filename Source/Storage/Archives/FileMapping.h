@@ -3,8 +3,8 @@
 // write sharing), so the file may stay open elsewhere. One owner; no lock.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

@@ -5,8 +5,8 @@
 // 32-bit arguments.
 #pragma once
 
-#include "Source/Common/Files/FileSystem.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Files/FileSystem.h"
 
 namespace Tessik
 {

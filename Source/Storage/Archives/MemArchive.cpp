@@ -1,9 +1,9 @@
 #include "Source/Storage/Archives/MemArchive.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Archives/ArchiveNames.h"
+#include "Source/Storage/Archives/MemStream.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Manager/IResourceManager.h"
-#include "Source/Storage/Archives/MemStream.h"
 #include "Source/Storage/Manager/ResourceName.h"
 
 namespace Tessik

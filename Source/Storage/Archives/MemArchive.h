@@ -7,8 +7,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/Archives/DataArchive.h"
 
 namespace Tessik

@@ -1,6 +1,6 @@
 #include "Source/Storage/Archives/PEResArchive.h"
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/System/System.h"
+#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Storage/Archives/ArchiveNames.h"
 #include "Source/Storage/Archives/PEResStream.h"
 

@@ -8,10 +8,10 @@
 // held only to append, copy or remove a record, never while a job runs.
 #pragma once
 
-#include "Source/Common/Threads/Lock.h"
-#include "Source/Common/Formats/MD5.h"
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Threads/Thread.h"
 
 namespace Tessik

@@ -10,8 +10,8 @@
 // another thread that needs it. Slots 17 to 35 take no lock.
 #pragma once
 
-#include "Source/Common/System/Singletons.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/System/Singletons.h"
 
 namespace Tessik
 {

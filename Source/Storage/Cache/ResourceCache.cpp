@@ -1,8 +1,8 @@
 #include "Source/Storage/Cache/ResourceCache.h"
 
 #include "Source/Common/Diagnostics/MonitorWindow.h"
-#include "Source/Common/System/Registry.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Registry.h"
 #include "Source/Storage/Cache/ResourceCacheFactory.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 

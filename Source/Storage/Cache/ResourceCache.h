@@ -7,10 +7,10 @@
 // construction; settings and figures are plain reads and writes.
 #pragma once
 
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Common/Hash.h"
-#include "Source/Common/Threads/Lock.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Text/String.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/Cache/IResourceCache.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 

@@ -1,6 +1,6 @@
 // The object table: lookups, additions, releases, expiry and clearing.
-#include "Source/Storage/Cache/ResourceCache.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Storage/Cache/ResourceCache.h"
 
 namespace Tessik
 {

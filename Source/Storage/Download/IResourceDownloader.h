@@ -8,10 +8,10 @@
 #pragma once
 
 #include "Common/Array.h"
+#include "Common/TessikTypes.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Text/String.h"
-#include "Common/TessikTypes.h"
 
 namespace Tessik
 {

@@ -1,9 +1,9 @@
 #include "Source/Storage/Download/ResourceDownloader.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Registry.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/FileDownloader/IFileDownloader.h"
 #include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/FileDownloader/IFileDownloader.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
 
 namespace Tessik

@@ -1,10 +1,10 @@
 // The automatic download: every manifest entry missing locally is fetched in
 // the background, a few at a time, each finished file making room for more.
-#include "Source/Storage/Download/ResourceDownloader.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/PathValidator.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Storage/Download/ResourceDownloader.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 namespace Tessik

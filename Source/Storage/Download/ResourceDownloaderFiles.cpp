@@ -1,9 +1,9 @@
 // The files of download tasks: one by name, or every needed manifest entry.
-#include "Source/Storage/Download/ResourceDownloader.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/PathValidator.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Storage/Download/ResourceDownloader.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 namespace Tessik

@@ -1,7 +1,7 @@
 // Polling a download task: its report, its progress from the file
 // downloader's values, and the start of its completion.
-#include "Source/Storage/Download/ResourceDownloader.h"
 #include "Source/Common/System/Clock.h"
+#include "Source/Storage/Download/ResourceDownloader.h"
 
 namespace Tessik
 {

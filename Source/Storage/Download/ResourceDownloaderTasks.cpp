@@ -1,6 +1,6 @@
 // Creating, pausing and releasing download tasks, and what completes them.
-#include "Source/Storage/Download/ResourceDownloader.h"
 #include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Storage/Download/ResourceDownloader.h"
 
 #include <windows.h>
 

@@ -1,10 +1,10 @@
 // The worker's part of a task's completion: the calls that are not deferred,
 // the preload groups and the minimum time.
-#include "Source/Storage/Download/ResourceDownloader.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/Cache/IResourceCache.h"
+#include "Source/Storage/Download/ResourceDownloader.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 #include <windows.h>

@@ -5,9 +5,9 @@
 // guards it.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Common/Tree.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Storage/Archives/IDataArchive.h"
 
 namespace Tessik

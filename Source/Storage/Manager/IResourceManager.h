@@ -5,9 +5,9 @@
 // 32-bit arguments. Never reorder, insert or overload a slot.
 #pragma once
 
+#include "Common/TessikTypes.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/System/Singletons.h"
-#include "Common/TessikTypes.h"
 
 // The platform headers make LoadLibrary a macro; the slot keeps its own name.
 // Include the platform headers before this one (this header includes them).

@@ -6,9 +6,9 @@
 // file that was checked. One owner per object; no lock.
 #pragma once
 
+#include "Common/TessikTypes.h"
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Text/String.h"
-#include "Common/TessikTypes.h"
 
 namespace Tessik
 {

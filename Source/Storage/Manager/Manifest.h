@@ -10,8 +10,8 @@
 #include "Common/Array.h"
 #include "Common/FixedHash.h"
 #include "Common/Link.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Storage/Manager/ManifestEntry.h"
 
 namespace Tessik

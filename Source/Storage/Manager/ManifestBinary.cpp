@@ -1,7 +1,7 @@
 #include "Source/Storage/Manager/ManifestBinary.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/Manager/Manifest.h"
 #include "Source/Storage/Manager/ManifestSink.h"
 

@@ -1,9 +1,9 @@
 // Tessik::ManifestEntry: one file of a game version as its manifest lists it.
 #pragma once
 
+#include "Common/TessikTypes.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Text/String.h"
-#include "Common/TessikTypes.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 #include "Source/Storage/Manager/ManifestFile.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/Manager/ManifestBinary.h"
 #include "Source/Storage/Manager/ManifestSink.h"
 #include "Source/Storage/Manager/ManifestText.h"

@@ -1,8 +1,8 @@
 #include "Source/Storage/Manager/ResourceManager.h"
-#include "Source/Common/System/Registry.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Storage/AsyncIO/AsyncIOManager.h"
+#include "Source/Common/System/Registry.h"
 #include "Source/Storage/Archives/FileArchive.h"
+#include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "Source/Storage/Manager/ResourceManagerHook.h"
 

@@ -12,12 +12,12 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Text/String.h"
-#include "Source/Storage/Manager/AliasTable.h"
-#include "Source/Storage/Manager/DirectoryTree.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/Archives/IDataArchive.h"
 #include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Manager/AliasTable.h"
+#include "Source/Storage/Manager/DirectoryTree.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 #include "Source/Storage/Manager/LibraryList.h"
 #include "Source/Storage/Manager/Manifest.h"

@@ -1,7 +1,7 @@
-#include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
+#include "Source/Storage/Manager/ResourceManager.h"
 
 namespace Tessik
 {

@@ -1,10 +1,10 @@
-#include "Source/Storage/Manager/ResourceManager.h"
-#include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/PathValidator.h"
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Storage/Archives/FileArchive.h"
+#include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Storage/Manager/ResourceName.h"
 
 namespace Tessik

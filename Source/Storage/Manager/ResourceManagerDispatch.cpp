@@ -1,6 +1,6 @@
-#include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Storage/Archives/FileArchive.h"
+#include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Storage/Manager/ResourceName.h"
 
 namespace Tessik

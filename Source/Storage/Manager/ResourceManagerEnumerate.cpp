@@ -1,6 +1,6 @@
-#include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Common/Files/FileFinder.h"
 #include "Source/Common/Text/StringFormatter.h"
+#include "Source/Storage/Manager/ResourceManager.h"
 
 namespace Tessik
 {

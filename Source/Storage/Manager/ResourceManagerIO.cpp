@@ -1,14 +1,14 @@
-#include "Source/Storage/Manager/ResourceManager.h"
-#include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Memory/Memory.h"
-#include "Source/Common/Files/PathValidator.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
-#include "Source/Storage/AsyncIO/AsyncIOManager.h"
+#include "Source/Common/Files/PathValidator.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Archives/MemStream.h"
-#include "Source/Storage/Pack/PackArchive.h"
+#include "Source/Storage/AsyncIO/AsyncIOManager.h"
+#include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Pack/PackArchive.h"
 
 namespace Tessik
 {

@@ -1,8 +1,8 @@
-#include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Manager/ManifestBinary.h"
 #include "Source/Storage/Manager/ManifestFile.h"
 #include "Source/Storage/Manager/ManifestText.h"
+#include "Source/Storage/Manager/ResourceManager.h"
 
 namespace Tessik
 {

@@ -2,8 +2,8 @@
 // operations dispatched and the opens, reads and writes between refreshes.
 #include "Source/Storage/Manager/ResourceManager.h"
 
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/MonitorWindow.h"
+#include "Source/Common/Threads/Lock.h"
 
 namespace Tessik
 {

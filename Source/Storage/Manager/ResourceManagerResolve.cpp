@@ -1,5 +1,5 @@
-#include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Storage/Manager/ResourceName.h"
 
 namespace Tessik

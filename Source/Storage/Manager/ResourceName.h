@@ -4,8 +4,8 @@
 // cut short onto another name. Free of shared state; any thread.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Storage/Archives/ArchiveNames.h"
 
 namespace Tessik

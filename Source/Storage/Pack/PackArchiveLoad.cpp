@@ -2,9 +2,9 @@
 // trailer, or by scanning the records when there is no consistent dictionary.
 #include "Source/Storage/Pack/PackArchive.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/Archives/FileMapping.h"
 #include "Source/Storage/Pack/PackFormat.h"
 #include "Source/Storage/Pack/PackSource.h"

@@ -2,11 +2,11 @@
 // merging free blocks, and the dictionary written at close.
 #include "Source/Storage/Pack/PackArchive.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Files/DiskSpace.h"
-#include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Files/DiskSpace.h"
+#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Archives/ArchiveNames.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Manager/IResourceManager.h"

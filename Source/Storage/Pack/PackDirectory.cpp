@@ -1,7 +1,7 @@
 #include "Source/Storage/Pack/PackDirectory.h"
 
-#include "Source/Common/Memory/Memory.h"
 #include "Common/QuickSort.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Pack/PackFormat.h"
 
 namespace Tessik

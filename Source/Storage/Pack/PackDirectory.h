@@ -7,10 +7,10 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

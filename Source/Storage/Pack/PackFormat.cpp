@@ -1,7 +1,7 @@
 #include "Source/Storage/Pack/PackFormat.h"
 
-#include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Memory/Memory.h"
 
 namespace Tessik
 {

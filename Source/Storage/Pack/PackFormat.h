@@ -15,9 +15,9 @@
 // and per free block {0xFFFFFFFF, offset, L}.
 #pragma once
 
+#include "Common/TessikTypes.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Text/String.h"
-#include "Common/TessikTypes.h"
 
 namespace Tessik
 {

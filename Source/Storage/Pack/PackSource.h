@@ -4,8 +4,8 @@
 // owner; no lock (loading runs under the storage lock).
 #pragma once
 
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Memory/ByteBuffer.h"
 
 namespace Tessik
 {

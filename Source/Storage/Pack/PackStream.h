@@ -5,8 +5,8 @@
 // it before the archive.
 #pragma once
 
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/Archives/DataStream.h"
 
 namespace Tessik

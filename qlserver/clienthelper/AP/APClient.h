@@ -9,8 +9,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 #include "qlserver/clienthelper/AP/AccountMessages.h"
 #include "qlserver/clienthelper/AP/AccountPassword.h"

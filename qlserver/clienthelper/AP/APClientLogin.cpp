@@ -1,8 +1,8 @@
 // APClient: the login request, its password field and its time-out.
 #include "qlserver/clienthelper/AP/APClient.h"
 
-#include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Memory/Memory.h"
 
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/Framework/LobbyDefaults.h"

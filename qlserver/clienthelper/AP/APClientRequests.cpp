@@ -2,9 +2,9 @@
 // servers with its send line.
 #include "qlserver/clienthelper/AP/APClient.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include "qlserver/clienthelper/AP/AccountNameList.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"

@@ -5,8 +5,8 @@
 // the executable. Nothing here writes a password anywhere else.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace QLClientHelper1
 {

@@ -4,8 +4,8 @@
 // the user gets them (texts as engine strings).
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 #include <stddef.h>
 

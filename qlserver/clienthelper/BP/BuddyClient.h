@@ -11,12 +11,12 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Protocol/QLUID.h"
+#include "Source/Common/Text/String.h"
 
-#include "qlserver/clienthelper/Framework/BaseClient.h"
 #include "qlserver/clienthelper/BP/BuddyTypes.h"
+#include "qlserver/clienthelper/Framework/BaseClient.h"
 
 namespace QLClientHelper1
 {

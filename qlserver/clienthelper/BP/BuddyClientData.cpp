@@ -5,9 +5,9 @@
 #include "Utils/LSArray.h"
 
 #include "qlserver/clienthelper/AP/APClient.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 
 namespace QLClientHelper1
 {

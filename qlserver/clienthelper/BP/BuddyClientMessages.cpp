@@ -4,9 +4,9 @@
 
 #include "Utils/LSArray.h"
 
+#include "qlserver/clienthelper/BP/BuddyWire.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/EP/ExchangeItem.h"
-#include "qlserver/clienthelper/BP/BuddyWire.h"
 
 namespace QLClientHelper1
 {

@@ -4,9 +4,9 @@
 #include "qlserver/clienthelper/BP/BuddyClient.h"
 
 #include "qlserver/clienthelper/AP/APClient.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 
 namespace QLClientHelper1
 {

@@ -5,8 +5,8 @@
 
 #include <initializer_list>
 
-#include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"
+#include "qlserver/clienthelper/CP/ChatWire.h"
 
 namespace QLClientHelper1
 {

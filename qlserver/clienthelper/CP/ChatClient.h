@@ -10,13 +10,13 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
 #include "Protocol/QLUID.h"
+#include "Source/Common/Text/String.h"
 
-#include "qlserver/clienthelper/Framework/BaseClient.h"
 #include "qlserver/clienthelper/CP/ChatMessages.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
+#include "qlserver/clienthelper/Framework/BaseClient.h"
 
 namespace QLClientHelper1
 {

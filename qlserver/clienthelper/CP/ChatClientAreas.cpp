@@ -3,8 +3,8 @@
 #include "qlserver/clienthelper/CP/ChatClient.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
 
-#include "Source/Common/Memory/Memory.h"
 #include "Common/Pair.h"
+#include "Source/Common/Memory/Memory.h"
 
 namespace QLClientHelper1
 {

@@ -3,8 +3,8 @@
 #include "qlserver/clienthelper/CP/ChatClient.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
 
-#include "Source/Common/System/Math.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Math.h"
 
 #include "qlserver/clienthelper/AP/AccountMessages.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"

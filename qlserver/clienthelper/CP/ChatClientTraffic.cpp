@@ -7,8 +7,8 @@
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
 
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/CP/ChatRoomMessages.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 
 #include <stdarg.h>
 

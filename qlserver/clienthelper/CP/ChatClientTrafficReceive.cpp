@@ -10,8 +10,8 @@
 #include "Utils/LSArray.h"
 
 #include "qlserver/clienthelper/AP/AccountMessages.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/CP/ChatRoomMessages.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 
 namespace QLClientHelper1
 {

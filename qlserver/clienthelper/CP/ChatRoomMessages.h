@@ -4,8 +4,8 @@
 
 #include "Common/TessikTypes.h"
 
-#include "qlserver/clienthelper/IS/IPCMessages.h"
 #include "qlserver/clienthelper/CP/ChatRecords.h"
+#include "qlserver/clienthelper/IS/IPCMessages.h"
 
 #include <stddef.h>
 

@@ -5,8 +5,8 @@
 
 #include "Common/Array.h"
 #include "Common/List.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 #include "qlserver/clienthelper/CP/ChatRecords.h"
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "Common/Array.h"
+#include "Common/TessikTypes.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/String.h"
-#include "Common/TessikTypes.h"
 
 #include "qlserver/clienthelper/IS/IPCMessages.h"
 

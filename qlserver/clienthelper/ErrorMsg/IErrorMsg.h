@@ -6,8 +6,8 @@
 // order below is a binary contract.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace ClientHelpClass
 {

@@ -13,11 +13,11 @@
 #include "Protocol/QLUID.h"
 #include "Utils/ILog.h"
 
-#include "qlserver/clienthelper/Framework/IClientUI.h"
 #include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
+#include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/Framework/MessageLength.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
 #include "qlserver/clienthelper/IS/IPCRecords.h"
-#include "qlserver/clienthelper/Framework/MessageLength.h"
 
 #include <stdarg.h>
 

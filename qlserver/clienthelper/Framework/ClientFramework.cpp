@@ -2,8 +2,8 @@
 // wiring of the user's callbacks and log into every part.
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
 
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Utils/NullLog.h"
 
@@ -13,12 +13,12 @@
 #include "qlserver/clienthelper/DP/CVKDClient.h"
 #include "qlserver/clienthelper/DP/DSPClient.h"
 #include "qlserver/clienthelper/DP/GuildClient.h"
-#include "qlserver/clienthelper/MP/GameClient.h"
+#include "qlserver/clienthelper/Framework/LobbyDefaults.h"
 #include "qlserver/clienthelper/IS/ISTester.h"
 #include "qlserver/clienthelper/MLP/MLPClient.h"
+#include "qlserver/clienthelper/MP/GameClient.h"
 #include "qlserver/clienthelper/NP/NewsClient.h"
 #include "qlserver/clienthelper/SP/SPClient.h"
-#include "qlserver/clienthelper/Framework/LobbyDefaults.h"
 
 namespace QLClientHelper1
 {

@@ -12,22 +12,22 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
 #include "Protocol/QLUID.h"
+#include "Source/Common/Text/String.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Utils/ILog.h"
 
+#include "qlserver/clienthelper/AP/AccountRecords.h"
+#include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
 #include "qlserver/clienthelper/Framework/IClientUI.h"
-#include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
+#include "qlserver/clienthelper/Framework/IUIProcessor.h"
+#include "qlserver/clienthelper/Framework/TimeOutManager.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
+#include "qlserver/clienthelper/IS/ISTester.h"
 #include "qlserver/clienthelper/QLIP/IProcessor.h"
 #include "qlserver/clienthelper/QLIP/IQLIP.h"
-#include "qlserver/clienthelper/IS/ISTester.h"
-#include "qlserver/clienthelper/Framework/IUIProcessor.h"
-#include "qlserver/clienthelper/AP/AccountRecords.h"
-#include "qlserver/clienthelper/Framework/TimeOutManager.h"
 
 namespace QLClientHelper1
 {

@@ -9,10 +9,10 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
 #include "Protocol/QLUID.h"
+#include "Source/Common/Text/String.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Utils/ILog.h"
 
 #include "qlserver/clienthelper/IS/IPCRecords.h"

@@ -1,14 +1,14 @@
 #include "qlserver/clienthelper/Framework/TimeOutManager.h"
 
-#include "qlserver/clienthelper/Framework/IClientFramework.h"
-#include "qlserver/clienthelper/Framework/IClientUI.h"
 #include "qlserver/clienthelper/AP/AccountMessages.h"
 #include "qlserver/clienthelper/CP/ChatMessages.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
+#include "qlserver/clienthelper/Framework/IClientFramework.h"
+#include "qlserver/clienthelper/Framework/IClientUI.h"
 
-#include "Source/Common/System/Clock.h"
-#include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/Clock.h"
 
 #include <new>
 

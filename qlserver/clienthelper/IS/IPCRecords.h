@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
 #include "Protocol/QLUID.h"
+#include "Source/Network/Sockets/Address.h"
 
 #include <stddef.h>
 

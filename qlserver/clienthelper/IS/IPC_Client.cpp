@@ -2,8 +2,8 @@
 // log and the receiver, the factory, and the plain accessors.
 #include "qlserver/clienthelper/IS/IPC_Client.h"
 
-#include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Memory/Memory.h"
 
 namespace QLClientHelper1
 {

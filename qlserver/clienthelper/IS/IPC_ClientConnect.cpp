@@ -1,10 +1,10 @@
 // Connecting to the index server, the processor's answer, and dropping the
 // connection.
-#include "qlserver/clienthelper/IS/IPC_Client.h"
 #include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/IS/IPC_Client.h"
 
-#include "Source/Network/Sockets/AddressParser.h"
 #include "Protocol/QLIPFrames.h"
+#include "Source/Network/Sockets/AddressParser.h"
 
 namespace QLClientHelper1
 {

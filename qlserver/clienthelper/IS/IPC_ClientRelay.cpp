@@ -2,9 +2,9 @@
 // service data it hands back wrapped, plain or compressed.
 #include "qlserver/clienthelper/IS/IPC_Client.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include <zlib.h>
 

@@ -2,8 +2,8 @@
 // reporting to the owner.
 #include "qlserver/clienthelper/IS/ISTester.h"
 
-#include "Source/Network/Sockets/AddressParser.h"
 #include "Protocol/QLIPFrames.h"
+#include "Source/Network/Sockets/AddressParser.h"
 #include "Utils/NullLog.h"
 
 namespace QLClientHelper1

@@ -10,8 +10,8 @@
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
 #include "Protocol/QLUID.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Utils/ILog.h"
 
 #include "qlserver/clienthelper/QLIP/IQLIP.h"

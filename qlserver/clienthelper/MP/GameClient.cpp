@@ -3,9 +3,9 @@
 
 #include "Source/Network/Sockets/AddressText.h"
 
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
 #include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/MP/GameLengths.h"
 
 namespace QLClientHelper1

@@ -9,8 +9,8 @@
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
 #include "Protocol/QLUID.h"
+#include "Source/Network/Sockets/Address.h"
 
 #include "qlserver/clienthelper/Framework/BaseClient.h"
 

@@ -4,9 +4,9 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/Framework/TimeOutManager.h"
 
 namespace QLClientHelper1

@@ -3,8 +3,8 @@
 // follows its fixed part.
 #pragma once
 
-#include "Source/Common/System/System.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/System/System.h"
 
 #include "qlserver/clienthelper/IS/IPCMessages.h"
 

@@ -12,8 +12,8 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
 #include "Protocol/QLUID.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Utils/IQLLog.h"
 
 #include "qlserver/clienthelper/QLIP/IProcessor.h"

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
 #include "Protocol/QLUID.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Utils/LSHash.h"
 
 namespace QLFC

@@ -1,7 +1,7 @@
 #include "Protocol/QLIPOlderFrames.h"
 
-#include "Source/Common/Memory/Memory.h"
 #include "Protocol/QLIPFrames.h"
+#include "Source/Common/Memory/Memory.h"
 
 namespace QLFC
 {

@@ -2,8 +2,8 @@
 // registered processors, the timers and the local QLUID.
 #include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
 
-#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Network/Core/NetworkStatistics.h"
 
 #include "qlserver/clienthelper/QLIP/QLIPSessionCallbacks.h"

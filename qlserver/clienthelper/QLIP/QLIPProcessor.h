@@ -7,10 +7,10 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/Sessions/INetworkSession.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
+#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sessions/INetworkSession.h"
 #include "Utils/NullQLLog.h"
 
 #include "qlserver/clienthelper/QLIP/IQLIP.h"

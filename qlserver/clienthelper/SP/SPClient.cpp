@@ -2,9 +2,9 @@
 // and their request.
 #include "qlserver/clienthelper/SP/SPClient.h"
 
+#include "qlserver/clienthelper/AP/APClient.h"
 #include "qlserver/clienthelper/AP/AccountMessages.h"
 #include "qlserver/clienthelper/AP/AccountNameList.h"
-#include "qlserver/clienthelper/AP/APClient.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
 
 namespace QLClientHelper1

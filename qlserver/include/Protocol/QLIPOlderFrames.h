@@ -5,8 +5,8 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
 #include "Protocol/QLUID.h"
+#include "Source/Network/Sockets/Address.h"
 #include "Utils/PacketBuffer.h"
 
 #include <stddef.h>

@@ -9,10 +9,10 @@
 #pragma once
 
 #include "Common/Link.h"
-#include "Source/Common/Memory/Memory.h"
 #include "Common/NodeIterator.h"
 #include "Common/TessikTypes.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Memory/Memory.h"
 
 #include <new>
 #include <type_traits>

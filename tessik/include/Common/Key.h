@@ -10,8 +10,8 @@
 #pragma once
 
 #include "Common/Pair.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 #include <string.h>
 #include <type_traits>

@@ -12,8 +12,8 @@
 #include "tests/Fuzz/Engine/LineCounter.h"
 #include "tests/Fuzz/Engine/Mutator.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Clock.h"
 #include "tests/Support/DebugOutputCapture.h"
 
 #include <windows.h>

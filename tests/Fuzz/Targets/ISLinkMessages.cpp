@@ -8,8 +8,8 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
-#include "qlserver/clienthelper/QLIP/IQLIP.h"
 #include "qlserver/clienthelper/IS/IPCRecords.h"
+#include "qlserver/clienthelper/QLIP/IQLIP.h"
 
 #include <zlib.h>
 

@@ -6,10 +6,10 @@
 #include "tests/Fuzz/Engine/ByteWriter.h"
 #include "tests/Fuzz/Lobby/CountingLogs.h"
 
-#include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Core/INetworkManager.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "Utils/PacketBuffer.h"
 #include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
 

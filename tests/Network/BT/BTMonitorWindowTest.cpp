@@ -8,12 +8,12 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/BT/Session/BTConfig.h"
 #include "Source/Network/BT/Monitor/BTMonitorForm.h"
 #include "Source/Network/BT/Monitor/BTMonitorWindow.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
-#include "Source/Network/Sockets/AddressText.h"
+#include "Source/Network/BT/Session/BTConfig.h"
 #include "Source/Network/BT/Tasks/BTTask.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
-#include "Source/Network/BT/Peers/BTPeerAddressCheck.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
+#include "Source/Network/BT/Peers/BTPeerAddressCheck.h"
 
 using namespace Tessik;
 using BTTest::BTSessionFixture;

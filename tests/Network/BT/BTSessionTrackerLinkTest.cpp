@@ -3,10 +3,10 @@
 // and what it does with every answer.
 #include "tests/Network/BT/Support/BTSessionFixture.h"
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
+#include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/WideText.h"
 
 #include <algorithm>

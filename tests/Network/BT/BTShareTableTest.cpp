@@ -1,9 +1,9 @@
 // The share table and the table of shared names: lookups by hash and by path
 // with the default product, files shared twice, removals, and the names of
 // the game manifests that a product's archive shares.
+#include "Source/Network/BT/Messages/GameMainManifestName.h"
 #include "Source/Network/BT/Uploads/BTShareNames.h"
 #include "Source/Network/BT/Uploads/BTShareTable.h"
-#include "Source/Network/BT/Messages/GameMainManifestName.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 // have sent a bad file is black-listed.
 #include "tests/Network/BT/Support/RecordingTaskHost.h"
 
+#include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Clock.h"
-#include "Source/Common/Files/DiskSpace.h"
 #include "Source/Network/BT/Tasks/BTSpaceWait.h"
-#include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 

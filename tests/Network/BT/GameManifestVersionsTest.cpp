@@ -5,8 +5,8 @@
 #include "Source/Network/BT/TrackerRole/IGameManifestVersions.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "tests/Network/BT/Support/ManifestWriter.h"
+#include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>

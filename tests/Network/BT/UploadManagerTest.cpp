@@ -3,9 +3,9 @@
 // link may queue, requests that cannot be served, and the stream cache.
 #include "Source/Network/BT/Uploads/UploadManager.h"
 
-#include "Source/Common/System/Clock.h"
-#include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
 #include "Source/Network/BT/Uploads/IUploadSession.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/Sockets/BufferManager.h"
 #include "Source/Network/Connections/Connection.h"
 #include "Source/Network/Connections/ConnectionContext.h"
 #include "Source/Network/Core/NetworkStatistic.h"
+#include "Source/Network/Sockets/BufferManager.h"
 #include "Source/Network/Sockets/SocketIO.h"
 #include "Source/Network/Sockets/SocketTable.h"
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/Sockets/AddressParser.h"
 #include "Source/Network/Core/NetworkManager.h"
 #include "Source/Network/Sessions/SessionCore.h"
+#include "Source/Network/Sockets/AddressParser.h"
 #include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // hold them.
 #pragma once
 
+#include "Source/Network/Packets/Packet.h"
 #include "Source/Network/Sockets/Address.h"
 #include "Source/Network/Sockets/BufferManager.h"
-#include "Source/Network/Packets/Packet.h"
 
 #include <string>
 

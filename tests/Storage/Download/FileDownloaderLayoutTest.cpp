@@ -1,7 +1,7 @@
 // The file downloader's slots as a module of the other compiler calls them:
 // through a plain table of thiscall pointers, on the HTTP downloader.
-#include "tests/Storage/Download/Support/DownloadTestSupport.h"
 #include "Source/Network/HTTP/HTTPDownloaderFactory.h"
+#include "tests/Storage/Download/Support/DownloadTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The HTTP downloader against loopback HTTP servers: what is stored and what
 // never is, retries, the share of two servers, released and stored tasks.
-#include "tests/Storage/Download/Support/DownloadTestSupport.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/HTTP/HTTPDownloaderFactory.h"
+#include "tests/Storage/Download/Support/DownloadTestSupport.h"
 
-#include "tests/Support/LoopbackHttpServer.h"
 #include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 

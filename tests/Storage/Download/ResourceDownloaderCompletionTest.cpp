@@ -1,8 +1,8 @@
 // What happens when a task completes: deferred calls on the polling thread in
 // slices of 50 ms, the other calls and the minimum time on the worker, and
 // releases while the worker holds a task or has one queued.
-#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 #include "Source/Common/System/Clock.h"
+#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 
 #include <gtest/gtest.h>
 

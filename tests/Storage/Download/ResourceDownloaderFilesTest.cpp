@@ -1,8 +1,8 @@
 // The files of download tasks: names checked and lower-cased, duplicates,
 // order, stale local copies, the manifest's needed entries, releases.
-#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
+#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A download task's progress as the shell polls it: measured from the file
 // downloader's values at most every 100 ms, kept below 1.0 until every file
 // is complete, never falling, held while paused.
-#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 #include "Source/Common/System/Clock.h"
+#include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // storage lock the archives share, and waiting for a completion flag.
 #pragma once
 
-#include "Source/Common/Threads/Lock.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Threads/Lock.h"
 
 #include "tests/Support/TestProcess.h"
 

@@ -3,8 +3,8 @@
 // launcher processes of the end-to-end tests leave.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/Sockets/Address.h"
 
 #include <string>

@@ -5,12 +5,12 @@
 // only says it started; the news page's browser is the fake one.
 #pragma once
 
-#include "tests/VKShell/Support/FakeBrowser.h"
 #include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Window/VKShellFrame.h"
 #include "VKShell/Window/VKShellLanguage.h"
-#include "VKShell/Lobby/VKShellLobby.h"
+#include "tests/VKShell/Support/FakeBrowser.h"
 
 #include "Source/Storage/Manager/IResourceManager.h"
 

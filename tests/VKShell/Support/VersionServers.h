@@ -4,8 +4,8 @@
 // ports the system chose.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "tests/Support/TestProcess.h"
 
 namespace ShellTest

@@ -4,9 +4,9 @@
 // one sends reaches the other.
 #include "tests/qlserver/Support/BuddyTestSupport.h"
 
-#include "tools/Lobby/IndexServerStandIn.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
+#include "tools/Lobby/IndexServerStandIn.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,10 +3,10 @@
 // that one says reaches the other, while the room's host answers it.
 #include "tests/qlserver/Support/ChatTestSupport.h"
 
-#include "tools/Lobby/IndexServerStandIn.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
+#include "tools/Lobby/IndexServerStandIn.h"
 
 #include <algorithm>
 #include <memory>

@@ -3,9 +3,9 @@
 // parts.
 #include "tests/qlserver/Support/FrameworkFixture.h"
 
-#include "tools/Lobby/IndexServerStandIn.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
+#include "tools/Lobby/IndexServerStandIn.h"
 
 #include <algorithm>
 #include <memory>

@@ -7,8 +7,8 @@
 #include "tests/qlserver/Support/FrameworkFixture.h"
 
 #include "qlserver/clienthelper/AP/APClient.h"
-#include "qlserver/clienthelper/SP/SPClient.h"
 #include "qlserver/clienthelper/AP/AccountRecords.h"
+#include "qlserver/clienthelper/SP/SPClient.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "tests/Support/GenerousWait.h"
 #include "Source/Network/Sockets/AddressText.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <windows.h>
 

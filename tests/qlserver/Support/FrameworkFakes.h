@@ -7,12 +7,12 @@
 
 #include "tests/qlserver/Support/IPCLinkTestSupport.h"
 
+#include "Utils/ILog.h"
 #include "qlserver/clienthelper/Framework/BaseClient.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
 #include "qlserver/clienthelper/Framework/IClientUI.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
 #include "qlserver/clienthelper/QLIP/IQLIP.h"
-#include "Utils/ILog.h"
 
 #include <functional>
 #include <string>

@@ -5,12 +5,12 @@
 
 #include "tests/qlserver/Support/FrameworkFakes.h"
 
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
-#include "qlserver/clienthelper/BP/BuddyClient.h"
-#include "qlserver/clienthelper/CP/ChatClient.h"
-#include "qlserver/clienthelper/MP/GameClient.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
+#include "qlserver/clienthelper/BP/BuddyClient.h"
+#include "qlserver/clienthelper/CP/ChatClient.h"
+#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/MP/GameClient.h"
 
 #include <gtest/gtest.h>
 

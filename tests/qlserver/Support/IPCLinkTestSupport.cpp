@@ -1,8 +1,8 @@
 #include "tests/qlserver/Support/IPCLinkTestSupport.h"
 
-#include "Source/Common/Threads/Lock.h"
-#include "Source/Common/Text/StringFormatter.h"
 #include "Protocol/QLIPFrames.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Threads/Lock.h"
 
 #include <stdarg.h>
 

@@ -1,9 +1,9 @@
 #include "tests/qlserver/Support/QLIPTestFixture.h"
 
-#include "Source/Common/Threads/Lock.h"
-#include "Source/Common/System/Singletons.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Threads/Lock.h"
 #include "tests/Support/GenerousWait.h"
 
 #include <winsock2.h>

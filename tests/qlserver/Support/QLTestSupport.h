@@ -3,8 +3,8 @@
 // assertion reports a scope produced.
 #pragma once
 
-#include "tests/Support/DebugOutputCapture.h"
 #include "Utils/IQLLog.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <stdarg.h>
 

@@ -1,8 +1,8 @@
 #include "tests/qlserver/Support/ScriptedLobbyServer.h"
 
-#include "Source/Common/Threads/Lock.h"
-#include "Source/Common/System/Singletons.h"
 #include "Protocol/QLIPFrames.h"
+#include "Source/Common/System/Singletons.h"
+#include "Source/Common/Threads/Lock.h"
 
 using namespace QLFC::QLIP;
 

@@ -8,9 +8,9 @@
 // Everything it saw is recorded. Its methods take the manager's lock.
 #pragma once
 
+#include "Protocol/QLUID.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
-#include "Protocol/QLUID.h"
 
 #include <deque>
 #include <string>

@@ -2,9 +2,9 @@
 // a log that write what reaches them into one journal, in order.
 #pragma once
 
+#include "Utils/LogBase.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
 #include "qlserver/clienthelper/Framework/IClientUI.h"
-#include "Utils/LogBase.h"
 
 #include <string>
 #include <vector>

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Text/String.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Downloader/BTTrackerChoice.h"
 #include "Source/Network/FileDownloader/IFileDownloader.h"
 

@@ -4,8 +4,8 @@
 // either into a resource path: the product's mount path, then the file name.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
 
 namespace Tessik

@@ -4,8 +4,8 @@
 // fails every later read, so that a parser checks once at the end.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

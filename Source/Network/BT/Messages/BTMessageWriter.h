@@ -3,8 +3,8 @@
 // writes nothing more, so that a builder returns 0 instead of a cut message.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

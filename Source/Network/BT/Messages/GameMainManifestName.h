@@ -1,8 +1,8 @@
 // The names under which a product's archive holds its game manifests.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

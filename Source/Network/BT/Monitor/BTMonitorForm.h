@@ -3,8 +3,8 @@
 // into budgets (bytes per second, -1 unlimited) and back.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

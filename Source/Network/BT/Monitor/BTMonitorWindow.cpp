@@ -1,11 +1,11 @@
 #include "Source/Network/BT/Monitor/BTMonitorWindow.h"
 
-#include "Source/Common/Threads/Lock.h"
-#include "Source/Common/Text/String.h"
 #include "Source/Common/Diagnostics/WindowClass.h"
-#include "Source/Network/BT/Session/BTConfig.h"
+#include "Source/Common/Text/String.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Monitor/BTMonitorForm.h"
 #include "Source/Network/BT/Monitor/BTMonitorRows.h"
+#include "Source/Network/BT/Session/BTConfig.h"
 #include "Source/Network/BT/Session/BTSession.h"
 
 #include <windows.h>

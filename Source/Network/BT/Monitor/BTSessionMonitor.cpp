@@ -3,8 +3,8 @@
 // window's end with the session.
 #include "Source/Network/BT/Session/BTSession.h"
 
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Monitor/BTMonitorRows.h"
 #include "Source/Network/BT/Monitor/BTMonitorWindow.h"
 #include "Source/Network/Sockets/AddressText.h"

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Threads/Lock.h"
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Peers/BTPeerRecord.h"
 
 namespace Tessik

@@ -3,8 +3,8 @@
 // request counts, and the expiry of the black list.
 #include "Source/Network/BT/Session/BTSession.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
 #include "Source/Network/BT/Peers/BTPeerTarget.h"
 #include "Source/Network/Sockets/AddressText.h"

@@ -2,8 +2,8 @@
 // holds: the slowest peer, or one that keeps lacking files, loses its links.
 #include "Source/Network/BT/Session/BTSession.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik

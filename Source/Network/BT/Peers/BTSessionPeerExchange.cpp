@@ -5,8 +5,8 @@
 // are dropped.
 #include "Source/Network/BT/Session/BTSession.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Network/BT/Peers/BTPeerAddressCheck.h"

@@ -1,7 +1,7 @@
 #include "Source/Network/BT/Session/BTConfig.h"
 
-#include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Formats/Variable.h"
 
 namespace Tessik

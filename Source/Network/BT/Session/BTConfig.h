@@ -2,8 +2,8 @@
 // with the download and upload budgets in bytes per second.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 
 namespace Tessik
 {

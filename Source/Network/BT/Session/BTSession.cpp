@@ -2,11 +2,11 @@
 // its configuration, destruction, and the session events that find it by id.
 #include "Source/Network/BT/Session/BTSession.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/BT/Session/BTConfig.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
+#include "Source/Network/BT/Session/BTConfig.h"
 #include "Source/Network/BT/Session/BTSessionRegistry.h"
 #include "Source/Network/BT/TrackerRole/BTTrackerLinks.h"
 #include "Source/Network/BT/TrackerRole/ITrackerRole.h"

@@ -3,11 +3,11 @@
 #include "Source/Network/BT/Session/BTSession.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/Sockets/AddressParser.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
-#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/BT/TrackerRole/ITrackerRole.h"
+#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
 {

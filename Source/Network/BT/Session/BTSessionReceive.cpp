@@ -2,8 +2,8 @@
 // and the receive-message callback, then the dispatch by link kind and id.
 #include "Source/Network/BT/Session/BTSession.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 
 namespace Tessik

@@ -2,9 +2,9 @@
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Sockets/AddressText.h"
 
-#include "Source/Common/Threads/Lock.h"
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Threads/Lock.h"
 
 namespace Tessik
 {

@@ -7,9 +7,9 @@
 // operation runs under the network manager's lock.
 #pragma once
 
+#include "Common/TessikTypes.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Text/String.h"
-#include "Common/TessikTypes.h"
 #include "Source/Network/Sockets/Address.h"
 
 namespace Tessik

@@ -5,8 +5,8 @@
 #include "Source/Network/BT/Session/BTSession.h"
 
 #include "Source/Common/System/Clock.h"
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/System/Singletons.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 namespace Tessik

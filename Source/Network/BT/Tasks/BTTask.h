@@ -7,11 +7,11 @@
 #pragma once
 
 #include "Common/Array.h"
+#include "Common/TessikTypes.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Text/String.h"
-#include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
 #include "Source/Network/BT/Tasks/BTChunk.h"
+#include "Source/Network/Sockets/Address.h"
 
 namespace Tessik
 {

@@ -2,10 +2,10 @@
 // one-second step, lost links and the peers that running tasks need.
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 
-#include "Source/Common/System/Clock.h"
-#include "Source/Common/System/Math.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/System/Math.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 
 namespace Tessik

@@ -9,14 +9,14 @@
 // except at shutdown.
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 
-#include "Source/Common/Files/DiskSpace.h"
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Files/DiskSpace.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Storage/Archives/IDataStream.h"
 #include "Source/Storage/Manager/IResourceManager.h"
-#include "Source/Network/Sockets/AddressText.h"
 
 #include <windows.h>
 

@@ -9,11 +9,11 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Threads/Lock.h"
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/BT/Peers/BTBadDataCount.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Monitor/BTMonitorRows.h"
+#include "Source/Network/BT/Peers/BTBadDataCount.h"
 #include "Source/Network/BT/Tasks/BTSpaceWait.h"
 #include "Source/Network/BT/Tasks/BTTask.h"
 #include "Source/Network/BT/Tasks/BTTaskNameMap.h"

@@ -3,9 +3,9 @@
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/Sockets/Address.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
+#include "Source/Network/Sockets/Address.h"
 
 namespace Tessik
 {

@@ -4,8 +4,8 @@
 // found out rather than passed over.
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 
-#include "Source/Network/Sockets/Address.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
+#include "Source/Network/Sockets/Address.h"
 
 namespace Tessik
 {

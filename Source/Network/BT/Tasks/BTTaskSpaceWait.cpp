@@ -4,10 +4,10 @@
 // store that gets through lets the product's downloads go on.
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 
-#include "Source/Common/System/Clock.h"
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Tasks/BTIdSet.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 

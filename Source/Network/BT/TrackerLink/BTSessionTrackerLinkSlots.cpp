@@ -3,13 +3,13 @@
 // name and file searches.
 #include "Source/Network/BT/Session/BTSession.h"
 
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Messages/BTFileKey.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/TrackerRole/ITrackerRole.h"
 #include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sockets/AddressParser.h"
 
 namespace Tessik
 {

@@ -3,8 +3,8 @@
 // the client info log) go to it.
 #include "Source/Network/BT/Session/BTSession.h"
 
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/System/Singletons.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/TrackerRole/BTTrackerLinks.h"
 #include "Source/Network/BT/TrackerRole/IClientInfoLog.h"
 #include "Source/Network/BT/TrackerRole/IGameManifestVersions.h"

@@ -1,10 +1,10 @@
 #include "Source/Network/BT/TrackerRole/ClientInfoLog.h"
 
-#include "Source/Common/System/Clock.h"
-#include "Source/Common/Files/FileFinder.h"
-#include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/System/System.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Files/FileFinder.h"
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/System/System.h"
+#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Network/BT/Peers/AddressKey.h"
 
 #include <windows.h>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Files/File.h"
 #include "Common/Pair.h"
+#include "Source/Common/Files/File.h"
 #include "Source/Network/BT/TrackerRole/IClientInfoLog.h"
 
 namespace Tessik

@@ -1,7 +1,7 @@
 #include "Source/Network/BT/TrackerRole/GameManifestVersions.h"
 
-#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Text/StringFormatter.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 #include <math.h>

@@ -8,10 +8,10 @@
 // thread-safe: the owning session's lock guards it.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
+#include "Source/Network/Sockets/Address.h"
 
 #include <stddef.h>
 

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "Common/Array.h"
+#include "Common/TessikTypes.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Text/String.h"
-#include "Common/TessikTypes.h"
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
 
 namespace Tessik

@@ -4,8 +4,8 @@
 // tables the session holds for every role. Called under the session's lock.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/Sockets/Address.h"
 
 namespace Tessik

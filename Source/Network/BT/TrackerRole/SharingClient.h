@@ -3,10 +3,10 @@
 // Created when the link comes up, destroyed with it.
 #pragma once
 
-#include "Source/Common/Text/String.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Sockets/Address.h"
+#include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
+#include "Source/Network/Sockets/Address.h"
 
 namespace Tessik
 {

@@ -3,11 +3,11 @@
 #include "Source/Network/BT/TrackerRole/TrackerRole.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Network/BT/TrackerRole/ITrackerLinks.h"
 #include "Source/Network/BT/TrackerRole/SharingClient.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
 {

@@ -3,9 +3,9 @@
 // checksum or size the resource manager does not know is not shared.
 #include "Source/Network/BT/Session/BTSession.h"
 
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/GameMainManifestName.h"
 #include "Source/Storage/Manager/IResourceManager.h"

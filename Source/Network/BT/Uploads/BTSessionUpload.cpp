@@ -3,10 +3,10 @@
 // inside that file; the upload manager then sends through the session.
 #include "Source/Network/BT/Session/BTSession.h"
 
-#include "Source/Common/Threads/Lock.h"
-#include "Source/Common/Files/PathValidator.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Files/PathValidator.h"
+#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Messages/BTFileKey.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Network/BT/Uploads/IUploadSession.h"

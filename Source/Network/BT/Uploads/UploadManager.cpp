@@ -1,7 +1,7 @@
 #include "Source/Network/BT/Uploads/UploadManager.h"
 
-#include "Source/Common/System/Clock.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
 #include "Source/Network/BT/Uploads/IUploadSession.h"
 #include "Source/Storage/Archives/IDataStream.h"

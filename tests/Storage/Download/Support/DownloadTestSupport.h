@@ -3,8 +3,8 @@
 // server, checksums as the manifest gives them, and a bounded wait.
 #pragma once
 
-#include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/Formats/MD5.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
 #include "tests/Support/TestProcess.h"

@@ -3,10 +3,10 @@
 // resource cache (as the launcher has), and polls on the test clock.
 #pragma once
 
-#include "tests/Storage/Download/Support/DownloadTestSupport.h"
-#include "tests/Storage/Download/Support/FakeFileDownloader.h"
 #include "Source/Storage/Cache/IResourceCache.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
+#include "tests/Storage/Download/Support/DownloadTestSupport.h"
+#include "tests/Storage/Download/Support/FakeFileDownloader.h"
 
 #include <string>
 
