@@ -52,10 +52,10 @@ public:
     void SortLobbyVersions();
     void SortLocalVersions();
 
-    // The game library (VKShellGameLibrary.cpp). Shell thread: when none is
-    // loaded, loads the library of that name through the resource manager
-    // (temporary copy allowed) into mGameLibrary and sets mGameMainTaskID to
-    // -1; a loaded library is kept. Asserts "library != _null".
+    // The game library. Shell thread: when none is loaded, loads the library
+    // of that name through the resource manager (temporary copy allowed)
+    // into mGameLibrary and sets mGameMainTaskID to -1; a loaded library is
+    // kept. Asserts "library != _null".
     void LoadGameLibrary(const _char* name);
     // Window thread: a new game object from the library's CreateGameMain, not
     // stored; null (after the failed assertion) without a library, with a game
@@ -65,7 +65,7 @@ public:
     // back to the resource manager and clears both pointers.
     void UnloadGameLibrary();
 
-    // Local versions (VKShellLocalVersion.cpp), shell thread.
+    // Local versions, shell thread.
     // Checks mLocalVersions newest first: a version the lobby accepts (or the
     // forced one), its manifest present with the recorded MD5, the archives'
     // launcher equal to the running one and every needed entry present and
@@ -81,11 +81,10 @@ public:
     // mManifestTaskID becomes -1.
     void LoadManifest(const _char* file);
 
-    // The download tasks (VKShellTaskStart.cpp), shell thread. The target
-    // version's manifest as the task "VKManifest" (asserts
-    // "mManifestTaskID != 0"); the target becomes that manifest, version and
-    // date. With nothing playable yet the window shows the target version and
-    // the manifest bar's caption.
+    // The download tasks, shell thread. The target version's manifest as the
+    // task "VKManifest" (asserts "mManifestTaskID != 0"); the target becomes
+    // that manifest, version and date. With nothing playable yet the window
+    // shows the target version and the manifest bar's caption.
     void StartManifestTask(const _char* manifest, const _char* version, const _char* date, _dword size,
                            const Tessik::MD5Code& md5);
     // The game files of the manifest in use as the task "VKGameMain" (debug
@@ -114,17 +113,16 @@ public:
     // engine singletons exist; may mount archives, load the game library and
     // make the game object (fastrun, standalone).
     void LoadDebugConfig();
-    // The developer option fastrun (VKShellDebugStart.cpp): loads the manifest
-    // and, when none is loaded yet, the library at that path (its folder
-    // becomes the game folder); fastrun and keepoldfile are set.
+    // The developer option fastrun: loads the manifest and, when none is
+    // loaded yet, the library at that path (its folder becomes the game
+    // folder); fastrun and keepoldfile are set.
     void StartFastRun(const _char* library, const _char* manifest);
 
-    // Player settings (VKShellShellConfig.cpp), "VKShell\ShellConfig.cfg" in the
-    // launcher's archive. Load: once after the archive is mounted; a missing
-    // file changes nothing; the local versions end up newest first; a password
-    // stored in the clear is rewritten protected at once. Save: rewrites the
-    // file whole from the members and the launch settings; nothing without a
-    // resource manager.
+    // Player settings, "VKShell\ShellConfig.cfg" in the launcher's archive.
+    // Load: once after the archive is mounted; a missing file changes nothing;
+    // the local versions end up newest first; a password stored in the clear is
+    // rewritten protected at once. Save: rewrites the file whole from the
+    // members and the launch settings; nothing without a resource manager.
     void LoadShellConfig();
     void SaveShellConfig();
 

@@ -44,7 +44,7 @@ struct UpdateRun
     MissingManifestFiles mMissingFiles;
 };
 
-// Steps before the version is known (VKShellUpdateStart.cpp).
+// Steps before the version is known.
 // The game folder made current and mounted, the temporary archive, the
 // downloader prepared, a stale launcher copy in the game folder deleted.
 void PrepareGameFolder(UpdateRun& run);
@@ -55,7 +55,7 @@ _bool CheckEnvironment(UpdateRun& run);
 // list has arrived (1) or the window is gone (0).
 _bool WaitForLobby(UpdateRun& run);
 
-// Steps with the file server (VKShellUpdateServer.cpp).
+// Steps with the file server.
 // The usable and the latest version records; 0 when the window went first.
 _bool FetchServerVersions(UpdateRun& run);
 // Deletes a local manifest of the usable version's name whose checksum is not
@@ -65,7 +65,7 @@ void DeleteStaleManifest(UpdateRun& run);
 // the error line says it is an invalid version.
 _bool CheckLobbySupport(UpdateRun& run);
 
-// Steps of the decision (VKShellUpdateDecide.cpp).
+// Steps of the decision.
 // The local check, and the game library of a valid local version.
 void CheckLocalVersions(UpdateRun& run);
 // What to fetch towards the target record, started.
@@ -73,13 +73,12 @@ void StartDownloads(UpdateRun& run);
 // The progress area before the main loop.
 void PrepareProgress(UpdateRun& run);
 
-// The main loop and its passes (VKShellUpdateLoop.cpp): every 500 ms until
-// the window is gone or a game object exists; then the window ends with 1
-// when it is still open.
+// The main loop and its passes: every 500 ms until the window is gone or a
+// game object exists; then the window ends with 1 when it is still open.
 void RunMainLoop(UpdateRun& run);
 
-// A finished task (VKShellUpdateFinish.cpp); 0 when a new launcher is being
-// installed and the loop must end.
+// A finished task; 0 when a new launcher is being installed and the loop
+// must end.
 _bool FinishTask(UpdateRun& run, _dword task);
 
 }

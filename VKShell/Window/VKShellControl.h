@@ -38,7 +38,7 @@ public:
     VKShellControl();
 
     // Lays the controls out, hides those not shown yet and sets their first
-    // texts (VKShellControlLayout.cpp).
+    // texts.
     void SetUpControls(HWND window);
 
     // The language list: one item per offered language, the entry whose code
@@ -56,17 +56,17 @@ public:
     void SwitchLanguage(HWND window, _dword index);
 
     // Once (however often it is asked): the account area replaces the progress
-    // area and LOGIN takes its caption (VKShellControlLogin.cpp).
+    // area and LOGIN takes its caption.
     void ShowLoginState(HWND window);
     // LOGIN was pressed: the status line says so and LOGIN is disabled.
     void LoginPressed(HWND window);
     // LOGIN is enabled exactly when both account fields hold text.
     void UpdateLogin(HWND window);
 
-    // The progress areas (VKShellControlProgress.cpp). The shell thread calls
-    // them; each sets flags and values and asks for a repaint. A bar's value
-    // repaints only when it moved by 0.1 percentage points or more, the
-    // background percentage by 1 point or more.
+    // The progress areas. The shell thread calls them; each sets flags and
+    // values and asks for a repaint. A bar's value repaints only when it
+    // moved by 0.1 percentage points or more, the background percentage by 1
+    // point or more.
     // A bar shown or not (only a change acts): the manifest bar shown hides
     // the error line; either bar hidden hides both.
     void ShowManifestBar(HWND window, _bool shown);
@@ -89,13 +89,13 @@ public:
     // background lines are hidden and LOGIN follows the account fields.
     void ShowCurrentVersion(HWND window, Tessik::StringPtr version);
 
-    // Paints the window's background and the background percentage (VKShellControlPaint.cpp).
+    // Paints the window's background and the background percentage.
     void Paint(HWND window, HDC dc);
     // Deletes the drawing resources; they are made again when next needed.
     void Release();
-    // An edit's colours (VKShellControlBrush.cpp): white text on a transparent
-    // background over a brush of the window's background behind the edit, made
-    // once per edit and kept until the theme changes.
+    // An edit's colours: white text on a transparent background over a brush
+    // of the window's background behind the edit, made once per edit and kept
+    // until the theme changes.
     HBRUSH EditBrush(HWND window, HWND edit, HDC dc);
     // Draws an owner-drawn control: a status line or a list item; 1 when drawn.
     _bool DrawItem(const DRAWITEMSTRUCT& item);
@@ -123,7 +123,6 @@ private:
     };
 
     HBITMAP MakeBackgroundPiece(HWND window, HWND control);
-    // VKShellControlBackground.cpp
     HDC ComposedBackground(HWND window);
     void CopyBackgroundPiece(HDC dc, HWND control, const RECT& rectangle);
     void ReleaseBackground();
@@ -144,7 +143,6 @@ private:
     void DrawListItem(const DRAWITEMSTRUCT& item);
     void PaintBackgroundPercent(HDC dc);
     void LoadFigureFont();
-    // VKShellControlBars.cpp
     void PaintBars(HDC dc);
     void PaintBar(HDC dc, float percent, int fill, int y, int top);
     const Tessik::String* ListItemName(_dword list, _dword index) const;

@@ -80,14 +80,12 @@ public:
     _bool mCaptionLit;
 
 private:
-    // VKShellFramePaint.cpp
     void Paint(_bool captionOnly);
     void PaintCaption(HDC dc, int width);
     void PaintBorders(HDC dc, int width, int height);
     void PaintButton(HDC dc, int picture, int state, int x);
     void PaintTitle(HDC dc, int width);
 
-    // VKShellFrameMessages.cpp
     _dword HitTest(LPARAM lparam, LRESULT& result);
     _dword CalculateSize(LPARAM lparam, LRESULT& result);
     _dword ButtonDown(WPARAM wparam, LPARAM lparam, LRESULT& result);
@@ -98,7 +96,6 @@ private:
     void UpdateButton(int& state, _bool& pressed, _bool inside, _bool buttonDown);
     void UpdateCaptionLight(POINT point);
 
-    // VKShellFrame.cpp
     void FitWindow();
     void LoadPictures();
     void LoadFont();

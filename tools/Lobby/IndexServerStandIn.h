@@ -130,13 +130,12 @@ private:
         _dword mHandle;
         QLFC::QLUID mQLUID;
     };
-    // IndexServerStandInChat.cpp: a relay to one of the chat servers,
-    // recorded and answered to the peers its answers name; 0 for any other
-    // message.
+    // A relay to one of the chat servers, recorded and answered to the
+    // peers its answers name; 0 for any other message.
     bool RelayToChat(const Peer& source, const void* payload, _dword length);
-    // The same for the buddy master (IndexServerStandInBuddy.cpp).
+    // The same for the buddy master.
     bool RelayToBuddy(const Peer& source, const void* payload, _dword length);
-    // The same for the news server (IndexServerStandInNews.cpp).
+    // The same for the news server.
     bool RelayToNews(const Peer& source, const void* payload, _dword length);
     // A relay to one server: its target, protocol and data; 0 for any other
     // message or one whose size field is wrong.

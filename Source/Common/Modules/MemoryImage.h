@@ -35,7 +35,7 @@ struct MemoryImage
     void* FindExport(const char* name) const;
 
 private:
-    // Steps of Load (MemoryImageMap.cpp, MemoryImageFixup.cpp, MemoryImageStart.cpp).
+    // Steps of Load.
     _bool Map(const ImageRange& file, const ImageHeaders& headers);
     _bool Relocate() const;
     _bool BindImports();

@@ -193,13 +193,13 @@ private:
     _bool SendPayloadNow(const void* data, _dword length);
     _bool SendPayloadDeferred(const void* data, _dword length);
     // Sends through send with the tick header of this connection in front of
-    // the payload (ConnectionTicks.cpp).
+    // the payload.
     _bool SendWithTickHeader(const void* data, _dword length, _bool deferred);
     // The session tickcount for an accept or a pong: 0 unless in tickcount mode.
     _dword TickcountToAnnounce();
     _bool SendFrame(_byte frame, const BufferManager::Piece* pieces, _dword number);
 
-    // Handshake (Handshake.cpp).
+    // Handshake.
     _bool ProcessConnectRequest(const ConnectPacket& packet);
     _bool ProcessAccept(const AcceptPacket& packet);
     _bool AnswerAccept(const AcceptPacket& packet);
@@ -207,14 +207,14 @@ private:
     _bool IsLocalPeer() const;
     void AdoptAcceptedTickcount(_dword tickcount);
 
-    // Ping, pong, time-outs and close (ConnectionPing.cpp).
+    // Ping, pong, time-outs and close.
     _bool SendPing();
     _bool ProcessPing(const PingPacket& packet);
     _bool ProcessPong(const PongPacket& packet);
     _bool ProcessTimeouts(const TimeoutsPacket& packet);
     _bool ProcessClose();
 
-    // Data packets (PacketReceiver.cpp).
+    // Data packets.
     _bool ProcessDataPacket(Packet* packet);
     _bool DispatchPayload(_byte frame, _byte* payload, _dword length, void* buffer);
     _bool DeliverList(_byte* body, _dword length, void* buffer);

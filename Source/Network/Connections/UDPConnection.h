@@ -93,7 +93,7 @@ private:
     _bool SendAcknowledgement();
     _bool IsAcknowledgementDue(_dword now) const;
 
-    // The transmitter (UDPConnectionTransmit.cpp).
+    // The transmitter.
     void Transmit(int count);
     _bool TransmitQueued(_dword position, _dword now);
     _bool CanMerge(const Packet& packet) const;
@@ -102,7 +102,7 @@ private:
     void RunRetransmissions();
     void CheckTimeout(_dword now);
 
-    // Receiving (UDPConnectionReceive.cpp).
+    // Receiving.
     static _bool IsWellFramed(const _byte* data, _dword length);
     _bool ProcessOne(Packet* packet, _dword now);
     _bool ProcessReliable(Packet* packet, _dword now);

@@ -299,7 +299,7 @@ private:
 
     void ExpireAccepted(_dword now, _bool all);
 
-    // Tickcount mode (NetworkSessionTickcount.cpp, SessionTickDelivery.cpp).
+    // Tickcount mode.
     struct TimedValue
     {
         _dword mKey;

@@ -72,7 +72,7 @@ private:
     _dword FindEntry(StringPtr name) const;
     void AddEntry(StringPtr name, const MD5Code& checksum, _dword size, _byte* data, _bool owned);
     void RemoveEntry(_dword index);
-    // Image archives (MemArchiveImage.cpp).
+    // Image archives.
     _bool ReadImageDictionary();
     // Adds the entry of one dictionary item of available bytes whose data
     // must end before recordsEnd; 0 for a malformed item.

@@ -36,13 +36,13 @@ public:
     void DeleteSingleton(_dword flags) override;
     void Update(_dword elapsed) override;
 
-    // Objects (ResourceCacheObjects.cpp).
+    // Objects.
     void* QueryObject(const _char* name, ReleaseCallback filter) override;
     void AddObject(const _char* name, void* user, ReleaseCallback callback, _dword size) override;
     _bool ReleaseObject(const _char* name, void* user) override;
     void ClearCache(_dword group, _bool force) override;
 
-    // Device preloads (ResourceCacheDevice.cpp).
+    // Device preloads.
     _bool PreloadDeviceResource1(const _char* name, _dword argument) override;
     _bool PreloadDeviceResource2(const _char* name, _dword argument) override;
     _bool PreloadDeviceResource3(const _char* name, _dword argument) override;
@@ -51,13 +51,13 @@ public:
     _bool PreloadDeviceResource6(const _char* name, _dword argument) override;
     _bool PreloadDeviceResource7(const _char* name, _dword argument) override;
 
-    // Data (ResourceCacheData.cpp).
+    // Data.
     _bool PreloadData(const _char* name) override;
     _bool AddData(const _char* name, const ByteBuffer& buffer) override;
     _bool TakeData(const _char* name, ByteBuffer& buffer) override;
     void ClearData() override;
 
-    // Settings and figures (ResourceCache.cpp).
+    // Settings and figures.
     void SetAllObjectsGroup(_dword group) override;
     void SetObjectGroup(_dword group) override { mObjectGroup = group; }
     _dword GetObjectGroup() override { return mObjectGroup; }

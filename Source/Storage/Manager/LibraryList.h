@@ -23,7 +23,7 @@ struct LibraryRecord
     // Full paths of the written library copy and debug file (empty: none).
     String mTempCopy;
     String mDebugFile;
-    // Where LoadAllDebugFiles copied the debug file (empty: not copied).
+    // Where CopyDebugFiles copied the debug file (empty: not copied).
     String mDebugCopy;
     _dword mCount;
 

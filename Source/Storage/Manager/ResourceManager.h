@@ -48,7 +48,7 @@ public:
     void DeleteSingleton(_dword flags) override;
     void Update(_dword elapsed) override;
 
-    // Mounting (ResourceManagerMount.cpp).
+    // Mounting.
     _bool CreateFileArchive(const _char* path, const _char* logicName) override;
     _bool CreatePackArchive(const _char* path, const _char* logicName) override;
     _bool CreateHashArchive(const _char* path, const _char* logicName) override;
@@ -76,41 +76,41 @@ public:
     _bool RemoveArchiveByIndex(_dword index) override;
     _bool RemoveAllArchives() override;
 
-    // Streams and single resources (ResourceManagerIO.cpp).
+    // Streams and single resources.
     IDataStream* CreateMemoryStream(const _char* name, _dword size, const MD5Code* checksum) override;
     IDataStream* OpenResource(const _char* name) override;
     void CloseResource(IDataStream*& stream) override;
-    // Options (ResourceManager.cpp).
+    // Options.
     void SetSearchRootArchives(_bool search) override;
     void SetLoadFromDisk(_bool fromDisk) override;
     void SetLoadLibraryFromDisk(_bool fromDisk) override;
     void SetLibraryTempCopy(_bool copy, _bool withProcessId) override;
 
-    // Libraries (ResourceManagerLibrary.cpp).
+    // Libraries.
     Library* LoadLibrary(const _char* name, _bool allowTempCopy) override;
     void FreeLibrary(Library* library) override;
     _bool LoadLibraryDebugFile(const _char* name) override;
     void LoadAllLibraryDebugFile() override;
     void FreeAllLibraryDebugFile() override;
 
-    // More single resources (ResourceManagerIO.cpp).
+    // More single resources.
     _bool LoadResource(const _char* name, ByteBuffer& buffer, _bool decompress) override;
     _bool SaveResource(const _char* name, const ByteBuffer& buffer) override;
     _bool SaveResourceStream(const _char* name, IDataStream* stream, volatile _dword* flag) override;
     _bool SaveResourceData(const _char* name, const void* data, _dword size, const MD5Code* checksum) override;
     _bool DeleteResource(const _char* name) override;
     _bool SearchResource(const _char* name, _dword* size, MD5Code* checksum) override;
-    // Copies and moves (ResourceManagerCopy.cpp).
+    // Copies and moves.
     _bool CopyResource(const _char* source, const _char* destination, int* copyState,
                        const MD5Code* checksum) override;
     _bool MoveResource(const _char* source, const _char* destination, int* copyState,
                        const MD5Code* checksum) override;
-    // Checks (ResourceManagerCheck.cpp).
+    // Checks.
     _bool CheckResource(const _char* name, const MD5Code* checksum, _bool deleteOnFailure) override;
     _bool CompareResource(const _char* name1, const _char* name2) override;
     _bool CheckManifestResources(_bool neededOnly, _bool checkChecksums, const _char* excluded) override;
 
-    // Name services (ResourceManagerNames.cpp).
+    // Name services.
     void ClearSearchPath() override;
     void AddSearchPath(const _char* path) override;
     void RemoveSearchPath(const _char* path) override;
@@ -133,7 +133,7 @@ public:
     _bool CopyArchive(const _char* sourceName, const _char* destinationName, float* progress) override;
     _bool MoveArchive(const _char* sourceName, const _char* destinationName, float* progress) override;
 
-    // Manifest (ResourceManagerManifest.cpp).
+    // Manifest.
     _bool LoadBinaryManifest(ByteBuffer& buffer, _bool merge) override;
     _bool LoadTextManifest(TextReader& reader, _bool merge) override;
     _bool LoadManifest(const _char* name, _bool* binary, _bool merge) override;
@@ -157,12 +157,12 @@ public:
                              _dword* needed) override;
     _bool GetResourceInfo(const _char* realName, _dword* size, MD5Code* checksum, MD5Code* contentChecksum) override;
 
-    // Resolution (ResourceManagerResolve.cpp).
+    // Resolution.
     const _char* GetFoundResourceName(const _char* name) override;
     const _char* ResolvePathName(const _char* folder, const _char* name) override;
     const _char* ResolveName(const _char* name) override;
 
-    // Tree and enumerations (ResourceManagerEnumerate.cpp).
+    // Tree and enumerations.
     void BuildDirectoryTree() override;
     _dword EnumerateDiskFiles(const _char* pattern, EnumerateCallback callback, void* user1, void* user2) override;
     _dword EnumerateDiskFolders(const _char* folder, EnumerateCallback callback, void* user1, void* user2) override;
@@ -170,7 +170,7 @@ public:
                                       void* user2) override;
     _dword EnumerateDirectory(const _char* folder, EnumerateCallback callback, void* user1, void* user2) override;
 
-    // I/O counters (ResourceManagerNames.cpp).
+    // I/O counters.
     void AddIOOpen() override;
     _dword AddIORead(_dword bytes) override;
     _dword AddIOWrite(_dword bytes) override;
@@ -216,13 +216,13 @@ private:
         explicit Operation(_dword kind);
     };
 
-    // Mounting helpers (ResourceManagerMount.cpp).
+    // Mounting helpers.
     _bool Mount(DataArchive* archive, _bool ready, const _char* kind, _bool create, const _char* path,
                 const _char* logicName);
     _bool CheckArchive(DataArchive* archive, _bool opened);
     void DestroyArchive(_dword index);
 
-    // Resolution and dispatch (ResourceManagerResolve.cpp, ResourceManagerDispatch.cpp).
+    // Resolution and dispatch.
     const _char* FinishResolve(_char* buffer);
     _bool Dispatch(Operation& operation, const _char* path);
     _bool DispatchOnArchives(Operation& operation, const _char* path);
@@ -232,7 +232,7 @@ private:
     // added path first; fills found with the resolved path of the hit.
     _bool DispatchOnSearchPaths(Operation& operation, const _char* name, String* found);
 
-    // Archive choice of saves and copies (ResourceManagerCopy.cpp).
+    // Archive choice of saves and copies.
     IDataArchive* FindWriteTarget(const _char* path, const _char*& name);
     IDataArchive* FindCopySource(const _char* path, const _char*& name);
     IDataArchive* FindArchiveByName(const _char* archiveName, _dword* index);
@@ -253,7 +253,7 @@ private:
                            _bool move);
     _bool TransferArchive(const _char* sourceName, const _char* destinationName, float* progress, _bool move);
 
-    // Library loads (ResourceManagerLibrary.cpp).
+    // Library loads.
     _bool LoadLibraryFromArchives(Library& library, LibraryRecord& record, _bool allowTempCopy);
     _bool LoadLibraryFromCopy(Library& library, LibraryRecord& record, const ByteBuffer& bytes);
     // 1 when the manifest has no checked entry for the name, or the unpacked

@@ -89,7 +89,7 @@ private:
         _dword mAppendOffset;
     };
 
-    // Loading (PackArchiveLoad.cpp).
+    // Loading.
     _bool OpenWithFiles(StringPtr path, StringPtr logicName, _dword startOffset, _dword endOffset, _bool readOnly);
     _bool OpenFiles(StringPtr path);
     _bool OpenReadOnlyFile(StringPtr path);
@@ -100,7 +100,7 @@ private:
     void ScanRecords(PackSource& source, _qword packSize);
     void ScanLiveRecord(PackSource& source, _qword offset, _dword length);
 
-    // Changing (PackArchiveWrite.cpp).
+    // Changing.
     _bool IsWritable() const;
     _bool MarkChanged();
     void ResetPack();

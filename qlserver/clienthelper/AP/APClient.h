@@ -49,15 +49,14 @@ public:
     // The account service's answers, each checked against its length.
     void OnReceive(const QLFC::QLUID* sender, const void* data, _dword length) override;
 
-    // The login (APClientLogin.cpp): keeps the user name, registers a login
-    // time-out under a new request serial, which becomes the framework's
-    // pending create-session serial, and relays the request. A null name or
+    // The login: keeps the user name, registers a login time-out under a
+    // new request serial, which becomes the framework's pending
+    // create-session serial, and relays the request. A null name or
     // password asserts and sends nothing.
     void Validate(const _char* userName, const _char* password);
-    // The other requests (APClientRequests.cpp), relayed with their send
-    // lines; each returns the relay's result. Null arguments assert and send
-    // nothing. A description is cut to 255 characters; the name lookups'
-    // names to 16.
+    // The other requests, relayed with their send lines; each returns the
+    // relay's result. Null arguments assert and send nothing. A description
+    // is cut to 255 characters; the name lookups' names to 16.
     _bool RegisterUserAccount(_dword context, const AccountRecord* record);
     _bool ModifyUserInfo(_dword context, const AccountRecord* record);
     _bool ChangePassword(_dword context, const _char* userName, const _char* oldPassword, const _char* newPassword);
@@ -85,13 +84,10 @@ private:
         Tessik::String m_AccountName;
     };
 
-    // APClientLogin.cpp.
     void FillPasswordField(const _char* password, _byte (&field)[ACCOUNT_PASSWORD_FIELD]);
-    // APClientRequests.cpp.
     _bool SendRecord(_byte op, _dword context, const AccountRecord& record, const _char* format, ...);
-    // APClientAnswers.cpp: the fixed part of an answer followed by its
-    // m_Count result codes, read when the length matches; one handler per
-    // answer.
+    // The fixed part of an answer followed by its m_Count result codes,
+    // read when the length matches; one handler per answer.
     template <typename Answer>
     _bool ReadCodesAnswer(const _byte* data, _dword length, Answer& answer, const _char* function,
                           const _char* packet);

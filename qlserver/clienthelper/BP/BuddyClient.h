@@ -51,8 +51,8 @@ public:
     // Every buddy answer and notice, each checked against its length.
     void OnReceive(const QLFC::QLUID* sender, const void* data, _dword length) override;
 
-    // Requests to the current buddy master (BuddyClientRequests.cpp); each
-    // returns the send result. Null texts are empty.
+    // Requests to the current buddy master; each returns the send result.
+    // Null texts are empty.
     _bool LoginServer(_dword context, _dword initialStatus);
     _bool AddBuddy(_dword context, _dword buddyID, const _char* name);
     _bool RemoveBuddy(_dword context, _dword buddyID);
@@ -68,7 +68,7 @@ public:
     _bool QueryMessage(_dword messageID);
     _bool DeleteMessage(_dword messageID);
 
-    // Buddy data (BuddyClientData.cpp): two parts of data in one message.
+    // Buddy data: two parts of data in one message.
     _bool SendBuddyData(_dword from, _dword to, _dword kind, const void* first, _dword firstLength,
                         const void* second, _dword secondLength);
     _bool InviteToRoom(_dword to, _dword roomID, _dword chatServerID, _dword roomByte, _dword roomValue,
@@ -109,15 +109,13 @@ private:
         Tessik::Array<_byte> m_Data;
     };
 
-    // BuddyClient.cpp: the handler of a message whose length is right.
+    // The handler of a message whose length is right.
     void Dispatch(const QLFC::QLUID* sender, const _byte* data, _dword length);
-    // BuddyClientRequests.cpp.
     void HandleLoginRes(const QLFC::QLUID* sender, const _byte* data);
     void HandleLogoutRes(const QLFC::QLUID* sender, const _byte* data);
     void HandleConfigureRes(const QLFC::QLUID* sender, const _byte* data);
     void HandleModifyRes(const QLFC::QLUID* sender, const _byte* data);
 
-    // BuddyClientList.cpp.
     void HandleBuddyList(const QLFC::QLUID* sender, const _byte* data);
     void HandleBuddyState(const QLFC::QLUID* sender, const _byte* data);
     void ApplyState(BuddyInfo& buddy, _dword mask, _dword status, const _byte* buffer, _dword length);
@@ -126,12 +124,10 @@ private:
     void RemoveBuddies(_dword buddyID, _bool blackListOnly);
     void RemoveBuddiesOfType(_dword buddyID, _dword entryType);
 
-    // BuddyClientData.cpp.
     void HandleBuddyData(const QLFC::QLUID* sender, const _byte* data);
     void HandleSendDataToUserReq(const QLFC::QLUID* sender, const _byte* data, _dword length);
     void HandleSendDataToUserRes(const QLFC::QLUID* sender, const _byte* data);
 
-    // BuddyClientMessages.cpp.
     void HandleSyncMessage(const QLFC::QLUID* sender, const _byte* data, _dword length);
     void HandleQueryMsgRes(const QLFC::QLUID* sender, const _byte* data, _dword length);
     void HandleDeleteMessageRes(const QLFC::QLUID* sender, const _byte* data);

@@ -77,10 +77,10 @@ public:
     _dword QueryUserList(_dword ignored, _dword roomID, _dword chatServerID) override;
     _dword Reserved4(_dword, _dword, _dword, _dword, _dword) override { return 0; }
 
-    // Rooms (ChatClientRequests.cpp). Texts may be null (empty); a password
-    // fills its 16-character field. CreateRoom is timed: its time-out reaches
-    // OnCreateRoomResult with the caller's context. makeCurrent makes the
-    // request the one that ClearPendingRooms withdraws.
+    // Rooms. Texts may be null (empty); a password fills its 16-character
+    // field. CreateRoom is timed: its time-out reaches OnCreateRoomResult
+    // with the caller's context. makeCurrent makes the request the one that
+    // ClearPendingRooms withdraws.
     void CreateRoom(_dword context, _dword areaID, const _char* nickName, const _char* roomName, _dword roomStatus,
                     const _char* password, _word maxUsers, _dword roomType, _bool makeCurrent);
     void JoinRoom(_dword areaID, _dword roomID, _dword chatServerID, const _char* password, _dword context,
@@ -95,13 +95,13 @@ public:
     // of handle, which is freed; 0 when it is not pending (withdrawn).
     static _bool TakeTimedOutCreate(void* owner, _dword handle, _dword* context);
 
-    // Room traffic (ChatClientTraffic.cpp). Every request names a joined room
-    // and goes to its chat server; without the room it writes its error line
-    // and sends nothing, except QueryRoomInfo, which asks chatServerID, and
-    // Chat, which goes on into SendDataTo and stops there. Requests are built
-    // in zero-filled buffers of the client's own; a caller's record is read
-    // only as far as its fields and buffer reach. Texts of more than
-    // _MAX_CHAT_CHARACTERS are cut; invitation data is cut to 512 bytes.
+    // Room traffic. Every request names a joined room and goes to its chat
+    // server; without the room it writes its error line and sends nothing,
+    // except QueryRoomInfo, which asks chatServerID, and Chat, which goes on
+    // into SendDataTo and stops there. Requests are built in zero-filled
+    // buffers of the client's own; a caller's record is read only as far as
+    // its fields and buffer reach. Texts of more than _MAX_CHAT_CHARACTERS
+    // are cut; invitation data is cut to 512 bytes.
     _dword Chat(_dword dataType, _dword roomID, _dword to, const _char* text);
     _bool SendDataTo(_dword roomID, _dword to, _dword dataType, const void* data, _dword length);
     _dword InviteUserToRoom(_dword roomID, _dword invitee, _dword invitedRoomID, const void* data, _dword length);
@@ -118,8 +118,8 @@ public:
     // Every joined room gets the hidden member setting.
     void SetHidden(_bool hidden);
 
-    // What is known (ChatClient.cpp). Pointers stay valid until the next
-    // answer that changes what they show.
+    // What is known. Pointers stay valid until the next answer that
+    // changes what they show.
     Tessik::Array<RoomInfo>* GetRoomMap() { return &m_Rooms; }
     RoomInfo* FindRoom(_dword roomID);
     AreaNode* FindArea(_dword areaID);
@@ -145,7 +145,6 @@ private:
         RoomInfo m_Room;
     };
 
-    // ChatClientRequests.cpp.
     void SendListQuery(_dword kind, _dword areaID, _dword roomTypeMask, _dword roomID);
     void FillIdentity(_char (&session)[CP_NAME_CHARACTERS], _char (&account)[CP_NAME_CHARACTERS]);
     _dword UserStatus();
@@ -156,13 +155,11 @@ private:
     void RemoveCreate(_dword index);
     void SendQuit(const QLFC::QLUID* server, _dword roomID);
 
-    // ChatClientTraffic.cpp.
     _bool SendRoomCommand(_dword context, _dword field, _byte command, const RoomInfo& room, const void* data,
                           _dword length, const _char* format, ...);
     _bool SendRoomCommandV(_dword context, _dword field, _byte command, const RoomInfo& room, const void* data,
                            _dword length, const _char* format, va_list arguments);
 
-    // ChatClientTrafficReceive.cpp and ChatRoomCommands.cpp.
     void HandleRoomData(const QLFC::QLUID* sender, const _byte* data, _dword length);
     void HandleRoomDataAnswer(const QLFC::QLUID* sender, const _byte* data);
     void HandleCommandAnswer(const QLFC::QLUID* sender, const _byte* data);
@@ -178,19 +175,17 @@ private:
     void LeaveKickedRoom(_dword roomID);
     void ChangeChatServer(_dword roomID, const _byte* data);
 
-    // ChatClientReceive.cpp: the handler of a message whose length is right.
+    // The handler of a message whose length is right.
     void Dispatch(const QLFC::QLUID* sender, const _byte* data, _dword length);
-    // The room traffic's messages (ChatClientTraffic.cpp).
+    // The room traffic's messages.
     void HandleRoomTraffic(const QLFC::QLUID* sender, const _byte* data, _dword length);
 
-    // ChatClientAreas.cpp.
     void HandleAreaList(const QLFC::QLUID* sender, const _byte* data, _dword length);
     void HandleRoomList(const QLFC::QLUID* sender, const _byte* data, _dword length);
     void HandleAllAreas(const QLFC::QLUID* sender, const _byte* data, _dword length);
     void ReadAreaTree(const _byte* data, _dword length);
     static void RemoveRoomsOfTypes(AreaNode& area, _dword roomTypeMask);
 
-    // ChatClientRooms.cpp.
     void HandleCreateAnswer(const QLFC::QLUID* sender, const _byte* data);
     void HandleJoinAnswer(const QLFC::QLUID* sender, const _byte* data);
     void HandleQuitAnswer(const QLFC::QLUID* sender, const _byte* data);

@@ -86,12 +86,9 @@ public:
     ClientFramework(const ClientFramework&) = delete;
     ClientFramework& operator=(const ClientFramework&) = delete;
 
-    // IUIProcessor: the index-server and account requests in
-    // ClientFrameworkRequests.cpp (ConnectIS in ClientFrameworkISList.cpp),
-    // the chat requests in ClientFrameworkChatRequests.cpp, the buddy
-    // requests in ClientFrameworkBuddyRequests.cpp, the match requests in
-    // ClientFrameworkMatchRequests.cpp, those of the services
-    // without a client in ClientFrameworkServiceRequests.cpp.
+    // IUIProcessor: the index-server and account requests, the chat
+    // requests, the buddy requests, the match requests, those of the
+    // services without a client.
     _dword ConnectIS() override;
     void CloseConnection() override;
     _dword Validate(const _char* userName, const _char* password) override;
@@ -201,9 +198,7 @@ public:
     _dword GetVKDS() override;
     _dword GetGLS(_dword value) override;
 
-    // IClientFramework (ClientFramework.cpp, queries in
-    // ClientFrameworkQueries.cpp, Update and SetAsyncCallback in
-    // ClientFrameworkPump.cpp). Disconnect is shared with the request face.
+    // IClientFramework. Disconnect is shared with the request face.
     _bool Initialize(IClientUI* ui, int sessionID, int maxConnections) override;
     void SetUI(IClientUI* ui) override;
     void SetAsyncCallback(_bool immediate) override;
@@ -242,7 +237,7 @@ public:
     void GetSessionUserID(_dword* id) override { *id = m_SessionUserID; }
     _bool IsHidden() override { return (m_StatusBits & _STATUS_HIDDEN) != 0; }
 
-    // IProcessor (ClientFrameworkPackets.cpp).
+    // IProcessor.
     void OnConnectResult(const QLFC::QLUID*, const QLFC::QLIP::ConnectResult*) override {}
     _bool OnReceiveByHandle(_dword, const void*, _dword, _byte, _dword) override { return _false; }
     _bool OnReceive(const QLFC::QLUID* sender, const void* data, _dword length, _byte protoType,
@@ -251,8 +246,7 @@ public:
     void OnDisconnect(const QLFC::QLUID* server, _dword handle) override;
     _byte GetProcessorType() override { return 0; }
 
-    // IIPC_Client_Event_Receiver (ClientFrameworkLinkEvents.cpp; the
-    // index-server lists in ClientFrameworkISList.cpp).
+    // IIPC_Client_Event_Receiver.
     void OnServerListChanged(_dword kind, _dword count, const ServerRecord* records) override;
     void OnSendPacketResult(_dword result, QLFC::QLUID local, QLFC::QLUID target, _dword protoType,
                             _dword value) override;
@@ -274,12 +268,11 @@ public:
     TimeOutManager& GetTimeOutManager() { return m_TimeOutManager; }
     _dword GetTimeOut() const { return m_TimeOut; }
 
-    // For the account and session clients (ClientFrameworkAccount.cpp): the
-    // account and session clients (Initialize made them); the serial of the login whose
-    // session answer is awaited; the session's name, and once the session
-    // is up its user id and the user's lobby identity, which becomes the
-    // processor's local QLUID; the account-name cache, to which an entry
-    // with a name and a new account id is added.
+    // For the account and session clients: the account and session clients (Initialize
+    // made them); the serial of the login whose session answer is awaited; the
+    // session's name, and once the session is up its user id and the user's lobby
+    // identity, which becomes the processor's local QLUID; the account-name cache, to
+    // which an entry with a name and a new account id is added.
     APClient& GetAccountClient() { return *m_pAPClient; }
     SPClient& GetSessionClient() { return *m_pSPClient; }
     void SetPendingSessionSerial(_dword serial) { m_PendingSessionSerial = serial; }
@@ -294,7 +287,7 @@ public:
     int GetJoinValue() const { return m_JoinValue; }
     const Tessik::Array<AccountNameEntry>& GetAccountNames() const { return m_AccountNames; }
 
-    // For the account and session clients (ClientFrameworkBuddyRequests.cpp):
+    // For the account and session clients:
     // the names of an account id arrived; the account id of a name looked up
     // for the buddy client (kind 3 or 4) arrived, 0 when unknown. Nothing
     // without a buddy client.
@@ -309,7 +302,6 @@ public:
     int CurrentISLatency();
 
 private:
-    // ClientFramework.cpp.
     void CreateClients();
     void CreateDataClients();
     void DestroyClients();
@@ -321,40 +313,39 @@ private:
     IClientUI& UI();
     QLFC::Utils::ILog& Log();
 
-    // ClientFrameworkQueries.cpp: the connected index server's QLUID (all
-    // zero when none); the link's index-server list, as the connect results
-    // hand it on.
+    // The connected index server's QLUID (all zero when none); the link's
+    // index-server list, as the connect results hand it on.
     QLFC::QLUID ISQLUID();
     const Tessik::Array<ISEntry>* LinkISEntries();
 
-    // ClientFrameworkRequests.cpp: 1 once Initialize made the account
-    // client, otherwise the assertion of a disconnect made before it; 1 once
-    // Initialize ran, otherwise an error line naming the operation; a request
-    // whose service has no client in this framework (an error line and 0).
+    // 1 once Initialize made the account client, otherwise the assertion of a
+    // disconnect made before it; 1 once Initialize ran, otherwise an error
+    // line naming the operation; a request whose service has no client in
+    // this framework (an error line and 0).
     _bool RequireInitialized();
     _bool Ready(const _char* operation);
     _dword NoService(const _char* operation, const _char* service);
     // Ready and NoService together: one line either way, and 0.
     _dword Unserved(const _char* operation, const _char* service);
-    // ClientFrameworkChatRequests.cpp: the chat client once Initialize made
-    // one; otherwise null after the line of Ready or NoService.
+    // The chat client once Initialize made one; otherwise null after the
+    // line of Ready or NoService.
     ChatClient* ChatOrRefuse(const _char* operation);
-    // ClientFrameworkBuddyRequests.cpp: the same for the buddy client.
+    // The same for the buddy client.
     BuddyClient* BuddyOrRefuse(const _char* operation);
-    // ClientFrameworkMatchRequests.cpp: the same for the game client; the
-    // report of a kind-4 list's pings to it.
+    // The same for the game client; the report of a kind-4 list's pings
+    // to it.
     GameClient* GameOrRefuse(const _char* operation);
     static void OnGamePingResult(void* owner, _dword kind, _dword second, _dword count,
                                  const Tessik::Address* addresses, const int* roundTrips);
     void PingForGameClient(_dword count, const ISEntry* entries);
 
-    // ClientFrameworkPackets.cpp and ClientFrameworkLinkEvents.cpp: every
-    // client forgets its current server; the first client of a server type.
+    // Every client forgets its current server; the first client of a server
+    // type.
     void ClearClientServers();
     BaseClient* ClientOfServerType(_dword serverType);
 
-    // ClientFrameworkISList.cpp: connecting (the failure-reported flag goes),
-    // the ping jobs, their three reports, and the lists' addresses.
+    // Connecting (the failure-reported flag goes), the ping jobs, their three
+    // reports, and the lists' addresses.
     _dword StartISConnect();
     void StartPingJob(_dword mode, const Tessik::Array<Tessik::Address>& addresses, _dword kind, _dword second,
                       ISTester::Callback callback);

@@ -1,5 +1,4 @@
-// ClientFramework: what the index-server link tells the framework (its
-// index-server lists are in ClientFrameworkISList.cpp).
+// ClientFramework: what the index-server link tells the framework.
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
 
 #include "qlserver/clienthelper/Framework/BaseClient.h"

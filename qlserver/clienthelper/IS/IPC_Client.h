@@ -103,7 +103,7 @@ private:
     };
     typedef Tessik::Array<ServerRecord> ServerArray;
 
-    // Log lines and sending (IPC_ClientLog.cpp).
+    // Log lines and sending.
     void LogLine(const _char* format, ...);
     void LogSend(const _char* key, const _char* detail);
     void LogRecv(const _char* key, _dword result, const _char* detailFormat, ...);
@@ -115,13 +115,13 @@ private:
     void LogClientInfoSend(const ClientInfo& info);
     void SendListQuery(_byte operation, _dword context);
 
-    // The connect (IPC_ClientConnect.cpp).
+    // The connect.
     static void OnConnectCallback(_dword result, _dword user, const QLFC::QLUID* server);
     void FinishConnect(_dword result, const QLFC::QLUID& server);
     void ReportConnectFailure(_dword code);
 
-    // Receiving (IPC_ClientReceive.cpp). HasFixedPart: 1 when the message
-    // holds size bytes, else an error line and 0 (the message is dropped).
+    // Receiving. HasFixedPart: 1 when the message holds size bytes, else
+    // an error line and 0 (the message is dropped).
     _bool HasFixedPart(const _byte* data, _dword length, _qword size);
     void OnConnectISAnswer(const _byte* data, _dword length);
     void OnRedirectAnswer(const _byte* data, _dword length);
@@ -130,7 +130,7 @@ private:
     void OnSysInfo(const _byte* data, _dword length);
     static Tessik::String TextAt(const _byte* data, _dword length, _dword offset);
 
-    // The server table (IPC_ClientServerSync.cpp, IPC_ClientServerTable.cpp).
+    // The server table.
     void OnSyncServers(const _byte* data, _dword length);
     void AddServers(const ServerRecord* records, _dword count);
     void RemoveServer(const ServerRecord& record);
@@ -144,12 +144,12 @@ private:
     // types that have none).
     static _dword TypeIndexOf(_dword serverType);
 
-    // The lists (IPC_ClientLists.cpp).
+    // The lists.
     void OnISList(const _byte* data, _dword length);
     void OnFSList(const _byte* data, _dword length);
     void OnVersions(const _byte* data, _dword length);
 
-    // Relayed server data (IPC_ClientRelay.cpp).
+    // Relayed server data.
     void OnServerData(const _byte* data, _dword length);
     void DeliverServerData(const IPCServerData& message, const void* data, _dword length);
     void DeliverCompressed(const IPCServerData& message, const _byte* data);

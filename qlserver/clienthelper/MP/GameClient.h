@@ -60,8 +60,8 @@ public:
     // Every match answer and notice, each checked against its length.
     void OnReceive(const QLFC::QLUID* sender, const void* data, _dword length) override;
 
-    // The game server's requests (GameClientRequests.cpp). A match server id
-    // of 0 means the server that dispatched the game.
+    // The game server's requests. A match server id of 0 means the server
+    // that dispatched the game.
     void LoginInToMMS(_dword payload, const Tessik::Address* gameServer);
     void SendDispatchRes(_qword gameID, _dword matchServerID, _dword answer, _dword count, const _dword* userIDs,
                          const void* endpoint);

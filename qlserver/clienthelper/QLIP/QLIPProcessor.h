@@ -100,7 +100,7 @@ public:
     _bool SendDataTo(const QLUID& qluid, const void* payload, _dword length, _dword type, _dword version,
                      _dword buffered) override;
 
-    // The session's events (QLIPSessionCallbacks.cpp calls them).
+    // The session's events.
     void OnNetlevelConnectOk(_dword connection);
     void OnNetlevelConnectFalse(_dword connection);
     void ImpDeleteConnection(_dword session, _dword connection);
@@ -143,7 +143,7 @@ private:
     _dword ListenIndex(const Tessik::Address& address) const;
     _bool HostListenAddress(const Tessik::Address& address);
 
-    // Connecting (QLIPProcessorConnect.cpp).
+    // Connecting.
     _bool CreateConnectReq(const Tessik::Address& address, QLIPConnectCallback callback, _byte processorType,
                            _byte reserved, _dword user, _byte connectType, const Tessik::Address* alternate);
     _bool StartConnect(const Tessik::Address& address, const PendingConnect& record, const Tessik::Address* alternate);
@@ -153,7 +153,7 @@ private:
                              const QLUID& qluid);
     static _dword FailureOf(_byte connectType);
 
-    // The connect handshake (QLIPProcessorHandshake.cpp).
+    // The connect handshake.
     void ProcessQLIPConnectReq(_dword session, _dword connection, const _byte* frame, _dword length);
     _dword AcceptConnectReq(_dword session, _dword connection, const QLIPConnectReq& request, _dword& handle,
                             _byte& origin);
@@ -167,7 +167,7 @@ private:
     _bool ReplaceQLUIDConnection(const QLUID& qluid, _bool close);
     void TellConnProcessor(const QLUID& qluid, const ConnectResult& result);
 
-    // Routing (QLIPProcessorRouting.cpp, QLIPProcessorProxy.cpp).
+    // Routing.
     _bool SendFrameNow(_dword connection, const void* frame, _dword length);
     _bool SendProxyData(const QLUID& destination, const QLUID& source, const void* payload, _dword length,
                         _byte type, _dword version);
@@ -180,7 +180,7 @@ private:
     void ApplySyncProxy(const QLUID& server, const QLUID& proxy, _dword changeType);
     void DropProxyEverywhere(const QLUID& proxy, const _char* format);
 
-    // The older framings (QLIPOlderFramings.cpp).
+    // The older framings.
     void ProcessOlderFrame(_dword session, _dword connection, const _byte* frame, _dword length);
     void ProcessDT1ConnectReq(_dword session, _dword connection, const _byte* frame, _dword length);
     void ProcessDT1WrapperReq(_dword session, _dword connection, const _byte* frame, _dword length);
@@ -195,6 +195,8 @@ private:
     _bool SendDT2WrapperReq(const ConnectionRecord& record, const void* payload, _dword length, _byte type,
                             _dword version);
     _bool SendOlderFrame(const ConnectionRecord& record, const Utils::PacketBuffer& buffer, _dword total);
+
+    // Closing links.
     void CloseQuietly(_dword connection);
     void CloseRefused(_dword session, _dword connection);
 

@@ -184,9 +184,9 @@ private:
     void OnUnverifiable(BTTask& task);
     void DropCompletionReference(BTTask& task);
     void RestartFile(BTTask& task);
-    // Space waits (BTTaskSpaceWait.cpp): a file that waits for disk space,
-    // the stores due again, the end of a product's wait, and the chunk
-    // requests that go out again once it ended.
+    // Space waits: a file that waits for disk space, the stores due again,
+    // the end of a product's wait, and the chunk requests that go out
+    // again once it ended.
     void WaitForSpace(BTTask& task);
     void RetryStoresForSpace();
     void EndSpaceWait(const BTTask& task);

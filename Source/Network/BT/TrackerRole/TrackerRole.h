@@ -42,7 +42,6 @@ private:
         _REPEAT_BELOW = 4,
     };
 
-    // TrackerLogin.cpp
     void OnLogin(_dword connection, const void* data, _dword length);
     // 0 with the link closed when login may not go on.
     _bool AdmitLogin(_dword connection, const BTLoginMessage& login, const Address& remote);
@@ -50,11 +49,9 @@ private:
     void SendServerInfo(_dword connection, const Address& remote);
     void ForgetSeeder(_dword connection);
 
-    // TrackerReports.cpp
     void OnClientInfo(_dword connection, const void* data, _dword length);
     void OnUserName(_dword connection, const void* data, _dword length);
 
-    // TrackerRequests.cpp
     void OnDownloadFile(_dword connection, const void* data, _dword length);
     // The entries of a peer list for a link with the local address.
     _dword FillPeerEntries(PeerListEntry* entries, const Address& local);
