@@ -1,12 +1,8 @@
 #include "Source/Network/Core/NetworkManager.h"
 
-#include "Source/Network/BT/Downloader/BTDownloader.h"
-
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Registry.h"
-#include "Source/Network/BT/Session/BTSession.h"
-#include "Source/Network/HTTP/HTTPDownloaderFactory.h"
 #include "Source/Network/Sockets/AddressParser.h"
 #include "Source/Network/Sockets/SocketSystem.h"
 
@@ -39,7 +35,8 @@ NetworkManager::NetworkManager()
       mBufferManager(mNetworkStatistic), mSockets(mBufferManager, mNetworkStatistic),
       mSocketIO(mLock, mSockets, mBufferManager, mNetworkStatistic), mNATHelper(mSocketIO), mSessions(), mThread(),
       mEvents(mLock, mBufferManager, mSessions, mSocketIO, mThread), mDelayed(20, 10), mUpdateIDs(20, 10),
-      mLastUpdateTime(0), mLatency(0), mDeferredInUse(0), mWinsockStarted(_false)
+      mLastUpdateTime(0), mLatency(0), mDeferredInUse(0), mWinsockStarted(_false),
+      mDistribution(GetDistributionFactory())
 {
     mNetworkStatistic.Reset();
     mWinsockStarted = SocketSystem::Startup();
@@ -175,31 +172,31 @@ Address* NetworkManager::GetLocalAddress(Address* result, _word type, _word port
 
 IBTSession* NetworkManager::CreateBTSession(_dword session, _dword maxconnections)
 {
-    return BTSession::Create(*this, session, maxconnections);
+    return mDistribution.CreateBTSession(*this, session, maxconnections);
 }
 
 IBTSession* NetworkManager::GetBTSession(_dword session)
 {
     ScopedLock lock(mLock);
-    return BTSession::Find(*this, session);
+    return mDistribution.FindBTSession(*this, session);
 }
 
 void NetworkManager::ReleaseBTSession(IBTSession** session)
 {
     if (session == _null || *session == _null)
         return;
-    ReleaseSessionByID(static_cast<BTSession*>(*session)->GetSessionID());
+    ReleaseSessionByID(mDistribution.GetBTSessionID(*session));
     *session = _null;
 }
 
 IFileDownloader* NetworkManager::CreateBTDownloader(_dword session, _dword maxconnections)
 {
-    return BTDownloader::Create(*this, session, maxconnections);
+    return mDistribution.CreateBTDownloader(*this, session, maxconnections);
 }
 
 IFileDownloader* NetworkManager::CreateHTTPDownloader()
 {
-    return Tessik::CreateHTTPDownloader();
+    return mDistribution.CreateHTTPDownloader();
 }
 
 void NetworkManager::SetNATHelper(const Address& address)

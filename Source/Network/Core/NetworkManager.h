@@ -10,6 +10,7 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Threads/Thread.h"
 #include "Source/Network/Core/AsyncNetworkManager.h"
+#include "Source/Network/Core/IDistributionFactory.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Helpers/NATHelper.h"
 #include "Source/Network/Sessions/SessionEvents.h"
@@ -185,6 +186,7 @@ private:
     volatile _dword mLatency;
     _dword mDeferredInUse;
     _bool mWinsockStarted;
+    IDistributionFactory& mDistribution;
 };
 
 }
