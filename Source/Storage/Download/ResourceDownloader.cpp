@@ -2,7 +2,7 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Registry.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/FileDownloader/FileDownloaderLock.h"
 #include "Source/Network/FileDownloader/IFileDownloader.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
 
@@ -80,8 +80,7 @@ _dword ResourceDownloader::IndexOfTask(_dword id) const
 
 CriticalSection& ResourceDownloader::NetworkLock()
 {
-    INetworkManager* networkmanager = GetNetworkManagerSingleton();
-    CriticalSection* lock = networkmanager != _null ? networkmanager->GetLock() : _null;
+    CriticalSection* lock = GetFileDownloaderLock();
     return lock != _null ? *lock : mOwnNetworkLock;
 }
 
