@@ -1,7 +1,7 @@
 #include "Source/Storage/Manager/DirectoryTree.h"
 #include "Common/Array.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Storage/Manager/Manifest.h"
+#include "Source/Storage/Manifests/Manifest.h"
 #include "Source/Storage/Manager/ResourceName.h"
 
 namespace Tessik

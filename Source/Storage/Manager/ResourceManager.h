@@ -20,7 +20,7 @@
 #include "Source/Storage/Manager/DirectoryTree.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 #include "Source/Storage/Manager/LibraryList.h"
-#include "Source/Storage/Manager/Manifest.h"
+#include "Source/Storage/Manifests/Manifest.h"
 #include "Source/Storage/Manager/PathMap.h"
 #include "Source/Storage/Manager/ResourceIOCounter.h"
 #include "Source/Storage/Manager/SearchPath.h"

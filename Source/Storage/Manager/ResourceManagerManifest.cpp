@@ -1,7 +1,7 @@
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Storage/Manager/ManifestBinary.h"
-#include "Source/Storage/Manager/ManifestFile.h"
-#include "Source/Storage/Manager/ManifestText.h"
+#include "Source/Storage/Manifests/ManifestBinary.h"
+#include "Source/Storage/Manifests/ManifestFile.h"
+#include "Source/Storage/Manifests/ManifestText.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 
 namespace Tessik

@@ -1,4 +1,4 @@
-#include "Source/Storage/Manager/ManifestSink.h"
+#include "Source/Storage/Manifests/ManifestSink.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
 

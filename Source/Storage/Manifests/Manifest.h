@@ -12,7 +12,7 @@
 #include "Common/Link.h"
 #include "Common/TessikTypes.h"
 #include "Source/Common/Text/String.h"
-#include "Source/Storage/Manager/ManifestEntry.h"
+#include "Source/Storage/Manifests/ManifestEntry.h"
 
 namespace Tessik
 {

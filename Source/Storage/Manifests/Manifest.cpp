@@ -1,4 +1,4 @@
-#include "Source/Storage/Manager/Manifest.h"
+#include "Source/Storage/Manifests/Manifest.h"
 #include "Common/QuickSort.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"

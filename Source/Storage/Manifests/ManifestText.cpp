@@ -1,7 +1,7 @@
-#include "Source/Storage/Manager/ManifestText.h"
+#include "Source/Storage/Manifests/ManifestText.h"
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Storage/Manager/Manifest.h"
-#include "Source/Storage/Manager/ManifestSink.h"
+#include "Source/Storage/Manifests/Manifest.h"
+#include "Source/Storage/Manifests/ManifestSink.h"
 
 namespace Tessik
 {

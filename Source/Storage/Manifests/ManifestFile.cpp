@@ -1,10 +1,10 @@
-#include "Source/Storage/Manager/ManifestFile.h"
+#include "Source/Storage/Manifests/ManifestFile.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Storage/Manager/ManifestBinary.h"
-#include "Source/Storage/Manager/ManifestSink.h"
-#include "Source/Storage/Manager/ManifestText.h"
+#include "Source/Storage/Manifests/ManifestBinary.h"
+#include "Source/Storage/Manifests/ManifestSink.h"
+#include "Source/Storage/Manifests/ManifestText.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
-#include "Source/Storage/Manager/ManifestBinary.h"
+#include "Source/Storage/Manifests/ManifestBinary.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Storage/Manager/Manifest.h"
-#include "Source/Storage/Manager/ManifestSink.h"
+#include "Source/Storage/Manifests/Manifest.h"
+#include "Source/Storage/Manifests/ManifestSink.h"
 
 namespace Tessik
 {
