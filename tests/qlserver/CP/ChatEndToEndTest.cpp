@@ -2,94 +2,20 @@
 // in this process: they list its areas, meet in its room, and a line of chat
 // that one says reaches the other, while the room's host answers it.
 #include "tests/qlserver/Support/ChatTestSupport.h"
+#include "tests/qlserver/Support/TwoPlayerLobby.h"
 
-#include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
-#include "qlserver/clienthelper/Framework/IClientFramework.h"
-#include "tools/Lobby/IndexServerStandIn.h"
-
-#include <algorithm>
-#include <memory>
 
 using namespace QLClientHelper1;
 using LobbyStandIn::ChatServerStandIn;
-using LobbyStandIn::IndexServerStandIn;
 
 namespace
 {
 
-// The chat callbacks, and the login's two answers.
-class LobbyUI : public ChatUI
-{
-public:
-    void OnCreateSessionResult(_dword result) override { mEvents.push_back(L"CreateSession " + std::to_wstring(result)); }
-    void OnConnectISResult(_dword connected, QLFC::QLUID, _dword, const _char*, const Tessik::Array<ISEntry>*) override
-    {
-        mEvents.push_back(L"ConnectIS " + std::to_wstring(connected));
-    }
-
-    bool Has(const std::wstring& event) const
-    {
-        return std::find(mEvents.begin(), mEvents.end(), event) != mEvents.end();
-    }
-};
-
-struct Player
-{
-    IClientFramework* mFramework = _null;
-    LobbyUI mUI;
-    RecordingLinkLog mLog;
-};
-
-class ChatEndToEndTest : public ::testing::Test
+class ChatEndToEndTest : public TwoPlayerLobbyTest<ChatUI>
 {
 protected:
-    void SetUp() override
-    {
-        mManager = Tessik::CreateNetworkManager();
-        mStandIn.reset(new IndexServerStandIn(*mManager));
-        std::vector<ServerRecord> servers = ChatServerStandIn::ServerRecords();
-        QLFC::QLUID account = QLFC::QLUID();
-        account.m_Field1 = 1;
-        account.m_Field2 = (0x4 << 16) | 1;
-        servers.push_back(ServerRecord{ account, 0x4, 1, IPC_SERVER_USABLE });
-        mStandIn->SetServers(servers);
-        ASSERT_TRUE(mStandIn->Start());
-    }
-
-    void TearDown() override
-    {
-        for (Player* player : { &mOne, &mTwo })
-            if (player->mFramework != _null)
-                player->mFramework->Release();
-        mStandIn.reset();
-        mManager->DeleteSingleton(1);
-    }
-
-    // Logs player in on its own lobby session.
-    void LogIn(Player& player, int session, const wchar_t* name)
-    {
-        player.mFramework = CreateClientFramework();
-        ASSERT_NE(_null, player.mFramework);
-        player.mFramework->Initialize(&player.mUI, session, 0);
-        player.mFramework->SetLog(&player.mLog);
-        player.mFramework->SetISAddress(mStandIn->GetAddress());
-        player.mFramework->GetUIProcessor()->ConnectIS();
-        ASSERT_TRUE(PumpUntil(*player.mFramework, [&] { return player.mUI.Has(L"ConnectIS 1"); }));
-        player.mFramework->GetUIProcessor()->Validate(name, L"pw");
-        ASSERT_TRUE(PumpUntil(*player.mFramework, [&] { return player.mUI.Has(L"CreateSession 105000"); }));
-        player.mUI.mEvents.clear();
-    }
-
-    bool Pump(Player& player, const std::wstring& event)
-    {
-        return PumpUntil(*player.mFramework, [&] { return player.mUI.Has(event); });
-    }
-
-    Tessik::INetworkManager* mManager = _null;
-    std::unique_ptr<IndexServerStandIn> mStandIn;
-    Player mOne;
-    Player mTwo;
+    std::vector<ServerRecord> ServiceServers() const override { return ChatServerStandIn::ServerRecords(); }
 };
 
 }
