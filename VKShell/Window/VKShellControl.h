@@ -1,9 +1,9 @@
 // VKShellControl: the look of the main window's controls: their layout and
-// visibility, the language and theme lists, the login area, the status lines
-// and the window's background. Until the skins arrive the controls are the
-// system's own, over a background of one colour per theme. One instance lives
-// around the modal window. The window thread paints; the shell thread may call
-// the operations that set texts and visibility.
+// visibility, their own window procedures, the mouse's hover over them, the
+// language and theme lists, the login area, the status lines and the window's
+// background. One instance lives around the modal window. The window thread
+// paints; the shell thread may call the operations that set texts and
+// visibility.
 #pragma once
 
 #include "VKShell/Window/VKShellLanguage.h"
@@ -100,6 +100,23 @@ public:
     // Draws an owner-drawn control: a status line or a list item; 1 when drawn.
     _bool DrawItem(const DRAWITEMSTRUCT& item);
 
+    // The look of a skinned button, box or list face: the first, second or
+    // third picture of its triple.
+    enum
+    {
+        _LOOK_NORMAL = 0,
+        _LOOK_HOVER = 1,
+        _LOOK_PRESSED = 2,
+    };
+    // 1 when control is the one under the mouse (hover tracking).
+    _bool IsHovered(HWND control) const;
+    // 1 when control is under the mouse while the primary mouse button (the
+    // swapped one when the system swaps them) is down.
+    _bool IsPressed(HWND control) const;
+    // A disabled control looks pressed; the one under the mouse looks hovered,
+    // or pressed while the primary button is down; any other looks normal.
+    _dword LookOf(HWND control) const;
+
     Tessik::Array<LanguageEntry> mLanguageArray;
     Tessik::Array<Tessik::String> mThemeArray;
     int mTheme;
@@ -132,7 +149,29 @@ private:
     static _bool CopyPicture(HDC dc, int picture, int x, int y, int width);
     void DiscardEditBrushes();
 
+    // The controls' own procedures in place of their classes' (one per class,
+    // taken from the first control); each control gets its class's back when
+    // it is destroyed.
+    void SubclassControls(HWND window);
+    void Subclass(HWND control, WNDPROC procedure, WNDPROC& old);
+    static LRESULT CALLBACK StaticProcedure(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT CALLBACK EditProcedure(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT CALLBACK ButtonProcedure(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT CALLBACK ComboProcedure(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT Restore(HWND control, WNDPROC old, UINT message, WPARAM wparam, LPARAM lparam);
+    // Hover tracking of the mouse over buttons, boxes and lists: 1 when the
+    // message was one of tracking (the control's own handling still runs).
+    _bool TrackMouse(HWND control, UINT message);
+    // The grey hint of an empty field without the focus, over its painting.
+    void PaintHint(HWND edit);
+
     Tessik::Array<EditBrushRecord> mEditBrushes;
+    WNDPROC mOldStaticProc;
+    WNDPROC mOldButtonProc;
+    WNDPROC mOldEditProc;
+    WNDPROC mOldComboProc;
+    // The control under the mouse, null when none is tracked.
+    HWND mHovered;
     HDC mBackBuffer;
     HBITMAP mBackPicture;
     HBITMAP mOldBackPicture;

@@ -1,8 +1,6 @@
 #include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Window/VKShellWindow.h"
 
-#include <commctrl.h>
-
 using namespace VKShellWindow;
 
 namespace
@@ -49,12 +47,6 @@ const Placement _PLACEMENTS[] = {
     { _MAKER_LOGO, 468, 390, 140, 50, _true },
 };
 
-// The lines drawn by the window itself (their colour runs).
-const int _RICH_TEXT_LINES[] = {
-    _LAUNCHER_VERSION_LINE, _CURRENT_VERSION_LINE, _PROGRESS_LINE, _STATUS_LINE, _BACKGROUND_VERSION_LINE,
-    _BACKGROUND_PERCENT_LINE, _ERROR_LINE, _MANIFEST_BAR, _GAME_FILES_BAR, _FOOTER_LINE,
-};
-
 // Labels and their ShellUI keys.
 const struct
 {
@@ -75,20 +67,6 @@ void Place(HWND window, const Placement& placement)
     ::ShowWindow(control, placement.mShown ? SW_SHOW : SW_HIDE);
 }
 
-void MakeOwnerDrawn(HWND window, int id)
-{
-    HWND control = ::GetDlgItem(window, id);
-    const LONG style = ::GetWindowLongW(control, GWL_STYLE);
-    ::SetWindowLongW(control, GWL_STYLE, (style & ~SS_TYPEMASK) | SS_OWNERDRAW);
-}
-
-// The system's grey hint in an empty field.
-void SetHint(HWND window, int id, Tessik::StringPtr key)
-{
-    ::SendDlgItemMessageW(window, id, EM_SETCUEBANNER, FALSE,
-                          (LPARAM) VKShellLanguage::GetSingleton()->GetShellUIText(key).Text());
-}
-
 void SetFirstTexts(HWND window)
 {
     VKShellLanguage* language = VKShellLanguage::GetSingleton();
@@ -100,9 +78,6 @@ void SetFirstTexts(HWND window)
     ::SetDlgItemTextW(window, _LAUNCHER_VERSION_LINE, text);
     text.Format(L"%s ...", language->GetShellUIText(L"SHELLUI_CHECKING").Text());
     ::SetDlgItemTextW(window, _ERROR_LINE, text);
-    SetHint(window, _ACCOUNT_EDIT, L"SHELLUI_USERNAME");
-    SetHint(window, _PASSWORD_EDIT, L"SHELLUI_PASSWORD");
-    SetHint(window, _FOLDER_EDIT, L"SHELLUI_INSTPATH");
 }
 
 }
@@ -111,8 +86,7 @@ void VKShellControl::SetUpControls(HWND window)
 {
     for (const Placement& placement : _PLACEMENTS)
         Place(window, placement);
-    for (int id : _RICH_TEXT_LINES)
-        MakeOwnerDrawn(window, id);
+    SubclassControls(window);
     ::ShowWindow(::GetDlgItem(window, _SECOND_PUBLISHER_LOGO), SW_HIDE);
     ::ShowWindow(::GetDlgItem(window, _FOLDER_BUTTON), SW_HIDE);
     ::EnableWindow(::GetDlgItem(window, _LOGIN_BUTTON), FALSE);
