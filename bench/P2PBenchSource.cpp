@@ -45,7 +45,7 @@ bool WaitLocked(Tessik::INetworkManager& network, Condition condition)
 
 bool LogIn(Tessik::INetworkManager& network, Tessik::BTSession& session, _dword mode, _word type, _word tracker)
 {
-    const Tessik::Address address = Loopback(mode == 1 ? Tessik::Address::_TYPE_TCP : type, tracker);
+    const Tessik::Address address = Loopback(mode == 1 ? (_word) Tessik::Address::_TYPE_TCP : type, tracker);
     if (!session.ConnectTracker(&address, _TRACKER_SESSION) ||
         !WaitLocked(network, [&] { return session.IsTrackerConnected() != 0; }))
         return false;
