@@ -420,7 +420,6 @@ private:
     _dword mDownloadFinished;
     _dword mLastTick;
     _dword mProtocolID;
-    _dword mSeederConnection;
     _dword mLoginMode;
     String mUserName;
     BTTaskManager mTaskManager;
@@ -432,7 +431,6 @@ private:
     BTShareTable mShareTable;
     BTShareNames mShareNames;
     UploadManager mUploadManager;
-    _bool mClientInfoLog;
     PeerEntry mOwnEntry;
     _dword mRefusedBytes;
     _dword mOwnRemoteSession;
