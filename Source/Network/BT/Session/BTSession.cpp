@@ -25,7 +25,7 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
       mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(), mManifestAck(),
       mOwnEntry(), mRefusedBytes(0), mOwnRemoteSession(BTMessage::_DEFAULT_REMOTE_SESSION),
       mReportSent(_false), mLastReport(0), mMonitorWindow(_null), mLANTest(_null), mLastPeersRequest(0),
-      mPeersRequested(_false), mAllowLoopbackPeers(_false), mPeerBase(), mPeerClocks()
+      mPeersRequested(_false), mAllowLoopbackPeers(_false), mPeerBase(), mConnectionClocks()
 {
     mCallbacks.mFunctions[SessionEvent::_CREATE_CONNECTION - 1] = reinterpret_cast<void*>(OnCreateConnectionCallback);
     mCallbacks.mFunctions[SessionEvent::_DELETE_CONNECTION - 1] = reinterpret_cast<void*>(OnDeleteConnectionCallback);

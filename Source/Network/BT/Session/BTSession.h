@@ -13,6 +13,7 @@
 #include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
+#include "Source/Network/BT/Peers/BTConnectionClocks.h"
 #include "Source/Network/BT/Peers/BTPeerAnswer.h"
 #include "Source/Network/BT/Peers/BTPeerBase.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
@@ -288,15 +289,6 @@ private:
     void AskNewPeer(_dword connection);
 
     // The peer base and the connection manager.
-    struct PeerClocks
-    {
-        _dword mSamples;
-        _dword mRequests;
-        _dword mMisses;
-        _dword mConnect;
-        _dword mDrop;
-        _dword mExpire;
-    };
     void RecordOutgoingPeer(_dword connection);
     _bool RecordIncomingPeer(_dword connection);
     BTPeerRecord* FindIncomingPeer(const Address& remote);
@@ -445,7 +437,7 @@ private:
     _bool mPeersRequested;
     _bool mAllowLoopbackPeers;
     BTPeerBase mPeerBase;
-    PeerClocks mPeerClocks;
+    BTConnectionClocks mConnectionClocks;
 };
 
 }
