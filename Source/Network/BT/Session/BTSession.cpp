@@ -24,8 +24,8 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
       mProtocolID(_DEFAULT_PROTOCOL_ID), mLoginMode(0), mUserName(), mTaskManager(*this),
       mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(), mManifestAck(),
       mOwnEntry(), mRefusedBytes(0), mOwnRemoteSession(BTMessage::_DEFAULT_REMOTE_SESSION),
-      mReportSent(_false), mLastReport(0), mMonitorWindow(_null), mLANTest(_null), mLastPeersRequest(0),
-      mPeersRequested(_false), mAllowLoopbackPeers(_false), mPeerBase(), mConnectionClocks()
+      mReportPace(), mMonitorWindow(_null), mLANTest(_null), mPeersRequestPace(),
+      mAllowLoopbackPeers(_false), mPeerBase(), mConnectionClocks()
 {
     mCallbacks.mFunctions[SessionEvent::_CREATE_CONNECTION - 1] = reinterpret_cast<void*>(OnCreateConnectionCallback);
     mCallbacks.mFunctions[SessionEvent::_DELETE_CONNECTION - 1] = reinterpret_cast<void*>(OnDeleteConnectionCallback);

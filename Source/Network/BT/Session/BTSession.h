@@ -16,6 +16,7 @@
 #include "Source/Network/BT/Peers/BTConnectionClocks.h"
 #include "Source/Network/BT/Peers/BTPeerAnswer.h"
 #include "Source/Network/BT/Peers/BTPeerBase.h"
+#include "Source/Network/BT/Session/BTRequestPace.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
 #include "Source/Network/BT/Session/BTUserCallbacks.h"
 #include "Source/Network/BT/Session/IBTSession.h"
@@ -426,15 +427,13 @@ private:
     PeerEntry mOwnEntry;
     _dword mRefusedBytes;
     _dword mOwnRemoteSession;
-    _bool mReportSent;
-    _dword mLastReport;
+    BTRequestPace mReportPace;
     void* mMonitorWindow;
     // The tracker role over the client links; the role goes first.
     std::unique_ptr<BTTrackerLinks> mTrackerLinks;
     std::unique_ptr<ITrackerRole> mTrackerRole;
     LANTest mLANTest;
-    _dword mLastPeersRequest;
-    _bool mPeersRequested;
+    BTRequestPace mPeersRequestPace;
     _bool mAllowLoopbackPeers;
     BTPeerBase mPeerBase;
     BTConnectionClocks mConnectionClocks;
