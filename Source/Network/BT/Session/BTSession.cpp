@@ -8,8 +8,6 @@
 #include "Source/Network/BT/Peers/BTPeerLink.h"
 #include "Source/Network/BT/Session/BTConfig.h"
 #include "Source/Network/BT/Session/BTSessionRegistry.h"
-#include "Source/Network/BT/TrackerRole/BTTrackerLinks.h"
-#include "Source/Network/BT/TrackerRole/ITrackerRole.h"
 #include "Source/Network/Core/NetworkManager.h"
 
 #include <string.h>

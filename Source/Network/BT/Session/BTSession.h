@@ -22,12 +22,11 @@
 #include "Source/Network/BT/Session/IBTSession.h"
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
+#include "Source/Network/BT/TrackerRole/BTTrackerRoleHost.h"
 #include "Source/Network/BT/Uploads/BTShareNames.h"
 #include "Source/Network/BT/Uploads/BTShareTable.h"
 #include "Source/Network/BT/Uploads/UploadManager.h"
 #include "Source/Network/Sessions/NetworkSession.h"
-
-#include <memory>
 
 namespace Tessik
 {
@@ -429,9 +428,7 @@ private:
     _dword mOwnRemoteSession;
     BTRequestPace mReportPace;
     void* mMonitorWindow;
-    // The tracker role over the client links; the role goes first.
-    std::unique_ptr<BTTrackerLinks> mTrackerLinks;
-    std::unique_ptr<ITrackerRole> mTrackerRole;
+    BTTrackerRoleHost mTrackerRole;
     LANTest mLANTest;
     BTRequestPace mPeersRequestPace;
     _bool mAllowLoopbackPeers;
