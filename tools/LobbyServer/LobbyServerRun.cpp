@@ -4,7 +4,7 @@
 #include "tools/LobbyServer/LobbyServer.h"
 
 #include "tools/Common/ConsoleStop.h"
-#include "tools/Common/ToolAddress.h"
+#include "tools/Common/ToolAddressOption.h"
 #include "tools/Common/ToolEngine.h"
 #include "tools/Common/ToolOutput.h"
 

@@ -2,7 +2,7 @@
 #include "tools/NewsServer/NewsServer.h"
 
 #include "tools/Common/ConsoleStop.h"
-#include "tools/Common/ToolAddress.h"
+#include "tools/Common/ToolAddressOption.h"
 #include "tools/Common/ToolOutput.h"
 
 #include <winsock2.h>
