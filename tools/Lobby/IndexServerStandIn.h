@@ -9,13 +9,14 @@
 // available versions with their lists; and a login relayed to the account
 // servers with the account service's answer (through the index server) and
 // the session service's (directly), each login with a user of its own; and
-// the relays to its chat servers, its buddy master and its news server,
-// whose answers it sends as their data. It records every message it got and
+// the relays to its chat servers, its buddy master, its news server and its
+// item exchange, whose answers it sends as their data. It records every message it got and
 // every login. Its methods take the network manager's lock.
 #pragma once
 
 #include "tools/Lobby/BuddyServerStandIn.h"
 #include "tools/Lobby/ChatServerStandIn.h"
+#include "tools/Lobby/ExchangeServerStandIn.h"
 #include "tools/Lobby/IndexMessages.h"
 #include "tools/Lobby/NewsServerStandIn.h"
 
@@ -137,6 +138,8 @@ private:
     bool RelayToBuddy(const Peer& source, const void* payload, _dword length);
     // The same for the news server.
     bool RelayToNews(const Peer& source, const void* payload, _dword length);
+    // A relay to the item exchange's server type, answered the same way.
+    bool RelayToExchange(const Peer& source, const void* payload, _dword length);
     // A relay to one server: its target, protocol and data; 0 for any other
     // message or one whose size field is wrong.
     static bool ReadRelay(const void* payload, _dword length, QLFC::QLUID* target, _byte* protocol, Bytes* data);

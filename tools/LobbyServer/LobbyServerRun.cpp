@@ -72,6 +72,7 @@ void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClie
         table.push_back(chat);
     table.push_back(LobbyStandIn::BuddyServerStandIn::ServerRecordOf());
     table.push_back(LobbyStandIn::NewsServerStandIn::ServerRecordOf());
+    table.push_back(LobbyStandIn::ExchangeServerStandIn::ServerRecordOf());
     server.SetServers(table);
     server.SetFSEntries(servers);
     server.SetVersions(versions);
