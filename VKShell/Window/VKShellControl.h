@@ -7,6 +7,7 @@
 #pragma once
 
 #include "VKShell/Window/VKShellLanguage.h"
+#include "VKShell/Window/VKShellSkinLook.h"
 #include "VKShell/Window/VKShellWindowFont.h"
 
 #include "Common/Array.h"
@@ -97,25 +98,21 @@ public:
     // of the window's background behind the edit, made once per edit and kept
     // until the theme changes.
     HBRUSH EditBrush(HWND window, HWND edit, HDC dc);
-    // Draws an owner-drawn control: a status line or a list item; 1 when drawn.
+    // Draws an owner-drawn control: a status line, a skinned button or check
+    // box, or a list's face or item; 1 when drawn.
     _bool DrawItem(const DRAWITEMSTRUCT& item);
+    // Paints the face of the theme or language list: the background behind
+    // it, the face's picture for the list's look and the chosen entry's name.
+    void PaintListFace(HWND list, HDC dc);
+    // The look of a skinned control now: disabled, under the mouse (as hover
+    // tracking has it), pressed there.
+    VKShellSkinLook LookOf(HWND control) const;
 
-    // The look of a skinned button, box or list face: the first, second or
-    // third picture of its triple.
-    enum
-    {
-        _LOOK_NORMAL = 0,
-        _LOOK_HOVER = 1,
-        _LOOK_PRESSED = 2,
-    };
     // 1 when control is the one under the mouse (hover tracking).
     _bool IsHovered(HWND control) const;
     // 1 when control is under the mouse while the primary mouse button (the
     // swapped one when the system swaps them) is down.
     _bool IsPressed(HWND control) const;
-    // A disabled control looks pressed; the one under the mouse looks hovered,
-    // or pressed while the primary button is down; any other looks normal.
-    _dword LookOf(HWND control) const;
 
     Tessik::Array<LanguageEntry> mLanguageArray;
     Tessik::Array<Tessik::String> mThemeArray;
@@ -180,6 +177,7 @@ private:
     VKShellWindowFont mFigureFont;
 
     void DrawListItem(const DRAWITEMSTRUCT& item);
+    _bool DrawSkinnedButton(const DRAWITEMSTRUCT& item);
     void PaintBackgroundPercent(HDC dc);
     void LoadFigureFont();
     void PaintBars(HDC dc);

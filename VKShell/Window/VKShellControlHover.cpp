@@ -36,6 +36,15 @@ _bool VKShellControl::TrackMouse(HWND control, UINT message)
     }
 }
 
+VKShellSkinLook VKShellControl::LookOf(HWND control) const
+{
+    VKShellSkinLook look = {};
+    look.mDisabled = !::IsWindowEnabled(control);
+    look.mHovered = IsHovered(control);
+    look.mPressed = IsPressed(control);
+    return look;
+}
+
 _bool VKShellControl::IsHovered(HWND control) const
 {
     return control != _null && control == mHovered;
@@ -45,13 +54,4 @@ _bool VKShellControl::IsPressed(HWND control) const
 {
     const int primary = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
     return IsHovered(control) && (::GetAsyncKeyState(primary) & 0x8000) != 0;
-}
-
-_dword VKShellControl::LookOf(HWND control) const
-{
-    if (!::IsWindowEnabled(control))
-        return _LOOK_PRESSED;
-    if (!IsHovered(control))
-        return _LOOK_NORMAL;
-    return IsPressed(control) ? _LOOK_PRESSED : _LOOK_HOVER;
 }

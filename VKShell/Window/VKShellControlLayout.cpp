@@ -16,7 +16,7 @@ struct Placement
 // Pixel rectangles of the controls; the lists' height includes their open list.
 const Placement _PLACEMENTS[] = {
     { _LAUNCHER_VERSION_LINE, 200, 2, 416, 20, _true },
-    { _CURRENT_VERSION_LINE, 390, 144, 204, 20, _true },
+    { _CURRENT_VERSION_LINE, 390, 142, 204, 20, _true },
     { _PROGRESS_LINE, 365, 123, 240, 21, _true },
     { _STATUS_LINE, 336, 224, 205, 17, _false },
     { _BACKGROUND_VERSION_LINE, 542, 290, 70, 17, _false },
@@ -43,8 +43,8 @@ const Placement _PLACEMENTS[] = {
     { _THEME_LIST, 340, 335, 122, 20 + 4 * VKShellControl::_LIST_ITEM_HEIGHT, _true },
     { _LANGUAGE_LIST, 478, 335, 122, 20 + 9 * VKShellControl::_LIST_ITEM_HEIGHT, _true },
     { _FOOTER_LINE, 340, 358, 263, 20, _false },
-    { _PUBLISHER_LOGO, 313, 390, 130, 50, _true },
-    { _MAKER_LOGO, 468, 390, 140, 50, _true },
+    { _PUBLISHER_LOGO, 313, 390, 130, 77, _true },
+    { _MAKER_LOGO, 468, 390, 140, 77, _true },
 };
 
 // Labels and their ShellUI keys.
@@ -67,6 +67,13 @@ void Place(HWND window, const Placement& placement)
     ::ShowWindow(control, placement.mShown ? SW_SHOW : SW_HIDE);
 }
 
+// The open lists are as wide as their items, so that each item's picture
+// shows whole.
+void WidenOpenList(HWND window, int id)
+{
+    ::SendDlgItemMessageW(window, id, CB_SETDROPPEDWIDTH, VKShellControl::_LIST_ITEM_WIDTH, 0);
+}
+
 void SetFirstTexts(HWND window)
 {
     VKShellLanguage* language = VKShellLanguage::GetSingleton();
@@ -87,6 +94,8 @@ void VKShellControl::SetUpControls(HWND window)
     for (const Placement& placement : _PLACEMENTS)
         Place(window, placement);
     SubclassControls(window);
+    WidenOpenList(window, _THEME_LIST);
+    WidenOpenList(window, _LANGUAGE_LIST);
     ::ShowWindow(::GetDlgItem(window, _SECOND_PUBLISHER_LOGO), SW_HIDE);
     ::ShowWindow(::GetDlgItem(window, _FOLDER_BUTTON), SW_HIDE);
     ::EnableWindow(::GetDlgItem(window, _LOGIN_BUTTON), FALSE);

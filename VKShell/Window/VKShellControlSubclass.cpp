@@ -1,6 +1,7 @@
-// The controls' own window procedures: the status lines paint the background
-// behind them and repaint whenever their text is set; the edits paint the
-// background and their hint; the buttons, boxes and lists track the mouse, the
+// The controls' own window procedures: the status lines, owner-drawn, paint
+// the background behind them and repaint whenever their text is set; the edits
+// paint the background and their hint; the buttons and boxes, owner-drawn
+// (the logos are part of the background), and the lists track the mouse, the
 // logos show the hand cursor. Each control gets its class's procedure back
 // when it is destroyed.
 #include "VKShell/Window/VKShellControl.h"
@@ -23,10 +24,10 @@ const int _BUTTONS[] = {
 };
 const int _LISTS[] = { _THEME_LIST, _LANGUAGE_LIST };
 
-void MakeOwnerDrawn(HWND control)
+void MakeOwnerDrawn(HWND control, LONG typeMask, LONG ownerDrawn)
 {
     const LONG style = ::GetWindowLongW(control, GWL_STYLE);
-    ::SetWindowLongW(control, GWL_STYLE, (style & ~SS_TYPEMASK) | SS_OWNERDRAW);
+    ::SetWindowLongW(control, GWL_STYLE, (style & ~typeMask) | ownerDrawn);
 }
 
 _bool IsLogo(HWND control)
@@ -50,13 +51,16 @@ void VKShellControl::SubclassControls(HWND window)
 {
     for (int id : _RICH_TEXT_LINES)
     {
-        MakeOwnerDrawn(::GetDlgItem(window, id));
+        MakeOwnerDrawn(::GetDlgItem(window, id), SS_TYPEMASK, SS_OWNERDRAW);
         Subclass(::GetDlgItem(window, id), StaticProcedure, mOldStaticProc);
     }
     for (int id : _EDITS)
         Subclass(::GetDlgItem(window, id), EditProcedure, mOldEditProc);
     for (int id : _BUTTONS)
+    {
+        MakeOwnerDrawn(::GetDlgItem(window, id), BS_TYPEMASK, BS_OWNERDRAW);
         Subclass(::GetDlgItem(window, id), ButtonProcedure, mOldButtonProc);
+    }
     for (int id : _LISTS)
         Subclass(::GetDlgItem(window, id), ComboProcedure, mOldComboProc);
 }

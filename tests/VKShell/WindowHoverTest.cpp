@@ -50,14 +50,14 @@ TEST(VKShellWindowHover, TheControlUnderTheMouseIsTrackedAndPaintedWhenTheMouseC
 
     run.PointAt(_PUBLISHER_LOGO);
     ASSERT_TRUE(TestSupport::WaitFor([&] { return run.mControl.IsHovered(publisher); }));
-    EXPECT_EQ((_dword) VKShellControl::_LOOK_HOVER, run.mControl.LookOf(publisher));
+    EXPECT_TRUE(run.mControl.LookOf(publisher).mHovered);
     EXPECT_TRUE(WaitForPaint(run, _PUBLISHER_LOGO)) << "painted when hovered";
 
     run.ClearPaints();
     run.PointAt(_MAKER_LOGO);
     ASSERT_TRUE(TestSupport::WaitFor([&] { return run.mControl.IsHovered(maker); }));
     EXPECT_FALSE(run.mControl.IsHovered(publisher));
-    EXPECT_EQ((_dword) VKShellControl::_LOOK_NORMAL, run.mControl.LookOf(publisher));
+    EXPECT_FALSE(run.mControl.LookOf(publisher).mHovered);
     EXPECT_TRUE(WaitForPaint(run, _PUBLISHER_LOGO)) << "painted when left";
     EXPECT_TRUE(WaitForPaint(run, _MAKER_LOGO));
 
@@ -69,16 +69,6 @@ TEST(VKShellWindowHover, TheControlUnderTheMouseIsTrackedAndPaintedWhenTheMouseC
     EXPECT_TRUE(WaitForPaint(run, _THEME_LIST));
     EXPECT_FALSE(run.mControl.IsHovered(list));
     EXPECT_FALSE(run.mControl.IsPressed(list));
-}
-
-TEST(VKShellWindowHover, ADisabledControlLooksPressedAndAnEnabledOneNormalWhileTheMouseIsElsewhere)
-{
-    ShellWindowRun run;
-    ASSERT_TRUE(OpenShown(run));
-    run.PointAtClient(_OFF_CONTROLS.x, _OFF_CONTROLS.y);
-    EXPECT_FALSE(run.IsEnabled(_LOGIN_BUTTON));
-    EXPECT_EQ((_dword) VKShellControl::_LOOK_PRESSED, run.mControl.LookOf(run.Control(_LOGIN_BUTTON)));
-    EXPECT_EQ((_dword) VKShellControl::_LOOK_NORMAL, run.mControl.LookOf(run.Control(_MONITOR_BUTTON)));
 }
 
 TEST(VKShellWindowHover, TheLogosShowTheHandCursorAndOtherButtonsDoNot)

@@ -3,7 +3,7 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
-#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
 
 namespace LobbyStandIn
@@ -73,8 +73,8 @@ bool IndexServerStandIn::StartAt(const Tessik::Address& listen)
 
 std::wstring IndexServerStandIn::AddressText() const
 {
-    _char text[Tessik::AddressParser::_TEXT_SIZE];
-    return Tessik::AddressParser::Format(text, Tessik::AddressParser::_TEXT_SIZE, mAddress).Text();
+    _char text[Tessik::AddressText::_WITH_SCHEME_SIZE];
+    return Tessik::AddressText::FormatWithScheme(text, Tessik::AddressText::_WITH_SCHEME_SIZE, mAddress).Text();
 }
 
 void IndexServerStandIn::SetConnectResult(_dword result, const std::wstring& description)
@@ -174,7 +174,8 @@ _bool IndexServerStandIn::OnReceiveByHandle(_dword handle, const void* payload, 
 {
     const Peer source{ false, handle, QLFC::QLUID() };
     if (RelayToChat(source, payload, length) || RelayToBuddy(source, payload, length) ||
-        RelayToNews(source, payload, length))
+        RelayToNews(source, payload, length) || RelayToDirectoryServices(source, payload, length) ||
+        RelayToExchange(source, payload, length))
         return _true;
     const size_t logins = mLogins.size();
     const std::vector<Answer> answers = Take(payload, length);
@@ -190,7 +191,8 @@ _bool IndexServerStandIn::OnReceive(const QLFC::QLUID* source, const void* paylo
 {
     const Peer peer{ true, 0, *source };
     if (RelayToChat(peer, payload, length) || RelayToBuddy(peer, payload, length) ||
-        RelayToNews(peer, payload, length))
+        RelayToNews(peer, payload, length) || RelayToDirectoryServices(peer, payload, length) ||
+        RelayToExchange(peer, payload, length))
         return _true;
     for (const Answer& answer : Take(payload, length))
         mProcessor->SendDataTo(*source, answer.mBytes.data(), (_dword) answer.mBytes.size(), answer.mProtocol,

@@ -4,11 +4,11 @@
 #include "tools/LobbyServer/LobbyServer.h"
 
 #include "tools/Common/ConsoleStop.h"
-#include "tools/Common/ToolAddress.h"
+#include "tools/Common/ToolAddressOption.h"
 #include "tools/Common/ToolEngine.h"
 #include "tools/Common/ToolOutput.h"
 
-#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "tools/Lobby/IndexServerStandIn.h"
 
 #include <vector>
@@ -50,15 +50,15 @@ QLClientHelper1::ServerRecord AccountServer()
     return record;
 }
 
-// Hands the account server, the chat servers, the file servers and the
+// Hands the account server, the service servers, the file servers and the
 // versions to the index server and prints the last two.
 void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClientHelper1::FSEntry>& servers,
               const Options& options)
 {
-    _char text[Tessik::AddressParser::_TEXT_SIZE];
+    _char text[Tessik::AddressText::_WITH_SCHEME_SIZE];
     for (const QLClientHelper1::FSEntry& entry : servers)
         ToolCommon::Print(L"[LOBBY] File server %s\r\n",
-                          Tessik::AddressParser::Format(text, Tessik::AddressParser::_TEXT_SIZE, entry.m_Addresses[0])
+                          Tessik::AddressText::FormatWithScheme(text, Tessik::AddressText::_WITH_SCHEME_SIZE, entry.m_Addresses[0])
                               .Text());
     std::vector<_dword> versions;
     for (_dword index = 0; index < options.mVersions.Number(); index++)
@@ -72,6 +72,10 @@ void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClie
         table.push_back(chat);
     table.push_back(LobbyStandIn::BuddyServerStandIn::ServerRecordOf());
     table.push_back(LobbyStandIn::NewsServerStandIn::ServerRecordOf());
+    table.push_back(LobbyStandIn::ExchangeServerStandIn::ServerRecordOf());
+    for (const QLClientHelper1::ServerRecord& record : LobbyStandIn::DirectoryServerStandIn::ServiceRecords())
+        table.push_back(record);
+    table.push_back(LobbyStandIn::MasterLobbyStandIn::ServerRecordOf());
     server.SetServers(table);
     server.SetFSEntries(servers);
     server.SetVersions(versions);

@@ -7,8 +7,25 @@
 #include "Common/TessikTypes.h"
 #include "Source/Common/Text/String.h"
 
+#include <stddef.h>
+
 namespace QLClientHelper1
 {
+
+// Where the fields of an item entry and of a unit entry lie, from the
+// entry's start; their arrays' data follows the fixed part.
+enum : _dword
+{
+    EP_ITEM_UNITS = 20,
+    EP_ITEM_TEXT1 = 28,
+    EP_ITEM_TEXT2 = 36,
+    EP_ITEM_USER = 44,
+    EP_ITEM_SESSION = 52,
+    EP_ITEM_FIXED = 60,
+    EP_UNIT_PAIRS = 8,
+    EP_UNIT_DATA = 16,
+    EP_UNIT_FIXED = 24,
+};
 
 struct ExchangeItemPair
 {
@@ -42,6 +59,14 @@ struct ExchangeItem
     Tessik::String m_SessionName;
 };
 
+// The game reads the items it is handed at fixed offsets.
+static_assert(sizeof(ExchangeItemUnit) == 56 && sizeof(ExchangeItem) == 92 && offsetof(ExchangeItem, m_Units) == 20 &&
+                  offsetof(ExchangeItem, m_Text1) == 44 && offsetof(ExchangeItem, m_SessionName) == 80,
+              "ExchangeItem layout");
+
+// The data length of the array of item entries that starts at list and ends
+// at end, or -1 when the array or any entry reaches beyond end.
+int ItemEntriesLength(const _byte* list, const _byte* end);
 // Reads the array of item entries that starts at list and ends at end into
 // items; 0 (items left empty) when the array or any entry reaches beyond
 // end.

@@ -43,6 +43,12 @@ public:
     BaseClient(const BaseClient&) = delete;
     BaseClient& operator=(const BaseClient&) = delete;
 
+    // Tests only: a hook told of every client as its construction begins
+    // (created 1) and as its destruction ends (created 0), when the derived
+    // parts do not exist; null (the default) tells nobody.
+    typedef void (*LifetimeHook)(BaseClient* client, _bool created);
+    static void SetLifetimeHook(LifetimeHook hook) { s_LifetimeHook = hook; }
+
     // The client's protocol type and version and its server type bit.
     virtual _dword GetProtoType() = 0;
     virtual _dword GetProtoVersion() = 0;
@@ -96,6 +102,11 @@ protected:
     // The same for a length measured in 64 bits: one that no 32-bit length
     // reaches is shown as the largest, and never matches.
     _bool CheckMessageLength(const MessageLength& expected, _dword received);
+    // Both steps for a client whose length table measure gives every
+    // received op its length (0 in m_Handler for an op it does not know):
+    // 1 when data (length >= 1) is a known op of the right length, else the
+    // line of the unknown op or of the length (0).
+    _bool AcceptMessage(const _byte* data, _dword length, MessageLength (*measure)(const _byte*, _dword));
     void LogUnknownOperation(_dword operation);
     // The name of the client's protocol in its lines.
     const _char* ProtoName();
@@ -120,6 +131,7 @@ private:
     _char m_Text[_TEXT_SIZE];
     _byte* m_pSendBuffer;
     ClientHelpClass::IErrorMsg* m_pErrorMsg;
+    static LifetimeHook s_LifetimeHook;
 };
 
 // The base of the clients that are not bound to one server: they keep no
