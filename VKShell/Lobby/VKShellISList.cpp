@@ -1,9 +1,9 @@
 #include "VKShell/Lobby/VKShellISList.h"
-#include "VKShell/Lobby/VKShellAddressText.h"
 #include "VKShell/Settings/VKShellSettingsFile.h"
 
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Text/TextReader.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace VKShellISList
 {
@@ -18,7 +18,7 @@ const _dword _FIELDS = 4;
 
 void AppendLine(Tessik::String& text, const Tessik::Address& address, _dword serverID)
 {
-    text += VKShellAddressText::Format(address);
+    text += Tessik::AddressText::WithScheme(address);
     text += Tessik::StringFormatter::FormatString3(L"|%d|%d|%d\r\n", serverID, 1, 9);
 }
 

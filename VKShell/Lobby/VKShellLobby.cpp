@@ -4,7 +4,6 @@
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Lobby/VKLobbyLog.h"
-#include "VKShell/Lobby/VKShellAddressText.h"
 #include "VKShell/Lobby/VKShellISCandidates.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"
 
@@ -13,6 +12,7 @@
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
 
@@ -60,7 +60,7 @@ void SetIndexServers(const VKShellContext& context, QLClientHelper1::IClientFram
     const _dword count = VKShellISCandidates::Collect(context, candidates);
     framework.SetISList(count, candidates);
     for (_dword i = 0; i < count; i++)
-        Tessik::Trace::Print(L"[IS] Selecting IS : %s\r\n", VKShellAddressText::Format(candidates[i]).Text());
+        Tessik::Trace::Print(L"[IS] Selecting IS : %s\r\n", Tessik::AddressText::WithScheme(candidates[i]).Text());
 }
 
 }

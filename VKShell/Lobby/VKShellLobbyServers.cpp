@@ -1,13 +1,13 @@
 // The lobby link's answers from the index server: the login, the index-server
 // and file-server lists and the accepted versions.
 #include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Lobby/VKShellAddressText.h"
 #include "VKShell/Lobby/VKShellISList.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
@@ -100,7 +100,7 @@ void VKShellLobby::AddFSAddress(const Tessik::Address& address)
 {
     Tessik::IResourceDownloader* resourcedownloader = Tessik::GetResourceDownloaderSingleton();
     TESSIK_ASSERT( resourcedownloader != _null );
-    const Tessik::String text = VKShellAddressText::Format(address);
+    const Tessik::String text = Tessik::AddressText::WithScheme(address);
     Tessik::Trace::Print(L"[IS] Got FS address from IS : %s\r\n", text.Text());
     if (resourcedownloader != _null)
         resourcedownloader->AddServer(text);

@@ -16,6 +16,7 @@
 
 using Tessik::Address;
 using Tessik::AddressParser;
+using Tessik::AddressText;
 
 namespace
 {
@@ -145,11 +146,13 @@ TEST_F(AddressTest, ATypeOtherThanTcpOrUdpIsReportedAndKept)
 
 TEST_F(AddressTest, PrintedFormNamesSchemeBytesAndPort)
 {
-    _char buffer[AddressParser::_TEXT_SIZE];
-    EXPECT_STREQ(L"tcp://1.2.3.4:80", AddressParser::Format(buffer, AddressParser::_TEXT_SIZE,
-                                                            Make(0x01020304, Address::_TYPE_TCP, 80)));
+    _char buffer[AddressText::_WITH_SCHEME_SIZE];
+    EXPECT_STREQ(L"tcp://1.2.3.4:80", AddressText::FormatWithScheme(buffer, AddressText::_WITH_SCHEME_SIZE,
+                                                                    Make(0x01020304, Address::_TYPE_TCP, 80)));
     EXPECT_STREQ(L"udp://255.255.255.255:65535",
-                 AddressParser::Format(buffer, AddressParser::_TEXT_SIZE, Make(0xFFFFFFFF, Address::_TYPE_UDP, 65535)));
+                 AddressText::FormatWithScheme(buffer, AddressText::_WITH_SCHEME_SIZE,
+                                               Make(0xFFFFFFFF, Address::_TYPE_UDP, 65535)));
+    EXPECT_STREQ(L"udp://255.255.255.255:65535", AddressText::WithScheme(Make(0xFFFFFFFF, Address::_TYPE_UDP, 65535)).Text());
     const struct { Address mAddress; const wchar_t* mText; } cases[] = {
         { Make(0, 0, 0), L"0.0.0.0:0" },
         { Make(0x7F000001, Address::_TYPE_TCP, 5), L"127.0.0.1:5" },
@@ -157,9 +160,9 @@ TEST_F(AddressTest, PrintedFormNamesSchemeBytesAndPort)
         { Make(0xFFFFFFFF, Address::_TYPE_UDP, 65535), L"255.255.255.255:65535" },
     };
     for (const auto& c : cases)
-        EXPECT_STREQ(c.mText, Tessik::AddressText(c.mAddress).Get());
+        EXPECT_STREQ(c.mText, AddressText(c.mAddress).Get());
     DebugOutputCapture capture;
-    AddressParser::TraceLine(L"[NK] Using Socket %s\r\n", Make(0x7F000001, Address::_TYPE_UDP, 5));
+    AddressText::TraceLine(L"[NK] Using Socket %s\r\n", Make(0x7F000001, Address::_TYPE_UDP, 5));
     EXPECT_TRUE(capture.Contains(L"[NK] Using Socket udp://127.0.0.1:5\r\n"));
 }
 

@@ -5,6 +5,7 @@
 // hosting sockets, and socket indexes.
 #include "tests/Network/Support/NetworkTestSupport.h"
 
+#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/Sockets/SocketWrapper.h"
 #include "tests/Support/DebugOutputCapture.h"
 
@@ -216,8 +217,8 @@ TEST_F(SocketTest, TheWaitingQueueRefusesSendsBeyondItsByteCap)
         EXPECT_EQ((_dword) Tessik::SocketIO::_MAX_WAITING_BYTES, RecordOf(client).mWaitingBytes);
         DebugOutputCapture capture;
         EXPECT_FALSE(client->Send("x", 1));
-        _char text[Tessik::AddressParser::_TEXT_SIZE];
-        Tessik::AddressParser::Format(text, Tessik::AddressParser::_TEXT_SIZE, local);
+        _char text[Tessik::AddressText::_WITH_SCHEME_SIZE];
+        Tessik::AddressText::FormatWithScheme(text, Tessik::AddressText::_WITH_SCHEME_SIZE, local);
         EXPECT_TRUE(capture.Contains(std::wstring(L"[NK] Send Queue Full ") + text + L"\r\n"));
     }
     // Closing drops what still waits.
@@ -307,8 +308,8 @@ TEST_F(SocketTest, FindSocketMatchesAddressUsageAndConnection)
     DebugOutputCapture capture;
     EXPECT_EQ(udp, sockets.FindSocket(bound, _true, 2));
     EXPECT_EQ(udp, sockets.FindSocket(bound, _false, 0));
-    _char text[Tessik::AddressParser::_TEXT_SIZE];
-    Tessik::AddressParser::Format(text, Tessik::AddressParser::_TEXT_SIZE, bound);
+    _char text[Tessik::AddressText::_WITH_SCHEME_SIZE];
+    Tessik::AddressText::FormatWithScheme(text, Tessik::AddressText::_WITH_SCHEME_SIZE, bound);
     EXPECT_TRUE(capture.Contains(std::wstring(L"[NK] Using Socket ") + text + L"\r\n"));
     // Another transfer mode never shares the socket.
     EXPECT_EQ(nullptr, sockets.FindSocket(bound, _true, 3));
@@ -340,8 +341,8 @@ TEST_F(SocketTest, AHostingSocketOutlivesItsLastConnectionUntilTheHostingEnds)
     sockets.RemoveHostingByAddress(7, bound);
     EXPECT_EQ(nullptr, sockets.GetSocket(index));
     EXPECT_EQ(before - 1, mManager->GetNetworkStatistic()->mCurrentSocketUsed);
-    _char text[Tessik::AddressParser::_TEXT_SIZE];
-    Tessik::AddressParser::Format(text, Tessik::AddressParser::_TEXT_SIZE, bound);
+    _char text[Tessik::AddressText::_WITH_SCHEME_SIZE];
+    Tessik::AddressText::FormatWithScheme(text, Tessik::AddressText::_WITH_SCHEME_SIZE, bound);
     EXPECT_TRUE(capture.Contains(std::wstring(L"[NK] Release Socket ") + text + L"\r\n"));
 }
 
@@ -357,8 +358,8 @@ TEST_F(SocketTest, OpeningPrintsTheBoundAddressOrTheBindFailure)
     EXPECT_TRUE(capture.Contains(L"[NK] Bind Socket Failed tcp://203.0.113.1:4000\r\n"));
     EXPECT_EQ(before, sockets.Number());
     SocketRecord* tcp = sockets.OpenSocket(Loopback(Address::_TYPE_TCP), 1);
-    _char text[Tessik::AddressParser::_TEXT_SIZE];
-    Tessik::AddressParser::Format(text, Tessik::AddressParser::_TEXT_SIZE, sockets.GetLocalAddress(*tcp));
+    _char text[Tessik::AddressText::_WITH_SCHEME_SIZE];
+    Tessik::AddressText::FormatWithScheme(text, Tessik::AddressText::_WITH_SCHEME_SIZE, sockets.GetLocalAddress(*tcp));
     EXPECT_TRUE(capture.Contains(std::wstring(L"[NK] Create Socket ") + text + L"\r\n"));
     EXPECT_EQ(nullptr, sockets.CreateSocket(3, 0));
 }

@@ -4,7 +4,6 @@
 // and the framework's release.
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Lobby/VKLobbyLog.h"
-#include "VKShell/Lobby/VKShellAddressText.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Window/VKShellLanguage.h"
 #include "VKShell/Window/VKShellWindow.h"
@@ -15,6 +14,7 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/WideText.h"
@@ -147,7 +147,7 @@ TEST_P(ShellLobbyCandidateTest, TheIndexServersTriedAreTracedAndHandedToTheFrame
     mLobby.ConnectLobby();
     EXPECT_EQ(Texts(candidates.mTried), Texts(mFramework.mISList));
     EXPECT_EQ(candidates.mTried.size(), CountPartOf(mTrace, L"[IS] Selecting IS : "));
-    EXPECT_TRUE(mTrace.Contains(L"[IS] Selecting IS : " + TestSupport::Text(VKShellAddressText::Format(candidates.mTried[0])) +
+    EXPECT_TRUE(mTrace.Contains(L"[IS] Selecting IS : " + TestSupport::Text(Tessik::AddressText::WithScheme(candidates.mTried[0])) +
                                 L"\r\n"));
     EXPECT_EQ((std::vector<std::string>{ "Create", "Initialize 3 100", "SetLog", "SetClientInfo 1 9 0 80 1",
                                          "SetISList", "ConnectIS" }),

@@ -3,7 +3,7 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
-#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
 
 namespace LobbyStandIn
@@ -73,8 +73,8 @@ bool IndexServerStandIn::StartAt(const Tessik::Address& listen)
 
 std::wstring IndexServerStandIn::AddressText() const
 {
-    _char text[Tessik::AddressParser::_TEXT_SIZE];
-    return Tessik::AddressParser::Format(text, Tessik::AddressParser::_TEXT_SIZE, mAddress).Text();
+    _char text[Tessik::AddressText::_WITH_SCHEME_SIZE];
+    return Tessik::AddressText::FormatWithScheme(text, Tessik::AddressText::_WITH_SCHEME_SIZE, mAddress).Text();
 }
 
 void IndexServerStandIn::SetConnectResult(_dword result, const std::wstring& description)

@@ -4,11 +4,11 @@
 #include "tools/LobbyServer/LobbyServer.h"
 
 #include "tools/Common/ConsoleStop.h"
-#include "tools/Common/ToolAddress.h"
+#include "tools/Common/ToolAddressOption.h"
 #include "tools/Common/ToolEngine.h"
 #include "tools/Common/ToolOutput.h"
 
-#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "tools/Lobby/IndexServerStandIn.h"
 
 #include <vector>
@@ -55,10 +55,10 @@ QLClientHelper1::ServerRecord AccountServer()
 void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClientHelper1::FSEntry>& servers,
               const Options& options)
 {
-    _char text[Tessik::AddressParser::_TEXT_SIZE];
+    _char text[Tessik::AddressText::_WITH_SCHEME_SIZE];
     for (const QLClientHelper1::FSEntry& entry : servers)
         ToolCommon::Print(L"[LOBBY] File server %s\r\n",
-                          Tessik::AddressParser::Format(text, Tessik::AddressParser::_TEXT_SIZE, entry.m_Addresses[0])
+                          Tessik::AddressText::FormatWithScheme(text, Tessik::AddressText::_WITH_SCHEME_SIZE, entry.m_Addresses[0])
                               .Text());
     std::vector<_dword> versions;
     for (_dword index = 0; index < options.mVersions.Number(); index++)

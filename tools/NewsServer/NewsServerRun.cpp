@@ -2,8 +2,10 @@
 #include "tools/NewsServer/NewsServer.h"
 
 #include "tools/Common/ConsoleStop.h"
-#include "tools/Common/ToolAddress.h"
+#include "tools/Common/ToolAddressOption.h"
 #include "tools/Common/ToolOutput.h"
+
+#include "Source/Network/Sockets/AddressText.h"
 
 #include <winsock2.h>
 
@@ -65,9 +67,8 @@ _bool Listen(SOCKET listener, const Tessik::Address& address)
         return _false;
     int length = sizeof(place);
     ::getsockname(listener, (sockaddr*) &place, &length);
-    ToolCommon::Print(L"[NEWS] Serving http://%d.%d.%d.%d:%d/news/index_%%s.html\r\n", (address.mIP >> 24) & 255,
-                      (address.mIP >> 16) & 255, (address.mIP >> 8) & 255, address.mIP & 255,
-                      ::ntohs(place.sin_port));
+    const Tessik::Address bound = { address.mIP, address.mType, ::ntohs(place.sin_port) };
+    ToolCommon::Print(L"[NEWS] Serving http://%s/news/index_%%s.html\r\n", Tessik::AddressText(bound).Get());
     return _true;
 }
 

@@ -4,7 +4,7 @@
 #include "tools/Seeder/Seeder.h"
 
 #include "tools/Common/ConsoleStop.h"
-#include "tools/Common/ToolAddress.h"
+#include "tools/Common/ToolAddressOption.h"
 #include "tools/Common/ToolEngine.h"
 #include "tools/Common/ToolOutput.h"
 #include "tools/Common/VersionsFolder.h"

@@ -1,7 +1,7 @@
 #include "Source/Network/Connections/TCPConnection.h"
 
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/Sockets/SocketIO.h"
 
 namespace Tessik
@@ -75,7 +75,7 @@ _bool TCPConnection::Hold(NetworkOperation* operation)
 {
     if (operation->mLength > SocketIO::_MAX_WAITING_BYTES - mGather.GetHeldBytes())
     {
-        AddressParser::TraceLine(L"[NK] Send Queue Full %s\r\n",
+        AddressText::TraceLine(L"[NK] Send Queue Full %s\r\n",
                                  mContext.GetSocketIO().GetSockets().GetLocalAddress(*mTCPSocket));
         mBufferManager.ReleaseOperation(operation);
         SetCloseReason(INetworkSession::_CLOSE_SEND_ERROR);

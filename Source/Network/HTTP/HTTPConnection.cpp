@@ -1,5 +1,5 @@
 #include "Source/Network/HTTP/HTTPConnection.h"
-#include "Source/Network/HTTP/HTTPAddress.h"
+#include "Source/Network/HTTP/HTTPServerLocation.h"
 
 #include <windows.h>
 #include <wininet.h>
@@ -30,7 +30,7 @@ HTTPConnection::~HTTPConnection()
 void HTTPConnection::Open(void* internet, StringPtr url)
 {
     _word port = 80;
-    HTTPAddress::Split(url, mHost, mFolder, port);
+    HTTPServerLocation::Split(url, mHost, mFolder, port);
     mConnect = ::InternetConnectW((HINTERNET) internet, mHost, port, L"", L"", INTERNET_SERVICE_HTTP, 0, 0);
 }
 

@@ -1,10 +1,10 @@
 #include "Source/Network/HTTP/HTTPDownloader.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Network/HTTP/HTTPAddress.h"
 #include "Source/Network/HTTP/HTTPDownloaderFactory.h"
 #include "Source/Network/HTTP/HTTPRequestName.h"
 #include "Source/Network/HTTP/HTTPServer.h"
+#include "Source/Network/HTTP/HTTPServerLocation.h"
 #include "Source/Network/HTTP/HTTPTask.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 
@@ -55,7 +55,7 @@ void HTTPDownloader::AddServer(const _char* url)
 {
     if (mInternet == _null)
         return;
-    const String key = HTTPAddress::ServerKey(url);
+    const String key = HTTPServerLocation::ServerKey(url);
     for (_dword index = 0; index < mServers.Number(); index++)
         if (mServers[index]->GetHost().EqualsNoCase(key))
             return;

@@ -34,7 +34,7 @@ public:
     void SetCheckedCallback(FileTaskCallback function) override;
     void SetBackgroundDownloadedCallback(FileTaskCallback function) override;
     void SetBackgroundCheckedCallback(FileTaskCallback function) override;
-    // A new server for url unless one with its host exists (see HTTPAddress).
+    // A new server for url unless one with its host exists (see HTTPServerLocation).
     void AddServer(const _char* url) override;
     const _char* GetCurrentServer() override;
     _dword CheckFile(const _char* name, const MD5Code* checksum, _dword size, float** progress) override;

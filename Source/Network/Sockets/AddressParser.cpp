@@ -2,7 +2,6 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Network/Sockets/AddressText.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -158,17 +157,6 @@ _dword AddressParser::GetLocalIPv4(int n)
     if (::gethostname(name, sizeof(name)) != 0)
         return 0;
     return LookUpIPv4(name, n);
-}
-
-StringPtr AddressParser::Format(_char* buffer, _dword size, const Address& address)
-{
-    return StringFormatter::FormatBuffer(buffer, size, L"%s://%s", AddressText::SchemeOf(address), AddressText(address).Get());
-}
-
-void AddressParser::TraceLine(const _char* format, const Address& address)
-{
-    _char text[_TEXT_SIZE];
-    Trace::Print(format, (const _char*) Format(text, _TEXT_SIZE, address));
 }
 
 }

@@ -1,6 +1,7 @@
 // Tessik::AddressParser: builds Tessik::Address values from text, host names,
-// numbers and this host's own interfaces, and prints them. Stateless and
-// lock-free; name lookups need Winsock started (the network manager does).
+// numbers and this host's own interfaces (Tessik::AddressText prints them).
+// Stateless and lock-free; name lookups need Winsock started (the network
+// manager does).
 #pragma once
 
 #include "Common/TessikTypes.h"
@@ -15,7 +16,6 @@ class AddressParser
 public:
     enum
     {
-        _TEXT_SIZE = 32,        // characters of the longest printed Address
         _HOST_BYTES = 1024,     // narrow bytes of a host text or host name
     };
 
@@ -36,13 +36,6 @@ public:
     // The n-th IPv4 address of this host's name lookup in host order; 0 when
     // the lookup fails or has fewer entries.
     static _dword GetLocalIPv4(int n);
-
-    // "tcp://" or "udp://" and the AddressText of address into buffer of size
-    // characters.
-    static StringPtr Format(_char* buffer, _dword size, const Address& address);
-    // Writes a network trace line whose format has one "%s", which receives the
-    // Format text of address ("udp://127.0.0.1:5").
-    static void TraceLine(const _char* format, const Address& address);
 };
 
 }

@@ -1,5 +1,6 @@
 #include "Source/Network/Sockets/AddressText.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Text/StringFormatter.h"
 
 namespace Tessik
@@ -14,6 +15,23 @@ AddressText::AddressText(const Address& address)
 const _char* AddressText::SchemeOf(const Address& address)
 {
     return address.mType == Address::_TYPE_TCP ? L"tcp" : L"udp";
+}
+
+StringPtr AddressText::FormatWithScheme(_char* buffer, _dword size, const Address& address)
+{
+    return StringFormatter::FormatBuffer(buffer, size, L"%s://%s", SchemeOf(address), AddressText(address).Get());
+}
+
+String AddressText::WithScheme(const Address& address)
+{
+    _char text[_WITH_SCHEME_SIZE];
+    return String(FormatWithScheme(text, _WITH_SCHEME_SIZE, address));
+}
+
+void AddressText::TraceLine(const _char* format, const Address& address)
+{
+    _char text[_WITH_SCHEME_SIZE];
+    Trace::Print(format, (const _char*) FormatWithScheme(text, _WITH_SCHEME_SIZE, address));
 }
 
 }

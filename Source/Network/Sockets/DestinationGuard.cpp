@@ -1,7 +1,7 @@
 #include "Source/Network/Sockets/DestinationGuard.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
 {
@@ -44,7 +44,7 @@ _bool DestinationGuard::Admits(const Address& address)
         ScopedLock lock(refusals.mLock);
         refusals.mAddresses.Append(address);
     }
-    AddressParser::TraceLine(L"[NK] Destination Outside Loopback Refused %s\r\n", address);
+    AddressText::TraceLine(L"[NK] Destination Outside Loopback Refused %s\r\n", address);
     return _false;
 }
 

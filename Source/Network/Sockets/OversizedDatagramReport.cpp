@@ -1,7 +1,7 @@
 #include "Source/Network/Sockets/OversizedDatagramReport.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 #include <winsock2.h>
 
@@ -25,9 +25,9 @@ void OversizedDatagramReport::Count(const Address& sender, _dword now)
     mUnreported++;
     if (mReported && now - mLastReport < _INTERVAL_MS)
         return;
-    _char text[AddressParser::_TEXT_SIZE];
+    _char text[AddressText::_WITH_SCHEME_SIZE];
     Trace::PrintError(L"[NK] Oversized datagram dropped from %s (%u since the last report)\r\n",
-                      (const _char*) AddressParser::Format(text, AddressParser::_TEXT_SIZE, sender), mUnreported);
+                      (const _char*) AddressText::FormatWithScheme(text, AddressText::_WITH_SCHEME_SIZE, sender), mUnreported);
     mUnreported = 0;
     mLastReport = now;
     mReported = _true;

@@ -1,6 +1,6 @@
 #include "Source/Network/Sockets/SocketIO.h"
 
-#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/Sockets/DestinationGuard.h"
 #include "Source/Network/Sockets/SocketSystem.h"
 
@@ -210,7 +210,7 @@ _bool SocketIO::Hold(SocketRecord& socket, NetworkOperation* operation)
 {
     if (operation->mLength > _MAX_WAITING_BYTES - socket.mWaitingBytes)
     {
-        AddressParser::TraceLine(L"[NK] Send Queue Full %s\r\n", mSockets.GetLocalAddress(socket));
+        AddressText::TraceLine(L"[NK] Send Queue Full %s\r\n", mSockets.GetLocalAddress(socket));
         return _false;
     }
     socket.mWaitingSends.Enqueue(operation);

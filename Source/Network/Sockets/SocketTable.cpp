@@ -1,7 +1,7 @@
 #include "Source/Network/Sockets/SocketTable.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/Sockets/SocketSystem.h"
 
 namespace Tessik
@@ -51,12 +51,12 @@ SocketRecord* SocketTable::OpenSocket(const Address& address, int usage)
         return _null;
     if (!SocketSystem::Bind(socket->mHandle, address))
     {
-        AddressParser::TraceLine(L"[NK] Bind Socket Failed %s\r\n", address);
+        AddressText::TraceLine(L"[NK] Bind Socket Failed %s\r\n", address);
         socket->mLocalAddress = address; // what the release line names
         CloseRecord(socket);
         return _null;
     }
-    AddressParser::TraceLine(L"[NK] Create Socket %s\r\n", GetLocalAddress(*socket));
+    AddressText::TraceLine(L"[NK] Create Socket %s\r\n", GetLocalAddress(*socket));
     return socket;
 }
 
@@ -81,7 +81,7 @@ SocketRecord* SocketTable::FindSocket(const Address& address, _bool unconnected,
         SocketRecord* socket = *it;
         if (socket == _null || !MatchesSearch(*socket, address, unconnected, usage))
             continue;
-        AddressParser::TraceLine(L"[NK] Using Socket %s\r\n", GetLocalAddress(*socket));
+        AddressText::TraceLine(L"[NK] Using Socket %s\r\n", GetLocalAddress(*socket));
         return socket;
     }
     return _null;
@@ -118,7 +118,7 @@ void SocketTable::CloseAll()
 
 void SocketTable::CloseRecord(SocketRecord* socket)
 {
-    AddressParser::TraceLine(L"[NK] Release Socket %s\r\n", socket->mLocalAddress);
+    AddressText::TraceLine(L"[NK] Release Socket %s\r\n", socket->mLocalAddress);
     mSockets.Remove(socket->mIndex);
     while (socket->mWaitingSends.Number() > 0)
     {

@@ -4,7 +4,7 @@
 #include "qlserver/clienthelper/IS/IPC_Client.h"
 
 #include "Protocol/QLIPFrames.h"
-#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace QLClientHelper1
 {
@@ -28,9 +28,9 @@ _dword IPC_Client::ConnectIS(_dword value, _dword mode)
     m_ConnectMode = mode;
     m_ISList.RemoveAll();
     m_LoggedIn = 0;
-    _char text[Tessik::AddressParser::_TEXT_SIZE];
+    _char text[Tessik::AddressText::_WITH_SCHEME_SIZE];
     LogLine(L"[IP] SEND Connecting To IS %s",
-            (const _char*) Tessik::AddressParser::Format(text, Tessik::AddressParser::_TEXT_SIZE, m_ISAddress));
+            (const _char*) Tessik::AddressText::FormatWithScheme(text, Tessik::AddressText::_WITH_SCHEME_SIZE, m_ISAddress));
     if (m_pQLIP == _null)
         return 0;
     const Tessik::Address alternate = OtherTransportOf(m_ISAddress);

@@ -3,7 +3,7 @@
 #include "qlserver/clienthelper/IS/ISTester.h"
 
 #include "Protocol/QLIPFrames.h"
-#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 #include "Utils/NullLog.h"
 
 namespace QLClientHelper1
@@ -11,17 +11,6 @@ namespace QLClientHelper1
 
 namespace
 {
-
-enum
-{
-    _ADDRESS_TEXT_SIZE = 32,
-};
-
-const _char* AddressTextOf(const Tessik::Address& address, _char (&text)[_ADDRESS_TEXT_SIZE])
-{
-    Tessik::AddressParser::Format(text, _ADDRESS_TEXT_SIZE, address);
-    return text;
-}
 
 Tessik::Address WithType(const Tessik::Address& address, _word type)
 {
@@ -84,8 +73,7 @@ void ISTester::StartPing(_dword index)
     context.m_Index = index;
     context.m_pLog = m_pLog;
     const Tessik::Address& address = m_Addresses[index];
-    _char text[_ADDRESS_TEXT_SIZE];
-    QLFC::Utils::LogOrNull(m_pLog).Log(L"[ISTester] Ping: %s", AddressTextOf(address, text));
+    QLFC::Utils::LogOrNull(m_pLog).Log(L"[ISTester] Ping: %s", Tessik::AddressText::WithScheme(address).Text());
     const Tessik::Address tcp = WithType(address, Tessik::Address::_TYPE_TCP);
     const Tessik::Address udp = WithType(address, Tessik::Address::_TYPE_UDP);
     const _bool started = m_pProcessor->ConnectWithCallback(tcp, OnPingDone, (_dword) &context,
@@ -109,9 +97,8 @@ void ISTester::Record(_dword index, _dword value)
         roundTrip = m_pProcessor->GetLatencyOf(m_Server);
     m_RoundTrips[index] = roundTrip;
     m_Answered++;
-    _char text[_ADDRESS_TEXT_SIZE];
-    QLFC::Utils::LogOrNull(m_pLog).Log(L"[ISTester] On Ping Done: %s %d", AddressTextOf(m_Addresses[index], text),
-                                       (int) value);
+    QLFC::Utils::LogOrNull(m_pLog).Log(L"[ISTester] On Ping Done: %s %d",
+                                       Tessik::AddressText::WithScheme(m_Addresses[index]).Text(), (int) value);
     ReportIfDue(roundTrip);
 }
 

@@ -34,7 +34,6 @@ public:
         QLIP_OUTGOING_GROUP = 0,
         QLIP_STATISTIC_INTERVAL = 1000,
         QLIP_STATISTIC_COUNT = 60,
-        QLIP_ADDRESS_TEXT_SIZE = 32,
     };
 
     explicit QLIPProcessor(_dword remoteSessionID);
@@ -139,7 +138,6 @@ private:
     IProcessor* ProcessorOf(_byte type, _bool fallback) const;
     _bool RegisterSingle(IProcessor*& slot, IProcessor* processor);
     _bool UnregisterSingle(IProcessor*& slot, IProcessor* processor);
-    const _char* FormatAddress(const Tessik::Address& address, _char (&text)[QLIP_ADDRESS_TEXT_SIZE]) const;
     _dword ListenIndex(const Tessik::Address& address) const;
     _bool HostListenAddress(const Tessik::Address& address);
 

@@ -3,6 +3,7 @@
 #include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
 
 #include "Source/Common/Threads/Lock.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace QLFC
 {
@@ -41,8 +42,7 @@ _bool QLIPProcessor::CreateConnectReq(const Tessik::Address& address, QLIPConnec
 {
     if (!IsInitialized())
         return _false;
-    _char text[QLIP_ADDRESS_TEXT_SIZE];
-    Log().LogInfo(L"CreateConnectReq, Connect to IP:%s", FormatAddress(address, text));
+    Log().LogInfo(L"CreateConnectReq, Connect to IP:%s", Tessik::AddressText::WithScheme(address).Text());
     const PendingConnect record = { address, callback, user, connectType, processorType, reserved, 0, 0 };
     ConnectionRecord live;
     if (m_pMap->FindByAddress(address, live))
@@ -86,15 +86,14 @@ _bool QLIPProcessor::StartConnect(const Tessik::Address& address, const PendingC
 
 void QLIPProcessor::OnNetlevelConnectOk(_dword connection)
 {
-    _char text[QLIP_ADDRESS_TEXT_SIZE];
     Tessik::Address remote;
     m_pSession->GetRemoteAddress(connection, remote);
     if (m_pSession->GetConnectionGroup(connection) == QLIP_LISTEN_GROUP)
     {
-        Log().LogInfo(L"OnNetlevelConnectOk, Receive Connect: %s ", FormatAddress(remote, text));
+        Log().LogInfo(L"OnNetlevelConnectOk, Receive Connect: %s ", Tessik::AddressText::WithScheme(remote).Text());
         return;
     }
-    Log().LogInfo(L"OnNetlevelConnectOk, Connected to %s", FormatAddress(remote, text));
+    Log().LogInfo(L"OnNetlevelConnectOk, Connected to %s", Tessik::AddressText::WithScheme(remote).Text());
     const _dword cookie = m_pSession->GetConnectionUserData(connection);
     PendingConnect record;
     if (!m_Pending.Find(cookie, m_SessionID, connection, record))

@@ -2,6 +2,8 @@
 // record, its proxy entries and a connect request still waiting on it.
 #include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
 
+#include "Source/Network/Sockets/AddressText.h"
+
 namespace QLFC
 {
 namespace QLIP
@@ -69,11 +71,10 @@ void QLIPProcessor::ImpDeleteConnection(_dword session, _dword connection)
     ConnectionRecord record;
     if (m_pMap->Remove(session, connection, record))
     {
-        _char address[QLIP_ADDRESS_TEXT_SIZE];
         _char text[QLUID_TEXT_SIZE];
         Log().LogWarning(L"ImpDeleteConnection, QLIP Disconnects. Remote IP:%s Reason %s, QLUID:%s, Handle:%d",
-                         FormatAddress(record.m_RemoteAddress, address), m_pSession->GetCloseReasonText(connection),
-                         FormatQLUID(record.m_QLUID, text), record.m_Handle);
+                         Tessik::AddressText::WithScheme(record.m_RemoteAddress).Text(),
+                         m_pSession->GetCloseReasonText(connection), FormatQLUID(record.m_QLUID, text), record.m_Handle);
         if (record.m_QLUIDSet != 0)
             DropProxyEverywhere(record.m_QLUID, L"ImpDeleteConnection, Remove server QLUID:%s");
         if (m_pDisconnProcessor != _null && record.m_QLUIDSet != 0)

@@ -1,19 +1,12 @@
 // Listening for incoming connects: the listen addresses and their hosting.
 #include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
 
-#include "Source/Network/Sockets/AddressParser.h"
+#include "Source/Network/Sockets/AddressText.h"
 
 namespace QLFC
 {
 namespace QLIP
 {
-
-const _char* QLIPProcessor::FormatAddress(const Tessik::Address& address,
-                                          _char (&text)[QLIP_ADDRESS_TEXT_SIZE]) const
-{
-    Tessik::AddressParser::Format(text, QLIP_ADDRESS_TEXT_SIZE, address);
-    return text;
-}
 
 _dword QLIPProcessor::ListenIndex(const Tessik::Address& address) const
 {
@@ -26,19 +19,18 @@ _dword QLIPProcessor::ListenIndex(const Tessik::Address& address) const
 // Hosts address in the listen group unless the session hosts it already.
 _bool QLIPProcessor::HostListenAddress(const Tessik::Address& address)
 {
-    _char text[QLIP_ADDRESS_TEXT_SIZE];
     _dword group = 0;
     if (m_pSession->IsHosting(address, group))
     {
-        Log().LogInfo(L"Listen, Port has Opened:%s", FormatAddress(address, text));
+        Log().LogInfo(L"Listen, Port has Opened:%s", Tessik::AddressText::WithScheme(address).Text());
         return _true;
     }
     if (!m_pSession->Host(address, QLIP_LISTEN_GROUP))
     {
-        Log().LogError(L"Listen, Opened Port False :%s", FormatAddress(address, text));
+        Log().LogError(L"Listen, Opened Port False :%s", Tessik::AddressText::WithScheme(address).Text());
         return _false;
     }
-    Log().LogInfo(L"Listen, Listen Port:%s", FormatAddress(address, text));
+    Log().LogInfo(L"Listen, Listen Port:%s", Tessik::AddressText::WithScheme(address).Text());
     return _true;
 }
 
@@ -48,9 +40,8 @@ _bool QLIPProcessor::Listen(const Tessik::Address& address)
         return _false;
     if (ListenIndex(address) != Tessik::Array<Tessik::Address>::_INDEX_NONE)
     {
-        _char text[QLIP_ADDRESS_TEXT_SIZE];
         m_QLIPStatus = QLIP_LISTENING;
-        Log().LogInfo(L"Listen, The port(%s) has been opened in this QLIPProcess.", FormatAddress(address, text));
+        Log().LogInfo(L"Listen, The port(%s) has been opened in this QLIPProcess.", Tessik::AddressText::WithScheme(address).Text());
         return _true;
     }
     if (!HostListenAddress(address))
@@ -65,10 +56,9 @@ _bool QLIPProcessor::CloseListen(const Tessik::Address& address)
     const _dword index = IsInitialized() ? ListenIndex(address) : Tessik::Array<Tessik::Address>::_INDEX_NONE;
     if (index == Tessik::Array<Tessik::Address>::_INDEX_NONE)
         return _false;
-    _char text[QLIP_ADDRESS_TEXT_SIZE];
     m_pSession->StopHostAddress(address);
     m_ListenAddresses.Remove(index);
-    Log().LogInfo(L"[QLIP][CloseListen] Close Listen Port:%s", FormatAddress(address, text));
+    Log().LogInfo(L"[QLIP][CloseListen] Close Listen Port:%s", Tessik::AddressText::WithScheme(address).Text());
     if (m_ListenAddresses.Number() == 0)
         m_QLIPStatus = QLIP_INITED;
     return _true;

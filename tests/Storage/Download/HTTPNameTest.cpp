@@ -1,15 +1,15 @@
 // How server addresses and resource names become connections and request
 // paths of the HTTP downloader.
-#include "Source/Network/HTTP/HTTPAddress.h"
 #include "Source/Network/HTTP/HTTPRequestName.h"
+#include "Source/Network/HTTP/HTTPServerLocation.h"
 
 #include <gtest/gtest.h>
 
-using Tessik::HTTPAddress;
 using Tessik::HTTPRequestName;
+using Tessik::HTTPServerLocation;
 using Tessik::String;
 
-TEST(HTTPAddressTest, HostFolderPortAndServerKey)
+TEST(HTTPServerLocationTest, HostFolderPortAndServerKey)
 {
     struct Case
     {
@@ -31,11 +31,11 @@ TEST(HTTPAddressTest, HostFolderPortAndServerKey)
     {
         String host, folder;
         _word port = 80;
-        HTTPAddress::Split(c.mUrl, host, folder, port);
+        HTTPServerLocation::Split(c.mUrl, host, folder, port);
         EXPECT_STREQ(c.mHost, host.Text()) << c.mUrl;
         EXPECT_STREQ(c.mFolder, folder.Text()) << c.mUrl;
         EXPECT_EQ(c.mPort, port) << c.mUrl;
-        EXPECT_STREQ(c.mKey, HTTPAddress::ServerKey(c.mUrl).Text()) << c.mUrl;
+        EXPECT_STREQ(c.mKey, HTTPServerLocation::ServerKey(c.mUrl).Text()) << c.mUrl;
     }
 }
 

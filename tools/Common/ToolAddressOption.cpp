@@ -1,4 +1,4 @@
-#include "tools/Common/ToolAddress.h"
+#include "tools/Common/ToolAddressOption.h"
 
 #include "tools/Common/ToolOutput.h"
 

@@ -1,9 +1,9 @@
-#include "Source/Network/HTTP/HTTPAddress.h"
+#include "Source/Network/HTTP/HTTPServerLocation.h"
 
 namespace Tessik
 {
 
-_dword HTTPAddress::LastSeparator(StringPtr text)
+_dword HTTPServerLocation::LastSeparator(StringPtr text)
 {
     _dword index = text.LastIndexOf(L'\\');
     if (index == (_dword) -1)
@@ -13,13 +13,13 @@ _dword HTTPAddress::LastSeparator(StringPtr text)
     return index;
 }
 
-String HTTPAddress::ServerKey(StringPtr url)
+String HTTPServerLocation::ServerKey(StringPtr url)
 {
     const _dword separator = LastSeparator(url);
     return separator == (_dword) -1 ? String() : String(url, separator);
 }
 
-void HTTPAddress::Split(StringPtr url, String& host, String& folder, _word& port)
+void HTTPServerLocation::Split(StringPtr url, String& host, String& folder, _word& port)
 {
     String rest(url);
     const _dword colon = rest.LastIndexOf(L':');

@@ -1,4 +1,5 @@
-// ToolCommon::ReadAddress: an address of a tool's command line.
+// ToolCommon::ReadAddress: the address that an option of a tool's command line
+// names ("--host", "--tracker", "--listen").
 #pragma once
 
 #include "Common/TessikTypes.h"

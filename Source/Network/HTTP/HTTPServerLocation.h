@@ -1,5 +1,6 @@
-// Tessik::HTTPAddress: how a file server's address text ("host", "host:port"
-// or "host/folder") is read. Thread-safe.
+// Tessik::HTTPServerLocation: how the location text of an HTTP file server
+// ("host", "host:port" or "host/folder") is read into its host, folder and
+// port. Thread-safe.
 #pragma once
 
 #include "Common/TessikTypes.h"
@@ -8,7 +9,7 @@
 namespace Tessik
 {
 
-class HTTPAddress
+class HTTPServerLocation
 {
 public:
     // The text before the last "\" of url (none: before its last "/"; none:
