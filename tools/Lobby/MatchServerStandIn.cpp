@@ -61,15 +61,12 @@ Bytes StartGameNotice(const MatchServerStandIn::Game& game, const Tessik::Addres
 
 QLFC::QLUID MatchServerStandIn::ServerQLUID()
 {
-    QLFC::QLUID qluid = {};
-    qluid.m_Field1 = 1;
-    qluid.m_Field2 = _SERVER_ID;
-    return qluid;
+    return StandInServerQLUID(_SERVER_ID);
 }
 
 QLClientHelper1::ServerRecord MatchServerStandIn::ServerRecordOf()
 {
-    return QLClientHelper1::ServerRecord{ ServerQLUID(), _SERVER_TYPE, 1, QLClientHelper1::IPC_SERVER_USABLE };
+    return UsableServerRecord(ServerQLUID(), _SERVER_TYPE);
 }
 
 bool MatchServerStandIn::Serves(const QLFC::QLUID& target)

@@ -1,6 +1,5 @@
-// The little-endian fields of the stand-in's service messages: written one
-// after the other, read at their offsets, and the 8-byte service header
-// {op, version, 0, context} in front of each.
+// The little-endian fields of the stand-in's messages: written one after the
+// other, and read at their offsets.
 #pragma once
 
 #include "tools/Lobby/IndexMessages.h"
@@ -24,16 +23,6 @@ Value Read(const Bytes& bytes, size_t offset)
     if (offset <= bytes.size() && sizeof(value) <= bytes.size() - offset)
         std::memcpy(&value, bytes.data() + offset, sizeof(value));
     return value;
-}
-
-inline Bytes ServiceHeader(_byte op, _dword context, _byte version = 1)
-{
-    Bytes bytes;
-    Append<_byte>(bytes, op);
-    Append<_byte>(bytes, version);
-    Append<_word>(bytes, 0);
-    Append<_dword>(bytes, context);
-    return bytes;
 }
 
 }
