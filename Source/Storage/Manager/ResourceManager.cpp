@@ -42,7 +42,7 @@ CriticalSection* GetOwnStorageLock()
 ResourceManager::ResourceManager()
     : mLock(_true), mDefaultArchive(_null), mAsyncIO(new AsyncIOManager()), mSearchRootArchives(_true),
       mLoadFromDisk(_false), mLoadLibraryFromDisk(_true), mLibraryTempCopy(_true), mTempDirWithProcessId(_false),
-      mMountMode(0), mMonitorPanel(mCounter)
+      mProductMount(), mMonitorPanel(mCounter)
 {
 }
 

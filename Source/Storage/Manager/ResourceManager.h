@@ -22,6 +22,7 @@
 #include "Source/Storage/Manager/LibraryList.h"
 #include "Source/Storage/Manifests/Manifest.h"
 #include "Source/Storage/Manager/PathMap.h"
+#include "Source/Storage/Manager/ProductMountPath.h"
 #include "Source/Storage/Manager/ResourceIOCounter.h"
 #include "Source/Storage/Manager/ResourceMonitorPanel.h"
 #include "Source/Storage/Manager/SearchPath.h"
@@ -272,7 +273,6 @@ private:
     AliasTable mAliases;
     LibraryList mLibraries;
     String mFoundName;
-    String mMountPath;
     FileArchive* mDefaultArchive;
     ResourceIOCounter mCounter;
     AsyncIOManager* mAsyncIO;
@@ -281,7 +281,7 @@ private:
     _bool mLoadLibraryFromDisk;
     _bool mLibraryTempCopy;
     _bool mTempDirWithProcessId;
-    _dword mMountMode;
+    ProductMountPath mProductMount;
     ResourceMonitorPanel mMonitorPanel;
 };
 
