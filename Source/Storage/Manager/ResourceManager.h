@@ -278,9 +278,6 @@ private:
     AsyncIOManager* mAsyncIO;
     _bool mSearchRootArchives;
     _bool mLoadFromDisk;
-    _bool mLoadLibraryFromDisk;
-    _bool mLibraryTempCopy;
-    _bool mTempDirWithProcessId;
     ProductMountPath mProductMount;
     ResourceMonitorPanel mMonitorPanel;
 };
