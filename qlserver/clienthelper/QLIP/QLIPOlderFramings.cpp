@@ -172,7 +172,7 @@ void QLIPProcessor::DeliverOlderWrapper(_dword session, _dword connection, const
         Log().LogTagged(QLIP_TAG_DROPPED, L"[QLIP][%s] source ID is not exsit \r\n", name);
         return;
     }
-    IProcessor* processor = ProcessorOf(type, _false);
+    IProcessor* processor = m_Registered.ProtocolOf(type, _false);
     if (processor == _null)
     {
         Log().LogTagged(QLIP_TAG_DROPPED, L"[QLIP][%s] no processor handle(type:%d)\r\n", name, (int) type);

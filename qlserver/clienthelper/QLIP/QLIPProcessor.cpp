@@ -19,11 +19,11 @@ IQLIP* CreateQLIPProcessor(_dword remoteSessionID)
 }
 
 QLIPProcessor::QLIPProcessor(_dword remoteSessionID)
-    : m_pMap(_null), m_pLog(&m_NullLog), m_NullLog(), m_Processors(), m_UseProxy(0), m_pConnProcessor(_null),
-      m_pDisconnProcessor(_null), m_pNetworkManager(_null), m_OwnsNetworkManager(_false), m_pSession(_null),
-      m_InstanceValue(0), m_CreatedCount(0), m_DeletedCount(0), m_LocalQLUID(), m_QLIPStatus(QLIP_UNINITED),
-      m_SessionKind(0), m_SessionID(0), m_RemoteSessionID(remoteSessionID), m_Pending(), m_Timers(),
-      m_MaxConnections(QLIP_DEFAULT_MAX_CONNECTIONS), m_ListenAddresses(), m_Proxies()
+    : m_pMap(_null), m_pLog(&m_NullLog), m_NullLog(), m_Registered(), m_UseProxy(0), m_pNetworkManager(_null),
+      m_OwnsNetworkManager(_false), m_pSession(_null), m_InstanceValue(0), m_CreatedCount(0), m_DeletedCount(0),
+      m_LocalQLUID(), m_QLIPStatus(QLIP_UNINITED), m_SessionKind(0), m_SessionID(0),
+      m_RemoteSessionID(remoteSessionID), m_Pending(), m_Timers(), m_MaxConnections(QLIP_DEFAULT_MAX_CONNECTIONS),
+      m_ListenAddresses(), m_Proxies()
 {
 }
 
@@ -128,75 +128,34 @@ void QLIPProcessor::Uninitialize()
     m_pLog = &m_NullLog;
 }
 
-IProcessor* QLIPProcessor::ProcessorOf(_byte type, _bool fallback) const
-{
-    IProcessor* processor = m_Processors[type];
-    return processor == _null && fallback ? m_Processors[0] : processor;
-}
-
 _bool QLIPProcessor::RegProtoProcessor(IProcessor* processor)
 {
-    if (processor == _null)
-        return _false;
-    const _byte type = processor->GetProcessorType();
-    if (m_Processors[type] != _null)
-        Log().LogWarning(L"RegProtoProcessor, processor exist, use the new processor instead of the old processor, "
-                         L"Type = %d",
-                         (int) type);
-    m_Processors[type] = processor;
-    return _true;
+    return m_Registered.RegisterProtocol(processor, Log());
 }
 
 _bool QLIPProcessor::UnRegProtoProcessor(IProcessor* processor)
 {
-    if (processor == _null)
-        return _false;
-    const _byte type = processor->GetProcessorType();
-    if (m_Processors[type] != processor)
-    {
-        Log().LogError(L"UnRegProtoProcessor, Register Processor not exist, type = %d", (int) type);
-        return _false;
-    }
-    m_Processors[type] = _null;
-    return _true;
-}
-
-_bool QLIPProcessor::RegisterSingle(IProcessor*& slot, IProcessor* processor)
-{
-    if (processor == _null || slot != _null)
-        return _false;
-    slot = processor;
-    return _true;
-}
-
-_bool QLIPProcessor::UnregisterSingle(IProcessor*& slot, IProcessor* processor)
-{
-    if (processor == _null || slot != processor)
-        return _false;
-    slot = _null;
-    return _true;
+    return m_Registered.UnregisterProtocol(processor, Log());
 }
 
 _bool QLIPProcessor::RegConnProcessor(IProcessor* processor)
 {
-    if (m_pConnProcessor != _null)
-        Log().LogNotice(L"RegConnProcessor, connect processor has exist ");
-    return RegisterSingle(m_pConnProcessor, processor);
+    return m_Registered.RegisterConnect(processor, Log());
 }
 
 _bool QLIPProcessor::RegDisconnProcessor(IProcessor* processor)
 {
-    return RegisterSingle(m_pDisconnProcessor, processor);
+    return m_Registered.RegisterDisconnect(processor);
 }
 
 _bool QLIPProcessor::UnRegConnProcessor(IProcessor* processor)
 {
-    return UnregisterSingle(m_pConnProcessor, processor);
+    return m_Registered.UnregisterConnect(processor);
 }
 
 _bool QLIPProcessor::UnRegDisconnProcessor(IProcessor* processor)
 {
-    return UnregisterSingle(m_pDisconnProcessor, processor);
+    return m_Registered.UnregisterDisconnect(processor);
 }
 
 _dword QLIPProcessor::AddTimer(QLIPTimerCallback callback, _dword user, _dword interval)

@@ -17,6 +17,7 @@
 #include "qlserver/clienthelper/QLIP/IQLIP_MapManager.h"
 #include "qlserver/clienthelper/QLIP/QLIPPendingConnects.h"
 #include "qlserver/clienthelper/QLIP/QLIPProxyTable.h"
+#include "qlserver/clienthelper/QLIP/QLIPRegisteredProcessors.h"
 #include "qlserver/clienthelper/QLIP/QLIPTimers.h"
 
 namespace QLFC
@@ -134,10 +135,6 @@ private:
     void ChooseSession(_dword initType, _dword sessionID);
     _bool CreateSession(_dword maxConnections);
     void ReleaseNetworkManager();
-    // The processor for type, or the type-0 fallback when fallback is set.
-    IProcessor* ProcessorOf(_byte type, _bool fallback) const;
-    _bool RegisterSingle(IProcessor*& slot, IProcessor* processor);
-    _bool UnregisterSingle(IProcessor*& slot, IProcessor* processor);
     _dword ListenIndex(const Tessik::Address& address) const;
     _bool HostListenAddress(const Tessik::Address& address);
 
@@ -201,10 +198,8 @@ private:
     IQLIP_MapManager* m_pMap;
     IQLLog* m_pLog;
     NullQLLog m_NullLog;
-    IProcessor* m_Processors[256];
+    QLIPRegisteredProcessors m_Registered;
     _dword m_UseProxy;
-    IProcessor* m_pConnProcessor;
-    IProcessor* m_pDisconnProcessor;
     Tessik::INetworkManager* m_pNetworkManager;
     _bool m_OwnsNetworkManager;
     Tessik::INetworkSession* m_pSession;

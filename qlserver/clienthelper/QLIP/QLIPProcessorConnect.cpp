@@ -146,7 +146,8 @@ void QLIPProcessor::ReportConnectResult(const PendingConnect& record, _byte orig
 {
     const ConnectResult report = { origin, record.m_ConnectType, handle, result, record.m_User };
     const QLUID copy = qluid;
-    IProcessor* processor = record.m_Callback == _null ? ProcessorOf(record.m_ProcessorType, _false) : _null;
+    IProcessor* processor =
+        record.m_Callback == _null ? m_Registered.ProtocolOf(record.m_ProcessorType, _false) : _null;
     if (processor != _null)
         processor->OnConnectResult(&copy, &report);
     else if (record.m_Callback != _null)

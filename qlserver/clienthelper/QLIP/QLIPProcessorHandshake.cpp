@@ -46,8 +46,8 @@ _bool QLIPProcessor::ReplaceQLUIDConnection(const QLUID& qluid, _bool close)
 void QLIPProcessor::TellConnProcessor(const QLUID& qluid, const ConnectResult& result)
 {
     const QLUID copy = qluid;
-    if (m_pConnProcessor != _null)
-        m_pConnProcessor->OnConnectResult(&copy, &result);
+    if (m_Registered.Connect() != _null)
+        m_Registered.Connect()->OnConnectResult(&copy, &result);
 }
 
 _dword QLIPProcessor::AcceptConnectReq(_dword session, _dword connection, const QLIPConnectReq& request,
