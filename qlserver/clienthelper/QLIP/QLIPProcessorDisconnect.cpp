@@ -74,7 +74,7 @@ void QLIPProcessor::ImpDeleteConnection(_dword session, _dword connection)
         _char text[QLUID_TEXT_SIZE];
         Log().LogWarning(L"ImpDeleteConnection, QLIP Disconnects. Remote IP:%s Reason %s, QLUID:%s, Handle:%d",
                          Tessik::AddressText::WithScheme(record.m_RemoteAddress).Text(),
-                         m_pSession->GetCloseReasonText(connection), FormatQLUID(record.m_QLUID, text),
+                         m_Network.Session()->GetCloseReasonText(connection), FormatQLUID(record.m_QLUID, text),
                          record.m_Handle);
         if (record.m_QLUIDSet != 0)
             DropProxyEverywhere(record.m_QLUID, L"ImpDeleteConnection, Remove server QLUID:%s");

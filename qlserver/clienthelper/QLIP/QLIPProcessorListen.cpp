@@ -20,12 +20,12 @@ _dword QLIPProcessor::ListenIndex(const Tessik::Address& address) const
 _bool QLIPProcessor::HostListenAddress(const Tessik::Address& address)
 {
     _dword group = 0;
-    if (m_pSession->IsHosting(address, group))
+    if (m_Network.Session()->IsHosting(address, group))
     {
         Log().LogInfo(L"Listen, Port has Opened:%s", Tessik::AddressText::WithScheme(address).Text());
         return _true;
     }
-    if (!m_pSession->Host(address, QLIP_LISTEN_GROUP))
+    if (!m_Network.Session()->Host(address, QLIP_LISTEN_GROUP))
     {
         Log().LogError(L"Listen, Opened Port False :%s", Tessik::AddressText::WithScheme(address).Text());
         return _false;
@@ -41,7 +41,8 @@ _bool QLIPProcessor::Listen(const Tessik::Address& address)
     if (ListenIndex(address) != Tessik::Array<Tessik::Address>::_INDEX_NONE)
     {
         m_QLIPStatus = QLIP_LISTENING;
-        Log().LogInfo(L"Listen, The port(%s) has been opened in this QLIPProcess.", Tessik::AddressText::WithScheme(address).Text());
+        Log().LogInfo(L"Listen, The port(%s) has been opened in this QLIPProcess.",
+                      Tessik::AddressText::WithScheme(address).Text());
         return _true;
     }
     if (!HostListenAddress(address))
@@ -56,7 +57,7 @@ _bool QLIPProcessor::CloseListen(const Tessik::Address& address)
     const _dword index = IsInitialized() ? ListenIndex(address) : Tessik::Array<Tessik::Address>::_INDEX_NONE;
     if (index == Tessik::Array<Tessik::Address>::_INDEX_NONE)
         return _false;
-    m_pSession->StopHostAddress(address);
+    m_Network.Session()->StopHostAddress(address);
     m_ListenAddresses.Remove(index);
     Log().LogInfo(L"[QLIP][CloseListen] Close Listen Port:%s", Tessik::AddressText::WithScheme(address).Text());
     if (m_ListenAddresses.Number() == 0)

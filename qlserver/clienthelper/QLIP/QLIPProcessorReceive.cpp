@@ -62,7 +62,7 @@ _bool QLIPProcessor::MayDeliverProxied(_dword connection, const ConnectionRecord
 {
     if (record.m_QLUIDSet == 0)
         return _false;
-    return IsListening() || m_pSession->GetConnectionGroup(connection) != QLIP_LISTEN_GROUP;
+    return IsListening() || m_Network.Session()->GetConnectionGroup(connection) != QLIP_LISTEN_GROUP;
 }
 
 void QLIPProcessor::ProcessQLIPProxyWrapperReq(_dword session, _dword connection, const _byte* frame,
