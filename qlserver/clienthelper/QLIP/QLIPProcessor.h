@@ -6,13 +6,13 @@
 // processors get copies of QLUIDs and records, never pointers into the map.
 #pragma once
 
-#include "Common/Array.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
 #include "Utils/NullQLLog.h"
 
 #include "qlserver/clienthelper/QLIP/IQLIP.h"
 #include "qlserver/clienthelper/QLIP/IQLIP_MapManager.h"
+#include "qlserver/clienthelper/QLIP/QLIPListenAddresses.h"
 #include "qlserver/clienthelper/QLIP/QLIPNetworkSession.h"
 #include "qlserver/clienthelper/QLIP/QLIPPendingConnects.h"
 #include "qlserver/clienthelper/QLIP/QLIPProxyTable.h"
@@ -127,7 +127,6 @@ private:
     // The record of the connection a frame came from; else the error format
     // (with session and connection) and 0.
     _bool SourceRecord(_dword session, _dword connection, const _char* format, ConnectionRecord& record);
-    _dword ListenIndex(const Tessik::Address& address) const;
     _bool HostListenAddress(const Tessik::Address& address);
 
     // Connecting.
@@ -202,7 +201,7 @@ private:
     QLIPPendingConnects m_Pending;
     QLIPTimers m_Timers;
     _dword m_MaxConnections;
-    Tessik::Array<Tessik::Address> m_ListenAddresses;
+    QLIPListenAddresses m_ListenAddresses;
     QLIPProxyTable m_Proxies;
 };
 
