@@ -261,12 +261,202 @@ def background_art():
     return [(150 + theme, BACKGROUND_WIDTH, BACKGROUND_HEIGHT, background(theme)) for theme in range(len(THEMES))]
 
 
+# The skinned controls. Each state triple is normal, hover, pressed; a
+# disabled control shows its pressed picture, so the third is the quiet one.
+# Faces are dark glass with a gold rim: the hover picture lights the rim and
+# the face, the pressed one sinks the face and dims the rim.
+STATE_LIGHT = (0.0, 0.22, -0.18)
+FACE_TOP = (58, 72, 100)
+FACE_FOOT = (18, 22, 34)
+RIM_LIGHT = (255, 226, 150)
+INK = (240, 232, 210)
+
+
+def lit(colour, amount):
+    """colour brightened (amount > 0) or darkened (amount < 0)."""
+    return mix(colour, (255, 255, 255) if amount > 0 else (0, 0, 0), abs(amount))
+
+
+def rim_colour(state):
+    return (GOLD, mix(GOLD, RIM_LIGHT, 0.6), lit(GOLD, -0.25))[state]
+
+
+HOVER_LIGHT = (110, 150, 215)
+
+
+def face_colour(state, t):
+    """The face at height fraction t (0 top, 1 foot); the hover face glows
+    blue, the pressed face is lit from below."""
+    if state == 2:
+        t = 1.0 - t * 0.6
+    colour = mix(FACE_TOP, FACE_FOOT, t)
+    if state == 1:
+        return mix(colour, HOVER_LIGHT, 0.3)
+    return lit(colour, STATE_LIGHT[state])
+
+
+def coverage(d, radius):
+    """How much of a pixel at distance d from a centre lies inside radius (a soft edge)."""
+    return max(0.0, min(1.0, radius - d + 0.5))
+
+
+def round_rect_distance(x, y, width, height, radius):
+    """Distance outside the rounded rectangle's corner circles (0 inside the straight part)."""
+    dx = max(radius - x - 0.5, 0, x + 0.5 - (width - radius))
+    dy = max(radius - y - 0.5, 0, y + 0.5 - (height - radius))
+    return (dx * dx + dy * dy) ** 0.5
+
+
+def framed_face(width, height, state, radius, glyph=None):
+    """A rounded face with a gold rim; glyph(x, y) gives the ink's coverage."""
+    def pixel(x, y):
+        d = round_rect_distance(x, y, width, height, radius)
+        outer = coverage(d, radius) if d > 0 else 1.0
+        if outer <= 0.0:
+            return (0, 0, 0, 0)
+        edge = min(x, y, width - 1 - x, height - 1 - y)
+        if edge == 0 or d > radius - 1.0:
+            colour = rim_colour(state)
+        else:
+            colour = face_colour(state, y / max(1, height - 1))
+            if edge == 1 and y <= height // 2:
+                colour = mix(colour, (255, 255, 255), 0.18 if state != 2 else 0.0)
+        if glyph is not None:
+            ink = glyph(x, y)
+            if ink > 0.0:
+                colour = mix(colour, lit(INK, STATE_LIGHT[state] * 0.5), ink)
+        return colour + (255 * outer,)
+    return pixel
+
+
+def round_button(size, state):
+    """LOGIN: a round gem with a double gold ring and a soft shine."""
+    c = (size - 1) / 2.0
+    outer_radius = size / 2.0 - 0.5
+
+    def pixel(x, y):
+        d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
+        cover = coverage(d, outer_radius)
+        if cover <= 0.0:
+            return (0, 0, 0, 0)
+        ring = outer_radius - 3.0
+        if d > ring:
+            colour = mix(rim_colour(state), lit(GOLD, -0.5), (d - ring) / 3.0 * 0.6)
+        else:
+            colour = face_colour(state, y / size)
+            glow = max(0.0, 1.0 - d / ring)
+            colour = mix(colour, lit((70, 110, 170), STATE_LIGHT[state]), glow * 0.5)
+            if state != 2:
+                shine = max(0.0, 1.0 - (((x - c) / 16.0) ** 2 + ((y - c + 11) / 8.0) ** 2))
+                colour = mix(colour, (255, 255, 255), shine * 0.28)
+            # A dark groove inside the ring, soft on both sides.
+            colour = mix(colour, lit(FACE_FOOT, -0.4), max(0.0, 1.0 - abs(d - (ring - 1.0)) / 1.2))
+        return colour + (255 * cover,)
+    return pixel
+
+
+def graph_glyph(x, y):
+    """Three rising bars (the peer-to-peer monitor)."""
+    for left, top in ((3, 7), (6, 5), (9, 3)):
+        if left <= x <= left + 1 and top <= y <= 9:
+            return 1.0
+    return 0.0
+
+
+def check_box(state, checked):
+    """A small framed box; the checked one holds a gold tick."""
+    width, height = 19, 17
+    box = framed_face(15, 15, state, 3)
+
+    def tick(x, y):
+        # Two strokes: down from (3, 7) to (6, 10), then up to (11, 3).
+        def stroke(ax, ay, bx, by):
+            vx, vy = bx - ax, by - ay
+            t = max(0.0, min(1.0, ((x - ax) * vx + (y - ay) * vy) / float(vx * vx + vy * vy)))
+            return ((x - ax - t * vx) ** 2 + (y - ay - t * vy) ** 2) ** 0.5
+        d = min(stroke(3, 7, 6, 10), stroke(6, 10, 11, 3))
+        return coverage(d, 1.3)
+
+    def pixel(x, y):
+        bx, by = x - 2, y - 1
+        if not (0 <= bx < 15 and 0 <= by < 15):
+            return (0, 0, 0, 0)
+        r, g, b, a = box(bx, by)
+        if checked:
+            ink = tick(bx, by)
+            if ink > 0.0 and 1 <= bx <= 13 and 1 <= by <= 13:
+                r, g, b = mix((r, g, b), lit(mix(GOLD, RIM_LIGHT, 0.5), STATE_LIGHT[state] * 0.6), ink)
+        return (r, g, b, a)
+    return pixel
+
+
+def combo_face(width, height, state):
+    """A list's closed face: a framed field with a separated arrow at its right."""
+    arrow_left = width - 18
+
+    def arrow(x, y):
+        if x == arrow_left:
+            return 0.6
+        cx, top = arrow_left + 8.5, 8
+        row = y - top
+        if 0 <= row <= 4 and abs(x - cx) <= 4.5 - row:
+            return 1.0
+        return 0.0
+    return framed_face(width, height, state, 4, arrow)
+
+
+LIST_ITEM_WIDTH = 198
+LIST_ITEM_HEIGHT = 20
+
+
+def list_item(position):
+    """An item of the open list: opaque dark glass framed in gold, the frame
+    closed at the top of the first item and at the foot of the last."""
+    def pixel(x, y):
+        colour = mix((26, 32, 46), (14, 17, 26), y / float(LIST_ITEM_HEIGHT))
+        side = x == 0 or x == LIST_ITEM_WIDTH - 1
+        top = y == 0 and position == 'first'
+        foot = y == LIST_ITEM_HEIGHT - 1 and position == 'last'
+        if side or top or foot:
+            colour = GOLD
+        elif y == LIST_ITEM_HEIGHT - 1:
+            colour = mix(colour, GOLD, 0.25)
+        return colour + (255,)
+    return pixel
+
+
+def highlight(width, height):
+    """The selected item's light: a gold wash, strongest along its middle."""
+    def pixel(x, y):
+        across = 1.0 - abs(y - (height - 1) / 2.0) / (height / 2.0)
+        along = min(1.0, x / 12.0, (width - 1 - x) / 12.0)
+        alpha = 70 + 90 * across * along
+        return mix(GOLD, RIM_LIGHT, across * 0.5) + (alpha,)
+    return pixel
+
+
+def skin_art():
+    """(resource id, width, height, pixel function) of the buttons, boxes and lists."""
+    art = []
+    for state in range(3):
+        art.append((168 + state, 15, 13, framed_face(15, 13, state, 2, graph_glyph)))
+        art.append((171 + state, 75, 22, framed_face(75, 22, state, 5)))
+        art.append((174 + state, 55, 55, round_button(55, state)))
+        art.append((185 + state, 19, 17, check_box(state, False)))
+        art.append((188 + state, 19, 17, check_box(state, True)))
+        art.append((179 + state, 122, 20, combo_face(122, 20, state)))
+    for offset, position in enumerate(('first', 'middle', 'last')):
+        art.append((182 + offset, LIST_ITEM_WIDTH, LIST_ITEM_HEIGHT, list_item(position)))
+    art.append((178, LIST_ITEM_WIDTH - 2, LIST_ITEM_HEIGHT - 2, highlight(LIST_ITEM_WIDTH - 2, LIST_ITEM_HEIGHT - 2)))
+    return art
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for resource, width, height, pixel in frame_art() + background_art() + fill_art():
         write_bmp(os.path.join(folder, '%d.bmp' % resource), width, height, pixel)
-    for resource, width, height, pixel in control_art():
+    for resource, width, height, pixel in control_art() + skin_art():
         write_alpha_bmp(os.path.join(folder, '%d.bmp' % resource), width, height, pixel)
 
 

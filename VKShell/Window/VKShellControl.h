@@ -7,6 +7,7 @@
 #pragma once
 
 #include "VKShell/Window/VKShellLanguage.h"
+#include "VKShell/Window/VKShellSkinLook.h"
 #include "VKShell/Window/VKShellWindowFont.h"
 
 #include "Common/Array.h"
@@ -97,8 +98,15 @@ public:
     // of the window's background behind the edit, made once per edit and kept
     // until the theme changes.
     HBRUSH EditBrush(HWND window, HWND edit, HDC dc);
-    // Draws an owner-drawn control: a status line or a list item; 1 when drawn.
+    // Draws an owner-drawn control: a status line, a skinned button or check
+    // box, or a list's face or item; 1 when drawn.
     _bool DrawItem(const DRAWITEMSTRUCT& item);
+    // Paints the face of the theme or language list: the background behind
+    // it, the face's picture for the list's look and the chosen entry's name.
+    void PaintListFace(HWND list, HDC dc);
+    // The look of a skinned control now: disabled, under the mouse, the
+    // primary mouse button down.
+    VKShellSkinLook LookOf(HWND control) const;
 
     Tessik::Array<LanguageEntry> mLanguageArray;
     Tessik::Array<Tessik::String> mThemeArray;
@@ -141,6 +149,7 @@ private:
     VKShellWindowFont mFigureFont;
 
     void DrawListItem(const DRAWITEMSTRUCT& item);
+    _bool DrawSkinnedButton(const DRAWITEMSTRUCT& item);
     void PaintBackgroundPercent(HDC dc);
     void LoadFigureFont();
     void PaintBars(HDC dc);

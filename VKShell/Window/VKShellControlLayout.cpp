@@ -18,7 +18,7 @@ struct Placement
 // Pixel rectangles of the controls; the lists' height includes their open list.
 const Placement _PLACEMENTS[] = {
     { _LAUNCHER_VERSION_LINE, 200, 2, 416, 20, _true },
-    { _CURRENT_VERSION_LINE, 390, 144, 204, 20, _true },
+    { _CURRENT_VERSION_LINE, 390, 142, 204, 20, _true },
     { _PROGRESS_LINE, 365, 123, 240, 21, _true },
     { _STATUS_LINE, 336, 224, 205, 17, _false },
     { _BACKGROUND_VERSION_LINE, 542, 290, 70, 17, _false },
@@ -45,14 +45,21 @@ const Placement _PLACEMENTS[] = {
     { _THEME_LIST, 340, 335, 122, 20 + 4 * VKShellControl::_LIST_ITEM_HEIGHT, _true },
     { _LANGUAGE_LIST, 478, 335, 122, 20 + 9 * VKShellControl::_LIST_ITEM_HEIGHT, _true },
     { _FOOTER_LINE, 340, 358, 263, 20, _false },
-    { _PUBLISHER_LOGO, 313, 390, 130, 50, _true },
-    { _MAKER_LOGO, 468, 390, 140, 50, _true },
+    { _PUBLISHER_LOGO, 313, 390, 130, 77, _true },
+    { _MAKER_LOGO, 468, 390, 140, 77, _true },
 };
 
 // The lines drawn by the window itself (their colour runs).
 const int _RICH_TEXT_LINES[] = {
     _LAUNCHER_VERSION_LINE, _CURRENT_VERSION_LINE, _PROGRESS_LINE, _STATUS_LINE, _BACKGROUND_VERSION_LINE,
     _BACKGROUND_PERCENT_LINE, _ERROR_LINE, _MANIFEST_BAR, _GAME_FILES_BAR, _FOOTER_LINE,
+};
+
+// The buttons drawn by the window: the push buttons and boxes from their
+// pictures; the logos are part of the background.
+const int _OWNER_DRAWN_BUTTONS[] = {
+    _LOGIN_BUTTON, _MONITOR_BUTTON, _FOLDER_BUTTON, _REMEMBER_NAME_BOX, _PROGRAM_GROUP_BOX,
+    _REMEMBER_PASSWORD_BOX, _SHORTCUT_BOX, _PUBLIC_PC_BOX, _PUBLISHER_LOGO, _MAKER_LOGO, _SECOND_PUBLISHER_LOGO,
 };
 
 // Labels and their ShellUI keys.
@@ -80,6 +87,20 @@ void MakeOwnerDrawn(HWND window, int id)
     HWND control = ::GetDlgItem(window, id);
     const LONG style = ::GetWindowLongW(control, GWL_STYLE);
     ::SetWindowLongW(control, GWL_STYLE, (style & ~SS_TYPEMASK) | SS_OWNERDRAW);
+}
+
+void MakeOwnerDrawnButton(HWND window, int id)
+{
+    HWND button = ::GetDlgItem(window, id);
+    const LONG style = ::GetWindowLongW(button, GWL_STYLE);
+    ::SetWindowLongW(button, GWL_STYLE, (style & ~BS_TYPEMASK) | BS_OWNERDRAW);
+}
+
+// The open lists are as wide as their items, so that each item's picture
+// shows whole.
+void WidenOpenList(HWND window, int id)
+{
+    ::SendDlgItemMessageW(window, id, CB_SETDROPPEDWIDTH, VKShellControl::_LIST_ITEM_WIDTH, 0);
 }
 
 // The system's grey hint in an empty field.
@@ -113,6 +134,10 @@ void VKShellControl::SetUpControls(HWND window)
         Place(window, placement);
     for (int id : _RICH_TEXT_LINES)
         MakeOwnerDrawn(window, id);
+    for (int id : _OWNER_DRAWN_BUTTONS)
+        MakeOwnerDrawnButton(window, id);
+    WidenOpenList(window, _THEME_LIST);
+    WidenOpenList(window, _LANGUAGE_LIST);
     ::ShowWindow(::GetDlgItem(window, _SECOND_PUBLISHER_LOGO), SW_HIDE);
     ::ShowWindow(::GetDlgItem(window, _FOLDER_BUTTON), SW_HIDE);
     ::EnableWindow(::GetDlgItem(window, _LOGIN_BUTTON), FALSE);

@@ -11,7 +11,6 @@ namespace
 const COLORREF _THEME_COLOURS[VKShellControl::_THEME_NUMBER] = {
     RGB(26, 34, 46), RGB(22, 44, 32), RGB(54, 30, 24),
 };
-const COLORREF _SELECTED_ITEM = RGB(70, 96, 130);
 
 _dword AlignmentOf(int id)
 {
@@ -81,30 +80,7 @@ _bool VKShellControl::DrawItem(const DRAWITEMSTRUCT& item)
         DrawListItem(item);
         return _true;
     }
+    if (item.CtlType == ODT_BUTTON)
+        return DrawSkinnedButton(item);
     return _false;
-}
-
-// The name of a list's item, or null beyond its end.
-const Tessik::String* VKShellControl::ListItemName(_dword list, _dword index) const
-{
-    if (list == _LANGUAGE_LIST)
-        return index < mLanguageArray.Number() ? &mLanguageArray[index].mObject1 : _null;
-    return index < mThemeArray.Number() ? &mThemeArray[index] : _null;
-}
-
-// A list item: its name in white, 9 pixels in (3 in the closed list's face),
-// vertically centred; the selected one on a lighter ground.
-void VKShellControl::DrawListItem(const DRAWITEMSTRUCT& item)
-{
-    const _bool face = (item.itemState & ODS_COMBOBOXEDIT) != 0;
-    const _bool selected = (item.itemState & ODS_SELECTED) != 0 && !face;
-    Fill(item.hDC, item.rcItem, selected ? _SELECTED_ITEM : BackgroundColour());
-    const Tessik::String* name = ListItemName(item.CtlID, item.itemID);
-    if (name == _null)
-        return;
-    RECT text = item.rcItem;
-    text.left += face ? 3 : 9;
-    ::SetBkMode(item.hDC, TRANSPARENT);
-    ::SetTextColor(item.hDC, RGB(255, 255, 255));
-    ::DrawTextW(item.hDC, *name, name->Length(), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
 }

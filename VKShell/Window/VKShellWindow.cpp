@@ -87,7 +87,9 @@ INT_PTR HandleDrawing(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         return StaticColours(window, (HWND) lparam, (HDC) wparam);
     case WM_CTLCOLOREDIT:
         return (INT_PTR) VKShellControl::GetSingleton()->EditBrush(window, (HWND) lparam, (HDC) wparam);
+    // The open lists and the owner-drawn buttons draw their whole area.
     case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
         return (INT_PTR) ::GetStockObject(NULL_BRUSH);
     default:
         return HandleFrame(window, message, wparam, lparam);

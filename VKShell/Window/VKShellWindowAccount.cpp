@@ -1,6 +1,6 @@
 // The account fields and the three boxes: remember the name, remember the
-// password, this is a public computer. A box's checked state is its user data
-// and is shown by the box itself.
+// password, this is a public computer. A box's checked state is its user data,
+// from which the window draws it.
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Window/VKShellWindow.h"
 #include "VKShell/Window/VKShellWindowParts.h"
@@ -63,7 +63,6 @@ void SetBoxChecked(HWND window, int id, _bool checked)
 {
     HWND box = ::GetDlgItem(window, id);
     ::SetWindowLongPtrW(box, GWLP_USERDATA, checked ? 1 : 0);
-    ::SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     ::RedrawWindow(box, _null, _null, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 

@@ -254,10 +254,8 @@ TEST_F(ClientFrameworkTest, ARequestOfAServiceWithoutAClientWritesOneLineAndTouc
     } unserved[] = {
         { 44, L"MP" },        { 50, L"BP" },    { 51, L"BP" }, { 52, L"BP" },        { 53, L"BP" },        { 54, L"BP" },
         { 55, L"BP" },        { 56, L"BP" },    { 57, L"BP" }, { 58, L"BP" },        { 59, L"BP" },        { 60, L"BP" },
-        { 61, L"BP" },        { 62, L"BP" },    { 63, L"BP" }, { 64, L"BP" },
-        { 70, L"EP" },    { 71, L"EP" }, { 72, L"EP" },        { 73, L"EP" },        { 74, L"EP" },
-        { 75, L"EP" },        { 76, L"BP" },    { 77, L"BP" }, { 78, L"BP" },        { 79, L"EP" },        { 81, L"MP" },
-        { 82, L"MP" },        { 83, L"MP" },    { 84, L"MP" }, { 86, L"MP" },
+        { 61, L"BP" },        { 62, L"BP" },    { 63, L"BP" }, { 64, L"BP" },        { 76, L"BP" },        { 77, L"BP" },
+        { 78, L"BP" },        { 81, L"MP" },    { 82, L"MP" }, { 83, L"MP" },        { 84, L"MP" },        { 86, L"MP" },
     };
     for (const auto& u : unserved)
     {

@@ -22,15 +22,8 @@ void BuddyClient::OnReceive(const QLFC::QLUID* sender, const void* data, _dword 
     if (data == _null || length == 0)
         return;
     const _byte* message = static_cast<const _byte*>(data);
-    const MessageLength expected = BuddyMessageLength(message, length);
-    if (expected.m_Handler == _null)
-    {
-        LogUnknownOperation(message[0]);
-        return;
-    }
-    if (!CheckMessageLength(expected, length))
-        return;
-    Dispatch(sender, message, length);
+    if (AcceptMessage(message, length, BuddyMessageLength))
+        Dispatch(sender, message, length);
 }
 
 void BuddyClient::Dispatch(const QLFC::QLUID* sender, const _byte* data, _dword length)

@@ -10,6 +10,21 @@
 namespace QLClientHelper1
 {
 
+// Where the fields of an item entry and of a unit entry lie, from the
+// entry's start; their arrays' data follows the fixed part.
+enum : _dword
+{
+    EP_ITEM_UNITS = 20,
+    EP_ITEM_TEXT1 = 28,
+    EP_ITEM_TEXT2 = 36,
+    EP_ITEM_USER = 44,
+    EP_ITEM_SESSION = 52,
+    EP_ITEM_FIXED = 60,
+    EP_UNIT_PAIRS = 8,
+    EP_UNIT_DATA = 16,
+    EP_UNIT_FIXED = 24,
+};
+
 struct ExchangeItemPair
 {
     _dword m_First;
@@ -42,6 +57,9 @@ struct ExchangeItem
     Tessik::String m_SessionName;
 };
 
+// The data length of the array of item entries that starts at list and ends
+// at end, or -1 when the array or any entry reaches beyond end.
+int ItemEntriesLength(const _byte* list, const _byte* end);
 // Reads the array of item entries that starts at list and ends at end into
 // items; 0 (items left empty) when the array or any entry reaches beyond
 // end.

@@ -96,6 +96,11 @@ protected:
     // The same for a length measured in 64 bits: one that no 32-bit length
     // reaches is shown as the largest, and never matches.
     _bool CheckMessageLength(const MessageLength& expected, _dword received);
+    // Both steps for a client whose length table measure gives every
+    // received op its length (0 in m_Handler for an op it does not know):
+    // 1 when data (length >= 1) is a known op of the right length, else the
+    // line of the unknown op or of the length (0).
+    _bool AcceptMessage(const _byte* data, _dword length, MessageLength (*measure)(const _byte*, _dword));
     void LogUnknownOperation(_dword operation);
     // The name of the client's protocol in its lines.
     const _char* ProtoName();

@@ -90,6 +90,15 @@ _bool BaseClient::CheckMessageLength(const MessageLength& expected, _dword recei
     return _false;
 }
 
+_bool BaseClient::AcceptMessage(const _byte* data, _dword length, MessageLength (*measure)(const _byte*, _dword))
+{
+    const MessageLength expected = measure(data, length);
+    if (expected.m_Handler != _null)
+        return CheckMessageLength(expected, length);
+    LogUnknownOperation(data[0]);
+    return _false;
+}
+
 void BaseClient::LogUnknownOperation(_dword operation)
 {
     QLFC::Utils::LogOrNull(m_pLog).Log(L"ERROR PT: %s(%d), Unknown Oper: %d", ProtoName(), GetProtoType(), operation);

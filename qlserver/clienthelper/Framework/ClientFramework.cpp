@@ -13,6 +13,7 @@
 #include "qlserver/clienthelper/DP/CVKDClient.h"
 #include "qlserver/clienthelper/DP/DSPClient.h"
 #include "qlserver/clienthelper/DP/GuildClient.h"
+#include "qlserver/clienthelper/EP/ExchangeClient.h"
 #include "qlserver/clienthelper/Framework/LobbyDefaults.h"
 #include "qlserver/clienthelper/IS/ISTester.h"
 #include "qlserver/clienthelper/MLP/MLPClient.h"
@@ -44,7 +45,8 @@ ClientFramework::ClientFramework(const FrameworkParts& parts)
       m_ISList(), m_StatusWord(0), m_StatusBits(0), m_JoinValue(-1), m_ISListKind(0), m_SessionUserID(0),
       m_FailureReported(_false), m_pLink(_null), m_pQLIP(_null), m_pAPClient(_null), m_pUI(_null),
       m_pSPClient(_null), m_pChatClient(_null), m_pBuddyClient(_null), m_pGameClient(_null), m_pNewsClient(_null),
-      m_pCVKDClient(_null), m_pMLPClient(_null), m_pGuildClient(_null), m_pDSPClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
+      m_pCVKDClient(_null), m_pMLPClient(_null), m_pExchangeClient(_null), m_pGuildClient(_null),
+      m_pDSPClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
       m_pErrorMsg(_null), m_TimeOutManager(), m_CurrentISIndex(-1), m_MaxConnections(_DEFAULT_MAX_CONNECTIONS),
       m_SessionName(), m_SysInfo(), m_PendingSessionSerial(0), m_PingJobs()
 {
@@ -110,18 +112,20 @@ void ClientFramework::CreateClients()
         m_Parts.mCreateClients(m_Clients);
 }
 
-// The news, game-data, master-lobby, guild and directory clients, in their
-// routing order.
+// The news, game-data, master-lobby, exchange, guild and directory clients,
+// in their routing order.
 void ClientFramework::CreateDataClients()
 {
     m_pNewsClient = new NewsClient();
     m_pCVKDClient = new CVKDClient();
     m_pMLPClient = new MLPClient();
+    m_pExchangeClient = new ExchangeClient();
     m_pGuildClient = new GuildClient();
     m_pDSPClient = new DSPClient(*m_pGuildClient);
     m_Clients.Append(m_pNewsClient);
     m_Clients.Append(m_pCVKDClient);
     m_Clients.Append(m_pMLPClient);
+    m_Clients.Append(m_pExchangeClient);
     m_Clients.Append(m_pGuildClient);
     m_Clients.Append(m_pDSPClient);
 }
@@ -202,6 +206,7 @@ void ClientFramework::DestroyClients()
     m_pNewsClient = _null;
     m_pCVKDClient = _null;
     m_pMLPClient = _null;
+    m_pExchangeClient = _null;
     m_pGuildClient = _null;
     m_pDSPClient = _null;
 }

@@ -39,6 +39,7 @@ class ChatClient;
 class GameClient;
 class CVKDClient;
 class DSPClient;
+class ExchangeClient;
 class GuildClient;
 class MLPClient;
 class NewsClient;
@@ -87,8 +88,8 @@ public:
     ClientFramework& operator=(const ClientFramework&) = delete;
 
     // IUIProcessor: the index-server and account requests, the chat
-    // requests, the buddy requests, the match requests, those of the
-    // services without a client.
+    // requests, the buddy requests, the match requests, the requests of the
+    // news, data and exchange services.
     _dword ConnectIS() override;
     void CloseConnection() override;
     _dword Validate(const _char* userName, const _char* password) override;
@@ -325,8 +326,6 @@ private:
     _bool RequireInitialized();
     _bool Ready(const _char* operation);
     _dword NoService(const _char* operation, const _char* service);
-    // Ready and NoService together: one line either way, and 0.
-    _dword Unserved(const _char* operation, const _char* service);
     // The chat client once Initialize made one; otherwise null after the
     // line of Ready or NoService.
     ChatClient* ChatOrRefuse(const _char* operation);
@@ -391,6 +390,7 @@ private:
     NewsClient* m_pNewsClient;
     CVKDClient* m_pCVKDClient;
     MLPClient* m_pMLPClient;
+    ExchangeClient* m_pExchangeClient;
     GuildClient* m_pGuildClient;
     DSPClient* m_pDSPClient;
     Tessik::Array<BaseClient*> m_Clients;

@@ -33,11 +33,6 @@ _dword ClientFramework::NoService(const _char* operation, const _char* service)
     return 0;
 }
 
-_dword ClientFramework::Unserved(const _char* operation, const _char* service)
-{
-    return Ready(operation) ? NoService(operation, service) : 0;
-}
-
 void ClientFramework::CloseConnection()
 {
     Disconnect();

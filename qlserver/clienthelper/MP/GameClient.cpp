@@ -48,15 +48,8 @@ void GameClient::OnReceive(const QLFC::QLUID* sender, const void* data, _dword l
     const _byte* message = static_cast<const _byte*>(data);
     if (message[0] == _OP_SERVER_STATUS)
         return;
-    const MessageLength expected = GameMessageLength(message, length);
-    if (expected.m_Handler == _null)
-    {
-        LogUnknownOperation(message[0]);
-        return;
-    }
-    if (!CheckMessageLength(expected, length))
-        return;
-    Dispatch(sender, message, length);
+    if (AcceptMessage(message, length, GameMessageLength))
+        Dispatch(sender, message, length);
 }
 
 void GameClient::Dispatch(const QLFC::QLUID* sender, const _byte* data, _dword length)

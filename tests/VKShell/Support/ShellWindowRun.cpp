@@ -109,11 +109,7 @@ std::wstring ShellWindowRun::TextOf(int id) const
 
 std::string ShellWindowRun::BoxState(int id) const
 {
-    const bool kept = ::GetWindowLongPtrW(Control(id), GWLP_USERDATA) != 0;
-    const bool shown = ::SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-    if (kept != shown)
-        return "mixed";
-    return kept ? "checked" : "unchecked";
+    return ::GetWindowLongPtrW(Control(id), GWLP_USERDATA) != 0 ? "checked" : "unchecked";
 }
 
 RECT ShellWindowRun::Placement(int id) const

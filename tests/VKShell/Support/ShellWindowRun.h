@@ -39,8 +39,8 @@ public:
     // loop runs).
     bool IsShown(int id) const { return (::GetWindowLongW(Control(id), GWL_STYLE) & WS_VISIBLE) != 0; }
     bool IsEnabled(int id) const { return ::IsWindowEnabled(Control(id)) != 0; }
-    // The box's checked state as it keeps it and as it shows it; "mixed" when
-    // the two differ.
+    // The box's checked state as it keeps it (its user data, from which it is
+    // drawn).
     std::string BoxState(int id) const;
     // A control's rectangle in the window's client pixels.
     RECT Placement(int id) const;
