@@ -15,7 +15,6 @@
 #include "qlserver/clienthelper/DP/GuildClient.h"
 #include "qlserver/clienthelper/EP/ExchangeClient.h"
 #include "qlserver/clienthelper/Framework/LobbyDefaults.h"
-#include "qlserver/clienthelper/IS/ISTester.h"
 #include "qlserver/clienthelper/MLP/MLPClient.h"
 #include "qlserver/clienthelper/MP/GameClient.h"
 #include "qlserver/clienthelper/NP/NewsClient.h"
@@ -177,7 +176,7 @@ void ClientFramework::DestroyParts()
         delete m_pLink;
         m_pLink = _null;
     }
-    FreeAllPingJobs();
+    m_PingJobs.FreeAll();
     if (m_pErrorMsg != _null)
         m_pErrorMsg->Release();
     m_pErrorMsg = _null;

@@ -22,6 +22,7 @@
 #include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
 #include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/Framework/ISPingJobs.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
 #include "qlserver/clienthelper/Framework/TimeOutManager.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
@@ -348,8 +349,6 @@ private:
     _dword StartISConnect();
     void StartPingJob(_dword mode, const Tessik::Array<Tessik::Address>& addresses, _dword kind, _dword second,
                       ISTester::Callback callback);
-    void FreeFinishedPingJobs();
-    void FreeAllPingJobs();
     static void OnISPingResult(void* owner, _dword kind, _dword second, _dword count,
                                const Tessik::Address* addresses, const int* roundTrips);
     void ChooseIS(_dword second, _dword count, const Tessik::Address* addresses, const int* roundTrips);
@@ -405,7 +404,7 @@ private:
     Tessik::String m_SessionName;
     SysInfoRecord m_SysInfo;
     _dword m_PendingSessionSerial;
-    Tessik::Array<ISTester*> m_PingJobs;
+    ISPingJobs m_PingJobs;
 };
 
 }
