@@ -45,7 +45,7 @@ ClientFramework::ClientFramework(const FrameworkParts& parts)
       m_FailureReported(_false), m_pLink(_null), m_pQLIP(_null), m_pAPClient(_null), m_pUI(_null),
       m_pSPClient(_null), m_pChatClient(_null), m_pBuddyClient(_null), m_pGameClient(_null), m_pNewsClient(_null),
       m_pCVKDClient(_null), m_pMLPClient(_null), m_pExchangeClient(_null), m_pGuildClient(_null),
-      m_pDSPClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
+      m_pDSPClient(_null), m_Clients(), m_RequestSerials(), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
       m_pErrorMsg(_null), m_TimeOutManager(), m_CurrentISIndex(-1), m_MaxConnections(_DEFAULT_MAX_CONNECTIONS),
       m_SessionName(), m_SysInfo(), m_PendingSessionSerial(0), m_PingJobs()
 {
@@ -65,7 +65,7 @@ _bool ClientFramework::Initialize(IClientUI* ui, int sessionID, int maxConnectio
     m_pLink = m_Parts.mCreateLink();
     m_pQLIP = m_Parts.mCreateProcessor();
     CreateClients();
-    m_RequestSerial = _FIRST_REQUEST_SERIAL;
+    m_RequestSerials.Restart();
     for (_dword i = 0; i < m_Clients.Number(); i++)
         m_Clients[i]->Attach(m_pLink, this);
     SetUI(ui);

@@ -24,6 +24,7 @@
 #include "qlserver/clienthelper/Framework/IClientUI.h"
 #include "qlserver/clienthelper/Framework/ISPingJobs.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
+#include "qlserver/clienthelper/Framework/RequestSerials.h"
 #include "qlserver/clienthelper/Framework/TimeOutManager.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
 #include "qlserver/clienthelper/IS/ISTester.h"
@@ -71,12 +72,12 @@ public:
         _DEFAULT_SESSION_ID = 3,
         _DEFAULT_MAX_CONNECTIONS = 100,
         _DEFAULT_TIMEOUT = 60,
-        _FIRST_REQUEST_SERIAL = 100,
+        _FIRST_REQUEST_SERIAL = RequestSerials::_FIRST,
         _FRAMEWORK_VERSION = 1,
         _STATUS_HIDDEN = 0x2,
         _PROTO_IS = 3,
         _PROCESS_CALLBACKS_ARGUMENT = 100,
-        _LEAST_REQUEST_SERIAL = 0x10000,
+        _LEAST_REQUEST_SERIAL = RequestSerials::_LEAST,
     };
 
     // Everything empty; parts names where Initialize takes its processor and
@@ -262,11 +263,9 @@ public:
     void OnRecvAvailableVersion(_dword context, const Tessik::Array<_dword>* versions) override;
 
     // For the service clients: the next request serial of a timed request
-    // (from the cryptographic random source, never below
-    // _LEAST_REQUEST_SERIAL, so that it is neither guessed nor mistaken for
-    // a context of fixed meaning; counted on from 100 when the source
-    // fails), the time-out manager and the request time-out in seconds.
-    _dword NextRequestSerial();
+    // (see RequestSerials), the time-out manager and the request time-out in
+    // seconds.
+    _dword NextRequestSerial() { return m_RequestSerials.Next(); }
     TimeOutManager& GetTimeOutManager() { return m_TimeOutManager; }
     _dword GetTimeOut() const { return m_TimeOut; }
 
@@ -393,7 +392,7 @@ private:
     GuildClient* m_pGuildClient;
     DSPClient* m_pDSPClient;
     Tessik::Array<BaseClient*> m_Clients;
-    _dword m_RequestSerial;
+    RequestSerials m_RequestSerials;
     Tessik::String m_LastErrorText;
     _dword m_LastErrorCode;
     Tessik::Array<AccountNameEntry> m_AccountNames;

@@ -1,23 +1,9 @@
 // ClientFramework: what the account and session clients keep in the
-// framework: request serials, the session and the account-name cache.
+// framework: the session and the account-name cache.
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
-
-#include "Source/Common/System/Math.h"
 
 namespace QLClientHelper1
 {
-
-_dword ClientFramework::NextRequestSerial()
-{
-    ++m_RequestSerial;
-    _dword serial = 0;
-    while (serial < _LEAST_REQUEST_SERIAL)
-    {
-        if (!Tessik::Math::SecureRandom(&serial, sizeof(serial)))
-            return m_RequestSerial;
-    }
-    return serial;
-}
 
 void ClientFramework::SetSession(_dword userID, const QLFC::QLUID& user)
 {
