@@ -20,6 +20,7 @@
 
 #include "qlserver/clienthelper/AP/AccountRecords.h"
 #include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
+#include "qlserver/clienthelper/Framework/AccountNameCache.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
 #include "qlserver/clienthelper/Framework/IClientUI.h"
 #include "qlserver/clienthelper/Framework/ISPingJobs.h"
@@ -280,13 +281,13 @@ public:
     _dword GetPendingSessionSerial() const { return m_PendingSessionSerial; }
     void SetSessionName(const Tessik::String& name) { m_SessionName = name; }
     void SetSession(_dword userID, const QLFC::QLUID& user);
-    void AddAccountName(const AccountNameEntry& entry);
+    void AddAccountName(const AccountNameEntry& entry) { m_AccountNames.Add(entry); }
 
     // For the chat client: the status bits that it sends as the user's
     // status, and the join value of its join requests.
     _dword GetStatusBits() const { return m_StatusBits; }
     int GetJoinValue() const { return m_JoinValue; }
-    const Tessik::Array<AccountNameEntry>& GetAccountNames() const { return m_AccountNames; }
+    const Tessik::Array<AccountNameEntry>& GetAccountNames() const { return m_AccountNames.Entries(); }
 
     // For the account and session clients:
     // the names of an account id arrived; the account id of a name looked up
@@ -395,7 +396,7 @@ private:
     RequestSerials m_RequestSerials;
     Tessik::String m_LastErrorText;
     _dword m_LastErrorCode;
-    Tessik::Array<AccountNameEntry> m_AccountNames;
+    AccountNameCache m_AccountNames;
     ClientHelpClass::IErrorMsg* m_pErrorMsg;
     TimeOutManager m_TimeOutManager;
     int m_CurrentISIndex;
