@@ -15,7 +15,6 @@ namespace
 
 enum
 {
-    _OP_RELAY_TO_SERVER = 14,
     _TARGET_AT = 8,
     _TARGET_PROTOCOL_AT = 27,
     _TARGET_SIZE_AT = 33,

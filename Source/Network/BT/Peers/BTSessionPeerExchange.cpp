@@ -32,7 +32,7 @@ void BTSession::SendPeersRequest(_bool force)
     if (mPeerBase.GetMode() != BTPeerBase::_MODE_CLIENT || mOwnEntry.mPublic.mType == 0)
         return;
     const _dword now = Clock::GetTickCount();
-    if (!force && mPeersRequested && now - mLastPeersRequest <= RequestPeriod(GetPeerLinkNumber()))
+    if (!force && !mPeersRequestPace.IsDue(now, RequestPeriod(GetPeerLinkNumber())))
         return;
     const _dword wanted = mPeerBase.GetPeerRecordCount() <= (_dword) BTPeerBase::_CLIENT_RECORDS ? _WANTED_PEERS : 0;
     _byte message[BTMessage::_MAX_PIECE_LENGTH];
@@ -51,8 +51,7 @@ void BTSession::SendPeersRequest(_bool force)
     if (sent == 0)
         return;
     Trace::Print(L"[P2P] Send P2PPeersRequest(%d) to %d peers\r\n", wanted, sent);
-    mPeersRequested = _true;
-    mLastPeersRequest = now;
+    mPeersRequestPace.MarkSent(now);
 }
 
 // Sends to the first link of every connected record; the number sent.

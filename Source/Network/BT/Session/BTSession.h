@@ -13,19 +13,20 @@
 #include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
+#include "Source/Network/BT/Peers/BTConnectionClocks.h"
 #include "Source/Network/BT/Peers/BTPeerAnswer.h"
 #include "Source/Network/BT/Peers/BTPeerBase.h"
+#include "Source/Network/BT/Session/BTRequestPace.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
 #include "Source/Network/BT/Session/BTUserCallbacks.h"
 #include "Source/Network/BT/Session/IBTSession.h"
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
+#include "Source/Network/BT/TrackerRole/BTTrackerRoleHost.h"
 #include "Source/Network/BT/Uploads/BTShareNames.h"
 #include "Source/Network/BT/Uploads/BTShareTable.h"
 #include "Source/Network/BT/Uploads/UploadManager.h"
 #include "Source/Network/Sessions/NetworkSession.h"
-
-#include <memory>
 
 namespace Tessik
 {
@@ -288,15 +289,6 @@ private:
     void AskNewPeer(_dword connection);
 
     // The peer base and the connection manager.
-    struct PeerClocks
-    {
-        _dword mSamples;
-        _dword mRequests;
-        _dword mMisses;
-        _dword mConnect;
-        _dword mDrop;
-        _dword mExpire;
-    };
     void RecordOutgoingPeer(_dword connection);
     _bool RecordIncomingPeer(_dword connection);
     BTPeerRecord* FindIncomingPeer(const Address& remote);
@@ -420,7 +412,6 @@ private:
     _dword mDownloadFinished;
     _dword mLastTick;
     _dword mProtocolID;
-    _dword mSeederConnection;
     _dword mLoginMode;
     String mUserName;
     BTTaskManager mTaskManager;
@@ -432,22 +423,17 @@ private:
     BTShareTable mShareTable;
     BTShareNames mShareNames;
     UploadManager mUploadManager;
-    _bool mClientInfoLog;
     PeerEntry mOwnEntry;
     _dword mRefusedBytes;
     _dword mOwnRemoteSession;
-    _bool mReportSent;
-    _dword mLastReport;
+    BTRequestPace mReportPace;
     void* mMonitorWindow;
-    // The tracker role over the client links; the role goes first.
-    std::unique_ptr<BTTrackerLinks> mTrackerLinks;
-    std::unique_ptr<ITrackerRole> mTrackerRole;
+    BTTrackerRoleHost mTrackerRole;
     LANTest mLANTest;
-    _dword mLastPeersRequest;
-    _bool mPeersRequested;
+    BTRequestPace mPeersRequestPace;
     _bool mAllowLoopbackPeers;
     BTPeerBase mPeerBase;
-    PeerClocks mPeerClocks;
+    BTConnectionClocks mConnectionClocks;
 };
 
 }

@@ -56,10 +56,9 @@ void BTSession::RequestChunksOfIdleLinks()
 void BTSession::SendClientReport(_dword now)
 {
     const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
-    if (tracker == 0 || mOwnEntry.mPublic.mType == 0 || (mReportSent && now - mLastReport <= _REPORT_INTERVAL))
+    if (tracker == 0 || mOwnEntry.mPublic.mType == 0 || !mReportPace.IsDue(now, _REPORT_INTERVAL))
         return;
-    mReportSent = _true;
-    mLastReport = now;
+    mReportPace.MarkSent(now);
     BTClientInfoMessage report = {};
     report.mDLPeerNumber = GetGroupConnectionNumber(_LINK_PEER_OUT);
     report.mULPeerNumber = GetGroupConnectionNumber(_LINK_PEER_IN);

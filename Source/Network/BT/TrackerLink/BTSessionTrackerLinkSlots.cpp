@@ -46,7 +46,6 @@ void BTSession::StopTracker()
     StopHost(_LINK_TRACKER_CLIENT);
     mShareTable.ClearSharedFiles();
     mShareNames.Clear();
-    mSeederConnection = 0;
     GetTrackerRole().Stop();
 }
 
