@@ -316,6 +316,8 @@ grep -q '^lobby buddy chat from=' "$site/game/VELKOR/GameRun.txt" || fail "the s
 stage "the sample game's buddies: $(grep -m1 '^lobby buddy login=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r'), $(grep -m1 '^lobby buddy chat from=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
 grep -q '^lobby news=102000: ' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's news from the lobby"
 stage "the sample game's news: $(grep -m1 '^lobby news=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
+grep -q '^lobby exchange items=1 .* buy=115000' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's purchase at the exchange"
+stage "the sample game at the exchange: $(grep -m1 '^lobby exchange' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
 second_run || fail "the second run (recorded version, login)"
 game_record_ok || fail "the second run's game record (no user name $account or no framework)"
 save_logs

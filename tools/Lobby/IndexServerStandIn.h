@@ -10,15 +10,16 @@
 // servers with the account service's answer (through the index server) and
 // the session service's (directly), each login with a user of its own; and
 // the relays to its chat servers, its buddy master, its news server, its
-// directory with the game-data and guild servers it names, whose answers it
-// sends as their data, and to its master lobby, which answers nothing. It
-// records every message it got, every login and every game server's status
-// report. Its methods take the network manager's lock.
+// directory with the game-data and guild servers it names and its item
+// exchange, whose answers it sends as their data, and to its master lobby,
+// which answers nothing. It records every message it got, every login and
+// every game server's status report. Its methods take the network manager's lock.
 #pragma once
 
 #include "tools/Lobby/BuddyServerStandIn.h"
 #include "tools/Lobby/ChatServerStandIn.h"
 #include "tools/Lobby/DirectoryServerStandIn.h"
+#include "tools/Lobby/ExchangeServerStandIn.h"
 #include "tools/Lobby/GameDataServerStandIn.h"
 #include "tools/Lobby/IndexMessages.h"
 #include "tools/Lobby/MasterLobbyStandIn.h"
@@ -151,6 +152,8 @@ private:
     bool RelayToDirectoryServices(const Peer& source, const void* payload, _dword length);
     bool RelayByTypeToDirectoryServices(const Peer& source, const void* payload, _dword length);
     bool RelayToGuild(const Peer& source, const void* payload, _dword length);
+    // A relay to the item exchange's server type, answered the same way.
+    bool RelayToExchange(const Peer& source, const void* payload, _dword length);
     // A relay to one server: its target, protocol and data; 0 for any other
     // message or one whose size field is wrong.
     static bool ReadRelay(const void* payload, _dword length, QLFC::QLUID* target, _byte* protocol, Bytes* data);

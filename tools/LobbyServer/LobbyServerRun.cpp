@@ -72,6 +72,7 @@ void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClie
         table.push_back(chat);
     table.push_back(LobbyStandIn::BuddyServerStandIn::ServerRecordOf());
     table.push_back(LobbyStandIn::NewsServerStandIn::ServerRecordOf());
+    table.push_back(LobbyStandIn::ExchangeServerStandIn::ServerRecordOf());
     for (const QLClientHelper1::ServerRecord& record : LobbyStandIn::DirectoryServerStandIn::ServiceRecords())
         table.push_back(record);
     table.push_back(LobbyStandIn::MasterLobbyStandIn::ServerRecordOf());

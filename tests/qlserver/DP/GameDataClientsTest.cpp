@@ -51,6 +51,7 @@ protected:
     {
         mLink->mCalls.clear();
         mLink->mSent.clear();
+        mLink->mSentBlocks.clear();
         mLog.mLines.clear();
         mDataUI.mEvents.clear();
     }
@@ -168,6 +169,27 @@ TEST_F(GameDataTest, DirectoryDataCarriesAWholeGameDataRequestOfAnySize)
         ASSERT_EQ(1u, mLink->mCalls.size());
         EXPECT_EQ(L"ByType type=33554432 proto=17 version=1 length=" + N(48 + length) + L" route=3", mLink->mCalls[0]);
         EXPECT_EQ(Bytes(expected), Sent(0));
+    }
+}
+
+TEST_F(GameDataTest, DirectoryDataIsBuiltInPlaceUpTo2048BytesAndInAHeapBlockOfItsExactSizeAbove)
+{
+    // The directory's request is 20 bytes and the game-data request it
+    // carries, itself 28 bytes and the caller's.
+    const struct
+    {
+        _dword mLength;
+        size_t mBlock;
+    } cases[] = { { 2000, 0 }, { 2001, 2049 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mLength);
+        Forget();
+        const std::vector<_byte> data(c.mLength, 0x5A);
+        EXPECT_EQ(1u, Requests().SendDSPData(1, data.data(), c.mLength));
+        ASSERT_EQ(1u, mLink->mSent.size());
+        EXPECT_EQ(48 + c.mLength, mLink->mSent[0].size());
+        EXPECT_EQ(std::vector<size_t>{ c.mBlock }, mLink->mSentBlocks);
     }
 }
 
