@@ -15,7 +15,6 @@
 #include "qlserver/clienthelper/DP/GuildClient.h"
 #include "qlserver/clienthelper/EP/ExchangeClient.h"
 #include "qlserver/clienthelper/Framework/LobbyDefaults.h"
-#include "qlserver/clienthelper/IS/ISTester.h"
 #include "qlserver/clienthelper/MLP/MLPClient.h"
 #include "qlserver/clienthelper/MP/GameClient.h"
 #include "qlserver/clienthelper/NP/NewsClient.h"
@@ -46,7 +45,7 @@ ClientFramework::ClientFramework(const FrameworkParts& parts)
       m_FailureReported(_false), m_pLink(_null), m_pQLIP(_null), m_pAPClient(_null), m_pUI(_null),
       m_pSPClient(_null), m_pChatClient(_null), m_pBuddyClient(_null), m_pGameClient(_null), m_pNewsClient(_null),
       m_pCVKDClient(_null), m_pMLPClient(_null), m_pExchangeClient(_null), m_pGuildClient(_null),
-      m_pDSPClient(_null), m_Clients(), m_RequestSerial(0), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
+      m_pDSPClient(_null), m_Clients(), m_RequestSerials(), m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(),
       m_pErrorMsg(_null), m_TimeOutManager(), m_CurrentISIndex(-1), m_MaxConnections(_DEFAULT_MAX_CONNECTIONS),
       m_SessionName(), m_SysInfo(), m_PendingSessionSerial(0), m_PingJobs()
 {
@@ -66,7 +65,7 @@ _bool ClientFramework::Initialize(IClientUI* ui, int sessionID, int maxConnectio
     m_pLink = m_Parts.mCreateLink();
     m_pQLIP = m_Parts.mCreateProcessor();
     CreateClients();
-    m_RequestSerial = _FIRST_REQUEST_SERIAL;
+    m_RequestSerials.Restart();
     for (_dword i = 0; i < m_Clients.Number(); i++)
         m_Clients[i]->Attach(m_pLink, this);
     SetUI(ui);
@@ -177,7 +176,7 @@ void ClientFramework::DestroyParts()
         delete m_pLink;
         m_pLink = _null;
     }
-    FreeAllPingJobs();
+    m_PingJobs.FreeAll();
     if (m_pErrorMsg != _null)
         m_pErrorMsg->Release();
     m_pErrorMsg = _null;

@@ -20,9 +20,12 @@
 
 #include "qlserver/clienthelper/AP/AccountRecords.h"
 #include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
+#include "qlserver/clienthelper/Framework/AccountNameCache.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
 #include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/Framework/ISPingJobs.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
+#include "qlserver/clienthelper/Framework/RequestSerials.h"
 #include "qlserver/clienthelper/Framework/TimeOutManager.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
 #include "qlserver/clienthelper/IS/ISTester.h"
@@ -70,12 +73,12 @@ public:
         _DEFAULT_SESSION_ID = 3,
         _DEFAULT_MAX_CONNECTIONS = 100,
         _DEFAULT_TIMEOUT = 60,
-        _FIRST_REQUEST_SERIAL = 100,
+        _FIRST_REQUEST_SERIAL = RequestSerials::_FIRST,
         _FRAMEWORK_VERSION = 1,
         _STATUS_HIDDEN = 0x2,
         _PROTO_IS = 3,
         _PROCESS_CALLBACKS_ARGUMENT = 100,
-        _LEAST_REQUEST_SERIAL = 0x10000,
+        _LEAST_REQUEST_SERIAL = RequestSerials::_LEAST,
     };
 
     // Everything empty; parts names where Initialize takes its processor and
@@ -261,11 +264,9 @@ public:
     void OnRecvAvailableVersion(_dword context, const Tessik::Array<_dword>* versions) override;
 
     // For the service clients: the next request serial of a timed request
-    // (from the cryptographic random source, never below
-    // _LEAST_REQUEST_SERIAL, so that it is neither guessed nor mistaken for
-    // a context of fixed meaning; counted on from 100 when the source
-    // fails), the time-out manager and the request time-out in seconds.
-    _dword NextRequestSerial();
+    // (see RequestSerials), the time-out manager and the request time-out in
+    // seconds.
+    _dword NextRequestSerial() { return m_RequestSerials.Next(); }
     TimeOutManager& GetTimeOutManager() { return m_TimeOutManager; }
     _dword GetTimeOut() const { return m_TimeOut; }
 
@@ -280,13 +281,13 @@ public:
     _dword GetPendingSessionSerial() const { return m_PendingSessionSerial; }
     void SetSessionName(const Tessik::String& name) { m_SessionName = name; }
     void SetSession(_dword userID, const QLFC::QLUID& user);
-    void AddAccountName(const AccountNameEntry& entry);
+    void AddAccountName(const AccountNameEntry& entry) { m_AccountNames.Add(entry); }
 
     // For the chat client: the status bits that it sends as the user's
     // status, and the join value of its join requests.
     _dword GetStatusBits() const { return m_StatusBits; }
     int GetJoinValue() const { return m_JoinValue; }
-    const Tessik::Array<AccountNameEntry>& GetAccountNames() const { return m_AccountNames; }
+    const Tessik::Array<AccountNameEntry>& GetAccountNames() const { return m_AccountNames.Entries(); }
 
     // For the account and session clients:
     // the names of an account id arrived; the account id of a name looked up
@@ -348,8 +349,6 @@ private:
     _dword StartISConnect();
     void StartPingJob(_dword mode, const Tessik::Array<Tessik::Address>& addresses, _dword kind, _dword second,
                       ISTester::Callback callback);
-    void FreeFinishedPingJobs();
-    void FreeAllPingJobs();
     static void OnISPingResult(void* owner, _dword kind, _dword second, _dword count,
                                const Tessik::Address* addresses, const int* roundTrips);
     void ChooseIS(_dword second, _dword count, const Tessik::Address* addresses, const int* roundTrips);
@@ -394,10 +393,10 @@ private:
     GuildClient* m_pGuildClient;
     DSPClient* m_pDSPClient;
     Tessik::Array<BaseClient*> m_Clients;
-    _dword m_RequestSerial;
+    RequestSerials m_RequestSerials;
     Tessik::String m_LastErrorText;
     _dword m_LastErrorCode;
-    Tessik::Array<AccountNameEntry> m_AccountNames;
+    AccountNameCache m_AccountNames;
     ClientHelpClass::IErrorMsg* m_pErrorMsg;
     TimeOutManager m_TimeOutManager;
     int m_CurrentISIndex;
@@ -405,7 +404,7 @@ private:
     Tessik::String m_SessionName;
     SysInfoRecord m_SysInfo;
     _dword m_PendingSessionSerial;
-    Tessik::Array<ISTester*> m_PingJobs;
+    ISPingJobs m_PingJobs;
 };
 
 }
