@@ -2,7 +2,7 @@
 // operations dispatched and the opens, reads and writes between refreshes.
 #include "Source/Storage/Manager/ResourceManager.h"
 
-#include "Source/Common/Diagnostics/Monitor/MonitorWindow.h"
+#include "Source/Common/Monitor/MonitorWindow.h"
 #include "Source/Common/Threads/Lock.h"
 
 namespace Tessik
