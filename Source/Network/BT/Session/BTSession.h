@@ -22,6 +22,7 @@
 #include "Source/Network/BT/Session/IBTSession.h"
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
+#include "Source/Network/BT/TrackerLink/BTTrackerLinkState.h"
 #include "Source/Network/BT/TrackerRole/BTTrackerRoleHost.h"
 #include "Source/Network/BT/Uploads/BTShareNames.h"
 #include "Source/Network/BT/Uploads/BTShareTable.h"
@@ -97,10 +98,10 @@ public:
 
     // The session id that this client's peer entries name (10 unless a test
     // runs several sessions in one process).
-    void SetOwnRemoteSession(_dword session) { mOwnRemoteSession = session; }
+    void SetOwnRemoteSession(_dword session) { mTrackerLink.SetOwnRemoteSession(session); }
     // This client's entry: public address from the login answer, private
     // address, remote session id; all zero until the answer.
-    const PeerEntry& GetOwnEntry() const { return mOwnEntry; }
+    const PeerEntry& GetOwnEntry() const { return mTrackerLink.GetOwnEntry(); }
     // The path of the configuration file read at construction, empty when
     // none; the budgets in bytes per second (-1 unlimited, 0 none).
     const String& GetConfigPath() const { return mConfigPath; }
@@ -412,20 +413,16 @@ private:
     _dword mDownloadFinished;
     _dword mLastTick;
     _dword mProtocolID;
-    _dword mLoginMode;
-    String mUserName;
     BTTaskManager mTaskManager;
     Queue<HeldData> mHeldData;
     _byte* mSendBuffer;
     BTStatistics mStatistics;
     String mMountPrefix;
-    GameMainManifestInfo mManifestAck;
     BTShareTable mShareTable;
     BTShareNames mShareNames;
     UploadManager mUploadManager;
-    PeerEntry mOwnEntry;
+    BTTrackerLinkState mTrackerLink;
     _dword mRefusedBytes;
-    _dword mOwnRemoteSession;
     BTRequestPace mReportPace;
     void* mMonitorWindow;
     BTTrackerRoleHost mTrackerRole;
