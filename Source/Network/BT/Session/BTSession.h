@@ -17,6 +17,7 @@
 #include "Source/Network/BT/Peers/BTPeerAnswer.h"
 #include "Source/Network/BT/Peers/BTPeerBase.h"
 #include "Source/Network/BT/Session/BTRequestPace.h"
+#include "Source/Network/BT/Session/BTSessionOptions.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
 #include "Source/Network/BT/Session/BTUserCallbacks.h"
 #include "Source/Network/BT/Session/IBTSession.h"
@@ -407,10 +408,7 @@ private:
     String mConfigPath;
     int mMaxDownloadSpeed;
     int mMaxUploadSpeed;
-    _dword mHoldForCheck;
-    _dword mVerifyDownloads;
-    _dword mVerifyUploads;
-    _dword mDownloadFinished;
+    BTSessionOptions mOptions;
     _dword mLastTick;
     _dword mProtocolID;
     BTTaskManager mTaskManager;

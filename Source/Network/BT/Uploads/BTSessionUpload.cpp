@@ -33,7 +33,7 @@ public:
     int GetUploadBudget() override { return mSession.mMaxUploadSpeed; }
     _dword GetUploadedThisSecond() override { return mSession.mStatistics.mUpSamples[0]; }
     _byte* GetSendBuffer() override { return mSession.mSendBuffer; }
-    _bool VerifiesUploads() override { return mSession.mVerifyUploads != 0; }
+    _bool VerifiesUploads() override { return mSession.mOptions.VerifiesUploads(); }
 
 private:
     BTSession& mSession;
