@@ -44,8 +44,7 @@ void BTSession::StopTracker()
 {
     ScopedLock lock(ManagerLock());
     StopHost(_LINK_TRACKER_CLIENT);
-    mShareTable.ClearSharedFiles();
-    mShareNames.Clear();
+    mShares.Clear();
     GetTrackerRole().Stop();
 }
 
