@@ -312,6 +312,8 @@ game_record_ok || fail "the first run's game record (no user name $account or no
 news_page || fail "the first run's news page (no navigation in the launcher's trace)"
 grep -q '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's chat in the lobby"
 stage "the sample game in the lobby's room: $(grep -m1 '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
+grep -q '^lobby match=107200 ' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's match in the lobby"
+stage "the sample game's match: $(grep -m1 '^lobby match=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
 grep -q '^lobby buddy chat from=' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's buddy line"
 stage "the sample game's buddies: $(grep -m1 '^lobby buddy login=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r'), $(grep -m1 '^lobby buddy chat from=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
 grep -q '^lobby news=102000: ' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's news from the lobby"

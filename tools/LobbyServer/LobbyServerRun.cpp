@@ -71,6 +71,7 @@ void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClie
     for (const QLClientHelper1::ServerRecord& chat : LobbyStandIn::ChatServerStandIn::ServerRecords())
         table.push_back(chat);
     table.push_back(LobbyStandIn::BuddyServerStandIn::ServerRecordOf());
+    table.push_back(LobbyStandIn::MatchServerStandIn::ServerRecordOf());
     table.push_back(LobbyStandIn::NewsServerStandIn::ServerRecordOf());
     table.push_back(LobbyStandIn::ExchangeServerStandIn::ServerRecordOf());
     for (const QLClientHelper1::ServerRecord& record : LobbyStandIn::DirectoryServerStandIn::ServiceRecords())
