@@ -1,9 +1,11 @@
 // Peer-to-peer download speed on loopback: the time until every task of a
 // data set reaches progress 1.0 (checked and stored in the client's pack),
-// for one file of 64 MiB and for 1,000 files of 64 KiB, from 1, 2 and 4
-// sources over TCP and over reliable UDP. The tracker role runs in this
-// process and knows every file; it takes one seeder at a time, so the
-// second to fourth sources are peers that hold the files. Sources and the
+// for one file of 64 MiB, for 1,000 files of 64 KiB and for a mixed set (32
+// files of 1 MiB and one of 32 MiB), from 1, 2 and 4 sources over TCP and
+// over reliable UDP. The tracker role runs in this process and knows every
+// file; it takes one seeder at a time, so the second to fourth sources are
+// peers that hold the files, linked over the run's transport like the
+// seeder and the client. Sources and the
 // client are copies of this program, so the client's peak memory is its
 // own process's. Beside the swarm, in the same run, the engine's own
 // one-connection bulk rate of each transport. With P2PBENCH_TRACE set in the
@@ -33,7 +35,6 @@ namespace
 {
 
 const int _SOURCES[] = { 1, 2, 4 };
-const char* const _SETS[] = { "big", "small" };
 const char* const _TRANSPORTS[] = { "tcp", "udp" };
 // The file plus 32 MiB, against the client's peak working set (its shared
 // blocks and mapped pages included, which its private bytes leave out).
@@ -114,9 +115,10 @@ bool WaitForEmptyTracker()
 bool StartSource(Child& child, int mode, const std::string& transport)
 {
     const std::wstring folder = WorkFolder();
-    const std::wstring arguments = L"source " + std::to_wstring(mode) + L" " + Wide(transport) + L" " +
-                                   std::to_wstring(gTracker.mPort) + L" \"" + folder + L"source.qlp\" \"" + folder +
-                                   L"big.txt\" \"" + folder + L"small.txt\"";
+    std::wstring arguments = L"source " + std::to_wstring(mode) + L" " + Wide(transport) + L" " +
+                             std::to_wstring(gTracker.mPort) + L" \"" + folder + L"source.qlp\"";
+    for (const char* set : _SETS)
+        arguments += L" \"" + folder + Wide(set) + L".txt\"";
     std::string line;
     if (StartChild(arguments, child) && ReadLine(child, line) && line == "ready")
         return true;

@@ -35,7 +35,9 @@ struct FileEntry
     Tessik::MD5Code mHash;
 };
 
-// The data sets: "big" is one file of 64 MiB, "small" 1,000 files of 64 KiB.
+// The data sets: "big" is one file of 64 MiB, "small" 1,000 files of 64 KiB,
+// "mixed" 32 files of 1 MiB and one of 32 MiB.
+const char* const _SETS[] = { "big", "small", "mixed" };
 std::vector<FileEntry> DataSet(const std::string& name);
 // Writes every file of both data sets into a new pack at path; false when
 // the pack cannot be written.

@@ -17,6 +17,9 @@ namespace
 const _dword _BIG_SIZE = 64 * 1024 * 1024;
 const _dword _SMALL_SIZE = 64 * 1024;
 const _dword _SMALL_COUNT = 1000;
+const _dword _MIXED_BIG_SIZE = 32 * 1024 * 1024;
+const _dword _MIXED_SIZE = 1024 * 1024;
+const _dword _MIXED_COUNT = 32;
 
 // Bytes that no compressor shrinks and no two files share.
 void Fill(std::vector<_byte>& data, _dword seed)
@@ -52,25 +55,34 @@ std::wstring HashText(const Tessik::MD5Code& hash)
     return text;
 }
 
+FileEntry MakeEntry(const std::wstring& path, _dword size)
+{
+    FileEntry file;
+    file.mName = std::wstring(_PACK_NAME) + L"\\" + path;
+    file.mSize = size;
+    return file;
+}
+
+// count files of size each, named folder\fileN.bin.
+void AddNumbered(std::vector<FileEntry>& files, const std::wstring& folder, _dword count, _dword size)
+{
+    for (_dword index = 0; index < count; index++)
+        files.push_back(MakeEntry(folder + L"\\file" + std::to_wstring(index) + L".bin", size));
+}
+
 }
 
 std::vector<FileEntry> DataSet(const std::string& name)
 {
     std::vector<FileEntry> files;
     if (name == "big")
+        files.push_back(MakeEntry(L"big\\file.bin", _BIG_SIZE));
+    else if (name == "small")
+        AddNumbered(files, L"small", _SMALL_COUNT, _SMALL_SIZE);
+    else if (name == "mixed")
     {
-        FileEntry file;
-        file.mName = std::wstring(_PACK_NAME) + L"\\big\\file.bin";
-        file.mSize = _BIG_SIZE;
-        files.push_back(file);
-        return files;
-    }
-    for (_dword index = 0; index < _SMALL_COUNT; index++)
-    {
-        FileEntry file;
-        file.mName = std::wstring(_PACK_NAME) + L"\\small\\file" + std::to_wstring(index) + L".bin";
-        file.mSize = _SMALL_SIZE;
-        files.push_back(file);
+        AddNumbered(files, L"mixed", _MIXED_COUNT, _MIXED_SIZE);
+        files.push_back(MakeEntry(L"mixed\\big.bin", _MIXED_BIG_SIZE));
     }
     return files;
 }
@@ -80,7 +92,7 @@ bool BuildSourcePack(const std::wstring& path)
     DeleteFileW(path.c_str());
     Tessik::IResourceManager* resources = Tessik::CreateResourceManager();
     bool built = resources->CreatePackArchive(path.c_str(), _PACK_NAME) != 0;
-    for (const char* set : { "big", "small" })
+    for (const char* set : _SETS)
     {
         std::vector<FileEntry> files = DataSet(set);
         for (size_t i = 0; built && i < files.size(); i++)

@@ -4,9 +4,9 @@
 // and logs out. Mode 1, the
 // seeder, links to the tracker over TCP (so that the tracker sees it leave at
 // once) and announces peer links of the transport. Mode 2, a peer that holds
-// the files, logs in as the launcher does: over reliable UDP, its peer links
-// hosted at its tracker link's own address, the one the peer exchange hands
-// out (links between clients are reliable UDP whatever the seeder speaks). A
+// the files, logs in as the launcher does, over the run's transport: its peer
+// links hosted at its tracker link's own address, the one the peer exchange
+// hands out, so that the client reaches it over that transport too. A
 // peer's default upload budget is lifted: the swarm measures the transfer,
 // not the budget.
 #include "bench/P2PBench.h"
@@ -45,7 +45,7 @@ bool WaitLocked(Tessik::INetworkManager& network, Condition condition)
 
 bool LogIn(Tessik::INetworkManager& network, Tessik::BTSession& session, _dword mode, _word type, _word tracker)
 {
-    const Tessik::Address address = Loopback(mode == 1 ? Tessik::Address::_TYPE_TCP : Tessik::Address::_TYPE_UDP, tracker);
+    const Tessik::Address address = Loopback(mode == 1 ? (_word) Tessik::Address::_TYPE_TCP : type, tracker);
     if (!session.ConnectTracker(&address, _TRACKER_SESSION) ||
         !WaitLocked(network, [&] { return session.IsTrackerConnected() != 0; }))
         return false;

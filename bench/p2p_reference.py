@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The native reference swarm beside the engine's: Debian's python3-libtorrent
-with one seeder and one downloader on loopback (256 KiB pieces, no DHT, no
-local discovery, no port mapping, encryption off, TCP only), for the same two
-data sets: one file of 64 MiB and 1,000 files of 64 KiB. Each run is timed from
-the downloader's start until every piece is checked and written. Prints
-`figure:` lines, or one line saying why it could not run."""
+with one and with four seeders and one downloader on loopback (256 KiB pieces,
+no DHT, no local discovery, no port mapping, encryption off, TCP only), for the
+same three data sets: one file of 64 MiB, 1,000 files of 64 KiB, and 32 files of
+1 MiB with one of 32 MiB. Each run is timed from the downloader's start until
+every piece is checked and written. Prints `figure:` lines, or one line saying
+why it could not run."""
 
 import os
 import shutil
@@ -17,7 +18,9 @@ PATIENCE = 300.0
 SETS = {
     "big": [("big/file.bin", 64 * 1024 * 1024)],
     "small": [("small/file%d.bin" % i, 64 * 1024) for i in range(1000)],
+    "mixed": [("mixed/file%d.bin" % i, 1024 * 1024) for i in range(32)] + [("mixed/big.bin", 32 * 1024 * 1024)],
 }
+SOURCES = (1, 4)
 
 
 def settings(lt):
@@ -61,21 +64,26 @@ def wait_until(condition):
     return True
 
 
-def run_swarm(lt, name, files):
-    """Seconds until the downloader holds every piece, or None."""
+def run_swarm(lt, files, sources):
+    """Seconds until the downloader holds every piece, or None. Every seeder
+    shares the same files."""
     root = tempfile.mkdtemp(prefix="velkor-p2p-reference-")
     try:
         seeddir = os.path.join(root, "seed")
         write_files(seeddir, files)
         info = make_torrent(lt, seeddir)
-        seeder = lt.session(settings(lt))
-        seeded = seeder.add_torrent({"ti": info, "save_path": seeddir})
-        if not wait_until(lambda: seeded.status().is_seeding):
+        seeders = []
+        for _ in range(sources):
+            seeder = lt.session(settings(lt))
+            seeded = seeder.add_torrent({"ti": info, "save_path": seeddir})
+            seeders.append((seeder, seeded))
+        if not wait_until(lambda: all(seeded.status().is_seeding for _, seeded in seeders)):
             return None
         downloader = lt.session(settings(lt))
         start = time.monotonic()
         fetched = downloader.add_torrent({"ti": info, "save_path": os.path.join(root, "fetch")})
-        fetched.connect_peer(("127.0.0.1", seeder.listen_port()))
+        for seeder, _ in seeders:
+            fetched.connect_peer(("127.0.0.1", seeder.listen_port()))
         if not wait_until(lambda: fetched.status().is_seeding):
             return None
         return time.monotonic() - start
@@ -90,13 +98,15 @@ def main():
         print("reference swarm cannot run: %s" % error)
         return 0
     for name, files in SETS.items():
-        seconds = run_swarm(lt, name, files)
-        if seconds is None:
-            print("reference swarm of %s did not finish within %d s" % (name, PATIENCE))
-            continue
         size = sum(length for _, length in files)
-        print("figure: p2p_native_reference_%s_1src_seconds %.2f s" % (name, seconds))
-        print("figure: p2p_native_reference_%s_1src_rate %.2f MB/s" % (name, size / 1e6 / seconds))
+        for sources in SOURCES:
+            seconds = run_swarm(lt, files, sources)
+            if seconds is None:
+                print("reference swarm of %s from %d seeders did not finish within %d s" % (name, sources, PATIENCE))
+                continue
+            run = "p2p_native_reference_%s_%dsrc" % (name, sources)
+            print("figure: %s_seconds %.2f s" % (run, seconds))
+            print("figure: %s_rate %.2f MB/s" % (run, size / 1e6 / seconds))
     return 0
 
 

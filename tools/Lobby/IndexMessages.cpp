@@ -79,6 +79,19 @@ void AppendAddresses(Bytes& bytes, _byte count, const Tessik::Address* addresses
 
 }
 
+QLFC::QLUID StandInServerQLUID(_dword id)
+{
+    QLFC::QLUID qluid = {};
+    qluid.m_Field1 = 1;
+    qluid.m_Field2 = id;
+    return qluid;
+}
+
+QLClientHelper1::ServerRecord UsableServerRecord(const QLFC::QLUID& server, _dword serverType)
+{
+    return QLClientHelper1::ServerRecord{ server, serverType, 1, QLClientHelper1::IPC_SERVER_USABLE };
+}
+
 _byte OpOf(const Bytes& message)
 {
     return message.size() >= _HEADER_SIZE ? Read<_byte>(message, 0) : 0;
@@ -87,6 +100,21 @@ _byte OpOf(const Bytes& message)
 _dword ContextOf(const Bytes& message)
 {
     return message.size() >= _HEADER_SIZE ? Read<_dword>(message, 4) : 0;
+}
+
+_dword DwordAt(const Bytes& message, size_t offset)
+{
+    return Read<_dword>(message, offset);
+}
+
+Bytes ServiceHeader(_byte op, _dword context)
+{
+    return Header(op, context);
+}
+
+void AppendDword(Bytes& message, _dword value)
+{
+    Append<_dword>(message, value);
 }
 
 Bytes ConnectResult(_dword result, const std::wstring& description)

@@ -42,6 +42,7 @@ enum
     _OP_FS_LIST = 10,
     _OP_QUERY_SYSINFO = 12,
     _OP_SYSINFO = 13,
+    _OP_RELAY_TO_SERVER = 14,
     _OP_RELAY_BY_TYPE = 15,
     _OP_SERVER_DATA = 16,
     _OP_REPORT = 20,
@@ -64,9 +65,20 @@ enum
     _LOGIN_SIZE = 56,
 };
 
+// A lobby server of the stand-in: its QLUID {1, id}; its record in the
+// server table, usable, of version 1.
+QLFC::QLUID StandInServerQLUID(_dword id);
+QLClientHelper1::ServerRecord UsableServerRecord(const QLFC::QLUID& server, _dword serverType);
+
 // The header's fields; 0 for a message shorter than the header.
 _byte OpOf(const Bytes& message);
 _dword ContextOf(const Bytes& message);
+// The uint32 at offset; 0 when the message ends before it does.
+_dword DwordAt(const Bytes& message, size_t offset);
+// A service message's header {op, version 1, 0, context}; a uint32 behind
+// a message.
+Bytes ServiceHeader(_byte op, _dword context);
+void AppendDword(Bytes& message, _dword value);
 
 // The answers of an index server.
 // Op 2: the result at 8, six unread bytes, the NUL-terminated text at 18.

@@ -9,14 +9,23 @@
 // available versions with their lists; and a login relayed to the account
 // servers with the account service's answer (through the index server) and
 // the session service's (directly), each login with a user of its own; and
-// the relays to its chat servers, its buddy master and its news server,
-// whose answers it sends as their data. It records every message it got and
-// every login. Its methods take the network manager's lock.
+// the relays to its chat servers, its buddy master, its match master, its
+// news server, its directory with the game-data and guild servers it names
+// and its item exchange, whose answers it sends as their data, and to its
+// master lobby, which answers nothing; a game that a chat room asks to
+// start goes to the match master, which answers the room's members. It
+// records every message it got, every login and every game server's status
+// report. Its methods take the network manager's lock.
 #pragma once
 
 #include "tools/Lobby/BuddyServerStandIn.h"
 #include "tools/Lobby/ChatServerStandIn.h"
+#include "tools/Lobby/DirectoryServerStandIn.h"
+#include "tools/Lobby/ExchangeServerStandIn.h"
+#include "tools/Lobby/GameDataServerStandIn.h"
 #include "tools/Lobby/IndexMessages.h"
+#include "tools/Lobby/MasterLobbyStandIn.h"
+#include "tools/Lobby/MatchServerStandIn.h"
 #include "tools/Lobby/NewsServerStandIn.h"
 
 #include "Source/Network/Core/INetworkManager.h"
@@ -94,6 +103,12 @@ public:
     std::vector<std::wstring> ChatLines() const;
     // Every buddy chat line that the buddy master carried, as "FROM>TO: TEXT".
     std::vector<std::wstring> BuddyChatLines() const;
+    // Every game that the match master started, in order.
+    std::vector<MatchServerStandIn::Game> MatchGames() const;
+    // Every data request that the directory kept, and every game server's
+    // status report that the master lobby took, in order.
+    std::vector<DirectoryServerStandIn::DataRequest> DirectoryDataRequests() const;
+    std::vector<MasterLobbyStandIn::Report> GameServerReports() const;
 
     // Every message received, in order; those of one operation.
     std::vector<Bytes> Received() const;
@@ -135,8 +150,20 @@ private:
     bool RelayToChat(const Peer& source, const void* payload, _dword length);
     // The same for the buddy master.
     bool RelayToBuddy(const Peer& source, const void* payload, _dword length);
+    // The same for the match master.
+    bool RelayToMatch(const Peer& source, const void* payload, _dword length);
+    // The games that the chat rooms asked for, each answered by the match
+    // master to the room's members.
+    void StartRequestedGames();
     // The same for the news server.
     bool RelayToNews(const Peer& source, const void* payload, _dword length);
+    // The same for the directory, the game-data server and the master lobby
+    // (by server type) and for the guild server.
+    bool RelayToDirectoryServices(const Peer& source, const void* payload, _dword length);
+    bool RelayByTypeToDirectoryServices(const Peer& source, const void* payload, _dword length);
+    bool RelayToGuild(const Peer& source, const void* payload, _dword length);
+    // A relay to the item exchange's server type, answered the same way.
+    bool RelayToExchange(const Peer& source, const void* payload, _dword length);
     // A relay to one server: its target, protocol and data; 0 for any other
     // message or one whose size field is wrong.
     static bool ReadRelay(const void* payload, _dword length, QLFC::QLUID* target, _byte* protocol, Bytes* data);
@@ -178,6 +205,9 @@ private:
     std::vector<Bytes> mReceived;
     ChatServerStandIn mChat;
     BuddyServerStandIn mBuddy;
+    MatchServerStandIn mMatch;
+    DirectoryServerStandIn mDirectory;
+    std::vector<MasterLobbyStandIn::Report> mGameServerReports;
     std::vector<Peer> mPeers;
     // The user id of each connection that logged in, by its handle.
     std::vector<std::pair<_dword, _dword>> mHandleUsers;

@@ -15,7 +15,6 @@ namespace
 
 enum
 {
-    _OP_RELAY_TO_SERVER = 14,
     _TARGET_AT = 8,
     _TARGET_PROTOCOL_AT = 27,
     _TARGET_SIZE_AT = 33,
@@ -102,6 +101,7 @@ bool IndexServerStandIn::RelayToChat(const Peer& source, const void* payload, _d
     const std::vector<ChatServerStandIn::Delivery> deliveries = mChat.Answer(PeerIndex(source), UserOf(source), data);
     for (const ChatServerStandIn::Delivery& delivery : deliveries)
         SendTo(mPeers[delivery.mPeer], ServerData(delivery.mFrom, ChatServerStandIn::_PROTOCOL, delivery.mMessage));
+    StartRequestedGames();
     return true;
 }
 

@@ -50,7 +50,7 @@ QLClientHelper1::ServerRecord AccountServer()
     return record;
 }
 
-// Hands the account server, the chat servers, the file servers and the
+// Hands the account server, the service servers, the file servers and the
 // versions to the index server and prints the last two.
 void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClientHelper1::FSEntry>& servers,
               const Options& options)
@@ -71,7 +71,12 @@ void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClie
     for (const QLClientHelper1::ServerRecord& chat : LobbyStandIn::ChatServerStandIn::ServerRecords())
         table.push_back(chat);
     table.push_back(LobbyStandIn::BuddyServerStandIn::ServerRecordOf());
+    table.push_back(LobbyStandIn::MatchServerStandIn::ServerRecordOf());
     table.push_back(LobbyStandIn::NewsServerStandIn::ServerRecordOf());
+    table.push_back(LobbyStandIn::ExchangeServerStandIn::ServerRecordOf());
+    for (const QLClientHelper1::ServerRecord& record : LobbyStandIn::DirectoryServerStandIn::ServiceRecords())
+        table.push_back(record);
+    table.push_back(LobbyStandIn::MasterLobbyStandIn::ServerRecordOf());
     server.SetServers(table);
     server.SetFSEntries(servers);
     server.SetVersions(versions);

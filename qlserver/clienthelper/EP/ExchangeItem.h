@@ -7,6 +7,8 @@
 #include "Common/TessikTypes.h"
 #include "Source/Common/Text/String.h"
 
+#include <stddef.h>
+
 namespace QLClientHelper1
 {
 
@@ -56,6 +58,11 @@ struct ExchangeItem
     Tessik::String m_UserName;
     Tessik::String m_SessionName;
 };
+
+// The game reads the items it is handed at fixed offsets.
+static_assert(sizeof(ExchangeItemUnit) == 56 && sizeof(ExchangeItem) == 92 && offsetof(ExchangeItem, m_Units) == 20 &&
+                  offsetof(ExchangeItem, m_Text1) == 44 && offsetof(ExchangeItem, m_SessionName) == 80,
+              "ExchangeItem layout");
 
 // The data length of the array of item entries that starts at list and ends
 // at end, or -1 when the array or any entry reaches beyond end.

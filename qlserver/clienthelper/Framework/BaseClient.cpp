@@ -5,11 +5,15 @@
 namespace QLClientHelper1
 {
 
+BaseClient::LifetimeHook BaseClient::s_LifetimeHook = _null;
+
 BaseClient::BaseClient()
     : m_pUI(_null), m_pFramework(_null), m_CurrentServer(), m_pLink(_null),
       m_SendBufferSize(_INITIAL_SEND_BUFFER), m_pLog(_null), m_Text(),
       m_pSendBuffer(new _byte[_INITIAL_SEND_BUFFER]), m_pErrorMsg(CreateErrorMsg())
 {
+    if (s_LifetimeHook != _null)
+        s_LifetimeHook(this, _true);
 }
 
 BaseClient::~BaseClient()
@@ -17,6 +21,8 @@ BaseClient::~BaseClient()
     delete[] m_pSendBuffer;
     if (m_pErrorMsg != _null)
         m_pErrorMsg->Release();
+    if (s_LifetimeHook != _null)
+        s_LifetimeHook(this, _false);
 }
 
 void BaseClient::Attach(IIPC_Client* link, ClientFramework* framework)

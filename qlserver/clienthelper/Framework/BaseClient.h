@@ -43,6 +43,12 @@ public:
     BaseClient(const BaseClient&) = delete;
     BaseClient& operator=(const BaseClient&) = delete;
 
+    // Tests only: a hook told of every client as its construction begins
+    // (created 1) and as its destruction ends (created 0), when the derived
+    // parts do not exist; null (the default) tells nobody.
+    typedef void (*LifetimeHook)(BaseClient* client, _bool created);
+    static void SetLifetimeHook(LifetimeHook hook) { s_LifetimeHook = hook; }
+
     // The client's protocol type and version and its server type bit.
     virtual _dword GetProtoType() = 0;
     virtual _dword GetProtoVersion() = 0;
@@ -125,6 +131,7 @@ private:
     _char m_Text[_TEXT_SIZE];
     _byte* m_pSendBuffer;
     ClientHelpClass::IErrorMsg* m_pErrorMsg;
+    static LifetimeHook s_LifetimeHook;
 };
 
 // The base of the clients that are not bound to one server: they keep no

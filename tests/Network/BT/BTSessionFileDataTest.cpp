@@ -1,6 +1,6 @@
 // File data between two BT sessions' peer links: the download budget that
-// holds pieces back until the second rolls over, and pieces on a link that
-// has no peer record.
+// holds pieces back until the second rolls over, pieces on a link that has
+// no peer record, and pieces of a chunk that another link filled first.
 #include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "tests/Support/DebugOutputCapture.h"
@@ -43,12 +43,12 @@ protected:
         mDownloader->GetPeerLink(mOut)->mRequestedBytes = 100000;
     }
 
-    // One piece of bytes from the seeder to the downloader.
-    void SendPiece(_dword bytes)
+    // One piece of bytes of task at offset from the seeder to the downloader.
+    void SendPiece(_dword bytes, _dword task = 5, _dword offset = 0)
     {
         const std::string data(bytes, 'd');
         char message[2048];
-        const _dword size = Build::BuildFileDataAck(message, sizeof(message), 5, 0, data.data(), bytes);
+        const _dword size = Build::BuildFileDataAck(message, sizeof(message), task, offset, data.data(), bytes);
         ScopedLock lock(Lock());
         ASSERT_TRUE(mSeeder->SendNow(mIn, message, size));
     }
@@ -178,6 +178,51 @@ TEST_F(BTFileDataTest, AHeldPieceOfALinkThatClosedIsDropped)
     Clock::AdvanceTestClock(BTSession::_SECOND);
     ASSERT_TRUE(WaitTicking(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 0; }));
     EXPECT_EQ(12000u, DataDown());
+}
+
+// A file of 0x2000 bytes whose one chunk was asked of the link and again of
+// another link, which delivered its first half first. A piece repeating that
+// half is refused but counts against what the link was asked for: the link
+// owed it. A piece inside the rest, where no chunk starts, is refused before
+// it counts.
+TEST_F(BTFileDataTest, APieceRepeatingBytesAnotherLinkFilledCountsAgainstItsLink)
+{
+    struct Case
+    {
+        const char* mName;
+        _dword mOffset;
+        _dword mRequestedAfter;
+    } cases[] = {
+        { "repeats received bytes", 0, 0x2000 - 0x400 },
+        { "inside the rest", 0x1800, 0x2000 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        BTTask* task = nullptr;
+        _dword refused = 0;
+        {
+            ScopedLock lock(Lock());
+            BTTaskManager& tasks = mDownloader->GetTaskManager();
+            task = tasks.CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product", (L"file" + std::to_wstring(c.mOffset)).c_str(), 0x2000, nullptr);
+            tasks.StartTask(*task);
+            _dword offset = 0;
+            ASSERT_EQ(0x2000u, task->ReserveChunk(mOut, 0, Clock::GetTickCount(), offset));
+            ASSERT_EQ(0x2000u, task->ReserveChunk(99, 0, Clock::GetTickCount(), offset));
+            const std::string half(0x1000, 'h');
+            _bool complete = _false;
+            ASSERT_TRUE(task->AcceptData(99, reinterpret_cast<const _byte*>(half.data()), 0, 0x1000,
+                                         Clock::GetTickCount(), complete));
+            mDownloader->GetPeerLink(mOut)->mRequestedBytes = 0x2000;
+            refused = mDownloader->GetRefusedBytes();
+        }
+        SendPiece(0x400, task->mID, c.mOffset);
+        ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetRefusedBytes() == refused + 0x400; }));
+        ScopedLock lock(Lock());
+        EXPECT_EQ(c.mRequestedAfter, mDownloader->GetPeerLink(mOut)->mRequestedBytes);
+        EXPECT_EQ(0x1000u, task->mReceived);
+        EXPECT_TRUE(mDownloader->GetTaskManager().IsActive(*task));
+    }
 }
 
 TEST_F(BTFileDataTest, PiecesOnALinkWithoutPeerRecordAreDropped)

@@ -4,8 +4,11 @@
 // choice of chunks, against a recording stand-in for the session.
 #include "tests/Network/BT/Support/RecordingTaskHost.h"
 
+#include "Source/Common/System/Clock.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -344,6 +347,177 @@ TEST_F(BTSchedulingTest, ALostLinkLeavesItsTasks)
     EXPECT_EQ(0u, task.mChunks[0].mRequestTime);
     ASSERT_EQ(1u, mHost.mTrackerRequests.size());
     EXPECT_EQ(1u, mHost.mTrackerRequests[0].second);
+}
+
+}
+
+namespace
+{
+
+// A link's rate comes from the pieces it delivers while it owes more; what
+// it is asked for at once is what that rate delivers in a quarter second,
+// between 16 KiB and 256 KiB, and 256 KiB while it is not measured.
+TEST(BTLinkRate, ALinkIsAskedForWhatItDeliversWithinItsHorizon)
+{
+    struct Case
+    {
+        const char* mName;
+        _dword mBytesPerStep;  // every 10 ms
+        _dword mSteps;
+        _dword mAskLimit;
+    } cases[] = {
+        { "not measured yet", 1024, 5, 0x40000 },
+        { "100 KB/s", 1000, 30, 25000 },
+        { "10 KB/s", 100, 30, 0x4000 },
+        { "10 MB/s", 100000, 30, 0x40000 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        BTLinkRate rate;
+        for (_dword step = 0; step <= c.mSteps; step++)
+            rate.OnAccepted(c.mBytesPerStep, T + step * 10, _true);
+        EXPECT_EQ(c.mAskLimit, rate.GetAskLimit());
+    }
+}
+
+// A link that owes nothing closes its window: the time it then waits for
+// requests never counts as slowness.
+TEST(BTLinkRate, TimeWithoutRequestsIsNotCounted)
+{
+    BTLinkRate rate;
+    rate.OnAccepted(1000, T, _true);
+    rate.OnAccepted(100000, T + 100, _false);
+    EXPECT_EQ(1000000u, rate.mBytesPerSecond);
+    rate.OnAccepted(1000, T + 5000, _true);
+    rate.OnAccepted(100000, T + 5100, _true);
+    EXPECT_EQ(1000000u, rate.mBytesPerSecond);
+    EXPECT_EQ(100u, rate.ExpectedMs(100000));
+    EXPECT_EQ((_dword) BTLinkRate::_UNKNOWN, BTLinkRate().ExpectedMs(100000));
+}
+
+// A measured slow link is asked for small chunks, so that it holds little of
+// the file; a link not measured yet gets the full 256 KiB.
+TEST_F(BTSchedulingTest, ASlowLinkIsAskedForSmallChunks)
+{
+    Download(0x100000, { 1, 2 });
+    for (_dword step = 0; step <= 20; step++)
+        mHost.mLinks[2]->mRate.OnAccepted(1000, T + step * 10, _true);
+    mManager.RequestChunks(1);
+    mManager.RequestChunks(2);
+    ASSERT_EQ(2u, mHost.mChunkRequests.size());
+    EXPECT_EQ(0x40000u, mHost.mChunkRequests[0].mLength);
+    EXPECT_EQ(25000u, mHost.mChunkRequests[1].mLength);
+    EXPECT_EQ(25000u, mHost.mLinks[2]->mRequestedBytes);
+}
+
+// Two sources on the engine clock, each serving its requests in order at its
+// own rate: every 10 ms a link sends what its rate allows, in pieces of up to
+// 1024 bytes from each request's offset (as uploads cut them), and is given
+// more requests as the session gives them.
+class BTTwoSpeedTest : public BTSchedulingTest
+{
+protected:
+    struct Source
+    {
+        _dword mConnection;
+        _dword mBytesPerStep;
+        size_t mServed;  // requests of mHost.mChunkRequests taken so far
+        std::vector<BTTest::RecordingTaskHost::ChunkRequest> mQueue;
+    };
+
+    // Runs until the file is in or the time is up; the milliseconds taken.
+    _dword Run(BTTask& task, std::vector<Source>& sources, _dword limit)
+    {
+        const _dword start = Clock::GetTickCount();
+        for (Source& source : sources)
+            mManager.RequestChunks(source.mConnection);
+        while (!task.Finished() && Clock::GetTickCount() - start < limit)
+        {
+            Clock::AdvanceTestClock(10);
+            for (Source& source : sources)
+                Serve(task, source);
+        }
+        return Clock::GetTickCount() - start;
+    }
+
+    void Serve(BTTask& task, Source& source)
+    {
+        for (_dword budget = source.mBytesPerStep; budget > 0;)
+        {
+            Take(source);
+            if (source.mQueue.empty())
+                return;
+            BTTest::RecordingTaskHost::ChunkRequest& request = source.mQueue.front();
+            const _dword piece = std::min<_dword>({ request.mLength, 1024u, budget });
+            const _dword accepted = Deliver(task, source.mConnection, request.mOffset, piece);
+            mRefused += piece - accepted;
+            request.mOffset += piece;
+            request.mLength -= piece;
+            budget -= piece;
+            if (request.mLength == 0)
+                source.mQueue.erase(source.mQueue.begin());
+            if (mHost.mLinks[source.mConnection]->mRequestedBytes <= 0x30000)
+                mManager.RequestChunks(source.mConnection);
+        }
+    }
+
+    void Take(Source& source)
+    {
+        for (; source.mServed < mHost.mChunkRequests.size(); source.mServed++)
+            if (mHost.mChunkRequests[source.mServed].mConnection == source.mConnection)
+                source.mQueue.push_back(mHost.mChunkRequests[source.mServed]);
+    }
+
+    _bool AnyBytesAskedTwice() const
+    {
+        const std::vector<BTTest::RecordingTaskHost::ChunkRequest>& asked = mHost.mChunkRequests;
+        for (size_t i = 0; i < asked.size(); i++)
+            for (size_t j = 0; j < i; j++)
+                if (asked[i].mOffset < asked[j].mOffset + asked[j].mLength &&
+                    asked[j].mOffset < asked[i].mOffset + asked[i].mLength)
+                    return _true;
+        return _false;
+    }
+
+    _dword mRefused = 0;
+};
+
+// A fast link (5 MB/s) and a slow one (100 KB/s) share a file of 2 MiB. The
+// slow link's first chunk would keep the file waiting for seconds: once the
+// fast link has nothing else to ask, it asks for that chunk again and the
+// file is in long before the endgame delay. The slow link's late pieces are
+// refused and the file counts every byte once. Two links of one speed never
+// ask for a chunk twice.
+TEST_F(BTTwoSpeedTest, ASlowLinkNeverHoldsTheLastChunkForLong)
+{
+    struct Case
+    {
+        const char* mName;
+        _dword mSlowBytesPerStep;
+        _dword mLongest;
+        _bool mRepeats;
+    } cases[] = {
+        { "fast and slow", 1024, 1000, _true },
+        { "both fast", 51200, 1000, _false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mHost.mLinks.clear();
+        mHost.mChunkRequests.clear();
+        mRefused = 0;
+        BTTask& task = Download(0x200000, { 1, 2 });
+        std::vector<Source> sources = { { 1, 51200, 0, {} }, { 2, c.mSlowBytesPerStep, 0, {} } };
+        EXPECT_LT(Run(task, sources, 10000), c.mLongest);
+        ASSERT_TRUE(task.Finished());
+        EXPECT_EQ(c.mRepeats, AnyBytesAskedTwice());
+        for (Source& source : sources)
+            Serve(task, source);
+        EXPECT_EQ(0x200000u, task.mReceived);
+        EXPECT_EQ(c.mRepeats, mRefused > 0);
+        mManager.FinishTask(task);
+    }
 }
 
 }

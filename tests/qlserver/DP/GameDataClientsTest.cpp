@@ -2,6 +2,7 @@
 // guild server that the directory names, answers read only within their
 // announced length, and a timed request whose answer comes late.
 #include "tests/qlserver/Support/ChatTestSupport.h"
+#include "tests/qlserver/Support/GameDataTestSupport.h"
 
 #include "Source/Common/System/Clock.h"
 #include "qlserver/clienthelper/DP/CVKDClient.h"
@@ -21,41 +22,6 @@ std::wstring N(_dword value)
 {
     return std::to_wstring(value);
 }
-
-std::wstring Payload(_dword length, const void* payload)
-{
-    std::wstring text;
-    for (_dword i = 0; i < length; i++)
-        text += N(static_cast<const _byte*>(payload)[i]) + L",";
-    return text;
-}
-
-class DataUI : public IClientUI
-{
-public:
-    void OnDataResponse(_dword result, _dword service, _dword value1, _dword value2, _dword value3, _dword value4,
-                        _dword length, const void* payload) override
-    {
-        mEvents.push_back(L"Data result=" + N(result) + L" service=" + N(service) + L" values=" + N(value1) + L"," +
-                          N(value2) + L"," + N(value3) + L"," + N(value4) + L" payload=" + Payload(length, payload));
-    }
-    void OnGLSDataResponse(_dword result, _dword service, _dword value1, _dword, _dword, _dword, _dword length,
-                           const void* payload) override
-    {
-        mEvents.push_back(L"Guild result=" + N(result) + L" service=" + N(service) + L" value=" + N(value1) +
-                          L" payload=" + Payload(length, payload));
-    }
-    void OnGetVKDSResult(_dword result, const QLUID* server) override
-    {
-        mEvents.push_back(L"VKDS result=" + N(result) + L" server=" + N(server->m_Field2));
-    }
-    void OnGetGLSResult(_dword found, const QLUID* server) override
-    {
-        mEvents.push_back(L"GLS found=" + N(found) + L" server=" + N(server->m_Field2));
-    }
-
-    std::vector<std::wstring> mEvents;
-};
 
 class GameDataTest : public ClientFrameworkTest
 {
@@ -85,6 +51,7 @@ protected:
     {
         mLink->mCalls.clear();
         mLink->mSent.clear();
+        mLink->mSentBlocks.clear();
         mLog.mLines.clear();
         mDataUI.mEvents.clear();
     }
@@ -205,6 +172,27 @@ TEST_F(GameDataTest, DirectoryDataCarriesAWholeGameDataRequestOfAnySize)
     }
 }
 
+TEST_F(GameDataTest, DirectoryDataIsBuiltInPlaceUpTo2048BytesAndInAHeapBlockOfItsExactSizeAbove)
+{
+    // The directory's request is 20 bytes and the game-data request it
+    // carries, itself 28 bytes and the caller's.
+    const struct
+    {
+        _dword mLength;
+        size_t mBlock;
+    } cases[] = { { 2000, 0 }, { 2001, 2049 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mLength);
+        Forget();
+        const std::vector<_byte> data(c.mLength, 0x5A);
+        EXPECT_EQ(1u, Requests().SendDSPData(1, data.data(), c.mLength));
+        ASSERT_EQ(1u, mLink->mSent.size());
+        EXPECT_EQ(48 + c.mLength, mLink->mSent[0].size());
+        EXPECT_EQ(std::vector<size_t>{ c.mBlock }, mLink->mSentBlocks);
+    }
+}
+
 TEST_F(GameDataTest, ARequestThatWouldNotFitAMessageLengthIsRefusedWithALine)
 {
     const _byte payload[1] = {};
@@ -253,7 +241,7 @@ TEST_F(GameDataTest, AGameDataAnswerIsDeliveredOnlyWhenItsLengthIsTheAnnouncedOn
         { GameData(2, 0, twelve, 0xFFFFFFFF), CVKDClient::_PROTO_TYPE, _null, L"Length Should be 27, but 40" },
         { [] { Message m = GameData(2, 0, {}, 0); m.mBytes.pop_back(); return m; }(), CVKDClient::_PROTO_TYPE, _null,
           L"Length Should be 28, but 27" },
-        { GameData(2, 0, { 5 }, 1), GuildClient::_PROTO_TYPE, L"Guild result=0 service=16777216 value=1 payload=5,",
+        { GameData(2, 0, { 5 }, 1), GuildClient::_PROTO_TYPE, L"Guild result=0 service=16777216 values=1,2,3,4 payload=5,",
           L"OnGLSDataResponse, Length: 1" },
         { GameData(2, 0, { 5 }, 2), GuildClient::_PROTO_TYPE, _null,
           L"Length Should be 30, but 29, Function OnGLSDataResponse, Packet: VKDP_Response" },

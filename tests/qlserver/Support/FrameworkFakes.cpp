@@ -15,6 +15,14 @@ using QLFC::QLUID;
 namespace
 {
 
+// The size of the process heap block that starts at data; 0 when none does.
+size_t HeapBlockAt(const void* data)
+{
+    if (!::HeapValidate(::GetProcessHeap(), 0, data))
+        return 0;
+    return ::HeapSize(::GetProcessHeap(), 0, data);
+}
+
 std::wstring Text(const _char* format, ...)
 {
     _char line[1024];
@@ -262,6 +270,7 @@ _bool FakeLink::TransferByServerType(_dword serverType, _byte protoType, _byte p
                                      _dword length, _byte route)
 {
     mSent.emplace_back(static_cast<const char*>(data), length);
+    mSentBlocks.push_back(HeapBlockAt(data));
     mCalls.push_back(Text(L"ByType type=%u proto=%u version=%u length=%u route=%u", serverType, protoType,
                           protoVersion, length, route));
     return _true;
@@ -271,6 +280,7 @@ _bool FakeLink::TransferToServer(const QLUID* target, _byte protoType, _byte pro
                                  _dword length, _byte route)
 {
     mSent.emplace_back(static_cast<const char*>(data), length);
+    mSentBlocks.push_back(HeapBlockAt(data));
     mCalls.push_back(Text(L"ToServer id=%u proto=%u version=%u length=%u route=%u", target->m_Field2, protoType,
                           protoVersion, length, route));
     return _true;

@@ -190,8 +190,11 @@ public:
     Tessik::Array<QLClientHelper1::ServerRecord*> mUsable;
     std::vector<Tessik::Address> mWebList;
     std::vector<std::wstring> mCalls;
-    // The bytes of every relayed request, in order.
+    // The bytes of every relayed request, in order; the size of the process
+    // heap block that each one's bytes were handed in, 0 when they lay
+    // anywhere else (on the stack, inside a larger block).
     std::vector<std::string> mSent;
+    std::vector<size_t> mSentBlocks;
     bool* mDestroyed = _null;
 
 private:

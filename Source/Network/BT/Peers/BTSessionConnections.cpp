@@ -17,11 +17,6 @@ namespace
 
 const _dword _PEER_CONNECT_TIMEOUT = 16000;
 
-_bool Passed(_dword now, _dword last, _dword period)
-{
-    return now - last > period;
-}
-
 }
 
 Address BTSession::ChoosePeerTarget(const PeerEntry& entry)
@@ -29,7 +24,7 @@ Address BTSession::ChoosePeerTarget(const PeerEntry& entry)
     const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
     const _dword netmask = tracker != 0 ? GetConnectionNetmask(tracker) : 0xFFFFFFFF;
     Address target;
-    const _dword choice = BTPeerTarget::Choose(entry, mOwnEntry, netmask, target);
+    const _dword choice = BTPeerTarget::Choose(entry, mTrackerLink.GetOwnEntry(), netmask, target);
     if (choice == BTPeerTarget::_PRIVATE)
         Trace::Print(L"[P2P] Connect LAN use private address [(%s)(%s)])\r\n",
                      AddressText(entry.mPublic).Get(), AddressText(entry.mPrivate).Get());
@@ -84,16 +79,11 @@ void BTSession::ConnectionManagerStep(_bool force)
 // that got no request for long forget it; every 300 s the miss counts.
 void BTSession::StepPeerSamples(_dword now)
 {
-    if (!Passed(now, mPeerClocks.mSamples, 999))
+    if (!mConnectionClocks.TakeSampleStep(now))
         return;
-    mPeerClocks.mSamples = now;
     mPeerBase.ShiftSamples();
-    const _bool requests = Passed(now, mPeerClocks.mRequests, 9999);
-    const _bool misses = Passed(now, mPeerClocks.mMisses, 299999);
-    if (requests)
-        mPeerClocks.mRequests = now;
-    if (misses)
-        mPeerClocks.mMisses = now;
+    const _bool requests = mConnectionClocks.TakeRequestsForget(now);
+    const _bool misses = mConnectionClocks.TakeMissesForget(now);
     const _dword kinds[] = { _LINK_PEER_IN, _LINK_PEER_OUT };
     for (_dword kind : kinds)
         for (_dword cid = GetGroupFirstConnection(kind); cid != 0; cid = GetGroupNextConnection(cid))
@@ -120,11 +110,10 @@ _dword BTSession::GetConnectPassPeriod()
 // a failed dial may change the records at once.
 void BTSession::ConnectPass(_dword now, _bool force)
 {
-    if (!force && now - mPeerClocks.mConnect < GetConnectPassPeriod())
+    if (!mConnectionClocks.TakeConnectPass(now, GetConnectPassPeriod(), force))
         return;
-    mPeerClocks.mConnect = now;
     Array<PeerEntry> targets(20, 10);
-    mPeerBase.CollectConnectTargets(mOwnEntry.mPublic.mIP, mTaskManager.GetTaskNumber() >= 2, targets);
+    mPeerBase.CollectConnectTargets(mTrackerLink.GetOwnEntry().mPublic.mIP, mTaskManager.GetTaskNumber() >= 2, targets);
     for (_dword i = 0; i < targets.Number(); i++)
         ConnectPeer(targets[i]);
 }

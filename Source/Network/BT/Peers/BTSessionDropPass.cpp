@@ -12,18 +12,14 @@ namespace Tessik
 namespace
 {
 
-const _dword _DROP_PERIOD = 180000;
-const _dword _BLACK_LIST_PERIOD = 300000;
-const _dword _EXPIRE_PERIOD = 1800;
 const _dword _RECORD_LIFETIME = 7200;
 
 }
 
 void BTSession::DropPass(_dword now)
 {
-    if (now - mPeerClocks.mDrop <= _DROP_PERIOD)
+    if (!mConnectionClocks.TakeDropPass(now))
         return;
-    mPeerClocks.mDrop = now;
     ScopedLock lock(mPeerBase.GetLock());
     PeerEntry dropped;
     Array<_dword> links(4, 4);
@@ -44,16 +40,14 @@ void BTSession::DropPass(_dword now)
 void BTSession::ExpireStep()
 {
     const _dword now = Clock::GetTickCount();
-    if (mPeerBase.GetMode() == BTPeerBase::_MODE_CLIENT && now - mPeerClocks.mExpire > _BLACK_LIST_PERIOD)
+    if (mPeerBase.GetMode() == BTPeerBase::_MODE_CLIENT && mConnectionClocks.TakeBlackListClear(now))
     {
-        mPeerClocks.mExpire = now;
         mPeerBase.ClearBlackList();
         Trace::PrintTime();
         Trace::Print(L"[P2P] Clear black list.\r\n");
     }
-    else if (mPeerBase.GetMode() == BTPeerBase::_MODE_SERVER && now - mPeerClocks.mExpire > _EXPIRE_PERIOD * 1000)
+    else if (mPeerBase.GetMode() == BTPeerBase::_MODE_SERVER && mConnectionClocks.TakeRecordExpiry(now))
     {
-        mPeerClocks.mExpire = now;
         mPeerBase.ExpireRecords(now / 1000, _RECORD_LIFETIME);
     }
 }

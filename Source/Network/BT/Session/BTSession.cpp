@@ -8,8 +8,6 @@
 #include "Source/Network/BT/Peers/BTPeerLink.h"
 #include "Source/Network/BT/Session/BTConfig.h"
 #include "Source/Network/BT/Session/BTSessionRegistry.h"
-#include "Source/Network/BT/TrackerRole/BTTrackerLinks.h"
-#include "Source/Network/BT/TrackerRole/ITrackerRole.h"
 #include "Source/Network/Core/NetworkManager.h"
 
 #include <string.h>
@@ -21,11 +19,11 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
     : NetworkSession(manager, id, maxconnections), mNetworkManager(manager), mUserCallbacks(), mConfigPath(),
       mMaxDownloadSpeed(_BUDGET_UNLIMITED), mMaxUploadSpeed(_BUDGET_UNLIMITED), mHoldForCheck(0),
       mVerifyDownloads(1), mVerifyUploads(1), mDownloadFinished(0), mLastTick(Clock::GetTickCount()),
-      mProtocolID(_DEFAULT_PROTOCOL_ID), mSeederConnection(0), mLoginMode(0), mUserName(), mTaskManager(*this),
-      mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(), mManifestAck(),
-      mClientInfoLog(_false), mOwnEntry(), mRefusedBytes(0), mOwnRemoteSession(BTMessage::_DEFAULT_REMOTE_SESSION),
-      mReportSent(_false), mLastReport(0), mMonitorWindow(_null), mLANTest(_null), mLastPeersRequest(0),
-      mPeersRequested(_false), mAllowLoopbackPeers(_false), mPeerBase(), mPeerClocks()
+      mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
+      mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(),
+      mTrackerLink(), mRefusedBytes(0),
+      mReportPace(), mMonitorWindow(_null), mLANTest(_null), mPeersRequestPace(),
+      mAllowLoopbackPeers(_false), mPeerBase(), mConnectionClocks()
 {
     mCallbacks.mFunctions[SessionEvent::_CREATE_CONNECTION - 1] = reinterpret_cast<void*>(OnCreateConnectionCallback);
     mCallbacks.mFunctions[SessionEvent::_DELETE_CONNECTION - 1] = reinterpret_cast<void*>(OnDeleteConnectionCallback);

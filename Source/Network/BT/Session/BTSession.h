@@ -13,19 +13,21 @@
 #include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
+#include "Source/Network/BT/Peers/BTConnectionClocks.h"
 #include "Source/Network/BT/Peers/BTPeerAnswer.h"
 #include "Source/Network/BT/Peers/BTPeerBase.h"
+#include "Source/Network/BT/Session/BTRequestPace.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
 #include "Source/Network/BT/Session/BTUserCallbacks.h"
 #include "Source/Network/BT/Session/IBTSession.h"
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
+#include "Source/Network/BT/TrackerLink/BTTrackerLinkState.h"
+#include "Source/Network/BT/TrackerRole/BTTrackerRoleHost.h"
 #include "Source/Network/BT/Uploads/BTShareNames.h"
 #include "Source/Network/BT/Uploads/BTShareTable.h"
 #include "Source/Network/BT/Uploads/UploadManager.h"
 #include "Source/Network/Sessions/NetworkSession.h"
-
-#include <memory>
 
 namespace Tessik
 {
@@ -96,10 +98,10 @@ public:
 
     // The session id that this client's peer entries name (10 unless a test
     // runs several sessions in one process).
-    void SetOwnRemoteSession(_dword session) { mOwnRemoteSession = session; }
+    void SetOwnRemoteSession(_dword session) { mTrackerLink.SetOwnRemoteSession(session); }
     // This client's entry: public address from the login answer, private
     // address, remote session id; all zero until the answer.
-    const PeerEntry& GetOwnEntry() const { return mOwnEntry; }
+    const PeerEntry& GetOwnEntry() const { return mTrackerLink.GetOwnEntry(); }
     // The path of the configuration file read at construction, empty when
     // none; the budgets in bytes per second (-1 unlimited, 0 none).
     const String& GetConfigPath() const { return mConfigPath; }
@@ -288,15 +290,6 @@ private:
     void AskNewPeer(_dword connection);
 
     // The peer base and the connection manager.
-    struct PeerClocks
-    {
-        _dword mSamples;
-        _dword mRequests;
-        _dword mMisses;
-        _dword mConnect;
-        _dword mDrop;
-        _dword mExpire;
-    };
     void RecordOutgoingPeer(_dword connection);
     _bool RecordIncomingPeer(_dword connection);
     BTPeerRecord* FindIncomingPeer(const Address& remote);
@@ -420,34 +413,24 @@ private:
     _dword mDownloadFinished;
     _dword mLastTick;
     _dword mProtocolID;
-    _dword mSeederConnection;
-    _dword mLoginMode;
-    String mUserName;
     BTTaskManager mTaskManager;
     Queue<HeldData> mHeldData;
     _byte* mSendBuffer;
     BTStatistics mStatistics;
     String mMountPrefix;
-    GameMainManifestInfo mManifestAck;
     BTShareTable mShareTable;
     BTShareNames mShareNames;
     UploadManager mUploadManager;
-    _bool mClientInfoLog;
-    PeerEntry mOwnEntry;
+    BTTrackerLinkState mTrackerLink;
     _dword mRefusedBytes;
-    _dword mOwnRemoteSession;
-    _bool mReportSent;
-    _dword mLastReport;
+    BTRequestPace mReportPace;
     void* mMonitorWindow;
-    // The tracker role over the client links; the role goes first.
-    std::unique_ptr<BTTrackerLinks> mTrackerLinks;
-    std::unique_ptr<ITrackerRole> mTrackerRole;
+    BTTrackerRoleHost mTrackerRole;
     LANTest mLANTest;
-    _dword mLastPeersRequest;
-    _bool mPeersRequested;
+    BTRequestPace mPeersRequestPace;
     _bool mAllowLoopbackPeers;
     BTPeerBase mPeerBase;
-    PeerClocks mPeerClocks;
+    BTConnectionClocks mConnectionClocks;
 };
 
 }

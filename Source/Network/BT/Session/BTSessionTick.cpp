@@ -56,10 +56,9 @@ void BTSession::RequestChunksOfIdleLinks()
 void BTSession::SendClientReport(_dword now)
 {
     const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
-    if (tracker == 0 || mOwnEntry.mPublic.mType == 0 || (mReportSent && now - mLastReport <= _REPORT_INTERVAL))
+    if (tracker == 0 || !mTrackerLink.KnowsOwnAddress() || !mReportPace.IsDue(now, _REPORT_INTERVAL))
         return;
-    mReportSent = _true;
-    mLastReport = now;
+    mReportPace.MarkSent(now);
     BTClientInfoMessage report = {};
     report.mDLPeerNumber = GetGroupConnectionNumber(_LINK_PEER_OUT);
     report.mULPeerNumber = GetGroupConnectionNumber(_LINK_PEER_IN);
@@ -69,7 +68,7 @@ void BTSession::SendClientReport(_dword now)
     mTaskManager.CountDownloads(report.mNormalTaskNumber, report.mBackgroundTaskNumber);
     report.mDLFileNumber = mStatistics.mFiles;
     report.mULFileNumber = mStatistics.mRequestsUp;
-    report.mId = mOwnEntry.mPublic;
+    report.mId = mTrackerLink.GetOwnEntry().mPublic;
     const _dword size = BTMessageBuilder::BuildClientInfo(mSendBuffer, _SEND_BUFFER_SIZE, report);
     SetUnreliable(_true);
     SendGroup(_LINK_TRACKER, 0, mSendBuffer, size);

@@ -99,12 +99,15 @@ void BTSession::DeliverFileData(_dword length, _dword task, _dword offset, const
 }
 
 // A piece of a running download that no chunk awaits from this link is
-// refused before it counts against what the link was asked for.
+// refused before it counts against what the link was asked for, unless it
+// repeats bytes that the link was asked for and another link delivered
+// first (a chunk asked again): those are owed, and the task refuses them.
 _bool BTSession::RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection)
 {
     const BTTask* target = mTaskManager.GetTask(task);
     if (target == _null || target->mSize == BTTask::_SIZE_UNKNOWN || target->Finished() ||
-        mTaskManager.AwaitsPiece(*target, connection, offset))
+        mTaskManager.AwaitsPiece(*target, connection, offset) ||
+        mTaskManager.RepeatsAskedData(*target, connection, offset))
         return _false;
     mRefusedBytes += length;
     return _true;

@@ -51,6 +51,13 @@ void BTSession::GetPeerAddress(_dword connection, Address& address)
 // made waits and starts again later.
 void BTSession::AcceptChunkData(BTTask& task, const _byte* data, _dword offset, _dword length, _dword connection)
 {
+    // A piece no chunk awaits (one repeating bytes another link delivered)
+    // makes no stream.
+    if (task.mDataStream == _null && !mTaskManager.AwaitsPiece(task, connection, offset))
+    {
+        mRefusedBytes += length;
+        return;
+    }
     if (task.mDataStream == _null)
         task.mDataStream = CreateTaskStream(task);
     if (task.mDataStream == _null)

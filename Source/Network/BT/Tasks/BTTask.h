@@ -161,10 +161,10 @@ struct BTTask
     // again (its delay passed, fewer requesters than endgame's minimum and
     // than 16, not asked of it yet) replace the endgame candidate.
     _bool PickChunk(_dword connection, _bool lan, _dword now, _dword& index, BTEndgame& endgame);
-    // Asks connection for chunk index: a free chunk is cut to 256 KiB, an
-    // asked one is asked again. The length to request (0 for a done chunk);
-    // offset is the chunk's.
-    _dword ReserveChunk(_dword connection, _dword index, _dword now, _dword& offset);
+    // Asks connection for chunk index: a free chunk is cut to limit (at most
+    // 256 KiB), an asked one is asked again whole. The length to request (0
+    // for a done chunk); offset is the chunk's.
+    _dword ReserveChunk(_dword connection, _dword index, _dword now, _dword& offset, _dword limit = _MAX_CHUNK);
     // Takes length bytes at offset from connection into the partition and
     // the stream: 1 when accepted, 0 when offset starts no chunk that is
     // waiting for connection. complete is set when the whole file is in.
@@ -173,6 +173,8 @@ struct BTTask
     // 1 when a piece from connection at offset would fill a chunk waiting
     // for it.
     _bool AwaitsPiece(_dword connection, _dword offset) const;
+    // 1 when the byte at offset of the file was received.
+    _bool IsReceivedAt(_dword offset) const;
     // The task's one-second step: the speed samples move on; 1 when the
     // re-ask interval for its number of sharers passed (chunks silent for
     // 30 s are then free again).

@@ -48,7 +48,7 @@ _bool BTTask::IsEndgameCandidate(const BTChunk& chunk, _dword connection, _bool 
     return (int) (now - (chunk.mRequestTime + delay)) > 0;
 }
 
-_dword BTTask::ReserveChunk(_dword connection, _dword index, _dword now, _dword& offset)
+_dword BTTask::ReserveChunk(_dword connection, _dword index, _dword now, _dword& offset, _dword limit)
 {
     TESSIK_ASSERT( index < mChunks.Number() - 1 );
     if (index + 1 >= mChunks.Number() || mChunks[index].IsReceived())
@@ -57,7 +57,11 @@ _dword BTTask::ReserveChunk(_dword connection, _dword index, _dword now, _dword&
     const _dword next = mChunks[index + 1].mOffset;
     _dword length = next - chunk.mOffset;
     const _bool fresh = chunk.mRequestTime == BTChunk::_NOT_REQUESTED;
-    if (length > _MAX_CHUNK)
+    if (limit > _MAX_CHUNK)
+        limit = _MAX_CHUNK;
+    if (fresh && length > limit)
+        length = limit;
+    else if (length > _MAX_CHUNK)
         length = _MAX_CHUNK;
     chunk.mRequestTime = now;
     BTIdSet::Insert(chunk.mRequesters, connection);
@@ -83,6 +87,16 @@ _bool BTTask::AwaitsPiece(_dword connection, _dword offset) const
     const _dword index = FindChunk(offset);
     return index != Array<BTChunk>::_INDEX_NONE && !mChunks[index].IsReceived() &&
            BTIdSet::Contains(mChunks[index].mRequesters, connection);
+}
+
+_bool BTTask::IsReceivedAt(_dword offset) const
+{
+    if (offset >= mSize)
+        return _false;
+    for (_dword i = 0; i + 1 < mChunks.Number(); i++)
+        if (offset < mChunks[i + 1].mOffset)
+            return mChunks[i].IsReceived();
+    return _false;
 }
 
 _bool BTTask::AcceptData(_dword connection, const _byte* data, _dword offset, _dword length, _dword now,

@@ -33,6 +33,10 @@ public:
         _MIN_ACTIVE_LIMIT = 20,
         _REQUEST_WINDOW = 0x40000,
         _ENDGAME_SCAN_START = 16,
+        // A chunk its links take at least this long over may be asked again
+        // of a link that delivers it in half their time, before its endgame
+        // delay ends.
+        _EARLY_REASK_MS = 500,
         // A task whose file cannot be given a stream waits this long before
         // it is started again.
         _HOLD_BACK_MS = 60000,
@@ -142,13 +146,18 @@ public:
     // Locks or unlocks task activation; unlocking fills the active set.
     void SetActivationLocked(_bool locked);
 
-    // Gives the peer link of connection chunk requests while fewer than
-    // 256 KiB are asked of it. A file that failed its check is asked of one
-    // link at a time: the most suspect sharer first.
+    // Gives the peer link of connection chunk requests while less is asked
+    // of it than its rate delivers within a short horizon (256 KiB while not
+    // measured). A file that failed its check is asked of one link at a
+    // time: the most suspect sharer first.
     void RequestChunks(_dword connection);
     // 1 when a piece from the link of connection at offset would fill a
     // chunk of task that waits for it.
     _bool AwaitsPiece(const BTTask& task, _dword connection, _dword offset);
+    // 1 when a piece from the link of connection at offset repeats bytes of
+    // task already received, and the link was asked for some of task's
+    // chunks: a chunk asked again that another link filled first.
+    _bool RepeatsAskedData(const BTTask& task, _dword connection, _dword offset);
     // Takes a received piece into task from the link of connection: 1 when
     // accepted; a completed file goes to the host.
     _bool OnChunkData(BTTask& task, _dword connection, const _byte* data, _dword offset, _dword length);
@@ -169,7 +178,10 @@ private:
     _dword RequestOnce(_dword connection, BTPeerLink& link);
     _bool PickCurrent(_dword connection, BTPeerLink& link, _dword now, BTTask*& task, _dword& index);
     _bool PickActive(_dword connection, _dword now, BTTask*& task, _dword& index, _bool& endgame);
-    _dword RequestChunk(_dword connection, BTTask& task, _dword index, _dword now);
+    _bool PickEarlyReask(_dword connection, BTTask*& task, _dword& index);
+    _bool MayAskAgain(const BTChunk& chunk, _dword connection) const;
+    _dword RequestersWaitMs(const BTChunk& chunk);
+    _dword RequestChunk(_dword connection, BTTask& task, _dword index, _dword now, _dword limit);
     _bool MayAsk(const BTTask& task, _dword connection);
     _dword MostSuspectSharer(const BTTask& task);
     void ChooseSource(BTTask& task, _dword connection);

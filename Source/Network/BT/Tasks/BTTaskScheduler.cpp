@@ -1,9 +1,11 @@
 // Chunk scheduling of a BT session's downloads: which chunk of which task
-// each peer link is asked for, and received pieces taken into their tasks.
+// each peer link is asked for, and how much at once, and received pieces
+// taken into their tasks.
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
+#include "Source/Network/BT/Tasks/BTIdSet.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 #include "Source/Network/Sockets/Address.h"
 
@@ -11,12 +13,14 @@ namespace Tessik
 {
 
 // The lock is taken per request, so the loop never holds it between them.
+// A link is asked for what its rate delivers within a short horizon (the
+// full window while it is not measured), in chunks of at most that much.
 void BTTaskManager::RequestChunks(_dword connection)
 {
     BTPeerLink* link = mHost.GetPeerLink(connection);
     if (link == _null)
         return;
-    while (link->mRequestedBytes < _REQUEST_WINDOW)
+    while (link->mRequestedBytes < link->mRate.GetAskLimit())
     {
         ScopedLock lock(mChunkLock);
         const _dword requested = RequestOnce(connection, *link);
@@ -43,7 +47,7 @@ _dword BTTaskManager::RequestOnce(_dword connection, BTPeerLink& link)
         if (!endgame)
             link.mCurrentTask = task->mID;
     }
-    return RequestChunk(connection, *task, index, now);
+    return RequestChunk(connection, *task, index, now, link.mRate.GetAskLimit());
 }
 
 _bool BTTaskManager::PickCurrent(_dword connection, BTPeerLink& link, _dword now, BTTask*& task, _dword& index)
@@ -58,7 +62,8 @@ _bool BTTaskManager::PickCurrent(_dword connection, BTPeerLink& link, _dword now
 
 // A normal task that nobody was asked for yet wins at once; then the first
 // normal task with a free chunk, the first background one, and last a chunk
-// to ask again (endgame).
+// to ask again (endgame): one that waited out its delay, else one that this
+// link delivers far sooner than the links holding it.
 _bool BTTaskManager::PickActive(_dword connection, _dword now, BTTask*& task, _dword& index, _bool& endgame)
 {
     const _bool lan = mHost.IsLANLink(connection);
@@ -88,13 +93,15 @@ _bool BTTaskManager::PickActive(_dword connection, _dword now, BTTask*& task, _d
     task = normal != _null ? normal : background != _null ? background : candidate.mTask;
     index = normal != _null ? normalindex : background != _null ? backgroundindex : candidate.mIndex;
     endgame = normal == _null && background == _null;
+    if (endgame && task == _null)
+        return PickEarlyReask(connection, task, index);
     return task != _null;
 }
 
-_dword BTTaskManager::RequestChunk(_dword connection, BTTask& task, _dword index, _dword now)
+_dword BTTaskManager::RequestChunk(_dword connection, BTTask& task, _dword index, _dword now, _dword limit)
 {
     _dword offset = 0;
-    const _dword length = task.ReserveChunk(connection, index, now, offset);
+    const _dword length = task.ReserveChunk(connection, index, now, offset, limit);
     if (length == 0)
         return 0;
     ChooseSource(task, connection);
@@ -108,13 +115,23 @@ _bool BTTaskManager::AwaitsPiece(const BTTask& task, _dword connection, _dword o
     return task.AwaitsPiece(connection, offset);
 }
 
+_bool BTTaskManager::RepeatsAskedData(const BTTask& task, _dword connection, _dword offset)
+{
+    ScopedLock lock(mChunkLock);
+    return task.IsReceivedAt(offset) && BTIdSet::Contains(task.mRequestedPeers, connection);
+}
+
 _bool BTTaskManager::OnChunkData(BTTask& task, _dword connection, const _byte* data, _dword offset, _dword length)
 {
     _bool complete = _false;
     _bool accepted;
+    const _dword now = Clock::GetTickCount();
     {
         ScopedLock lock(mChunkLock);
-        accepted = task.AcceptData(connection, data, offset, length, Clock::GetTickCount(), complete);
+        accepted = task.AcceptData(connection, data, offset, length, now, complete);
+        BTPeerLink* link = accepted ? mHost.GetPeerLink(connection) : _null;
+        if (link != _null)
+            link->mRate.OnAccepted(length, now, link->mRequestedBytes > 0);
     }
     if (accepted)
     {

@@ -5,7 +5,6 @@
 
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/BT/TrackerRole/BTTrackerLinks.h"
 #include "Source/Network/BT/TrackerRole/IClientInfoLog.h"
 #include "Source/Network/BT/TrackerRole/IGameManifestVersions.h"
 #include "Source/Network/BT/TrackerRole/ITrackerRole.h"
@@ -20,14 +19,7 @@ namespace Tessik
 ITrackerRole& BTSession::GetTrackerRole()
 {
     ScopedLock lock(ManagerLock());
-    if (mTrackerRole == _null)
-    {
-        mTrackerLinks.reset(new BTTrackerLinks(*this));
-        mTrackerRole.reset(CreateTrackerRole(*mTrackerLinks));
-        // Clients learn the tracker's seeders through the peer exchange.
-        mTrackerRole->GetSeeders().MirrorInto(&mPeerBase);
-    }
-    return *mTrackerRole;
+    return mTrackerRole.GetRole(*this, mPeerBase);
 }
 
 _bool BTSession::HostTrackerAt(_dword protocolid, const Address& address)
@@ -58,7 +50,7 @@ _bool BTSession::RemoveSeeder(const Address* address)
 _bool BTSession::GetClientInfo(_dword connection, ClientInfo* info)
 {
     ScopedLock lock(ManagerLock());
-    const SharingClient* client = mTrackerLinks != _null ? mTrackerLinks->GetSharingClient(connection) : _null;
+    const SharingClient* client = mTrackerRole.FindClient(connection);
     if (client == _null || info == _null)
         return _false;
     memcpy(&info->mIdLow, &client->mId, sizeof(client->mId));

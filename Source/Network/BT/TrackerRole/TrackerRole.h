@@ -1,7 +1,6 @@
 // Tessik::TrackerRole: the tracker side of a BT session behind ITrackerRole
-// (see there). Its handlers live in one file per concern: events and
-// dispatch here, logins and link deletion, reports and user names, and the
-// requests for peers and game manifests.
+// (see there): client logins and their links, the clients' reports and user
+// names, and the requests for peers and game manifests.
 #pragma once
 
 #include "Source/Common/Text/String.h"
