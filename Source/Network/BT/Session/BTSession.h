@@ -16,6 +16,7 @@
 #include "Source/Network/BT/Peers/BTConnectionClocks.h"
 #include "Source/Network/BT/Peers/BTPeerAnswer.h"
 #include "Source/Network/BT/Peers/BTPeerBase.h"
+#include "Source/Network/BT/Session/BTBudgets.h"
 #include "Source/Network/BT/Session/BTRequestPace.h"
 #include "Source/Network/BT/Session/BTSessionOptions.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
@@ -68,7 +69,7 @@ public:
         _REPORT_INTERVAL = 60000,
         _SECOND = 1000,
         _SLOW_DISPATCH_MS = 500,
-        _BUDGET_UNLIMITED = -1,
+        _BUDGET_UNLIMITED = BTBudgets::_UNLIMITED,
         _DEFAULT_PEER_UPLOAD = 102400,
         _LINK_TIMER_ALL_RECEIVED = 60000,
         _LINK_TIMER_PARTLY = 30000,
@@ -104,9 +105,9 @@ public:
     const PeerEntry& GetOwnEntry() const { return mTrackerLink.GetOwnEntry(); }
     // The path of the configuration file read at construction, empty when
     // none; the budgets in bytes per second (-1 unlimited, 0 none).
-    const String& GetConfigPath() const { return mConfigPath; }
-    int GetMaxDownloadSpeed() const { return mMaxDownloadSpeed; }
-    int GetMaxUploadSpeed() const { return mMaxUploadSpeed; }
+    const String& GetConfigPath() const { return mBudgets.GetConfigPath(); }
+    int GetMaxDownloadSpeed() const { return mBudgets.GetDownload(); }
+    int GetMaxUploadSpeed() const { return mBudgets.GetUpload(); }
     // Held file data pieces waiting for the download budget.
     _dword GetHeldDataNumber() const { return mHeldData.Number(); }
     // The task manager.
@@ -403,9 +404,7 @@ private:
 
     NetworkManager& mNetworkManager;
     BTUserCallbacks mUserCallbacks;
-    String mConfigPath;
-    int mMaxDownloadSpeed;
-    int mMaxUploadSpeed;
+    BTBudgets mBudgets;
     BTSessionOptions mOptions;
     _dword mLastTick;
     _dword mProtocolID;

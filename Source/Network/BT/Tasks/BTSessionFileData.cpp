@@ -16,7 +16,7 @@ void BTSession::OnFileDataAck(_dword connection, const void* data, _dword length
     BTMessageParser::FileDataAck message;
     if (!BTMessageParser::ParseFileDataAck(data, length, message))
         return DropMalformed(connection, BTMessage::_ID_FILE_DATA_ACK, length);
-    if (message.mFixed.mTaskID == 0 || mMaxDownloadSpeed == 0)
+    if (message.mFixed.mTaskID == 0 || mBudgets.GetDownload() == 0)
         return;
     if (NextPieceWaits())
         HoldFileData(connection, static_cast<const _byte*>(data), length);
@@ -32,7 +32,7 @@ _bool BTSession::NextPieceWaits() const
 {
     if (mHeldData.Number() > 0)
         return _true;
-    return mMaxDownloadSpeed != _BUDGET_UNLIMITED && mStatistics.mDownSamples[0] >= (_dword) mMaxDownloadSpeed;
+    return mBudgets.IsDownloadSpent(mStatistics.mDownSamples[0]);
 }
 
 // The piece is copied into a network buffer of its own: the buffer it
@@ -53,10 +53,9 @@ void BTSession::HoldFileData(_dword connection, const _byte* packet, _dword leng
 // and then go in their order.
 void BTSession::DeliverHeldData()
 {
-    if (mMaxDownloadSpeed == 0)
+    if (mBudgets.GetDownload() == 0)
         return;
-    while (mHeldData.Number() > 0 && (mMaxDownloadSpeed == _BUDGET_UNLIMITED ||
-                                      mStatistics.mDownSamples[0] <= (_dword) mMaxDownloadSpeed))
+    while (mHeldData.Number() > 0 && mBudgets.HasDownloadLeft(mStatistics.mDownSamples[0]))
     {
         const HeldData held = mHeldData.Front();
         mHeldData.Dequeue();
