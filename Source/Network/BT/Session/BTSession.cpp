@@ -19,7 +19,7 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
       mOptions(),
       mLastTick(Clock::GetTickCount()),
       mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
-      mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(),
+      mHeldPieces(GetBufferManager()), mSendBuffer(_null), mStatistics(), mMountPrefix(),
       mTrackerLink(), mRefusedBytes(0),
       mReportPace(), mMonitorWindow(_null), mLANTest(_null), mPeersRequestPace(),
       mAllowLoopbackPeers(_false), mPeerBase(), mConnectionClocks()
@@ -44,11 +44,7 @@ BTSession::~BTSession()
     ScopedLock lock(ManagerLock());
     mTaskManager.FlushCompletions();
     BTSessionRegistry::Remove(this);
-    while (mHeldData.Number() > 0)
-    {
-        GetBufferManager().ReleaseBuffer(mHeldData.Front().mBuffer);
-        mHeldData.Dequeue();
-    }
+    mHeldPieces.ReleaseAll();
     // Links still connecting are no group members yet: every link is looked at.
     for (_dword cid = GetFirstConnection(); cid != 0; cid = GetNextConnection(cid))
         if (GetConnectionGroup(cid) == _LINK_PEER_OUT || GetConnectionGroup(cid) == _LINK_PEER_IN)

@@ -9,7 +9,6 @@
 // which the other roles join.
 #pragma once
 
-#include "Common/Queue.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
@@ -22,6 +21,7 @@
 #include "Source/Network/BT/Session/BTStatistics.h"
 #include "Source/Network/BT/Session/BTUserCallbacks.h"
 #include "Source/Network/BT/Session/IBTSession.h"
+#include "Source/Network/BT/Tasks/BTHeldPieces.h"
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 #include "Source/Network/BT/TrackerLink/BTTrackerLinkState.h"
@@ -109,7 +109,7 @@ public:
     int GetMaxDownloadSpeed() const { return mBudgets.GetDownload(); }
     int GetMaxUploadSpeed() const { return mBudgets.GetUpload(); }
     // Held file data pieces waiting for the download budget.
-    _dword GetHeldDataNumber() const { return mHeldData.Number(); }
+    _dword GetHeldDataNumber() const { return mHeldPieces.Number(); }
     // The task manager.
     BTTaskManager& GetTaskManager() { return mTaskManager; }
 
@@ -263,16 +263,6 @@ private:
     friend class BTTrackerLinks;
     friend class BTUploadLinks;
 
-    // A file data piece held back by the download budget: its copy in a
-    // network buffer of its own.
-    struct HeldData
-    {
-        _dword mConnection;
-        const _byte* mPacket;
-        _dword mLength;
-        void* mBuffer;
-    };
-
     // The session events.
     static void OnCreateConnectionCallback(_dword session, _dword connection);
     static void OnDeleteConnectionCallback(_dword session, _dword connection);
@@ -328,7 +318,6 @@ private:
 
     // The download budget.
     _bool NextPieceWaits() const;
-    void HoldFileData(_dword connection, const _byte* packet, _dword length);
     void DeliverHeldData();
     void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);
     _bool RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection);
@@ -409,7 +398,7 @@ private:
     _dword mLastTick;
     _dword mProtocolID;
     BTTaskManager mTaskManager;
-    Queue<HeldData> mHeldData;
+    BTHeldPieces mHeldPieces;
     _byte* mSendBuffer;
     BTStatistics mStatistics;
     String mMountPrefix;
