@@ -1,12 +1,14 @@
 // Tessik::BTSession: one peer-to-peer session: a network session whose
 // connections are BT links, grouped by their kind, plus what the peer-to-peer
-// distribution keeps per session: the user callbacks, the budgets read from
-// "QLBTConfig.cfg", the tasks, the file data held back by the download budget,
-// the statistics and this client's entry as its tracker announced it. Its five
-// session events run inside the network manager's lock; the IBTSession slots
-// take the same lock. The tracker role's handlers, the peer base, the peer
-// exchange, the share table and the upload manager are the members through
-// which the other roles join.
+// distribution keeps per session. Its five session events run inside the
+// network manager's lock; the IBTSession slots take the same lock. Each part
+// with state of its own is an owned member with its own interface: the
+// budgets read from "QLBTConfig.cfg" and the owner's options, the tasks and
+// the file data held back by the download budget, what the tracker link knows
+// of this client, the tracker role, the peer base with the connection
+// manager's clocks, the shares and the upload manager, the statistics. The
+// session itself keeps the user callbacks, the protocol id that both the
+// login and the tracker role use, the mount prefix and the send buffer.
 #pragma once
 
 #include "Source/Common/Text/String.h"
