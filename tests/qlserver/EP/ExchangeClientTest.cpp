@@ -341,8 +341,10 @@ TEST_F(ExchangeTest, RequestsWhoseSizeNoMessageHoldsAreRefusedBeforeAnythingIsRe
     EXPECT_EQ(0u, Requests().BuyItem(&entry, 0x15555556, 0, L"m", L"t"));
     EXPECT_EQ(0u, Requests().QueryItem(0, 1, &entry, 0x15555556, 1));
     EXPECT_EQ(0u, Requests().GiftItem(&entry, 0x15555556, L" ", L"m", L"t"));
+    EXPECT_EQ(0u, Requests().GiftItem(&entry, 0x15555556, L"Ann", L"m", L"t"));
     EXPECT_EQ(0u, Requests().SellItem(_null, 1));
     EXPECT_TRUE(mLink->mCalls.empty());
+    EXPECT_EQ(1u, LogCount(L"GiftItem, Count: 357913942, Not Built"));
     EXPECT_EQ(2u, LogCount(L"BuyItem, Size: 4294967458, Not Built"));
     EXPECT_EQ(1u, LogCount(L"QueryItem, Size: 4294967328, Not Built"));
     EXPECT_EQ(1u, LogCount(L"Sell, No Item"));
