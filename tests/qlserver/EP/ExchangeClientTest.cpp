@@ -207,7 +207,7 @@ TEST_F(ExchangeTest, AQueryHandsOverEveryItemReadByItsOffsets)
     plain.Patch(36 + 4, 0x7FFFFFF0);
     const Message withUnits =
         ItemEntry(41, { Z(L"Cap"), Z(L"Red"), Z(L"Cy"), Z(L"S8") },
-                  { UnitSpec{ 5, 6, { { 1, 2 }, { 3, 4 } }, { 9, 8, 7 } }, UnitSpec{ 7, 8, {}, {} } });
+                  { UnitFields{ 5, 6, { { 1, 2 }, { 3, 4 } }, { 9, 8, 7 } }, UnitFields{ 7, 8, {}, {} } });
     AssertRecorder asserts;
     Deliver(QueryAnswer(66, { withUnits, plain }));
     EXPECT_FALSE(asserts.Reported(L"index < mNumber"));
@@ -225,7 +225,7 @@ TEST_F(ExchangeTest, AQueryHandsOverEveryItemReadByItsOffsets)
 TEST_F(ExchangeTest, AQueryAnswerThatDoesNotHoldItsEntriesIsDropped)
 {
     const Message entry =
-        ItemEntry(40, { Z(L"Bow"), L"", Z(L"Bo"), Z(L"S9") }, { UnitSpec{ 1, 2, { { 3, 4 } }, { 5 } } });
+        ItemEntry(40, { Z(L"Bow"), L"", Z(L"Bo"), Z(L"S9") }, { UnitFields{ 1, 2, { { 3, 4 } }, { 5 } } });
     // The session text, last in its entry, reaches one byte beyond the
     // message.
     Message beyond = QueryAnswer(1, { ItemEntry(40, { Z(L"Bow"), L"", Z(L"Bo"), Z(L"S9") }, {}) });
