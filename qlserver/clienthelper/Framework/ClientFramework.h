@@ -21,6 +21,8 @@
 #include "qlserver/clienthelper/AP/AccountRecords.h"
 #include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
 #include "qlserver/clienthelper/Framework/AccountNameCache.h"
+#include "qlserver/clienthelper/Framework/FrameworkClients.h"
+#include "qlserver/clienthelper/Framework/FrameworkParts.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
 #include "qlserver/clienthelper/Framework/IClientUI.h"
 #include "qlserver/clienthelper/Framework/ISPingJobs.h"
@@ -35,32 +37,9 @@
 namespace QLClientHelper1
 {
 
-class APClient;
-class BaseClient;
 class BuddyClient;
 class ChatClient;
 class GameClient;
-class CVKDClient;
-class DSPClient;
-class ExchangeClient;
-class GuildClient;
-class MLPClient;
-class NewsClient;
-class SPClient;
-
-// Where Initialize gets the parts it owns from: the processor, the link, the
-// service clients that follow the account and session clients (appended in
-// routing order; null for none) and the chat client (null for none), which
-// follows the session client.
-struct FrameworkParts
-{
-    QLFC::QLIP::IQLIP* (*mCreateProcessor)();
-    IIPC_Client* (*mCreateLink)();
-    void (*mCreateClients)(Tessik::Array<BaseClient*>& clients);
-    ChatClient* (*mCreateChatClient)();
-    BuddyClient* (*mCreateBuddyClient)();
-    GameClient* (*mCreateGameClient)();
-};
 
 class ClientFramework final : public IUIProcessor,
                               public IClientFramework,
@@ -275,8 +254,8 @@ public:
     // session's name, and once the session is up its user id and the user's lobby
     // identity, which becomes the processor's local QLUID; the account-name cache, to
     // which an entry with a name and a new account id is added.
-    APClient& GetAccountClient() { return *m_pAPClient; }
-    SPClient& GetSessionClient() { return *m_pSPClient; }
+    APClient& GetAccountClient() { return *m_Clients.Account(); }
+    SPClient& GetSessionClient() { return *m_Clients.Session(); }
     void SetPendingSessionSerial(_dword serial) { m_PendingSessionSerial = serial; }
     _dword GetPendingSessionSerial() const { return m_PendingSessionSerial; }
     void SetSessionName(const Tessik::String& name) { m_SessionName = name; }
@@ -304,9 +283,6 @@ public:
     int CurrentISLatency();
 
 private:
-    void CreateClients();
-    void CreateDataClients();
-    void DestroyClients();
     void SetUpLink();
     void AddDefaultISAddresses();
     void DestroyParts();
@@ -342,7 +318,6 @@ private:
     // Every client forgets its current server; the first client of a server
     // type.
     void ClearClientServers();
-    BaseClient* ClientOfServerType(_dword serverType);
 
     // Connecting (the failure-reported flag goes), the ping jobs, their three
     // reports, and the lists' addresses.
@@ -380,19 +355,8 @@ private:
     _bool m_FailureReported;
     IIPC_Client* m_pLink;
     QLFC::QLIP::IQLIP* m_pQLIP;
-    APClient* m_pAPClient;
     IClientUI* m_pUI;
-    SPClient* m_pSPClient;
-    ChatClient* m_pChatClient;
-    BuddyClient* m_pBuddyClient;
-    GameClient* m_pGameClient;
-    NewsClient* m_pNewsClient;
-    CVKDClient* m_pCVKDClient;
-    MLPClient* m_pMLPClient;
-    ExchangeClient* m_pExchangeClient;
-    GuildClient* m_pGuildClient;
-    DSPClient* m_pDSPClient;
-    Tessik::Array<BaseClient*> m_Clients;
+    FrameworkClients m_Clients;
     RequestSerials m_RequestSerials;
     Tessik::String m_LastErrorText;
     _dword m_LastErrorCode;
