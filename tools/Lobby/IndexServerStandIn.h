@@ -103,6 +103,8 @@ public:
     std::vector<std::wstring> ChatLines() const;
     // Every buddy chat line that the buddy master carried, as "FROM>TO: TEXT".
     std::vector<std::wstring> BuddyChatLines() const;
+    // The stored messages that the buddy service keeps.
+    std::vector<BuddyServerStandIn::StoredMessage> BuddyMessages() const;
     // Every game that the match master started, in order.
     std::vector<MatchServerStandIn::Game> MatchGames() const;
     // Every data request that the directory kept, and every game server's
@@ -148,7 +150,8 @@ private:
     // A relay to one of the chat servers, recorded and answered to the
     // peers its answers name; 0 for any other message.
     bool RelayToChat(const Peer& source, const void* payload, _dword length);
-    // The same for the buddy master.
+    // The same for the buddy master, and data sent to a user through the
+    // relay server.
     bool RelayToBuddy(const Peer& source, const void* payload, _dword length);
     // The same for the match master.
     bool RelayToMatch(const Peer& source, const void* payload, _dword length);
@@ -169,6 +172,8 @@ private:
     static bool ReadRelay(const void* payload, _dword length, QLFC::QLUID* target, _byte* protocol, Bytes* data);
     // The user id of the client behind source (0 before its login).
     _dword UserOf(const Peer& source) const;
+    // The account name of the logged-in user (empty when unknown).
+    std::wstring NameOfUser(_dword user) const;
     // The user that the last login gave to the client of handle.
     void NoteLoginOf(_dword handle);
     size_t PeerIndex(const Peer& peer);
