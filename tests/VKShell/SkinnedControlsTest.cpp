@@ -161,7 +161,12 @@ protected:
         mRun.SendFromShell(_MESSAGE_SHOW_LOGIN);
     }
 
-    void TearDown() override { ::SetCursorPos(0, 0); }
+    // A failed case may leave the mouse button down.
+    void TearDown() override
+    {
+        ::SetCursorPos(0, 0);
+        PressPrimaryButton(false);
+    }
 
     std::vector<COLORREF> Shown(int id) { return ShownPixels(mRun.Window(), mRun.Placement(id)); }
 

@@ -1,6 +1,6 @@
 #include "Source/Storage/Manager/ResourceMonitorPanel.h"
 
-#include "Source/Common/Diagnostics/Monitor/MonitorWindow.h"
+#include "Source/Common/Monitor/MonitorWindow.h"
 #include "Source/Storage/Manager/ResourceIOCounter.h"
 
 namespace Tessik

@@ -17,8 +17,8 @@ namespace Tessik
 
 BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
     : NetworkSession(manager, id, maxconnections), mNetworkManager(manager), mUserCallbacks(), mConfigPath(),
-      mMaxDownloadSpeed(_BUDGET_UNLIMITED), mMaxUploadSpeed(_BUDGET_UNLIMITED), mHoldForCheck(0),
-      mVerifyDownloads(1), mVerifyUploads(1), mDownloadFinished(0), mLastTick(Clock::GetTickCount()),
+      mMaxDownloadSpeed(_BUDGET_UNLIMITED), mMaxUploadSpeed(_BUDGET_UNLIMITED), mOptions(),
+      mLastTick(Clock::GetTickCount()),
       mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
       mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(),
       mTrackerLink(), mRefusedBytes(0),

@@ -17,6 +17,7 @@
 #include "Source/Network/BT/Peers/BTPeerAnswer.h"
 #include "Source/Network/BT/Peers/BTPeerBase.h"
 #include "Source/Network/BT/Session/BTRequestPace.h"
+#include "Source/Network/BT/Session/BTSessionOptions.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
 #include "Source/Network/BT/Session/BTUserCallbacks.h"
 #include "Source/Network/BT/Session/IBTSession.h"
@@ -24,8 +25,7 @@
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 #include "Source/Network/BT/TrackerLink/BTTrackerLinkState.h"
 #include "Source/Network/BT/TrackerRole/BTTrackerRoleHost.h"
-#include "Source/Network/BT/Uploads/BTShareNames.h"
-#include "Source/Network/BT/Uploads/BTShareTable.h"
+#include "Source/Network/BT/Uploads/BTShares.h"
 #include "Source/Network/BT/Uploads/UploadManager.h"
 #include "Source/Network/Sessions/NetworkSession.h"
 
@@ -347,7 +347,6 @@ private:
     void StartTask(BTTask& task);
 
     // Sharing and serving files.
-    void AddShare(StringPtr product, StringPtr path, const MD5Code& hash, _dword size);
     static _bool ShareEnumerated(const _char* name, _dword number, void* user1, void* user2);
     static _bool ShareManifestEnumerated(const _char* name, _dword number, void* user1, void* user2);
     static _bool UnshareEnumerated(const _char* name, _dword number, void* user1, void* user2);
@@ -407,10 +406,7 @@ private:
     String mConfigPath;
     int mMaxDownloadSpeed;
     int mMaxUploadSpeed;
-    _dword mHoldForCheck;
-    _dword mVerifyDownloads;
-    _dword mVerifyUploads;
-    _dword mDownloadFinished;
+    BTSessionOptions mOptions;
     _dword mLastTick;
     _dword mProtocolID;
     BTTaskManager mTaskManager;
@@ -418,8 +414,7 @@ private:
     _byte* mSendBuffer;
     BTStatistics mStatistics;
     String mMountPrefix;
-    BTShareTable mShareTable;
-    BTShareNames mShareNames;
+    BTShares mShares;
     UploadManager mUploadManager;
     BTTrackerLinkState mTrackerLink;
     _dword mRefusedBytes;

@@ -54,7 +54,7 @@ void BTSession::OnTrackerConnected(_dword connection)
     // After the callback, which may log in: the tracker answers only clients
     // that did, and a request it dropped is not asked again.
     RepeatTrackerRequests();
-    if (mDownloadFinished != 0)
+    if (mOptions.IsDownloadFinished())
     {
         const _dword size = BTMessageBuilder::BuildDownloadFinish(mSendBuffer, _SEND_BUFFER_SIZE);
         Send(connection, mSendBuffer, size);

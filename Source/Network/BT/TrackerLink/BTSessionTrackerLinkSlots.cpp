@@ -44,8 +44,7 @@ void BTSession::StopTracker()
 {
     ScopedLock lock(ManagerLock());
     StopHost(_LINK_TRACKER_CLIENT);
-    mShareTable.ClearSharedFiles();
-    mShareNames.Clear();
+    mShares.Clear();
     GetTrackerRole().Stop();
 }
 
@@ -101,7 +100,7 @@ _bool BTSession::HostPeerLinks(const Address& address, _dword mode)
         udp.mType = Address::_TYPE_UDP;
         if (!Host(tcp, _LINK_PEER_IN) || !Host(udp, _LINK_PEER_IN))
             return _false;
-        mVerifyUploads = 0;
+        mOptions.ServeUnchecked();
         mMaxUploadSpeed = _BUDGET_UNLIMITED;
         return _true;
     }
