@@ -186,13 +186,13 @@ wait_launcher_end() {
 }
 
 # What the window's progress line (control 1007) showed once the version was
-# playable (the account typed and LOGIN enabled) and over the two seconds
-# after, each text without its colour tags, through RUN's driver log; an
+# playable (the account typed and LOGIN enabled) until it cleared (at most 30
+# seconds), each text without its colour tags, through RUN's driver log; an
 # empty line reads "no progress line".
 progress_line() {
     local driver=$build_dir/tests/VKShellDriver.exe log=$site/driver-$1.log
     wine "$driver" type "$account" "$password" 60000 >> "$log" 2>&1 || return 1
-    wine "$driver" watch 1007 2000 >> "$log" 2>&1 || return 1
+    wine "$driver" watch 1007 30000 >> "$log" 2>&1 || return 1
     grep -aF "control 1007 shows" "$log" | tr -d '\r' | sed 's/.*shows //; s/<[^>]*>//g; s/^""$/no progress line/' |
         paste -sd '|' | sed 's/|/, then /g'
 }
@@ -312,6 +312,8 @@ game_record_ok || fail "the first run's game record (no user name $account or no
 news_page || fail "the first run's news page (no navigation in the launcher's trace)"
 grep -q '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's chat in the lobby"
 stage "the sample game in the lobby's room: $(grep -m1 '^lobby chat room=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
+grep -q '^lobby match=107200 ' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's match in the lobby"
+stage "the sample game's match: $(grep -m1 '^lobby match=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
 grep -q '^lobby buddy chat from=' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's buddy line"
 stage "the sample game's buddies: $(grep -m1 '^lobby buddy login=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r'), $(grep -m1 '^lobby buddy chat from=' "$site/game/VELKOR/GameRun.txt" | tr -d '\r')"
 grep -q '^lobby news=102000: ' "$site/game/VELKOR/GameRun.txt" || fail "the sample game's news from the lobby"

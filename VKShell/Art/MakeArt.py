@@ -196,7 +196,7 @@ def control_art():
     return [
         (161, 290, 440, panel(290, 440)),
         (162, 289, 236, panel(289, 236)),
-        (192, 300, 66, panel(300, 66, 120)),
+        (192, 300, 66, logo_panel(300, 66)),
         (164, 289, 8, ornament(289, 8)),
         (191, 205, 26, panel(205, 26, 90)),
         (194, 261, 15, bar_frame),
@@ -432,6 +432,31 @@ def highlight(width, height):
         along = min(1.0, x / 12.0, (width - 1 - x) / 12.0)
         alpha = 70 + 90 * across * along
         return mix(GOLD, RIM_LIGHT, across * 0.5) + (alpha,)
+    return pixel
+
+
+def logo_panel(width, height):
+    """The logos' panel: the glass panel with two gold emblems where the
+    publisher's and the maker's logo buttons lie, each a ring around a
+    diamond with a rule fading out to either side."""
+    base = panel(width, height, 120)
+    emblems = ((66, 36), (226, 36))
+
+    def pixel(x, y):
+        r, g, b, a = base(x, y)
+        if a == 0:
+            return (r, g, b, a)
+        for cx, cy in emblems:
+            dx, dy = x - cx, y - cy
+            d = (dx * dx + dy * dy) ** 0.5
+            ink = max(coverage(abs(d - 13.0), 1.0), coverage(abs(dx) + abs(dy), 7.0))
+            if abs(dy) <= 0.5 and 16 <= abs(dx) <= 50:
+                ink = max(ink, 1.0 - (abs(dx) - 16) / 34.0)
+            if ink > 0.0:
+                colour = mix(GOLD, RIM_LIGHT, max(0.0, 1.0 - d / 8.0) * 0.6)
+                r, g, b = mix((r, g, b), colour, ink)
+                a = a + (255 - a) * ink
+        return (r, g, b, a)
     return pixel
 
 

@@ -9,7 +9,8 @@ VKShellControl::VKShellControl()
     : mLanguageArray(20, 10), mThemeArray(20, 10), mTheme(0), mLanguage(0), mLoginStateShown(_false),
       mManifestBarShown(_false), mGameFilesBarShown(_false), mBackgroundLineShown(_false),
       mBackgroundPercentShown(_false), mManifestPercent(0.0f), mGameFilesPercent(0.0f), mBackgroundPercent(0.0f),
-      mEditBrushes(20, 10),
+      mEditBrushes(20, 10), mOldStaticProc(_null), mOldButtonProc(_null), mOldEditProc(_null), mOldComboProc(_null),
+      mHovered(_null),
       mBackBuffer(_null), mBackPicture(_null), mOldBackPicture(_null), mComposedTheme(-1), mComposedLogin(_false)
 {
 }

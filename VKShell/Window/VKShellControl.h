@@ -1,9 +1,9 @@
 // VKShellControl: the look of the main window's controls: their layout and
-// visibility, the language and theme lists, the login area, the status lines
-// and the window's background. Until the skins arrive the controls are the
-// system's own, over a background of one colour per theme. One instance lives
-// around the modal window. The window thread paints; the shell thread may call
-// the operations that set texts and visibility.
+// visibility, their own window procedures, the mouse's hover over them, the
+// language and theme lists, the login area, the status lines and the window's
+// background. One instance lives around the modal window. The window thread
+// paints; the shell thread may call the operations that set texts and
+// visibility.
 #pragma once
 
 #include "VKShell/Window/VKShellLanguage.h"
@@ -104,9 +104,15 @@ public:
     // Paints the face of the theme or language list: the background behind
     // it, the face's picture for the list's look and the chosen entry's name.
     void PaintListFace(HWND list, HDC dc);
-    // The look of a skinned control now: disabled, under the mouse, the
-    // primary mouse button down.
+    // The look of a skinned control now: disabled, under the mouse (as hover
+    // tracking has it), pressed there.
     VKShellSkinLook LookOf(HWND control) const;
+
+    // 1 when control is the one under the mouse (hover tracking).
+    _bool IsHovered(HWND control) const;
+    // 1 when control is under the mouse while the primary mouse button (the
+    // swapped one when the system swaps them) is down.
+    _bool IsPressed(HWND control) const;
 
     Tessik::Array<LanguageEntry> mLanguageArray;
     Tessik::Array<Tessik::String> mThemeArray;
@@ -140,7 +146,29 @@ private:
     static _bool CopyPicture(HDC dc, int picture, int x, int y, int width);
     void DiscardEditBrushes();
 
+    // The controls' own procedures in place of their classes' (one per class,
+    // taken from the first control); each control gets its class's back when
+    // it is destroyed.
+    void SubclassControls(HWND window);
+    void Subclass(HWND control, WNDPROC procedure, WNDPROC& old);
+    static LRESULT CALLBACK StaticProcedure(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT CALLBACK EditProcedure(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT CALLBACK ButtonProcedure(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT CALLBACK ComboProcedure(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT Restore(HWND control, WNDPROC old, UINT message, WPARAM wparam, LPARAM lparam);
+    // Hover tracking of the mouse over buttons, boxes and lists: 1 when the
+    // message was one of tracking (the control's own handling still runs).
+    _bool TrackMouse(HWND control, UINT message);
+    // The grey hint of an empty field without the focus, over its painting.
+    void PaintHint(HWND edit);
+
     Tessik::Array<EditBrushRecord> mEditBrushes;
+    WNDPROC mOldStaticProc;
+    WNDPROC mOldButtonProc;
+    WNDPROC mOldEditProc;
+    WNDPROC mOldComboProc;
+    // The control under the mouse, null when none is tracked.
+    HWND mHovered;
     HDC mBackBuffer;
     HBITMAP mBackPicture;
     HBITMAP mOldBackPicture;

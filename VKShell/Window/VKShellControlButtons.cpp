@@ -12,20 +12,6 @@ namespace
 const COLORREF _CAPTION = RGB(255, 255, 255);
 const COLORREF _DISABLED_CAPTION = RGB(0x99, 0x99, 0x99);
 
-// The primary mouse button: the right one when the system swaps them.
-_bool IsPrimaryButtonDown()
-{
-    const int key = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
-    return (::GetAsyncKeyState(key) & 0x8000) != 0;
-}
-
-_bool IsUnderMouse(HWND control)
-{
-    POINT cursor;
-    RECT place;
-    return ::GetCursorPos(&cursor) && ::GetWindowRect(control, &place) && ::PtInRect(&place, cursor);
-}
-
 void DrawCaption(const DRAWITEMSTRUCT& item, _bool disabled)
 {
     _char caption[256];
@@ -40,15 +26,6 @@ void DrawCaption(const DRAWITEMSTRUCT& item, _bool disabled)
     ::SelectObject(item.hDC, old);
 }
 
-}
-
-VKShellSkinLook VKShellControl::LookOf(HWND control) const
-{
-    VKShellSkinLook look = {};
-    look.mDisabled = !::IsWindowEnabled(control);
-    look.mHovered = IsUnderMouse(control);
-    look.mPressed = look.mHovered && IsPrimaryButtonDown();
-    return look;
 }
 
 _bool VKShellControl::DrawSkinnedButton(const DRAWITEMSTRUCT& item)

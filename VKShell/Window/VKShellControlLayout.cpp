@@ -1,8 +1,6 @@
 #include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Window/VKShellWindow.h"
 
-#include <commctrl.h>
-
 using namespace VKShellWindow;
 
 namespace
@@ -49,19 +47,6 @@ const Placement _PLACEMENTS[] = {
     { _MAKER_LOGO, 468, 390, 140, 77, _true },
 };
 
-// The lines drawn by the window itself (their colour runs).
-const int _RICH_TEXT_LINES[] = {
-    _LAUNCHER_VERSION_LINE, _CURRENT_VERSION_LINE, _PROGRESS_LINE, _STATUS_LINE, _BACKGROUND_VERSION_LINE,
-    _BACKGROUND_PERCENT_LINE, _ERROR_LINE, _MANIFEST_BAR, _GAME_FILES_BAR, _FOOTER_LINE,
-};
-
-// The buttons drawn by the window: the push buttons and boxes from their
-// pictures; the logos are part of the background.
-const int _OWNER_DRAWN_BUTTONS[] = {
-    _LOGIN_BUTTON, _MONITOR_BUTTON, _FOLDER_BUTTON, _REMEMBER_NAME_BOX, _PROGRAM_GROUP_BOX,
-    _REMEMBER_PASSWORD_BOX, _SHORTCUT_BOX, _PUBLIC_PC_BOX, _PUBLISHER_LOGO, _MAKER_LOGO, _SECOND_PUBLISHER_LOGO,
-};
-
 // Labels and their ShellUI keys.
 const struct
 {
@@ -82,32 +67,11 @@ void Place(HWND window, const Placement& placement)
     ::ShowWindow(control, placement.mShown ? SW_SHOW : SW_HIDE);
 }
 
-void MakeOwnerDrawn(HWND window, int id)
-{
-    HWND control = ::GetDlgItem(window, id);
-    const LONG style = ::GetWindowLongW(control, GWL_STYLE);
-    ::SetWindowLongW(control, GWL_STYLE, (style & ~SS_TYPEMASK) | SS_OWNERDRAW);
-}
-
-void MakeOwnerDrawnButton(HWND window, int id)
-{
-    HWND button = ::GetDlgItem(window, id);
-    const LONG style = ::GetWindowLongW(button, GWL_STYLE);
-    ::SetWindowLongW(button, GWL_STYLE, (style & ~BS_TYPEMASK) | BS_OWNERDRAW);
-}
-
 // The open lists are as wide as their items, so that each item's picture
 // shows whole.
 void WidenOpenList(HWND window, int id)
 {
     ::SendDlgItemMessageW(window, id, CB_SETDROPPEDWIDTH, VKShellControl::_LIST_ITEM_WIDTH, 0);
-}
-
-// The system's grey hint in an empty field.
-void SetHint(HWND window, int id, Tessik::StringPtr key)
-{
-    ::SendDlgItemMessageW(window, id, EM_SETCUEBANNER, FALSE,
-                          (LPARAM) VKShellLanguage::GetSingleton()->GetShellUIText(key).Text());
 }
 
 void SetFirstTexts(HWND window)
@@ -121,9 +85,6 @@ void SetFirstTexts(HWND window)
     ::SetDlgItemTextW(window, _LAUNCHER_VERSION_LINE, text);
     text.Format(L"%s ...", language->GetShellUIText(L"SHELLUI_CHECKING").Text());
     ::SetDlgItemTextW(window, _ERROR_LINE, text);
-    SetHint(window, _ACCOUNT_EDIT, L"SHELLUI_USERNAME");
-    SetHint(window, _PASSWORD_EDIT, L"SHELLUI_PASSWORD");
-    SetHint(window, _FOLDER_EDIT, L"SHELLUI_INSTPATH");
 }
 
 }
@@ -132,10 +93,7 @@ void VKShellControl::SetUpControls(HWND window)
 {
     for (const Placement& placement : _PLACEMENTS)
         Place(window, placement);
-    for (int id : _RICH_TEXT_LINES)
-        MakeOwnerDrawn(window, id);
-    for (int id : _OWNER_DRAWN_BUTTONS)
-        MakeOwnerDrawnButton(window, id);
+    SubclassControls(window);
     WidenOpenList(window, _THEME_LIST);
     WidenOpenList(window, _LANGUAGE_LIST);
     ::ShowWindow(::GetDlgItem(window, _SECOND_PUBLISHER_LOGO), SW_HIDE);

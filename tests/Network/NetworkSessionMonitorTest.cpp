@@ -3,7 +3,7 @@
 // session.
 #include "tests/Network/Support/SessionFixture.h"
 
-#include "Source/Common/Diagnostics/Monitor/MonitorWindow.h"
+#include "Source/Common/Monitor/MonitorWindow.h"
 #include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // " Cache " of its objects, their size, hits and misses.
 #include "tests/Storage/Support/ResourceManagerFixture.h"
 
-#include "Source/Common/Diagnostics/Monitor/MonitorWindow.h"
+#include "Source/Common/Monitor/MonitorWindow.h"
 #include "Source/Storage/Cache/ResourceCache.h"
 
 #include <gtest/gtest.h>

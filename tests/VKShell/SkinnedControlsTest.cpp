@@ -89,14 +89,6 @@ std::vector<COLORREF> ShownPixels(HWND window, const RECT& area)
     return pixels;
 }
 
-POINT ScreenCentreOf(HWND control)
-{
-    RECT place;
-    ::GetWindowRect(control, &place);
-    const POINT centre = { (place.left + place.right) / 2, (place.top + place.bottom) / 2 };
-    return centre;
-}
-
 void PressPrimaryButton(bool down)
 {
     INPUT input = {};
@@ -169,7 +161,12 @@ protected:
         mRun.SendFromShell(_MESSAGE_SHOW_LOGIN);
     }
 
-    void TearDown() override { ::SetCursorPos(0, 0); }
+    // A failed case may leave the mouse button down.
+    void TearDown() override
+    {
+        ::SetCursorPos(0, 0);
+        PressPrimaryButton(false);
+    }
 
     std::vector<COLORREF> Shown(int id) { return ShownPixels(mRun.Window(), mRun.Placement(id)); }
 
@@ -219,20 +216,23 @@ TEST_F(SkinnedControlsWindow, AButtonLightsUnderTheMouseAndSinksWhilePressed)
     ASSERT_TRUE(mRun.IsEnabled(_LOGIN_BUTTON));
     const std::vector<COLORREF> normal = Shown(_LOGIN_BUTTON);
 
-    const POINT centre = ScreenCentreOf(mRun.Control(_LOGIN_BUTTON));
-    ::SetCursorPos(centre.x, centre.y);
+    HWND login = mRun.Control(_LOGIN_BUTTON);
+    mRun.PointAt(_LOGIN_BUTTON);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return mRun.mControl.IsHovered(login); }));
     const std::vector<COLORREF> hovered = Shown(_LOGIN_BUTTON);
     EXPECT_NE(normal, hovered);
     EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"window-login-hover.png").c_str()));
 
     PressPrimaryButton(true);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return mRun.mControl.IsPressed(login); }));
     const std::vector<COLORREF> pressed = Shown(_LOGIN_BUTTON);
     EXPECT_NE(normal, pressed);
     EXPECT_NE(hovered, pressed);
     EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"window-login-pressed.png").c_str()));
     // Released away from the button: no click.
-    ::SetCursorPos(0, 0);
+    mRun.PointAtClient(20, 300);
     PressPrimaryButton(false);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return !mRun.mControl.IsHovered(login); }));
     EXPECT_EQ(normal, Shown(_LOGIN_BUTTON));
     EXPECT_TRUE(mRun.IsEnabled(_LOGIN_BUTTON));
 }

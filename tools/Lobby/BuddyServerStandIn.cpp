@@ -1,5 +1,7 @@
 #include "tools/Lobby/BuddyServerStandIn.h"
 
+#include "tools/Lobby/MessageBytes.h"
+
 #include <cstring>
 
 namespace LobbyStandIn
@@ -11,6 +13,8 @@ namespace
 {
 
 const _dword _SERVER_ID = (21u << 16) | 1;
+// The type number of the relay servers (8) above the server number.
+const _dword _RELAY_SERVER_ID = (8u << 16) | 1;
 
 enum : _dword
 {
@@ -21,9 +25,12 @@ enum : _dword
     _OP_CONFIG = 11,
     _OP_CONFIG_ANSWER = 12,
     _OP_DATA = 13,
+    _OP_QUERY_MESSAGES = 25,
+    _OP_DELETE_MESSAGE = 28,
     _BUDDY_LOGIN_SIZE = 19,
     _CONFIG_FIXED = 19,
     _DATA_FIXED = 27,
+    _MESSAGE_REQUEST_SIZE = 12,
     _DATA_KIND_CHAT = 3,
     _MASK_INITIAL = 0x8000,
     _MASK_HIDDEN = 0x1,
@@ -31,52 +38,27 @@ enum : _dword
     _ENTRY_BUDDY = 1,
 };
 
-template <typename T>
-void Put(Bytes& bytes, T value)
-{
-    bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
-}
-
-template <typename T>
-T Get(const Bytes& bytes, size_t offset)
-{
-    T value = T();
-    if (offset + sizeof(T) <= bytes.size())
-        std::memcpy(&value, bytes.data() + offset, sizeof(T));
-    return value;
-}
-
-Bytes Header(_byte op, _dword context)
-{
-    Bytes bytes;
-    Put<_byte>(bytes, op);
-    Put<_byte>(bytes, 1);
-    Put<_word>(bytes, 0);
-    Put<_dword>(bytes, context);
-    return bytes;
-}
-
 Bytes ListOf(const std::vector<_dword>& buddies)
 {
-    Bytes list = Header(_OP_LIST, 0);
-    Put<_word>(list, (_word) buddies.size());
-    Put<_word>(list, (_word) buddies.size());
-    Put<_dword>(list, _SYNC_ADD);
+    Bytes list = ServiceHeader(_OP_LIST, 0);
+    Append<_word>(list, (_word) buddies.size());
+    Append<_word>(list, (_word) buddies.size());
+    Append<_dword>(list, _SYNC_ADD);
     for (_dword buddy : buddies)
     {
-        Put<_dword>(list, buddy);
-        Put<_dword>(list, _ENTRY_BUDDY);
+        Append<_dword>(list, buddy);
+        Append<_dword>(list, _ENTRY_BUDDY);
     }
     return list;
 }
 
 Bytes StateOf(_dword buddy, _dword mask, _dword status)
 {
-    Bytes state = Header(_OP_STATE, 0);
-    Put<_dword>(state, buddy);
-    Put<_dword>(state, mask);
-    Put<_dword>(state, status);
-    Put<_dword>(state, 0);
+    Bytes state = ServiceHeader(_OP_STATE, 0);
+    Append<_dword>(state, buddy);
+    Append<_dword>(state, mask);
+    Append<_dword>(state, status);
+    Append<_dword>(state, 0);
     state.append(3, '\0');
     return state;
 }
@@ -85,15 +67,13 @@ Bytes StateOf(_dword buddy, _dword mask, _dword status)
 
 QLFC::QLUID BuddyServerStandIn::ServerQLUID()
 {
-    QLFC::QLUID qluid = {};
-    qluid.m_Field1 = 1;
-    qluid.m_Field2 = _SERVER_ID;
-    return qluid;
+    return StandInServerQLUID(_SERVER_ID);
 }
 
-ServerRecord BuddyServerStandIn::ServerRecordOf()
+std::vector<ServerRecord> BuddyServerStandIn::ServerRecords()
 {
-    return ServerRecord{ ServerQLUID(), _SERVER_TYPE, 1, QLClientHelper1::IPC_SERVER_USABLE };
+    return { UsableServerRecord(ServerQLUID(), _SERVER_TYPE),
+             UsableServerRecord(StandInServerQLUID(_RELAY_SERVER_ID), _RELAY_SERVER_TYPE) };
 }
 
 bool BuddyServerStandIn::Serves(const QLFC::QLUID& target)
@@ -109,18 +89,23 @@ std::vector<BuddyServerStandIn::Delivery> BuddyServerStandIn::Answer(size_t peer
     case _OP_CONFIG:
         return request.size() >= _CONFIG_FIXED ? StatusAnswer(peer, user, request) : std::vector<Delivery>();
     case _OP_DATA: return request.size() >= _DATA_FIXED + 4 ? DataAnswer(user, request) : std::vector<Delivery>();
+    case _OP_QUERY_MESSAGES:
+        return request.size() == _MESSAGE_REQUEST_SIZE ? MessagesAnswer(peer, user, request) : std::vector<Delivery>();
+    case _OP_DELETE_MESSAGE:
+        return request.size() == _MESSAGE_REQUEST_SIZE ? DeleteAnswer(peer, user, request) : std::vector<Delivery>();
     }
     return {};
 }
 
-// The login's answer, then the list of every other member, each online; the
-// others hear of the new member.
+// The login's answer, then the list of every other member, each online, and
+// the headers of the user's stored messages; the others hear of the new
+// member.
 std::vector<BuddyServerStandIn::Delivery> BuddyServerStandIn::LoginAnswer(size_t peer, _dword user,
                                                                           const Bytes& request)
 {
     std::vector<Delivery> deliveries;
-    Bytes answer = Header(_OP_LOGIN_ANSWER, ContextOf(request));
-    Put<_dword>(answer, 0);
+    Bytes answer = ServiceHeader(_OP_LOGIN_ANSWER, ContextOf(request));
+    Append<_dword>(answer, 0);
     deliveries.push_back({ peer, answer });
     std::vector<_dword> buddies;
     for (const Member& member : mMembers)
@@ -129,6 +114,8 @@ std::vector<BuddyServerStandIn::Delivery> BuddyServerStandIn::LoginAnswer(size_t
     deliveries.push_back({ peer, ListOf(buddies) });
     for (_dword buddy : buddies)
         deliveries.push_back({ peer, StateOf(buddy, _MASK_INITIAL, 0) });
+    for (const Delivery& headers : HeadersOf(peer, user))
+        deliveries.push_back(headers);
     for (const Member& member : mMembers)
     {
         if (member.mUserID == user)
@@ -145,26 +132,26 @@ std::vector<BuddyServerStandIn::Delivery> BuddyServerStandIn::StatusAnswer(size_
                                                                            const Bytes& request)
 {
     std::vector<Delivery> deliveries;
-    Bytes answer = Header(_OP_CONFIG_ANSWER, ContextOf(request));
-    Put<_dword>(answer, 0);
+    Bytes answer = ServiceHeader(_OP_CONFIG_ANSWER, ContextOf(request));
+    Append<_dword>(answer, 0);
     deliveries.push_back({ peer, answer });
-    const _byte status = Get<_byte>(request, 10);
+    const _byte status = Read<_byte>(request, 10);
     for (const Member& member : mMembers)
         if (member.mUserID != user)
-            deliveries.push_back({ member.mPeer, StateOf(user, _MASK_HIDDEN, status != 0 ? _MASK_HIDDEN : 0) });
+            deliveries.push_back({ member.mPeer, StateOf(user, _MASK_HIDDEN, status != 0 ? (_dword) _MASK_HIDDEN : 0) });
     return deliveries;
 }
 
 // Buddy data goes on unchanged to the member it names.
 std::vector<BuddyServerStandIn::Delivery> BuddyServerStandIn::DataAnswer(_dword user, const Bytes& request)
 {
-    const _dword to = Get<_dword>(request, 12);
-    if (Get<_dword>(request, 24) == _DATA_KIND_CHAT)
+    const _dword to = Read<_dword>(request, 12);
+    if (Read<_dword>(request, 24) == _DATA_KIND_CHAT)
     {
         std::wstring text;
         for (size_t at = 28; at + 1 < request.size(); at += 2)
         {
-            const wchar_t unit = (wchar_t) Get<_word>(request, at);
+            const wchar_t unit = (wchar_t) Read<_word>(request, at);
             if (unit == 0)
                 break;
             text += unit;
@@ -173,10 +160,18 @@ std::vector<BuddyServerStandIn::Delivery> BuddyServerStandIn::DataAnswer(_dword 
     }
     Bytes data = request;
     std::memcpy(&data[8], &user, sizeof(user));
+    const Member* member = FindMember(to);
+    if (member == nullptr)
+        return {};
+    return { Delivery{ member->mPeer, data } };
+}
+
+const BuddyServerStandIn::Member* BuddyServerStandIn::FindMember(_dword user) const
+{
     for (const Member& member : mMembers)
-        if (member.mUserID == to)
-            return { Delivery{ member.mPeer, data } };
-    return {};
+        if (member.mUserID == user)
+            return &member;
+    return nullptr;
 }
 
 }

@@ -374,8 +374,8 @@ Bytes ChatServerStandIn::HostReply(const Room& room, _dword to, const std::wstri
     return Of(reply) + Bytes(reinterpret_cast<const char*>(text.c_str()), reply.m_Length);
 }
 
-// Member settings are passed on to the other members as from the sender;
-// every command is answered.
+// Member settings are passed on to the other members as from the sender, a
+// start of the game is kept for the match master; every command is answered.
 std::vector<ChatServerStandIn::Delivery> ChatServerStandIn::CommandAnswer(size_t peer, _dword user,
                                                                           const Bytes& request)
 {
@@ -389,6 +389,8 @@ std::vector<ChatServerStandIn::Delivery> ChatServerStandIn::CommandAnswer(size_t
     answer.m_RoomID = command.m_RoomID;
     std::vector<Delivery> deliveries = { Delivery{ peer, RoomServerQLUID(), Of(answer) } };
     Room* room = FindRoom(command.m_RoomID);
+    if (room != nullptr && command.m_Command == CP_CMD_START_GAME)
+        mGameRequests.push_back(GameRequestOf(*room));
     if (room == nullptr || command.m_Command != CP_CMD_SET_USER_INFO)
         return deliveries;
     Bytes notice = request;
@@ -398,6 +400,21 @@ std::vector<ChatServerStandIn::Delivery> ChatServerStandIn::CommandAnswer(size_t
         if (member.mPeer != peer)
             deliveries.push_back({ member.mPeer, RoomServerQLUID(), notice });
     return deliveries;
+}
+
+ChatServerStandIn::GameRequest ChatServerStandIn::GameRequestOf(const Room& room) const
+{
+    GameRequest request{ room.mID, {} };
+    for (const Member& member : room.mMembers)
+        request.mMembers.push_back(member.mPeer);
+    return request;
+}
+
+std::vector<ChatServerStandIn::GameRequest> ChatServerStandIn::TakeGameRequests()
+{
+    std::vector<GameRequest> requests;
+    requests.swap(mGameRequests);
+    return requests;
 }
 
 }

@@ -2,10 +2,12 @@
 // lobby's areas and their rooms and creates rooms, and one chat server that
 // holds the rooms, lets clients join and leave them, tells the members who
 // is in, passes room data and member settings on to the other members and
-// answers each; the room's host answers every chat line to its sender. It only computes: the index server stand-in hands it every
-// relay to one of its two servers with the peer it came from, and sends its
-// answers to the peers they name, each as the server's data. Not thread-safe;
-// its owner locks.
+// answers each, and keeps the rooms whose game a member asked to start for
+// the match master; the room's host answers every chat line to its sender.
+// It only computes: the index server stand-in hands it every relay to one of
+// its two servers with the peer it came from, and sends its answers to the
+// peers they name, each as the server's data. Not thread-safe; its owner
+// locks.
 #pragma once
 
 #include "tools/Lobby/IndexMessages.h"
@@ -60,6 +62,16 @@ public:
     // Every chat text that a member sent, as "ROOM FROM: TEXT".
     std::vector<std::wstring> ChatLines() const { return mChatLines; }
 
+    // A room whose game a member asked to start: its id and the peers of its
+    // members.
+    struct GameRequest
+    {
+        _dword mRoomID;
+        std::vector<size_t> mMembers;
+    };
+    // The rooms asked for since the last call.
+    std::vector<GameRequest> TakeGameRequests();
+
 private:
     struct Area
     {
@@ -94,11 +106,13 @@ private:
     Bytes UserList(const Room& room, _byte sync, const std::vector<Member>& members) const;
     Bytes RoomRecordOf(const Room& room) const;
     Bytes HostReply(const Room& room, _dword to, const std::wstring& line) const;
+    GameRequest GameRequestOf(const Room& room) const;
 
     std::vector<Area> mAreas;
     std::vector<Room> mRooms;
     _dword mNextRoom;
     std::vector<std::wstring> mChatLines;
+    std::vector<GameRequest> mGameRequests;
 };
 
 }

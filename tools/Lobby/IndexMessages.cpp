@@ -1,5 +1,7 @@
 #include "tools/Lobby/IndexMessages.h"
 
+#include "tools/Lobby/MessageBytes.h"
+
 #include "Utils/LSArray.h"
 
 #include <string.h>
@@ -25,22 +27,6 @@ const size_t _LOGIN_PASSWORD_AT = 40;
 const size_t _NAME_CHARACTERS = 16;
 const size_t _PASSWORD_FIELD = 16;
 const size_t _SESSION_NAME_CHARACTERS = 32;
-
-template <typename Value>
-void Append(Bytes& bytes, Value value)
-{
-    bytes.append(reinterpret_cast<const char*>(&value), sizeof(value));
-}
-
-// The value at offset; 0 when the message ends before it does.
-template <typename Value>
-Value Read(const Bytes& bytes, size_t offset)
-{
-    Value value = 0;
-    if (offset + sizeof(value) <= bytes.size())
-        ::memcpy(&value, bytes.data() + offset, sizeof(value));
-    return value;
-}
 
 Bytes Header(_byte op, _dword context, _byte version = _MESSAGE_VERSION)
 {

@@ -174,8 +174,8 @@ _bool IndexServerStandIn::OnReceiveByHandle(_dword handle, const void* payload, 
 {
     const Peer source{ false, handle, QLFC::QLUID() };
     if (RelayToChat(source, payload, length) || RelayToBuddy(source, payload, length) ||
-        RelayToNews(source, payload, length) || RelayToDirectoryServices(source, payload, length) ||
-        RelayToExchange(source, payload, length))
+        RelayToMatch(source, payload, length) || RelayToNews(source, payload, length) ||
+        RelayToDirectoryServices(source, payload, length) || RelayToExchange(source, payload, length))
         return _true;
     const size_t logins = mLogins.size();
     const std::vector<Answer> answers = Take(payload, length);
@@ -191,8 +191,8 @@ _bool IndexServerStandIn::OnReceive(const QLFC::QLUID* source, const void* paylo
 {
     const Peer peer{ true, 0, *source };
     if (RelayToChat(peer, payload, length) || RelayToBuddy(peer, payload, length) ||
-        RelayToNews(peer, payload, length) || RelayToDirectoryServices(peer, payload, length) ||
-        RelayToExchange(peer, payload, length))
+        RelayToMatch(peer, payload, length) || RelayToNews(peer, payload, length) ||
+        RelayToDirectoryServices(peer, payload, length) || RelayToExchange(peer, payload, length))
         return _true;
     for (const Answer& answer : Take(payload, length))
         mProcessor->SendDataTo(*source, answer.mBytes.data(), (_dword) answer.mBytes.size(), answer.mProtocol,

@@ -9,11 +9,13 @@
 // available versions with their lists; and a login relayed to the account
 // servers with the account service's answer (through the index server) and
 // the session service's (directly), each login with a user of its own; and
-// the relays to its chat servers, its buddy master, its news server, its
-// directory with the game-data and guild servers it names and its item
-// exchange, whose answers it sends as their data, and to its master lobby,
-// which answers nothing. It records every message it got, every login and
-// every game server's status report. Its methods take the network manager's lock.
+// the relays to its chat servers, its buddy master, its match master, its
+// news server, its directory with the game-data and guild servers it names
+// and its item exchange, whose answers it sends as their data, and to its
+// master lobby, which answers nothing; a game that a chat room asks to
+// start goes to the match master, which answers the room's members. It
+// records every message it got, every login and every game server's status
+// report. Its methods take the network manager's lock.
 #pragma once
 
 #include "tools/Lobby/BuddyServerStandIn.h"
@@ -23,6 +25,7 @@
 #include "tools/Lobby/GameDataServerStandIn.h"
 #include "tools/Lobby/IndexMessages.h"
 #include "tools/Lobby/MasterLobbyStandIn.h"
+#include "tools/Lobby/MatchServerStandIn.h"
 #include "tools/Lobby/NewsServerStandIn.h"
 
 #include "Source/Network/Core/INetworkManager.h"
@@ -100,6 +103,10 @@ public:
     std::vector<std::wstring> ChatLines() const;
     // Every buddy chat line that the buddy master carried, as "FROM>TO: TEXT".
     std::vector<std::wstring> BuddyChatLines() const;
+    // The stored messages that the buddy service keeps.
+    std::vector<BuddyServerStandIn::StoredMessage> BuddyMessages() const;
+    // Every game that the match master started, in order.
+    std::vector<MatchServerStandIn::Game> MatchGames() const;
     // Every data request that the directory kept, and every game server's
     // status report that the master lobby took, in order.
     std::vector<DirectoryServerStandIn::DataRequest> DirectoryDataRequests() const;
@@ -143,8 +150,14 @@ private:
     // A relay to one of the chat servers, recorded and answered to the
     // peers its answers name; 0 for any other message.
     bool RelayToChat(const Peer& source, const void* payload, _dword length);
-    // The same for the buddy master.
+    // The same for the buddy master, and data sent to a user through the
+    // relay server.
     bool RelayToBuddy(const Peer& source, const void* payload, _dword length);
+    // The same for the match master.
+    bool RelayToMatch(const Peer& source, const void* payload, _dword length);
+    // The games that the chat rooms asked for, each answered by the match
+    // master to the room's members.
+    void StartRequestedGames();
     // The same for the news server.
     bool RelayToNews(const Peer& source, const void* payload, _dword length);
     // The same for the directory, the game-data server and the master lobby
@@ -159,6 +172,8 @@ private:
     static bool ReadRelay(const void* payload, _dword length, QLFC::QLUID* target, _byte* protocol, Bytes* data);
     // The user id of the client behind source (0 before its login).
     _dword UserOf(const Peer& source) const;
+    // The account name of the logged-in user (empty when unknown).
+    std::wstring NameOfUser(_dword user) const;
     // The user that the last login gave to the client of handle.
     void NoteLoginOf(_dword handle);
     size_t PeerIndex(const Peer& peer);
@@ -195,6 +210,7 @@ private:
     std::vector<Bytes> mReceived;
     ChatServerStandIn mChat;
     BuddyServerStandIn mBuddy;
+    MatchServerStandIn mMatch;
     DirectoryServerStandIn mDirectory;
     std::vector<MasterLobbyStandIn::Report> mGameServerReports;
     std::vector<Peer> mPeers;

@@ -1,6 +1,7 @@
-// IndexServerStandIn: the relays to the buddy master. A client's request
-// comes through the index server; every answer goes to the peer it names as
-// the server's data.
+// IndexServerStandIn: the relays to the buddy master and the data that
+// clients send to a user through the relay server. A client's request comes
+// through the index server; every answer goes to the peer it names as the
+// buddy master's data.
 #include "tools/Lobby/IndexServerStandIn.h"
 
 #include "Source/Common/Threads/Lock.h"
@@ -16,18 +17,39 @@ std::vector<std::wstring> IndexServerStandIn::BuddyChatLines() const
 
 bool IndexServerStandIn::RelayToBuddy(const Peer& source, const void* payload, _dword length)
 {
+    const Bytes message(static_cast<const char*>(payload), length);
     QLFC::QLUID target;
     _byte protocol = 0;
     Bytes data;
-    if (!ReadRelay(payload, length, &target, &protocol, &data) || !BuddyServerStandIn::Serves(target) ||
-        protocol != BuddyServerStandIn::_PROTOCOL)
+    std::vector<BuddyServerStandIn::Delivery> deliveries;
+    const _dword user = UserOf(source);
+    if (ReadRelay(payload, length, &target, &protocol, &data) && BuddyServerStandIn::Serves(target) &&
+        protocol == BuddyServerStandIn::_PROTOCOL)
+        deliveries = mBuddy.Answer(PeerIndex(source), user, data);
+    else if (OpOf(message) == _OP_RELAY_BY_TYPE && RelayOf(message).mServerType == BuddyServerStandIn::_RELAY_SERVER_TYPE &&
+             RelayOf(message).mProtocol == BuddyServerStandIn::_PROTOCOL)
+        deliveries = mBuddy.Relay(PeerIndex(source), user, NameOfUser(user), RelayOf(message).mData);
+    else
         return false;
-    mReceived.push_back(Bytes(static_cast<const char*>(payload), length));
-    const std::vector<BuddyServerStandIn::Delivery> deliveries = mBuddy.Answer(PeerIndex(source), UserOf(source), data);
+    mReceived.push_back(message);
     for (const BuddyServerStandIn::Delivery& delivery : deliveries)
         SendTo(mPeers[delivery.mPeer],
                ServerData(BuddyServerStandIn::ServerQLUID(), BuddyServerStandIn::_PROTOCOL, delivery.mMessage));
     return true;
+}
+
+std::wstring IndexServerStandIn::NameOfUser(_dword user) const
+{
+    for (_dword nth = 0; nth < mLogins.size(); nth++)
+        if (UserOfLogin(nth).m_Field2 == user)
+            return mAccountName.empty() ? mLogins[nth].mUserName : mAccountName;
+    return std::wstring();
+}
+
+std::vector<BuddyServerStandIn::StoredMessage> IndexServerStandIn::BuddyMessages() const
+{
+    Tessik::ScopedLock lock(*mManager.GetLock());
+    return mBuddy.StoredMessages();
 }
 
 }

@@ -101,6 +101,7 @@ bool IndexServerStandIn::RelayToChat(const Peer& source, const void* payload, _d
     const std::vector<ChatServerStandIn::Delivery> deliveries = mChat.Answer(PeerIndex(source), UserOf(source), data);
     for (const ChatServerStandIn::Delivery& delivery : deliveries)
         SendTo(mPeers[delivery.mPeer], ServerData(delivery.mFrom, ChatServerStandIn::_PROTOCOL, delivery.mMessage));
+    StartRequestedGames();
     return true;
 }
 

@@ -70,7 +70,9 @@ void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClie
     std::vector<QLClientHelper1::ServerRecord> table = { AccountServer() };
     for (const QLClientHelper1::ServerRecord& chat : LobbyStandIn::ChatServerStandIn::ServerRecords())
         table.push_back(chat);
-    table.push_back(LobbyStandIn::BuddyServerStandIn::ServerRecordOf());
+    for (const QLClientHelper1::ServerRecord& buddy : LobbyStandIn::BuddyServerStandIn::ServerRecords())
+        table.push_back(buddy);
+    table.push_back(LobbyStandIn::MatchServerStandIn::ServerRecordOf());
     table.push_back(LobbyStandIn::NewsServerStandIn::ServerRecordOf());
     table.push_back(LobbyStandIn::ExchangeServerStandIn::ServerRecordOf());
     for (const QLClientHelper1::ServerRecord& record : LobbyStandIn::DirectoryServerStandIn::ServiceRecords())

@@ -3,7 +3,7 @@
 #include "Source/Network/Sessions/NetworkSession.h"
 
 #include "Common/Array.h"
-#include "Source/Common/Diagnostics/Monitor/MonitorWindow.h"
+#include "Source/Common/Monitor/MonitorWindow.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/NetworkManager.h"
 

@@ -1,6 +1,6 @@
 #include "Source/Storage/Cache/ResourceCache.h"
 
-#include "Source/Common/Diagnostics/Monitor/MonitorWindow.h"
+#include "Source/Common/Monitor/MonitorWindow.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Registry.h"
 #include "Source/Storage/Cache/ResourceCacheFactory.h"

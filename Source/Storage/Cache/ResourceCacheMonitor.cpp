@@ -2,7 +2,7 @@
 // objects, their size and the hits and misses between refreshes.
 #include "Source/Storage/Cache/ResourceCache.h"
 
-#include "Source/Common/Diagnostics/Monitor/MonitorWindow.h"
+#include "Source/Common/Monitor/MonitorWindow.h"
 #include "Source/Common/Threads/Lock.h"
 
 namespace Tessik

@@ -31,7 +31,7 @@ _bool NoFileNamed(StringPtr path)
 
 }
 
-LibraryList::LibraryList()
+LibraryList::LibraryList() : mRecords(), mLoadFromDisk(_true), mTempCopy(_true)
 {
 }
 

@@ -1,6 +1,7 @@
 // Tessik::LibraryList: the libraries that the resource manager loaded by
-// resource name, with their temporary files and reference counts. A library
-// stays loaded until the list is destroyed. Not thread-safe: the resource
+// resource name, with their temporary files and reference counts, and the
+// options of where the next one is loaded from. A library stays loaded until
+// the list is destroyed. Not thread-safe: the resource
 // manager's lock guards lookups and appends; the debug-file walks run without
 // it from the assertion and crash handlers.
 #pragma once
@@ -60,6 +61,15 @@ public:
     // Deletes a record's temporary copy and debug file when recorded.
     static void DeleteFiles(const LibraryRecord& record);
 
+    // A library is looked for as a loose file in the current folder first
+    // (default 1), and loaded out of the archives through a checked
+    // temporary copy rather than from memory where its caller allows it
+    // (default 1).
+    void SetLoadFromDisk(_bool fromDisk) { mLoadFromDisk = fromDisk; }
+    _bool LoadsFromDisk() const { return mLoadFromDisk; }
+    void SetTempCopy(_bool copy) { mTempCopy = copy; }
+    _bool MakesTempCopies() const { return mTempCopy; }
+
 private:
     LibraryList(const LibraryList&) = delete;
     LibraryList& operator=(const LibraryList&) = delete;
@@ -67,6 +77,8 @@ private:
     LibraryRecord* Find(const Library* library) const;
 
     Array<LibraryRecord> mRecords;
+    _bool mLoadFromDisk;
+    _bool mTempCopy;
 };
 
 }

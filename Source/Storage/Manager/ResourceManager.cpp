@@ -41,8 +41,8 @@ CriticalSection* GetOwnStorageLock()
 
 ResourceManager::ResourceManager()
     : mLock(_true), mDefaultArchive(_null), mAsyncIO(new AsyncIOManager()), mSearchRootArchives(_true),
-      mLoadFromDisk(_false), mLoadLibraryFromDisk(_true), mLibraryTempCopy(_true), mTempDirWithProcessId(_false),
-      mMountMode(0), mMonitor(_null), mMonitorPanel(0)
+      mLoadFromDisk(_false),
+      mProductMount(), mMonitorPanel(mCounter)
 {
 }
 
@@ -94,13 +94,13 @@ void ResourceManager::SetLoadFromDisk(_bool fromDisk)
 
 void ResourceManager::SetLoadLibraryFromDisk(_bool fromDisk)
 {
-    mLoadLibraryFromDisk = fromDisk;
+    mLibraries.SetLoadFromDisk(fromDisk);
 }
 
-void ResourceManager::SetLibraryTempCopy(_bool copy, _bool withProcessId)
+// The copies always go into a folder of this process (see LibraryCopy).
+void ResourceManager::SetLibraryTempCopy(_bool copy, _bool)
 {
-    mLibraryTempCopy = copy;
-    mTempDirWithProcessId = withProcessId;
+    mLibraries.SetTempCopy(copy);
 }
 
 }

@@ -22,7 +22,9 @@
 #include "Source/Storage/Manager/LibraryList.h"
 #include "Source/Storage/Manifests/Manifest.h"
 #include "Source/Storage/Manager/PathMap.h"
+#include "Source/Storage/Manager/ProductMountPath.h"
 #include "Source/Storage/Manager/ResourceIOCounter.h"
+#include "Source/Storage/Manager/ResourceMonitorPanel.h"
 #include "Source/Storage/Manager/SearchPath.h"
 
 namespace Tessik
@@ -260,9 +262,6 @@ private:
     // bytes match its named checksum and the stored resource its size.
     _bool MatchesManifest(StringPtr name, const ByteBuffer& bytes);
     void DestroyLibraries();
-    // The monitor panel's refresh: the interval counts become the newest
-    // values of its four series and are zeroed.
-    static void OnMonitorRefresh(MonitorWindow& monitor, _dword panel);
 
     CriticalSection mLock;
     Manifest mManifest;
@@ -274,18 +273,13 @@ private:
     AliasTable mAliases;
     LibraryList mLibraries;
     String mFoundName;
-    String mMountPath;
     FileArchive* mDefaultArchive;
     ResourceIOCounter mCounter;
     AsyncIOManager* mAsyncIO;
     _bool mSearchRootArchives;
     _bool mLoadFromDisk;
-    _bool mLoadLibraryFromDisk;
-    _bool mLibraryTempCopy;
-    _bool mTempDirWithProcessId;
-    _dword mMountMode;
-    MonitorWindow* mMonitor;
-    _dword mMonitorPanel;
+    ProductMountPath mProductMount;
+    ResourceMonitorPanel mMonitorPanel;
 };
 
 }

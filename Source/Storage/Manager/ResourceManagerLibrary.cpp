@@ -49,7 +49,7 @@ Library* ResourceManager::LoadLibrary(const _char* name, _bool allowTempCopy)
     Library* library = new Library();
     LibraryRecord record;
     record.mName = given;
-    if (mLoadLibraryFromDisk && library->Load(FileSystem::GetCurrentDir() + L"\\" + given))
+    if (mLibraries.LoadsFromDisk() && library->Load(FileSystem::GetCurrentDir() + L"\\" + given))
         Trace::Print(L"[RM] Load Library From File %s\r\n", (const _char*) given);
     else if (!LoadLibraryFromArchives(*library, record, allowTempCopy))
     {
@@ -74,7 +74,7 @@ _bool ResourceManager::LoadLibraryFromArchives(Library& library, LibraryRecord& 
         Trace::PrintError(L"[RM] Library does not match its manifest entry : %s\r\n", TraceText(record.mName).Get());
         return _false;
     }
-    if (allowTempCopy && mLibraryTempCopy)
+    if (allowTempCopy && mLibraries.MakesTempCopies())
         return LoadLibraryFromCopy(library, record, bytes);
     Trace::Print(L"[RM] Load Library From Memory %s\r\n", TraceText(record.mName).Get());
     return library.LoadFromMemory(bytes.GetData(), bytes.GetSize());

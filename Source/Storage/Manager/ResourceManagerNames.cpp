@@ -1,5 +1,4 @@
 #include "Source/Storage/Manager/ResourceManager.h"
-#include "Source/Storage/Manager/ResourceName.h"
 
 namespace Tessik
 {
@@ -89,19 +88,16 @@ const _char* ResourceManager::ExpandAlias(const _char* text, _char* buffer, _dwo
 
 void ResourceManager::SetMountMode(_dword mode)
 {
-    mMountMode = mode;
+    mProductMount.SetMode(mode);
 }
 
 const _char* ResourceManager::GetMountPath(const _char* product)
 {
     const StringPtr name(product);
-    // A product name comes from a tracker: it becomes one folder, never more.
-    if (mMountMode != 1 || name.Length() == 0 || !ResourceName::IsSafeComponent(name))
+    if (!mProductMount.HasFolder(name))
         return StringQuery::EmptyText();
     ScopedLock lock(mLock);
-    mMountPath = name;
-    mMountPath += L"\\";
-    return mMountPath;
+    return mProductMount.FolderOf(name);
 }
 
 void ResourceManager::AddIOOpen()

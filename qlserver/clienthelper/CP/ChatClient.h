@@ -170,7 +170,7 @@ private:
     void HandleReload(const QLFC::QLUID* sender, const _byte* data, _dword length);
     void HandleCommand(const QLFC::QLUID* sender, const _byte* data, _dword length);
     void TakeRoomSettings(_dword roomID, const _byte* data, _dword length);
-    void TakeMemberSettings(_dword roomID, _dword from, const _byte* data, _dword length);
+    void TakeMemberSettings(_dword roomID, _dword from, const _byte* data);
     void TakeLeaderBoard(_dword roomID, const _byte* data, _dword length);
     void LeaveKickedRoom(_dword roomID);
     void ChangeChatServer(_dword roomID, const _byte* data);

@@ -12,18 +12,14 @@ void ChatClient::OnReceive(const QLFC::QLUID* sender, const void* data, _dword l
     if (data == _null || length == 0)
         return;
     const _byte* message = static_cast<const _byte*>(data);
-    const ChatLength expected = ChatMessageLength(message, length);
+    const MessageLength expected = ChatMessageLength(message, length);
     if (expected.m_Handler == _null)
     {
         LogUnknownOperation(message[0]);
         return;
     }
-    const _dword shown = expected.m_Expected > 0xFFFFFFFFu ? 0xFFFFFFFFu : (_dword) expected.m_Expected;
-    if (expected.m_Expected != length)
-    {
-        CheckLength(shown == length ? ~length : shown, length, expected.m_Handler, expected.m_Packet);
+    if (!CheckMessageLength(expected, length))
         return;
-    }
     Dispatch(sender, message, length);
 }
 

@@ -64,7 +64,7 @@ void ChatClient::HandleRoomData(const QLFC::QLUID* sender, const _byte* data, _d
         const _dword dataLength = length >= fixed ? ReadAt<_dword>(body, offsetof(CPInvitation, m_Length)) : 0;
         if (length < fixed || dataLength > length - fixed || dataLength > _INVITATION_DATA)
         {
-            const _dword most = dataLength > _INVITATION_DATA ? _INVITATION_DATA : dataLength;
+            const _dword most = dataLength > _INVITATION_DATA ? (_dword) _INVITATION_DATA : dataLength;
             CheckLength(fixed + most, length, L"OnRecvData", L"Invitation");
             return;
         }

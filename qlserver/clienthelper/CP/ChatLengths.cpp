@@ -30,9 +30,9 @@ _qword FixedPlusArray(const _byte* data, _dword length, _dword fixed, _dword off
     if (length < fixed)
         return fixed;
     if (!HasArrayOffset(data + offset))
-        return ChatLength::_INVALID_LENGTH;
+        return MessageLength::_INVALID_LENGTH;
     const int bytes = reinterpret_cast<const QLFC::Utils::LSArray<Element>*>(data + offset)->Validate(data + length);
-    return bytes < 0 ? ChatLength::_INVALID_LENGTH : (_qword) fixed + (_qword) bytes;
+    return bytes < 0 ? MessageLength::_INVALID_LENGTH : (_qword) fixed + (_qword) bytes;
 }
 
 // fixed + the bytes of the array of variable entries at offset.
@@ -42,9 +42,9 @@ _qword FixedPlusEntries(const _byte* data, _dword length, _dword fixed, _dword o
     if (length < fixed)
         return fixed;
     if (!HasArrayOffset(data + offset))
-        return ChatLength::_INVALID_LENGTH;
+        return MessageLength::_INVALID_LENGTH;
     const int bytes = reinterpret_cast<const ByteArray*>(data + offset)->ValidateEach(data + length, entryLength);
-    return bytes < 0 ? ChatLength::_INVALID_LENGTH : (_qword) fixed + (_qword) bytes;
+    return bytes < 0 ? MessageLength::_INVALID_LENGTH : (_qword) fixed + (_qword) bytes;
 }
 
 int UserEntryLength(const _byte* entry, _dword remaining)
@@ -88,7 +88,7 @@ _qword AllAreasLength(const _byte* data, _dword length)
     for (_dword i = 0; i < count; i++)
     {
         if (position + sizeof(CPAreaEntry) > length)
-            return ChatLength::_INVALID_LENGTH;
+            return MessageLength::_INVALID_LENGTH;
         position += sizeof(CPAreaEntry) + ReadAt<_word>(data, (_dword) position + offsetof(CPAreaEntry, m_NameBytes));
     }
     return position;
@@ -96,7 +96,7 @@ _qword AllAreasLength(const _byte* data, _dword length)
 
 }
 
-ChatLength ChatMessageLength(const _byte* data, _dword length)
+MessageLength ChatMessageLength(const _byte* data, _dword length)
 {
     switch (data[0])
     {
@@ -130,10 +130,10 @@ ChatLength ChatMessageLength(const _byte* data, _dword length)
     case CP_OP_PROFANITY_ANSWER:
     {
         _qword expected = FixedPlusArray<_byte>(data, length, 32, 16);
-        if (expected != ChatLength::_INVALID_LENGTH && length >= 32)
+        if (expected != MessageLength::_INVALID_LENGTH && length >= 32)
         {
             const _qword second = FixedPlusArray<_byte>(data, length, 32, 24);
-            expected = second == ChatLength::_INVALID_LENGTH ? second : expected + (second - 32);
+            expected = second == MessageLength::_INVALID_LENGTH ? second : expected + (second - 32);
         }
         return { L"OnQueryBanWordRes", L"CP_QueryProfanity_Res", expected };
     }

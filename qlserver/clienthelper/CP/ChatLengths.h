@@ -4,24 +4,13 @@
 
 #include "Common/TessikTypes.h"
 
+#include "qlserver/clienthelper/Framework/MessageLength.h"
+
 namespace QLClientHelper1
 {
 
-// What a received chat message is: its handler's and its own name as the
-// length line names them, and the length it must have. A message whose
-// counts or arrays do not fit into its bytes gets _INVALID_LENGTH, which no
-// message has.
-struct ChatLength
-{
-    static constexpr _qword _INVALID_LENGTH = ~(_qword) 0;
-
-    const _char* m_Handler;
-    const _char* m_Packet;
-    _qword m_Expected;
-};
-
 // The expected length of the message of data[0] (length >= 1); 0 in
 // m_Handler for an op that the chat service does not send.
-ChatLength ChatMessageLength(const _byte* data, _dword length);
+MessageLength ChatMessageLength(const _byte* data, _dword length);
 
 }

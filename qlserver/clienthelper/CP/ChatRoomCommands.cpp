@@ -84,7 +84,7 @@ void ChatClient::HandleCommand(const QLFC::QLUID* sender, const _byte* data, _dw
             SettingsLength(body, length, CP_USER_SETTINGS_FIXED, CP_USER_SETTINGS_DATA, CP_USER_SET_BUFFER,
                            offsetof(UserSettings, m_Mask), offsetof(UserSettings, m_Length));
         if (CheckLength(expected > length ? ~length : length, length, L"OnRecvCmd", L"Cmd_SetUserInfo"))
-            TakeMemberSettings(header.m_RoomID, header.m_From, body, length);
+            TakeMemberSettings(header.m_RoomID, header.m_From, body);
         return;
     }
     case CP_CMD_START_GAME:
@@ -198,7 +198,7 @@ void ChatClient::TakeRoomSettings(_dword roomID, const _byte* data, _dword lengt
         m_pUI->OnRecvSetRoomInfo(roomID, 0, data);
 }
 
-void ChatClient::TakeMemberSettings(_dword roomID, _dword from, const _byte* data, _dword length)
+void ChatClient::TakeMemberSettings(_dword roomID, _dword from, const _byte* data)
 {
     UserSettings settings = UserSettings();
     Tessik::Memory::MemCpy(&settings, data, CP_USER_SETTINGS_FIXED);

@@ -20,9 +20,14 @@
 
 #include "qlserver/clienthelper/AP/AccountRecords.h"
 #include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
+#include "qlserver/clienthelper/Framework/AccountNameCache.h"
+#include "qlserver/clienthelper/Framework/FrameworkClients.h"
+#include "qlserver/clienthelper/Framework/FrameworkParts.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
 #include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/Framework/ISPingJobs.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
+#include "qlserver/clienthelper/Framework/RequestSerials.h"
 #include "qlserver/clienthelper/Framework/TimeOutManager.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
 #include "qlserver/clienthelper/IS/ISTester.h"
@@ -32,32 +37,9 @@
 namespace QLClientHelper1
 {
 
-class APClient;
-class BaseClient;
 class BuddyClient;
 class ChatClient;
 class GameClient;
-class CVKDClient;
-class DSPClient;
-class ExchangeClient;
-class GuildClient;
-class MLPClient;
-class NewsClient;
-class SPClient;
-
-// Where Initialize gets the parts it owns from: the processor, the link, the
-// service clients that follow the account and session clients (appended in
-// routing order; null for none) and the chat client (null for none), which
-// follows the session client.
-struct FrameworkParts
-{
-    QLFC::QLIP::IQLIP* (*mCreateProcessor)();
-    IIPC_Client* (*mCreateLink)();
-    void (*mCreateClients)(Tessik::Array<BaseClient*>& clients);
-    ChatClient* (*mCreateChatClient)();
-    BuddyClient* (*mCreateBuddyClient)();
-    GameClient* (*mCreateGameClient)();
-};
 
 class ClientFramework final : public IUIProcessor,
                               public IClientFramework,
@@ -70,12 +52,12 @@ public:
         _DEFAULT_SESSION_ID = 3,
         _DEFAULT_MAX_CONNECTIONS = 100,
         _DEFAULT_TIMEOUT = 60,
-        _FIRST_REQUEST_SERIAL = 100,
+        _FIRST_REQUEST_SERIAL = RequestSerials::_FIRST,
         _FRAMEWORK_VERSION = 1,
         _STATUS_HIDDEN = 0x2,
         _PROTO_IS = 3,
         _PROCESS_CALLBACKS_ARGUMENT = 100,
-        _LEAST_REQUEST_SERIAL = 0x10000,
+        _LEAST_REQUEST_SERIAL = RequestSerials::_LEAST,
     };
 
     // Everything empty; parts names where Initialize takes its processor and
@@ -261,11 +243,9 @@ public:
     void OnRecvAvailableVersion(_dword context, const Tessik::Array<_dword>* versions) override;
 
     // For the service clients: the next request serial of a timed request
-    // (from the cryptographic random source, never below
-    // _LEAST_REQUEST_SERIAL, so that it is neither guessed nor mistaken for
-    // a context of fixed meaning; counted on from 100 when the source
-    // fails), the time-out manager and the request time-out in seconds.
-    _dword NextRequestSerial();
+    // (see RequestSerials), the time-out manager and the request time-out in
+    // seconds.
+    _dword NextRequestSerial() { return m_RequestSerials.Next(); }
     TimeOutManager& GetTimeOutManager() { return m_TimeOutManager; }
     _dword GetTimeOut() const { return m_TimeOut; }
 
@@ -274,19 +254,19 @@ public:
     // session's name, and once the session is up its user id and the user's lobby
     // identity, which becomes the processor's local QLUID; the account-name cache, to
     // which an entry with a name and a new account id is added.
-    APClient& GetAccountClient() { return *m_pAPClient; }
-    SPClient& GetSessionClient() { return *m_pSPClient; }
+    APClient& GetAccountClient() { return *m_Clients.Account(); }
+    SPClient& GetSessionClient() { return *m_Clients.Session(); }
     void SetPendingSessionSerial(_dword serial) { m_PendingSessionSerial = serial; }
     _dword GetPendingSessionSerial() const { return m_PendingSessionSerial; }
     void SetSessionName(const Tessik::String& name) { m_SessionName = name; }
     void SetSession(_dword userID, const QLFC::QLUID& user);
-    void AddAccountName(const AccountNameEntry& entry);
+    void AddAccountName(const AccountNameEntry& entry) { m_AccountNames.Add(entry); }
 
     // For the chat client: the status bits that it sends as the user's
     // status, and the join value of its join requests.
     _dword GetStatusBits() const { return m_StatusBits; }
     int GetJoinValue() const { return m_JoinValue; }
-    const Tessik::Array<AccountNameEntry>& GetAccountNames() const { return m_AccountNames; }
+    const Tessik::Array<AccountNameEntry>& GetAccountNames() const { return m_AccountNames.Entries(); }
 
     // For the account and session clients:
     // the names of an account id arrived; the account id of a name looked up
@@ -303,9 +283,6 @@ public:
     int CurrentISLatency();
 
 private:
-    void CreateClients();
-    void CreateDataClients();
-    void DestroyClients();
     void SetUpLink();
     void AddDefaultISAddresses();
     void DestroyParts();
@@ -341,15 +318,12 @@ private:
     // Every client forgets its current server; the first client of a server
     // type.
     void ClearClientServers();
-    BaseClient* ClientOfServerType(_dword serverType);
 
     // Connecting (the failure-reported flag goes), the ping jobs, their three
     // reports, and the lists' addresses.
     _dword StartISConnect();
     void StartPingJob(_dword mode, const Tessik::Array<Tessik::Address>& addresses, _dword kind, _dword second,
                       ISTester::Callback callback);
-    void FreeFinishedPingJobs();
-    void FreeAllPingJobs();
     static void OnISPingResult(void* owner, _dword kind, _dword second, _dword count,
                                const Tessik::Address* addresses, const int* roundTrips);
     void ChooseIS(_dword second, _dword count, const Tessik::Address* addresses, const int* roundTrips);
@@ -381,23 +355,12 @@ private:
     _bool m_FailureReported;
     IIPC_Client* m_pLink;
     QLFC::QLIP::IQLIP* m_pQLIP;
-    APClient* m_pAPClient;
     IClientUI* m_pUI;
-    SPClient* m_pSPClient;
-    ChatClient* m_pChatClient;
-    BuddyClient* m_pBuddyClient;
-    GameClient* m_pGameClient;
-    NewsClient* m_pNewsClient;
-    CVKDClient* m_pCVKDClient;
-    MLPClient* m_pMLPClient;
-    ExchangeClient* m_pExchangeClient;
-    GuildClient* m_pGuildClient;
-    DSPClient* m_pDSPClient;
-    Tessik::Array<BaseClient*> m_Clients;
-    _dword m_RequestSerial;
+    FrameworkClients m_Clients;
+    RequestSerials m_RequestSerials;
     Tessik::String m_LastErrorText;
     _dword m_LastErrorCode;
-    Tessik::Array<AccountNameEntry> m_AccountNames;
+    AccountNameCache m_AccountNames;
     ClientHelpClass::IErrorMsg* m_pErrorMsg;
     TimeOutManager m_TimeOutManager;
     int m_CurrentISIndex;
@@ -405,7 +368,7 @@ private:
     Tessik::String m_SessionName;
     SysInfoRecord m_SysInfo;
     _dword m_PendingSessionSerial;
-    Tessik::Array<ISTester*> m_PingJobs;
+    ISPingJobs m_PingJobs;
 };
 
 }

@@ -20,21 +20,21 @@ BuddyClient* ClientFramework::BuddyOrRefuse(const _char* operation)
 {
     if (!Ready(operation))
         return _null;
-    if (m_pBuddyClient == _null)
+    if (m_Clients.Buddy() == _null)
         NoService(operation, sBuddy);
-    return m_pBuddyClient;
+    return m_Clients.Buddy();
 }
 
 void ClientFramework::RefreshBuddyNames(_dword accountID)
 {
-    if (m_pBuddyClient != _null)
-        m_pBuddyClient->RefreshBuddyNames(accountID);
+    if (m_Clients.Buddy() != _null)
+        m_Clients.Buddy()->RefreshBuddyNames(accountID);
 }
 
 void ClientFramework::OnAccountIDResolved(_dword kind, const _char* accountName, _dword accountID)
 {
-    if (m_pBuddyClient != _null)
-        m_pBuddyClient->OnAccountIDResolved(kind, accountName, accountID);
+    if (m_Clients.Buddy() != _null)
+        m_Clients.Buddy()->OnAccountIDResolved(kind, accountName, accountID);
 }
 
 _dword ClientFramework::LoginBuddyServer(_dword context, _dword, _dword initialStatus)

@@ -31,9 +31,9 @@ ChatClient* ClientFramework::ChatOrRefuse(const _char* operation)
 {
     if (!Ready(operation))
         return _null;
-    if (m_pChatClient == _null)
+    if (m_Clients.Chat() == _null)
         NoService(operation, sChat);
-    return m_pChatClient;
+    return m_Clients.Chat();
 }
 
 _dword ClientFramework::ClearPendingRooms()
@@ -51,11 +51,11 @@ _dword ClientFramework::SetHidden(_dword flag)
         m_StatusBits |= _STATUS_HIDDEN;
     else
         m_StatusBits &= ~(_dword) _STATUS_HIDDEN;
-    if (m_pChatClient != _null)
-        m_pChatClient->SetHidden(flag != 0);
-    if (m_pBuddyClient == _null)
+    if (m_Clients.Chat() != _null)
+        m_Clients.Chat()->SetHidden(flag != 0);
+    if (m_Clients.Buddy() == _null)
         return NoService(L"SetHidden", sBuddy);
-    return m_pBuddyClient->ConfigStatus(_CONFIG_STATUS, flag != 0 ? _STATUS_HIDDEN_BUDDY : 0, _null, 0);
+    return m_Clients.Buddy()->ConfigStatus(_CONFIG_STATUS, flag != 0 ? _STATUS_HIDDEN_BUDDY : 0, _null, 0);
 }
 
 _dword ClientFramework::GetAreaDepth(_dword areaID)

@@ -29,7 +29,7 @@ _dword ClientFramework::QueryNews(_dword context, _dword)
 {
     if (!Ready(L"QueryNews"))
         return 0;
-    return m_pNewsClient->QueryNews(context, (_word) m_LanguageID);
+    return m_Clients.News()->QueryNews(context, (_word) m_LanguageID);
 }
 
 _dword ClientFramework::ReportGameServerStatus(_dword value1, _dword value2, _dword value3, _dword value4,
@@ -37,7 +37,7 @@ _dword ClientFramework::ReportGameServerStatus(_dword value1, _dword value2, _dw
 {
     if (!Ready(L"ReportGameServerStatus"))
         return 0;
-    return m_pMLPClient->ReportGameServerStatus(value1, value2, value3, value4, value5,
+    return m_Clients.MLP()->ReportGameServerStatus(value1, value2, value3, value4, value5,
                                                 static_cast<const Tessik::Address*>(gameServerAddress));
 }
 
@@ -48,7 +48,7 @@ _dword ClientFramework::SendGuildDataRequest(_dword service, _dword value1, _dwo
 {
     if (!Ready(L"SendGuildDataRequest") || service != _SERVICE_GUILD)
         return 0;
-    return m_pGuildClient->SendGuildDataRequest(value1, value2, value3, value4, length, payload);
+    return m_Clients.Guild()->SendGuildDataRequest(value1, value2, value3, value4, length, payload);
 }
 
 _dword ClientFramework::SendVKDataRequest(_dword service, _dword value1, _dword value2, _dword value3, _dword value4,
@@ -56,7 +56,7 @@ _dword ClientFramework::SendVKDataRequest(_dword service, _dword value1, _dword 
 {
     if (!Ready(L"SendVKDataRequest") || service != _SERVICE_GAME_DATA)
         return 0;
-    return m_pCVKDClient->SendVKDataRequest(value1, value2, value3, value4, length, payload);
+    return m_Clients.CVKD()->SendVKDataRequest(value1, value2, value3, value4, length, payload);
 }
 
 _dword ClientFramework::SendGuildData(_dword value1, _dword value2, _dword value3, _dword value4, _dword length,
@@ -64,7 +64,7 @@ _dword ClientFramework::SendGuildData(_dword value1, _dword value2, _dword value
 {
     if (!Ready(L"SendGuildData"))
         return 0;
-    return m_pGuildClient->SendGuildData(value1, value2, value3, value4, length, payload);
+    return m_Clients.Guild()->SendGuildData(value1, value2, value3, value4, length, payload);
 }
 
 // The caller's bytes travel as a whole game-data request of zero values
@@ -80,17 +80,17 @@ _dword ClientFramework::SendDSPData(_dword value, const void* data, _dword lengt
         Log().Log(L"[FRMWK] ERROR SendDSPData, Length: %u, Not Built", length);
         return 0;
     }
-    return m_pDSPClient->SendDSPData(value, request.Bytes(), request.Size());
+    return m_Clients.DSP()->SendDSPData(value, request.Bytes(), request.Size());
 }
 
 _dword ClientFramework::GetVKDS()
 {
-    return Ready(L"GetVKDS") ? m_pDSPClient->GetVKDS() : 0;
+    return Ready(L"GetVKDS") ? m_Clients.DSP()->GetVKDS() : 0;
 }
 
 _dword ClientFramework::GetGLS(_dword value)
 {
-    return Ready(L"GetGLS") ? m_pDSPClient->GetGLS(value) : 0;
+    return Ready(L"GetGLS") ? m_Clients.DSP()->GetGLS(value) : 0;
 }
 
 }

@@ -12,17 +12,17 @@ _dword ClientFramework::SellItem(const void* item, _dword context)
 {
     if (!Ready(L"SellItem"))
         return 0;
-    return m_pExchangeClient->Sell(static_cast<const ExchangeItem*>(item), context);
+    return m_Clients.Exchange()->Sell(static_cast<const ExchangeItem*>(item), context);
 }
 
 _dword ClientFramework::CancelItem(_dword itemID, _dword context)
 {
-    return Ready(L"CancelItem") ? m_pExchangeClient->CancelItem(itemID, context) : 0;
+    return Ready(L"CancelItem") ? m_Clients.Exchange()->CancelItem(itemID, context) : 0;
 }
 
 _dword ClientFramework::QueryPolicy()
 {
-    return Ready(L"QueryPolicy") ? m_pExchangeClient->QueryPolicy() : 0;
+    return Ready(L"QueryPolicy") ? m_Clients.Exchange()->QueryPolicy() : 0;
 }
 
 // A null receiver is the empty name: a purchase for the user.
@@ -33,7 +33,7 @@ _dword ClientFramework::GiftItem(const void* entries, _dword count, const _char*
         Tessik::Trace::Assert(L"receiver", TESSIK_WIDEN(__FILE__), __LINE__);
     if (!Ready(L"GiftItem"))
         return 0;
-    return m_pExchangeClient->GiftItem(static_cast<const ExchangeEntry*>(entries), count,
+    return m_Clients.Exchange()->GiftItem(static_cast<const ExchangeEntry*>(entries), count,
                                        receiver != _null ? receiver : L"", message, title);
 }
 
@@ -42,21 +42,21 @@ _dword ClientFramework::BuyItem(const void* entries, _dword count, _dword giftTo
 {
     if (!Ready(L"BuyItem"))
         return 0;
-    return m_pExchangeClient->BuyItem(static_cast<const ExchangeEntry*>(entries), count, giftTo, message, title);
+    return m_Clients.Exchange()->BuyItem(static_cast<const ExchangeEntry*>(entries), count, giftTo, message, title);
 }
 
 _dword ClientFramework::QueryItem(_dword offset, _dword number, const void* filters, _dword count, _dword context)
 {
     if (!Ready(L"QueryItem"))
         return 0;
-    return m_pExchangeClient->QueryItem(offset, number, static_cast<const ExchangeEntry*>(filters), count, context);
+    return m_Clients.Exchange()->QueryItem(offset, number, static_cast<const ExchangeEntry*>(filters), count, context);
 }
 
 _dword ClientFramework::WithdrawItem(_dword value1, _dword value2, _dword money, const void* pairs)
 {
     if (!Ready(L"WithdrawItem"))
         return 0;
-    return m_pExchangeClient->WithdrawItem(value1, value2, money,
+    return m_Clients.Exchange()->WithdrawItem(value1, value2, money,
                                            static_cast<const Tessik::Array<ExchangeItemPair>*>(pairs));
 }
 

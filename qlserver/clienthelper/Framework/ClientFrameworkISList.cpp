@@ -47,28 +47,7 @@ _dword ClientFramework::StartISConnect()
 void ClientFramework::StartPingJob(_dword mode, const Tessik::Array<Tessik::Address>& addresses, _dword kind,
                                    _dword second, ISTester::Callback callback)
 {
-    ISTester* job = new ISTester(m_pQLIP, ISQLUID());
-    m_PingJobs.Append(job);
-    const _dword count = addresses.Number();
-    job->Ping(mode, count, count != 0 ? &addresses[0] : _null, callback, this, kind, second, m_pLog);
-}
-
-void ClientFramework::FreeFinishedPingJobs()
-{
-    for (_dword i = m_PingJobs.Number(); i-- > 0;)
-    {
-        if (!m_PingJobs[i]->IsFinished())
-            continue;
-        delete m_PingJobs[i];
-        m_PingJobs.Remove(i);
-    }
-}
-
-void ClientFramework::FreeAllPingJobs()
-{
-    for (_dword i = 0; i < m_PingJobs.Number(); i++)
-        delete m_PingJobs[i];
-    m_PingJobs.RemoveAll();
+    m_PingJobs.Start(m_pQLIP, ISQLUID(), mode, addresses, callback, this, kind, second, m_pLog);
 }
 
 void ClientFramework::OnISPingResult(void* owner, _dword, _dword second, _dword count,

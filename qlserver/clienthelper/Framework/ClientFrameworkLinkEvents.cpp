@@ -14,12 +14,12 @@ void ClientFramework::OnServerListChanged(_dword kind, _dword count, const Serve
     for (_dword i = 0; i < count; i++)
     {
         const ServerRecord& record = records[i];
-        BaseClient* client = ClientOfServerType(record.m_ServerType);
+        BaseClient* client = m_Clients.OfServerType(record.m_ServerType);
         const ServerRecord* best = client != _null ? m_pLink->GetServerByType(record.m_ServerType) : _null;
         if (best != _null && !QLFC::IsSameQLUID(best->m_QLUID, client->GetCurrentServer()))
             client->SetCurrentServer(&best->m_QLUID);
         for (_dword c = 0; c < m_Clients.Number(); c++)
-            m_Clients[c]->OnServerStatusChanged(kind, &record);
+            m_Clients.At(c)->OnServerStatusChanged(kind, &record);
         UI().OnServerListChanged(kind, &record, record.m_ServerType, record.m_Version);
     }
     if (m_LobbyReady)
@@ -27,14 +27,6 @@ void ClientFramework::OnServerListChanged(_dword kind, _dword count, const Serve
     m_LobbyReady = _true;
     m_pLink->QueryISList(6);
     UI().OnConnectISResult(kind, ISQLUID(), 0, L"", LinkISEntries());
-}
-
-BaseClient* ClientFramework::ClientOfServerType(_dword serverType)
-{
-    for (_dword i = 0; i < m_Clients.Number(); i++)
-        if (m_Clients[i]->GetServerType() == serverType)
-            return m_Clients[i];
-    return _null;
 }
 
 void ClientFramework::OnSendPacketResult(_dword result, QLFC::QLUID, QLFC::QLUID target, _dword protoType,
@@ -55,7 +47,7 @@ void ClientFramework::OnConnectISResult(_bool ok, const QLFC::QLUID* server, _dw
 {
     const QLFC::QLUID reported = server != _null ? *server : QLFC::QLUID();
     for (_dword i = 0; i < m_Clients.Number(); i++)
-        m_Clients[i]->OnConnectISResult(ok, &reported);
+        m_Clients.At(i)->OnConnectISResult(ok, &reported);
     if (ok)
         return;
     m_FailureReported = _true;

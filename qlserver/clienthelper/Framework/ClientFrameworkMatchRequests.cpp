@@ -31,9 +31,9 @@ GameClient* ClientFramework::GameOrRefuse(const _char* operation)
 {
     if (!Ready(operation))
         return _null;
-    if (m_pGameClient == _null)
+    if (m_Clients.Game() == _null)
         NoService(operation, sMatch);
-    return m_pGameClient;
+    return m_Clients.Game();
 }
 
 _dword ClientFramework::CancelMatch(_dword roomID, _dword)
@@ -97,11 +97,11 @@ int ClientFramework::CurrentISLatency()
 // list.
 void ClientFramework::PingForGameClient(_dword count, const ISEntry* entries)
 {
-    if (m_pGameClient == _null)
+    if (m_Clients.Game() == _null)
         return;
     if (count == 0)
     {
-        m_pGameClient->SendGS2ISPingValue(0, _null, _null);
+        m_Clients.Game()->SendGS2ISPingValue(0, _null, _null);
         return;
     }
     Tessik::Array<Tessik::Address> addresses;
@@ -117,8 +117,8 @@ void ClientFramework::OnGamePingResult(void* owner, _dword, _dword, _dword count
                                        const int* roundTrips)
 {
     ClientFramework* framework = static_cast<ClientFramework*>(owner);
-    if (framework->m_pGameClient != _null)
-        framework->m_pGameClient->SendGS2ISPingValue(count, addresses, roundTrips);
+    if (framework->m_Clients.Game() != _null)
+        framework->m_Clients.Game()->SendGS2ISPingValue(count, addresses, roundTrips);
 }
 
 }

@@ -17,9 +17,9 @@ _bool ClientFramework::OnReceive(const QLFC::QLUID* sender, const void* data, _d
     }
     for (_dword i = 0; i < m_Clients.Number(); i++)
     {
-        if (m_Clients[i]->GetProtoType() == protoType)
+        if (m_Clients.At(i)->GetProtoType() == protoType)
         {
-            m_Clients[i]->OnReceive(sender, data, length);
+            m_Clients.At(i)->OnReceive(sender, data, length);
             return _false;
         }
     }
@@ -55,7 +55,7 @@ void ClientFramework::OnDisconnect(const QLFC::QLUID* server, _dword handle)
 void ClientFramework::ClearClientServers()
 {
     for (_dword i = 0; i < m_Clients.Number(); i++)
-        m_Clients[i]->ClearCurrentServer();
+        m_Clients.At(i)->ClearCurrentServer();
 }
 
 }

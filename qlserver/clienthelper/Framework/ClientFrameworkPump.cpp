@@ -10,7 +10,7 @@ namespace QLClientHelper1
 
 void ClientFramework::Update()
 {
-    FreeFinishedPingJobs();
+    m_PingJobs.FreeFinished();
     Tessik::INetworkManager* manager = Tessik::GetNetworkManagerSingleton();
     if (manager != _null && manager->GetSessionDeferred(m_SessionID) != 0)
         manager->ProcessCallbacks(_PROCESS_CALLBACKS_ARGUMENT);

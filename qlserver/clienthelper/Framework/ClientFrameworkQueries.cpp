@@ -35,7 +35,7 @@ _dword ClientFramework::GetLocalID()
 
 void ClientFramework::GetUserName(Tessik::String* name)
 {
-    *name = m_pAPClient != _null ? m_pAPClient->GetUserName() : Tessik::String();
+    *name = m_Clients.Account() != _null ? m_Clients.Account()->GetUserName() : Tessik::String();
 }
 
 _dword ClientFramework::GetSessionID()

@@ -13,7 +13,7 @@ namespace QLClientHelper1
 
 _bool ClientFramework::RequireInitialized()
 {
-    if (m_pAPClient != _null)
+    if (m_Clients.Account() != _null)
         return _true;
     Tessik::Trace::Assert(L"_null != m_pIAC", TESSIK_WIDEN(__FILE__), __LINE__);
     return _false;
@@ -51,7 +51,7 @@ _dword ClientFramework::Validate(const _char* userName, const _char* password)
 {
     if (!Ready(L"Validate"))
         return 0;
-    m_pAPClient->Validate(userName, password);
+    m_Clients.Account()->Validate(userName, password);
     return 1;
 }
 
@@ -59,7 +59,7 @@ _dword ClientFramework::RegisterUserAccount(_dword context, const void* account)
 {
     if (!Ready(L"RegisterUserAccount"))
         return 0;
-    m_pAPClient->RegisterUserAccount(context, static_cast<const AccountRecord*>(account));
+    m_Clients.Account()->RegisterUserAccount(context, static_cast<const AccountRecord*>(account));
     return 1;
 }
 
@@ -74,7 +74,7 @@ _dword ClientFramework::ChangePassword(_dword context, const _char* userName, co
 {
     if (!Ready(L"ChangePassword"))
         return 0;
-    m_pAPClient->ChangePassword(context, userName, oldPassword, newPassword);
+    m_Clients.Account()->ChangePassword(context, userName, oldPassword, newPassword);
     return 1;
 }
 
@@ -82,7 +82,7 @@ _dword ClientFramework::ModifyMoney(_dword context, _byte type, _dword value, co
 {
     if (!Ready(L"ModifyMoney"))
         return 0;
-    m_pAPClient->ModifyMoney(context, type, value, description);
+    m_Clients.Account()->ModifyMoney(context, type, value, description);
     return 1;
 }
 
@@ -136,7 +136,7 @@ _dword ClientFramework::ModifyUserInfo(_dword context, _dword, const void* accou
 {
     if (!Ready(L"ModifyUserInfo"))
         return 0;
-    m_pAPClient->ModifyUserInfo(context, static_cast<const AccountRecord*>(account));
+    m_Clients.Account()->ModifyUserInfo(context, static_cast<const AccountRecord*>(account));
     return 1;
 }
 
@@ -156,14 +156,14 @@ _dword ClientFramework::QueryAccountName(_dword context, _dword count, const _dw
 {
     if (!Ready(L"QueryAccountName"))
         return 0;
-    return m_pAPClient->QueryAccountName(context, count, ids);
+    return m_Clients.Account()->QueryAccountName(context, count, ids);
 }
 
 _dword ClientFramework::QueryOnlineUserName(_dword context, _dword count, const _dword* ids)
 {
     if (!Ready(L"QueryOnlineUserName"))
         return 0;
-    return m_pSPClient->QueryOnlineUserName(context, count, ids);
+    return m_Clients.Session()->QueryOnlineUserName(context, count, ids);
 }
 
 _dword ClientFramework::Reserved24(_dword, _dword, _dword, _dword, _dword)

@@ -68,17 +68,17 @@ void QLIPProcessor::ProcessDT1ConnectReq(_dword session, _dword connection, cons
     {
         Tessik::Address remote;
         Tessik::Address local;
-        m_pSession->GetRemoteAddress(connection, remote);
-        m_pSession->GetLocalAddress(connection, local);
+        m_Network.Session()->GetRemoteAddress(connection, remote);
+        m_Network.Session()->GetLocalAddress(connection, local);
         handle = m_pMap->Add(session, connection, request.m_Announced, remote, local, QLIP_FRAMING_DT1);
         result = handle != 0 ? E_QLIP_SUCCESS : E_QLIP_QLUID_CONFLICT;
     }
     Tessik::Address remote;
-    m_pSession->GetRemoteAddress(connection, remote);
+    m_Network.Session()->GetRemoteAddress(connection, remote);
     const _word id = (_word) m_LocalQLUID.m_Field2;
     const DT1ConnectRes answer =
         MakeDT1ConnectRes(id, connection, request.m_Cookie, result, request.m_ConnectType, remote);
-    m_pSession->SendNow(connection, &answer, answer.m_Total);
+    m_Network.Session()->SendNow(connection, &answer, answer.m_Total);
     if (result == E_QLIP_UNKNOWN_GENTYPE || result == E_QLIP_QLUID_CONFLICT)
         CloseRefused(session, connection);
     if (result != E_QLIP_SUCCESS)
@@ -134,10 +134,10 @@ void QLIPProcessor::ProcessDT2ConnectReq(_dword session, _dword connection, cons
     _dword handle = 0;
     const _dword result = AcceptDT2ConnectReq(session, connection, request, handle);
     Tessik::Address remote;
-    m_pSession->GetRemoteAddress(connection, remote);
+    m_Network.Session()->GetRemoteAddress(connection, remote);
     const DT2ConnectRes answer =
         MakeDT2ConnectRes(m_LocalQLUID, request.m_Requester, request.m_Cookie, request.m_ConnectType, result, remote);
-    const _bool sent = m_pSession->SendNow(connection, &answer, sizeof(answer));
+    const _bool sent = m_Network.Session()->SendNow(connection, &answer, sizeof(answer));
     ConnectionRecord removed;
     if (!sent && handle != 0)
         m_pMap->Remove(session, connection, removed);
@@ -172,7 +172,7 @@ void QLIPProcessor::DeliverOlderWrapper(_dword session, _dword connection, const
         Log().LogTagged(QLIP_TAG_DROPPED, L"[QLIP][%s] source ID is not exsit \r\n", name);
         return;
     }
-    IProcessor* processor = ProcessorOf(type, _false);
+    IProcessor* processor = m_Registered.ProtocolOf(type, _false);
     if (processor == _null)
     {
         Log().LogTagged(QLIP_TAG_DROPPED, L"[QLIP][%s] no processor handle(type:%d)\r\n", name, (int) type);

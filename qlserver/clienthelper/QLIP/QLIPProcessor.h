@@ -6,17 +6,17 @@
 // processors get copies of QLUIDs and records, never pointers into the map.
 #pragma once
 
-#include "Common/Array.h"
 #include "Protocol/QLIPFrames.h"
 #include "Protocol/QLIPOlderFrames.h"
-#include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/Sessions/INetworkSession.h"
 #include "Utils/NullQLLog.h"
 
 #include "qlserver/clienthelper/QLIP/IQLIP.h"
 #include "qlserver/clienthelper/QLIP/IQLIP_MapManager.h"
+#include "qlserver/clienthelper/QLIP/QLIPListenAddresses.h"
+#include "qlserver/clienthelper/QLIP/QLIPNetworkSession.h"
 #include "qlserver/clienthelper/QLIP/QLIPPendingConnects.h"
 #include "qlserver/clienthelper/QLIP/QLIPProxyTable.h"
+#include "qlserver/clienthelper/QLIP/QLIPRegisteredProcessors.h"
 #include "qlserver/clienthelper/QLIP/QLIPTimers.h"
 
 namespace QLFC
@@ -32,8 +32,6 @@ public:
         QLIP_DEFAULT_MAX_CONNECTIONS = 10000,
         QLIP_LISTEN_GROUP = 1,            // connections accepted by our listeners
         QLIP_OUTGOING_GROUP = 0,
-        QLIP_STATISTIC_INTERVAL = 1000,
-        QLIP_STATISTIC_COUNT = 60,
     };
 
     explicit QLIPProcessor(_dword remoteSessionID);
@@ -71,7 +69,7 @@ public:
     _bool CopyLocalQLUID(QLUID& qluid) override;
     _bool ConfigLocalQLUID(const QLUID& qluid) override;
     void SetConnectionQLUID(_dword handle, const QLUID& qluid) override;
-    _dword GetSessionID() override { return m_SessionID; }
+    _dword GetSessionID() override { return m_Network.ID(); }
     Tessik::Address* GetAnnouncedAddress(Tessik::Address* result, _dword handle) override;
     Tessik::Address* GetAnnouncedAddressOf(Tessik::Address* result, const QLUID& qluid) override;
     Tessik::Address* GetRemoteAddress(Tessik::Address* result, _dword handle) override;
@@ -129,16 +127,6 @@ private:
     // The record of the connection a frame came from; else the error format
     // (with session and connection) and 0.
     _bool SourceRecord(_dword session, _dword connection, const _char* format, ConnectionRecord& record);
-    // Takes the published network manager, or makes one it will release.
-    _bool AttachNetworkManager();
-    void ChooseSession(_dword initType, _dword sessionID);
-    _bool CreateSession(_dword maxConnections);
-    void ReleaseNetworkManager();
-    // The processor for type, or the type-0 fallback when fallback is set.
-    IProcessor* ProcessorOf(_byte type, _bool fallback) const;
-    _bool RegisterSingle(IProcessor*& slot, IProcessor* processor);
-    _bool UnregisterSingle(IProcessor*& slot, IProcessor* processor);
-    _dword ListenIndex(const Tessik::Address& address) const;
     _bool HostListenAddress(const Tessik::Address& address);
 
     // Connecting.
@@ -201,25 +189,19 @@ private:
     IQLIP_MapManager* m_pMap;
     IQLLog* m_pLog;
     NullQLLog m_NullLog;
-    IProcessor* m_Processors[256];
+    QLIPRegisteredProcessors m_Registered;
     _dword m_UseProxy;
-    IProcessor* m_pConnProcessor;
-    IProcessor* m_pDisconnProcessor;
-    Tessik::INetworkManager* m_pNetworkManager;
-    _bool m_OwnsNetworkManager;
-    Tessik::INetworkSession* m_pSession;
+    QLIPNetworkSession m_Network;
     _dword m_InstanceValue;
     _dword m_CreatedCount;
     _dword m_DeletedCount;
     QLUID m_LocalQLUID;
     _byte m_QLIPStatus;
-    _dword m_SessionKind;
-    _dword m_SessionID;
     _dword m_RemoteSessionID;         // 0: the session kind
     QLIPPendingConnects m_Pending;
     QLIPTimers m_Timers;
     _dword m_MaxConnections;
-    Tessik::Array<Tessik::Address> m_ListenAddresses;
+    QLIPListenAddresses m_ListenAddresses;
     QLIPProxyTable m_Proxies;
 };
 

@@ -66,9 +66,9 @@ _bool QLIPProcessor::StartConnect(const Tessik::Address& address, const PendingC
                                   const Tessik::Address* alternate)
 {
     const _dword cookie = m_Pending.Add(record);
-    const _dword remoteSession = m_RemoteSessionID != 0 ? m_RemoteSessionID : m_SessionKind;
-    Tessik::ScopedLock lock(*m_pNetworkManager->GetLock());
-    if (cookie == 0 || !m_pSession->Connect(address, QLIP_OUTGOING_GROUP, cookie, remoteSession))
+    const _dword remoteSession = m_RemoteSessionID != 0 ? m_RemoteSessionID : m_Network.Kind();
+    Tessik::ScopedLock lock(*m_Network.Manager()->GetLock());
+    if (cookie == 0 || !m_Network.Session()->Connect(address, QLIP_OUTGOING_GROUP, cookie, remoteSession))
     {
         m_Pending.Drop(cookie);
         Log().LogError(L"CreateConnectReq, Join Session Fail!");
@@ -77,26 +77,26 @@ _bool QLIPProcessor::StartConnect(const Tessik::Address& address, const PendingC
             record.m_Callback(FailureOf(record.m_ConnectType), record.m_User, &none);
         return _false;
     }
-    const _dword connection = m_pSession->GetLastConnectionID();
-    m_Pending.SetConnection(cookie, m_SessionID, connection);
+    const _dword connection = m_Network.Session()->GetLastConnectionID();
+    m_Pending.SetConnection(cookie, m_Network.ID(), connection);
     if (alternate != _null)
-        m_pSession->SetAlternateAddress(connection, *alternate);
+        m_Network.Session()->SetAlternateAddress(connection, *alternate);
     return _true;
 }
 
 void QLIPProcessor::OnNetlevelConnectOk(_dword connection)
 {
     Tessik::Address remote;
-    m_pSession->GetRemoteAddress(connection, remote);
-    if (m_pSession->GetConnectionGroup(connection) == QLIP_LISTEN_GROUP)
+    m_Network.Session()->GetRemoteAddress(connection, remote);
+    if (m_Network.Session()->GetConnectionGroup(connection) == QLIP_LISTEN_GROUP)
     {
         Log().LogInfo(L"OnNetlevelConnectOk, Receive Connect: %s ", Tessik::AddressText::WithScheme(remote).Text());
         return;
     }
     Log().LogInfo(L"OnNetlevelConnectOk, Connected to %s", Tessik::AddressText::WithScheme(remote).Text());
-    const _dword cookie = m_pSession->GetConnectionUserData(connection);
+    const _dword cookie = m_Network.Session()->GetConnectionUserData(connection);
     PendingConnect record;
-    if (!m_Pending.Find(cookie, m_SessionID, connection, record))
+    if (!m_Pending.Find(cookie, m_Network.ID(), connection, record))
         return;
     if (record.m_ConnectType == QLIP_CONNECT_PING)
         FinishPing(connection, cookie);
@@ -107,10 +107,10 @@ void QLIPProcessor::OnNetlevelConnectOk(_dword connection)
 void QLIPProcessor::SendConnectReq(_dword connection, _dword cookie, const PendingConnect& record)
 {
     Tessik::Address remote;
-    m_pSession->GetRemoteAddress(connection, remote);
+    m_Network.Session()->GetRemoteAddress(connection, remote);
     const QLUID requester = record.m_ConnectType == QLIP_CONNECT_WITH_QLUID ? m_LocalQLUID : QLUID();
     const QLIPConnectReq request = MakeConnectReq(cookie, record.m_ConnectType, requester, remote.mIP, remote.mPort);
-    m_pSession->SendNow(connection, &request, sizeof(request));
+    m_Network.Session()->SendNow(connection, &request, sizeof(request));
 }
 
 // The record is detached before the connection closes, so nothing that the
@@ -118,8 +118,8 @@ void QLIPProcessor::SendConnectReq(_dword connection, _dword cookie, const Pendi
 void QLIPProcessor::FinishPing(_dword connection, _dword cookie)
 {
     PendingConnect record;
-    const int latency = m_pSession->GetConnectionLatency(connection);
-    m_Pending.Take(cookie, m_SessionID, connection, record);
+    const int latency = m_Network.Session()->GetConnectionLatency(connection);
+    m_Pending.Take(cookie, m_Network.ID(), connection, record);
     CloseQuietly(connection);
     Log().LogInfo(L"OnNetlevelConnectOk, Ping Result:%d", latency);
     ReportConnectResult(record, QLIP_ORIGIN_ANSWERED, (_dword) latency, 0, QLUID());
@@ -127,11 +127,11 @@ void QLIPProcessor::FinishPing(_dword connection, _dword cookie)
 
 void QLIPProcessor::OnNetlevelConnectFalse(_dword connection)
 {
-    if (m_pSession->GetConnectionGroup(connection) == QLIP_LISTEN_GROUP)
+    if (m_Network.Session()->GetConnectionGroup(connection) == QLIP_LISTEN_GROUP)
         return;
     PendingConnect record;
-    const _dword cookie = m_pSession->GetConnectionUserData(connection);
-    if (!m_Pending.Take(cookie, m_SessionID, connection, record))
+    const _dword cookie = m_Network.Session()->GetConnectionUserData(connection);
+    if (!m_Pending.Take(cookie, m_Network.ID(), connection, record))
         return;
     const _dword result = FailureOf(record.m_ConnectType);
     Log().LogCode((int) result, L"OnNetlevelConnectFalse");
@@ -146,7 +146,8 @@ void QLIPProcessor::ReportConnectResult(const PendingConnect& record, _byte orig
 {
     const ConnectResult report = { origin, record.m_ConnectType, handle, result, record.m_User };
     const QLUID copy = qluid;
-    IProcessor* processor = record.m_Callback == _null ? ProcessorOf(record.m_ProcessorType, _false) : _null;
+    IProcessor* processor =
+        record.m_Callback == _null ? m_Registered.ProtocolOf(record.m_ProcessorType, _false) : _null;
     if (processor != _null)
         processor->OnConnectResult(&copy, &report);
     else if (record.m_Callback != _null)
@@ -155,7 +156,7 @@ void QLIPProcessor::ReportConnectResult(const PendingConnect& record, _byte orig
 
 void QLIPProcessor::CloseQuietly(_dword connection)
 {
-    m_pSession->Close(connection, _false);
+    m_Network.Session()->Close(connection, _false);
 }
 
 // A connection whose connect request was refused is closed and forgotten the

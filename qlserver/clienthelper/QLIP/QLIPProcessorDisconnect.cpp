@@ -61,8 +61,8 @@ void QLIPProcessor::DropProxyEverywhere(const QLUID& proxy, const _char* format)
     {
         const QLUID server = emptied[i];
         Log().LogInfo(format, FormatQLUIDShort(server, text));
-        if (m_pDisconnProcessor != _null)
-            m_pDisconnProcessor->OnDisconnect(&server, QLIP_REASON_NO_PROXY);
+        if (m_Registered.Disconnect() != _null)
+            m_Registered.Disconnect()->OnDisconnect(&server, QLIP_REASON_NO_PROXY);
     }
 }
 
@@ -74,13 +74,14 @@ void QLIPProcessor::ImpDeleteConnection(_dword session, _dword connection)
         _char text[QLUID_TEXT_SIZE];
         Log().LogWarning(L"ImpDeleteConnection, QLIP Disconnects. Remote IP:%s Reason %s, QLUID:%s, Handle:%d",
                          Tessik::AddressText::WithScheme(record.m_RemoteAddress).Text(),
-                         m_pSession->GetCloseReasonText(connection), FormatQLUID(record.m_QLUID, text), record.m_Handle);
+                         m_Network.Session()->GetCloseReasonText(connection), FormatQLUID(record.m_QLUID, text),
+                         record.m_Handle);
         if (record.m_QLUIDSet != 0)
             DropProxyEverywhere(record.m_QLUID, L"ImpDeleteConnection, Remove server QLUID:%s");
-        if (m_pDisconnProcessor != _null && record.m_QLUIDSet != 0)
-            m_pDisconnProcessor->OnDisconnect(&record.m_QLUID, QLIP_REASON_CLOSED);
-        else if (m_pDisconnProcessor != _null)
-            m_pDisconnProcessor->OnConnectionDeleted(record.m_Handle);
+        if (m_Registered.Disconnect() != _null && record.m_QLUIDSet != 0)
+            m_Registered.Disconnect()->OnDisconnect(&record.m_QLUID, QLIP_REASON_CLOSED);
+        else if (m_Registered.Disconnect() != _null)
+            m_Registered.Disconnect()->OnConnectionDeleted(record.m_Handle);
         return;
     }
     PendingConnect pending;

@@ -13,8 +13,8 @@ _dword QLIPProcessor::RecordConnection(_dword session, _dword connection, _dword
 {
     Tessik::Address remote;
     Tessik::Address local;
-    m_pSession->GetRemoteAddress(connection, remote);
-    m_pSession->GetLocalAddress(connection, local);
+    m_Network.Session()->GetRemoteAddress(connection, remote);
+    m_Network.Session()->GetLocalAddress(connection, local);
     const Tessik::Address announced = { ip, remote.mType, port };
     return m_pMap->Add(session, connection, announced, remote, local, framing);
 }
@@ -46,8 +46,8 @@ _bool QLIPProcessor::ReplaceQLUIDConnection(const QLUID& qluid, _bool close)
 void QLIPProcessor::TellConnProcessor(const QLUID& qluid, const ConnectResult& result)
 {
     const QLUID copy = qluid;
-    if (m_pConnProcessor != _null)
-        m_pConnProcessor->OnConnectResult(&copy, &result);
+    if (m_Registered.Connect() != _null)
+        m_Registered.Connect()->OnConnectResult(&copy, &result);
 }
 
 _dword QLIPProcessor::AcceptConnectReq(_dword session, _dword connection, const QLIPConnectReq& request,
@@ -98,9 +98,9 @@ void QLIPProcessor::AnswerConnectReq(_dword session, _dword connection, const QL
                                      _dword result, _dword handle, _byte origin)
 {
     Tessik::Address remote;
-    m_pSession->GetRemoteAddress(connection, remote);
+    m_Network.Session()->GetRemoteAddress(connection, remote);
     const QLIPConnectRes answer = MakeConnectRes(request.m_Cookie, result, m_LocalQLUID, remote.mIP, remote.mPort);
-    const _bool sent = m_pSession->SendNow(connection, &answer, sizeof(answer));
+    const _bool sent = m_Network.Session()->SendNow(connection, &answer, sizeof(answer));
     // A record made for this request was never announced: it goes quietly.
     ConnectionRecord removed;
     if (!sent && handle != 0)

@@ -8,24 +8,16 @@ namespace QLFC
 namespace QLIP
 {
 
-_dword QLIPProcessor::ListenIndex(const Tessik::Address& address) const
-{
-    for (_dword i = 0; i < m_ListenAddresses.Number(); i++)
-        if (m_ListenAddresses[i] == address)
-            return i;
-    return Tessik::Array<Tessik::Address>::_INDEX_NONE;
-}
-
 // Hosts address in the listen group unless the session hosts it already.
 _bool QLIPProcessor::HostListenAddress(const Tessik::Address& address)
 {
     _dword group = 0;
-    if (m_pSession->IsHosting(address, group))
+    if (m_Network.Session()->IsHosting(address, group))
     {
         Log().LogInfo(L"Listen, Port has Opened:%s", Tessik::AddressText::WithScheme(address).Text());
         return _true;
     }
-    if (!m_pSession->Host(address, QLIP_LISTEN_GROUP))
+    if (!m_Network.Session()->Host(address, QLIP_LISTEN_GROUP))
     {
         Log().LogError(L"Listen, Opened Port False :%s", Tessik::AddressText::WithScheme(address).Text());
         return _false;
@@ -38,28 +30,27 @@ _bool QLIPProcessor::Listen(const Tessik::Address& address)
 {
     if (!IsInitialized())
         return _false;
-    if (ListenIndex(address) != Tessik::Array<Tessik::Address>::_INDEX_NONE)
+    if (m_ListenAddresses.Has(address))
     {
         m_QLIPStatus = QLIP_LISTENING;
-        Log().LogInfo(L"Listen, The port(%s) has been opened in this QLIPProcess.", Tessik::AddressText::WithScheme(address).Text());
+        Log().LogInfo(L"Listen, The port(%s) has been opened in this QLIPProcess.",
+                      Tessik::AddressText::WithScheme(address).Text());
         return _true;
     }
     if (!HostListenAddress(address))
         return _false;
-    m_ListenAddresses.Append(address);
+    m_ListenAddresses.Add(address);
     m_QLIPStatus = QLIP_LISTENING;
     return _true;
 }
 
 _bool QLIPProcessor::CloseListen(const Tessik::Address& address)
 {
-    const _dword index = IsInitialized() ? ListenIndex(address) : Tessik::Array<Tessik::Address>::_INDEX_NONE;
-    if (index == Tessik::Array<Tessik::Address>::_INDEX_NONE)
+    if (!IsInitialized() || !m_ListenAddresses.Remove(address))
         return _false;
-    m_pSession->StopHostAddress(address);
-    m_ListenAddresses.Remove(index);
+    m_Network.Session()->StopHostAddress(address);
     Log().LogInfo(L"[QLIP][CloseListen] Close Listen Port:%s", Tessik::AddressText::WithScheme(address).Text());
-    if (m_ListenAddresses.Number() == 0)
+    if (m_ListenAddresses.IsEmpty())
         m_QLIPStatus = QLIP_INITED;
     return _true;
 }

@@ -57,10 +57,10 @@ _bool QLIPProcessor::SourceRecord(_dword session, _dword connection, const _char
 Tessik::Address* QLIPProcessor::ResolveAddress(Tessik::Address* result, const _char* host, _dword port, _dword kind)
 {
     *result = Tessik::Address();
-    if (m_pNetworkManager == _null || host == _null)
+    if (m_Network.Manager() == _null || host == _null)
         return result;
     const _word type = kind == QLIP_ADDRESS_UDP ? Tessik::Address::_TYPE_UDP : Tessik::Address::_TYPE_TCP;
-    return m_pNetworkManager->ResolveAddress(result, type, Tessik::String(host), (_word) port);
+    return m_Network.Manager()->ResolveAddress(result, type, Tessik::String(host), (_word) port);
 }
 
 Tessik::Address* QLIPProcessor::GetAnnouncedAddress(Tessik::Address* result, _dword handle)
@@ -96,13 +96,13 @@ Tessik::Address* QLIPProcessor::GetLocalAddressOf(Tessik::Address* result, const
 int QLIPProcessor::GetLatency(_dword handle)
 {
     ConnectionRecord record;
-    return !RecordOfHandle(handle, record) ? 0 : m_pSession->GetConnectionLatency(record.m_ConnectionID);
+    return !RecordOfHandle(handle, record) ? 0 : m_Network.Session()->GetConnectionLatency(record.m_ConnectionID);
 }
 
 int QLIPProcessor::GetLatencyOf(const QLUID& qluid)
 {
     ConnectionRecord record;
-    return !RecordOfQLUID(qluid, record) ? 0 : m_pSession->GetConnectionLatency(record.m_ConnectionID);
+    return !RecordOfQLUID(qluid, record) ? 0 : m_Network.Session()->GetConnectionLatency(record.m_ConnectionID);
 }
 
 _bool QLIPProcessor::FindConnectionByAddress(const Tessik::Address& address)
@@ -129,34 +129,34 @@ _dword QLIPProcessor::GetConnectionCount()
 
 _dword QLIPProcessor::GetPacketsReceived()
 {
-    return IsInitialized() ? m_pSession->GetPacketsReceived(QLIP_STATISTIC_COUNT) : 0;
+    return IsInitialized() ? m_Network.Session()->GetPacketsReceived(QLIPNetworkSession::_STATISTIC_COUNT) : 0;
 }
 
 _dword QLIPProcessor::GetBytesSent()
 {
-    return IsInitialized() ? m_pSession->GetBytesSent(QLIP_STATISTIC_COUNT) : 0;
+    return IsInitialized() ? m_Network.Session()->GetBytesSent(QLIPNetworkSession::_STATISTIC_COUNT) : 0;
 }
 
 _dword QLIPProcessor::GetPacketsSent()
 {
-    return IsInitialized() ? m_pSession->GetPacketsSent(QLIP_STATISTIC_COUNT) : 0;
+    return IsInitialized() ? m_Network.Session()->GetPacketsSent(QLIPNetworkSession::_STATISTIC_COUNT) : 0;
 }
 
 _dword QLIPProcessor::GetBytesReceived()
 {
-    return IsInitialized() ? m_pSession->GetBytesReceived(QLIP_STATISTIC_COUNT) : 0;
+    return IsInitialized() ? m_Network.Session()->GetBytesReceived(QLIPNetworkSession::_STATISTIC_COUNT) : 0;
 }
 
 _dword QLIPProcessor::GetTotalBytesSent(const QLUID& qluid)
 {
     ConnectionRecord record;
-    return !RecordOfQLUID(qluid, record) ? 0 : m_pSession->GetTotalBytesSent(record.m_ConnectionID);
+    return !RecordOfQLUID(qluid, record) ? 0 : m_Network.Session()->GetTotalBytesSent(record.m_ConnectionID);
 }
 
 _dword QLIPProcessor::GetTotalBytesReceived(const QLUID& qluid)
 {
     ConnectionRecord record;
-    return !RecordOfQLUID(qluid, record) ? 0 : m_pSession->GetTotalBytesReceived(record.m_ConnectionID);
+    return !RecordOfQLUID(qluid, record) ? 0 : m_Network.Session()->GetTotalBytesReceived(record.m_ConnectionID);
 }
 
 }

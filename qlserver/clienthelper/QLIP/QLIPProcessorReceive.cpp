@@ -42,7 +42,7 @@ void QLIPProcessor::ProcessQLIPWrapperReq(_dword session, _dword connection, con
     ConnectionRecord record;
     if (!SourceRecord(session, connection, L"ProcessQLIPWrapperReq, source is not exsit. SessionID:%d, ConnectionID:%d", record))
         return;
-    IProcessor* processor = ProcessorOf(wrapper->m_ProcessorType, _true);
+    IProcessor* processor = m_Registered.ProtocolOf(wrapper->m_ProcessorType, _true);
     if (processor == _null)
     {
         Log().LogError(L"ProcessQLIPWrapperReq, no processor match(type:%d)", (int) wrapper->m_ProcessorType);
@@ -62,7 +62,7 @@ _bool QLIPProcessor::MayDeliverProxied(_dword connection, const ConnectionRecord
 {
     if (record.m_QLUIDSet == 0)
         return _false;
-    return IsListening() || m_pSession->GetConnectionGroup(connection) != QLIP_LISTEN_GROUP;
+    return IsListening() || m_Network.Session()->GetConnectionGroup(connection) != QLIP_LISTEN_GROUP;
 }
 
 void QLIPProcessor::ProcessQLIPProxyWrapperReq(_dword session, _dword connection, const _byte* frame,
@@ -94,7 +94,7 @@ void QLIPProcessor::ProcessQLIPProxyWrapperReq(_dword session, _dword connection
 
 void QLIPProcessor::DeliverProxied(const QLIPProxyWrapperReq& frame)
 {
-    IProcessor* processor = ProcessorOf(frame.m_ProcessorType, _true);
+    IProcessor* processor = m_Registered.ProtocolOf(frame.m_ProcessorType, _true);
     if (processor == _null)
     {
         Log().LogError(L"ProcessQLIPProxyWrapperReq, no processor match(type:%d)", (int) frame.m_ProcessorType);
@@ -163,8 +163,8 @@ void QLIPProcessor::ApplySyncProxy(const QLUID& server, const QLUID& proxy, _dwo
         const ConnectResult reachable = { QLIP_ORIGIN_PROXY, 0, 0, E_QLIP_SUCCESS, 0 };
         TellConnProcessor(server, reachable);
     }
-    if (changeType == QLIP_SYNC_REMOVE && m_Proxies.Remove(server, proxy) && m_pDisconnProcessor != _null)
-        m_pDisconnProcessor->OnDisconnect(&server, QLIP_REASON_NO_PROXY);
+    if (changeType == QLIP_SYNC_REMOVE && m_Proxies.Remove(server, proxy) && m_Registered.Disconnect() != _null)
+        m_Registered.Disconnect()->OnDisconnect(&server, QLIP_REASON_NO_PROXY);
 }
 
 }

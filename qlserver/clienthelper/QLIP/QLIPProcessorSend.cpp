@@ -9,7 +9,7 @@ namespace QLIP
 
 _bool QLIPProcessor::SendFrameNow(_dword connection, const void* frame, _dword length)
 {
-    return length != 0 && m_pSession->SendNow(connection, frame, length);
+    return length != 0 && m_Network.Session()->SendNow(connection, frame, length);
 }
 
 _bool QLIPProcessor::SendData(_dword handle, const void* payload, _dword length, _dword type, _dword version)
@@ -46,7 +46,7 @@ _bool QLIPProcessor::SendDataTo(const QLUID& qluid, const void* payload, _dword 
         Utils::PacketBuffer buffer;
         const _dword total = BuildWrapperReq(buffer, (_byte) type, version, payload, length);
         if (buffered != 0)
-            return total != 0 && m_pSession->Send(record.m_ConnectionID, buffer.GetData(), total);
+            return total != 0 && m_Network.Session()->Send(record.m_ConnectionID, buffer.GetData(), total);
         return SendFrameNow(record.m_ConnectionID, buffer.GetData(), total);
     }
     if (m_UseProxy != 0)

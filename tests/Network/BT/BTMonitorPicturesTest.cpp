@@ -8,7 +8,7 @@
 #include "tests/Network/BT/Support/BTMonitorView.h"
 #include "tests/Network/BT/Support/BTPeerClientFixture.h"
 
-#include "Source/Common/Diagnostics/Monitor/MonitorWindow.h"
+#include "Source/Common/Monitor/MonitorWindow.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Monitor/BTMonitorForm.h"

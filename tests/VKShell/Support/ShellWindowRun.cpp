@@ -8,6 +8,9 @@
 
 #include <objbase.h>
 
+#include <map>
+#include <mutex>
+
 namespace
 {
 
@@ -18,6 +21,17 @@ HANDLE sShellStarted = nullptr;
 // The probe that the window thread's hook answers, and its answer.
 const UINT sProbe = ::RegisterWindowMessageW(L"ShellWindowRunNewsTimerProbe");
 bool sTimerFound = false;
+// The probe that has the window thread paint what waits to be painted.
+const UINT sPaintProbe = ::RegisterWindowMessageW(L"ShellWindowRunPaintProbe");
+// Paints per window, counted on the window thread.
+std::mutex sPaintLock;
+std::map<HWND, int> sPaints;
+
+void CountPaint(HWND window)
+{
+    std::lock_guard<std::mutex> hold(sPaintLock);
+    sPaints[window]++;
+}
 
 }
 
@@ -25,6 +39,8 @@ ShellWindowRun::ShellWindowRun()
     : mResources(Tessik::CreateResourceManager()), mWindow(nullptr), mThread(nullptr), mResult(-1)
 {
     mContext.mShellProcedure = ShellStandIn;
+    std::lock_guard<std::mutex> hold(sPaintLock);
+    sPaints.clear();
 }
 
 ShellWindowRun::~ShellWindowRun()
@@ -54,6 +70,10 @@ int ShellWindowRun::ShellStandIn(_dword, _dword)
 LRESULT CALLBACK ShellWindowRun::ProbeHook(int code, WPARAM wparam, LPARAM lparam)
 {
     const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lparam);
+    if (code == HC_ACTION && message->message == WM_PAINT)
+        CountPaint(message->hwnd);
+    if (code == HC_ACTION && message->message == sPaintProbe)
+        ::RedrawWindow(message->hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     if (code == HC_ACTION && message->message == sProbe)
     {
         sTimerFound = ::KillTimer(message->hwnd, VKShellWindow::_NEWS_TIMER) != 0;
@@ -61,6 +81,52 @@ LRESULT CALLBACK ShellWindowRun::ProbeHook(int code, WPARAM wparam, LPARAM lpara
             ::SetTimer(message->hwnd, VKShellWindow::_NEWS_TIMER, VKShellWindow::_NEWS_TIMER_INTERVAL, nullptr);
     }
     return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// On the window thread: the paints that its message loop takes from the queue.
+LRESULT CALLBACK ShellWindowRun::PaintHook(int code, WPARAM wparam, LPARAM lparam)
+{
+    const MSG* message = reinterpret_cast<const MSG*>(lparam);
+    if (code == HC_ACTION && wparam == PM_REMOVE && message->message == WM_PAINT)
+        CountPaint(message->hwnd);
+    return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+void ShellWindowRun::PaintNow() const
+{
+    ::SendMessageW(mWindow, sPaintProbe, 0, 0);
+}
+
+int ShellWindowRun::PaintsOf(int id) const
+{
+    std::lock_guard<std::mutex> hold(sPaintLock);
+    const auto found = sPaints.find(id == 0 ? mWindow : Control(id));
+    return found != sPaints.end() ? found->second : 0;
+}
+
+void ShellWindowRun::ClearPaints() const
+{
+    PaintNow();
+    std::lock_guard<std::mutex> hold(sPaintLock);
+    sPaints.clear();
+}
+
+void ShellWindowRun::PointAt(int id) const
+{
+    const RECT place = Placement(id);
+    PointAtClient((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+}
+
+void ShellWindowRun::PointAtClient(int x, int y) const
+{
+    POINT point = { x, y };
+    ::ClientToScreen(mWindow, &point);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = (point.x * 65535 + ::GetSystemMetrics(SM_CXSCREEN) / 2) / (::GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = (point.y * 65535 + ::GetSystemMetrics(SM_CYSCREEN) / 2) / (::GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(1, &input, sizeof(input));
 }
 
 bool ShellWindowRun::HasNewsTimer() const
@@ -74,10 +140,12 @@ DWORD WINAPI ShellWindowRun::WindowThread(void* self)
 {
     ShellWindowRun* run = static_cast<ShellWindowRun*>(self);
     HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, ProbeHook, nullptr, ::GetCurrentThreadId());
+    HHOOK paints = ::SetWindowsHookExW(WH_GETMESSAGE, PaintHook, nullptr, ::GetCurrentThreadId());
     ::CoInitialize(nullptr);
     run->mResult = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), nullptr,
                                      VKShellDialog::DialogProc, 0);
     ::CoUninitialize();
+    ::UnhookWindowsHookEx(paints);
     ::UnhookWindowsHookEx(hook);
     return 0;
 }

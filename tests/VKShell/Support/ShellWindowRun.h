@@ -57,6 +57,17 @@ public:
     // returns (the window handles it as it does the posted one).
     void SendFromShell(UINT message) const;
 
+    // The paints that a control received (the window itself for id 0), counted
+    // on the window thread since the last ClearPaints. PaintNow has the window
+    // thread paint whatever waits to be painted before it returns.
+    void PaintNow() const;
+    int PaintsOf(int id) const;
+    void ClearPaints() const;
+    // Puts the mouse pointer on the centre of a control, or on a point of the
+    // window's client area.
+    void PointAt(int id) const;
+    void PointAtClient(int x, int y) const;
+
     FakeBrowser mBrowser;
     VKShellContext mContext;
     VKShellControl mControl;
@@ -69,6 +80,7 @@ private:
     static DWORD WINAPI WindowThread(void* self);
     static int ShellStandIn(_dword window, _dword unused);
     static LRESULT CALLBACK ProbeHook(int code, WPARAM wparam, LPARAM lparam);
+    static LRESULT CALLBACK PaintHook(int code, WPARAM wparam, LPARAM lparam);
 
     HWND mWindow;
     HANDLE mThread;

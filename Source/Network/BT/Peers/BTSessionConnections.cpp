@@ -24,7 +24,7 @@ Address BTSession::ChoosePeerTarget(const PeerEntry& entry)
     const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
     const _dword netmask = tracker != 0 ? GetConnectionNetmask(tracker) : 0xFFFFFFFF;
     Address target;
-    const _dword choice = BTPeerTarget::Choose(entry, mOwnEntry, netmask, target);
+    const _dword choice = BTPeerTarget::Choose(entry, mTrackerLink.GetOwnEntry(), netmask, target);
     if (choice == BTPeerTarget::_PRIVATE)
         Trace::Print(L"[P2P] Connect LAN use private address [(%s)(%s)])\r\n",
                      AddressText(entry.mPublic).Get(), AddressText(entry.mPrivate).Get());
@@ -113,7 +113,7 @@ void BTSession::ConnectPass(_dword now, _bool force)
     if (!mConnectionClocks.TakeConnectPass(now, GetConnectPassPeriod(), force))
         return;
     Array<PeerEntry> targets(20, 10);
-    mPeerBase.CollectConnectTargets(mOwnEntry.mPublic.mIP, mTaskManager.GetTaskNumber() >= 2, targets);
+    mPeerBase.CollectConnectTargets(mTrackerLink.GetOwnEntry().mPublic.mIP, mTaskManager.GetTaskNumber() >= 2, targets);
     for (_dword i = 0; i < targets.Number(); i++)
         ConnectPeer(targets[i]);
 }

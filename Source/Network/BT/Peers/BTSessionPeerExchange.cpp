@@ -29,14 +29,14 @@ _dword RequestPeriod(_dword links)
 
 void BTSession::SendPeersRequest(_bool force)
 {
-    if (mPeerBase.GetMode() != BTPeerBase::_MODE_CLIENT || mOwnEntry.mPublic.mType == 0)
+    if (mPeerBase.GetMode() != BTPeerBase::_MODE_CLIENT || !mTrackerLink.KnowsOwnAddress())
         return;
     const _dword now = Clock::GetTickCount();
     if (!force && !mPeersRequestPace.IsDue(now, RequestPeriod(GetPeerLinkNumber())))
         return;
     const _dword wanted = mPeerBase.GetPeerRecordCount() <= (_dword) BTPeerBase::_CLIENT_RECORDS ? _WANTED_PEERS : 0;
     _byte message[BTMessage::_MAX_PIECE_LENGTH];
-    const _dword size = BTMessageBuilder::BuildPeersRequest2(message, sizeof(message), mOwnEntry, wanted, mMountPrefix);
+    const _dword size = BTMessageBuilder::BuildPeersRequest2(message, sizeof(message), mTrackerLink.GetOwnEntry(), wanted, mMountPrefix);
     if (size == 0)
         return;
     _dword sent = 0;
@@ -106,12 +106,13 @@ void BTSession::OnPeersResponse(_dword connection, const void* data, _dword leng
 // forgotten.
 _bool BTSession::IsAcceptablePeer(PeerEntry& entry)
 {
-    if (BTPeerAddressCheck::Check(entry.mPublic, mOwnEntry.mPublic, mAllowLoopbackPeers) != _null ||
+    const PeerEntry& own = mTrackerLink.GetOwnEntry();
+    if (BTPeerAddressCheck::Check(entry.mPublic, own.mPublic, mAllowLoopbackPeers) != _null ||
         mPeerBase.IsBlackListed(entry.mPublic))
         return _false;
     const Address none = {};
     if (!(entry.mPrivate == none) &&
-        BTPeerAddressCheck::Check(entry.mPrivate, mOwnEntry.mPrivate, mAllowLoopbackPeers) != _null)
+        BTPeerAddressCheck::Check(entry.mPrivate, own.mPrivate, mAllowLoopbackPeers) != _null)
         entry.mPrivate = none;
     return _true;
 }

@@ -91,7 +91,7 @@ void BTSession::OnResourceCheckReq(_dword connection, const void* data, _dword l
     MD5Code asked;
     memcpy(&asked, message.mFixed.mHash, sizeof(asked));
     const _bool has = (resources != _null && resources->SearchResource(path, &size, &found) && found == asked) ||
-                      mShareTable.FindSharedFileWith(asked, product, path) != _null;
+                      mShares.FindSharedFileWith(asked, product, path) != _null;
     _byte answer[sizeof(BTResourceCheckAckMessage)];
     const _dword answersize = BTMessageBuilder::BuildResourceCheckAck(answer, sizeof(answer), message.mFixed.mTaskID,
                                                                       has ? 1 : 0);

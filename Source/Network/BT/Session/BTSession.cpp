@@ -17,11 +17,11 @@ namespace Tessik
 
 BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
     : NetworkSession(manager, id, maxconnections), mNetworkManager(manager), mUserCallbacks(), mConfigPath(),
-      mMaxDownloadSpeed(_BUDGET_UNLIMITED), mMaxUploadSpeed(_BUDGET_UNLIMITED), mHoldForCheck(0),
-      mVerifyDownloads(1), mVerifyUploads(1), mDownloadFinished(0), mLastTick(Clock::GetTickCount()),
-      mProtocolID(_DEFAULT_PROTOCOL_ID), mLoginMode(0), mUserName(), mTaskManager(*this),
-      mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(), mManifestAck(),
-      mOwnEntry(), mRefusedBytes(0), mOwnRemoteSession(BTMessage::_DEFAULT_REMOTE_SESSION),
+      mMaxDownloadSpeed(_BUDGET_UNLIMITED), mMaxUploadSpeed(_BUDGET_UNLIMITED), mOptions(),
+      mLastTick(Clock::GetTickCount()),
+      mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
+      mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(),
+      mTrackerLink(), mRefusedBytes(0),
       mReportPace(), mMonitorWindow(_null), mLANTest(_null), mPeersRequestPace(),
       mAllowLoopbackPeers(_false), mPeerBase(), mConnectionClocks()
 {

@@ -17,14 +17,15 @@
 #include "Source/Network/BT/Peers/BTPeerAnswer.h"
 #include "Source/Network/BT/Peers/BTPeerBase.h"
 #include "Source/Network/BT/Session/BTRequestPace.h"
+#include "Source/Network/BT/Session/BTSessionOptions.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
 #include "Source/Network/BT/Session/BTUserCallbacks.h"
 #include "Source/Network/BT/Session/IBTSession.h"
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
+#include "Source/Network/BT/TrackerLink/BTTrackerLinkState.h"
 #include "Source/Network/BT/TrackerRole/BTTrackerRoleHost.h"
-#include "Source/Network/BT/Uploads/BTShareNames.h"
-#include "Source/Network/BT/Uploads/BTShareTable.h"
+#include "Source/Network/BT/Uploads/BTShares.h"
 #include "Source/Network/BT/Uploads/UploadManager.h"
 #include "Source/Network/Sessions/NetworkSession.h"
 
@@ -97,10 +98,10 @@ public:
 
     // The session id that this client's peer entries name (10 unless a test
     // runs several sessions in one process).
-    void SetOwnRemoteSession(_dword session) { mOwnRemoteSession = session; }
+    void SetOwnRemoteSession(_dword session) { mTrackerLink.SetOwnRemoteSession(session); }
     // This client's entry: public address from the login answer, private
     // address, remote session id; all zero until the answer.
-    const PeerEntry& GetOwnEntry() const { return mOwnEntry; }
+    const PeerEntry& GetOwnEntry() const { return mTrackerLink.GetOwnEntry(); }
     // The path of the configuration file read at construction, empty when
     // none; the budgets in bytes per second (-1 unlimited, 0 none).
     const String& GetConfigPath() const { return mConfigPath; }
@@ -346,7 +347,6 @@ private:
     void StartTask(BTTask& task);
 
     // Sharing and serving files.
-    void AddShare(StringPtr product, StringPtr path, const MD5Code& hash, _dword size);
     static _bool ShareEnumerated(const _char* name, _dword number, void* user1, void* user2);
     static _bool ShareManifestEnumerated(const _char* name, _dword number, void* user1, void* user2);
     static _bool UnshareEnumerated(const _char* name, _dword number, void* user1, void* user2);
@@ -406,26 +406,18 @@ private:
     String mConfigPath;
     int mMaxDownloadSpeed;
     int mMaxUploadSpeed;
-    _dword mHoldForCheck;
-    _dword mVerifyDownloads;
-    _dword mVerifyUploads;
-    _dword mDownloadFinished;
+    BTSessionOptions mOptions;
     _dword mLastTick;
     _dword mProtocolID;
-    _dword mLoginMode;
-    String mUserName;
     BTTaskManager mTaskManager;
     Queue<HeldData> mHeldData;
     _byte* mSendBuffer;
     BTStatistics mStatistics;
     String mMountPrefix;
-    GameMainManifestInfo mManifestAck;
-    BTShareTable mShareTable;
-    BTShareNames mShareNames;
+    BTShares mShares;
     UploadManager mUploadManager;
-    PeerEntry mOwnEntry;
+    BTTrackerLinkState mTrackerLink;
     _dword mRefusedBytes;
-    _dword mOwnRemoteSession;
     BTRequestPace mReportPace;
     void* mMonitorWindow;
     BTTrackerRoleHost mTrackerRole;

@@ -44,9 +44,9 @@ void BTSession::OnTrackerConnected(_dword connection)
     Trace::PrintTime();
     Trace::Print(L"[BT] Tracker server connected %s://%s Latency %d(ms)\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get(),
                  GetConnectionLatency(connection));
-    if (mUserName.Length() > 0)
+    if (mTrackerLink.GetUserName().Length() > 0)
     {
-        const _dword size = BTMessageBuilder::BuildUserName(mSendBuffer, _SEND_BUFFER_SIZE, mUserName);
+        const _dword size = BTMessageBuilder::BuildUserName(mSendBuffer, _SEND_BUFFER_SIZE, mTrackerLink.GetUserName());
         Send(connection, mSendBuffer, size);
     }
     if (mUserCallbacks.mTrackerConnected != _null)
@@ -54,7 +54,7 @@ void BTSession::OnTrackerConnected(_dword connection)
     // After the callback, which may log in: the tracker answers only clients
     // that did, and a request it dropped is not asked again.
     RepeatTrackerRequests();
-    if (mDownloadFinished != 0)
+    if (mOptions.IsDownloadFinished())
     {
         const _dword size = BTMessageBuilder::BuildDownloadFinish(mSendBuffer, _SEND_BUFFER_SIZE);
         Send(connection, mSendBuffer, size);
@@ -65,12 +65,12 @@ void BTSession::OnPeerConnected(_dword connection, _dword kind)
 {
     if (kind == _LINK_PEER_IN)
     {
-        if (mLoginMode == 0)
+        if (mTrackerLink.GetLoginMode() == 0)
         {
             Close(connection, _false);
             return;
         }
-        if (mLoginMode > 1)
+        if (mTrackerLink.GetLoginMode() > 1)
             SetTransferMode(connection, 1);
         if (!RecordIncomingPeer(connection))
             return;

@@ -84,11 +84,9 @@ void BTSession::SetReceiveMessageCallback(BTReceiveMessageCallback function)
     mUserCallbacks.mReceiveMessage = function;
 }
 
-void BTSession::SetOptions(_dword holdforcheck, _dword verifydownloads, _dword verifyuploads)
+void BTSession::SetOptions(_dword holdforcheck, _dword, _dword verifyuploads)
 {
-    mHoldForCheck = holdforcheck;
-    mVerifyDownloads = verifydownloads;
-    mVerifyUploads = verifyuploads;
+    mOptions.Set(holdforcheck, verifyuploads);
 }
 
 void BTSession::SetMaxDownloadSpeed(int bytes)
@@ -106,7 +104,7 @@ void BTSession::SetMaxUploadSpeed(int bytes)
 void BTSession::DownloadFinish()
 {
     ScopedLock lock(ManagerLock());
-    mDownloadFinished = 1;
+    mOptions.MarkDownloadFinished();
     const _dword size = BTMessageBuilder::BuildDownloadFinish(mSendBuffer, _SEND_BUFFER_SIZE);
     SendToTracker(mSendBuffer, size);
 }

@@ -56,7 +56,7 @@ void BTSession::RequestChunksOfIdleLinks()
 void BTSession::SendClientReport(_dword now)
 {
     const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
-    if (tracker == 0 || mOwnEntry.mPublic.mType == 0 || !mReportPace.IsDue(now, _REPORT_INTERVAL))
+    if (tracker == 0 || !mTrackerLink.KnowsOwnAddress() || !mReportPace.IsDue(now, _REPORT_INTERVAL))
         return;
     mReportPace.MarkSent(now);
     BTClientInfoMessage report = {};
@@ -68,7 +68,7 @@ void BTSession::SendClientReport(_dword now)
     mTaskManager.CountDownloads(report.mNormalTaskNumber, report.mBackgroundTaskNumber);
     report.mDLFileNumber = mStatistics.mFiles;
     report.mULFileNumber = mStatistics.mRequestsUp;
-    report.mId = mOwnEntry.mPublic;
+    report.mId = mTrackerLink.GetOwnEntry().mPublic;
     const _dword size = BTMessageBuilder::BuildClientInfo(mSendBuffer, _SEND_BUFFER_SIZE, report);
     SetUnreliable(_true);
     SendGroup(_LINK_TRACKER, 0, mSendBuffer, size);

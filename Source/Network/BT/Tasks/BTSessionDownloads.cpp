@@ -29,7 +29,7 @@ _dword BTSession::DownloadFile(const _char* name, const MD5Code* hash, _dword si
         return 0;
     if (progress != _null)
         *progress = &task->mProgress;
-    if (mHoldForCheck != 0)
+    if (mOptions.HoldsForCheck())
         mTaskManager.MarkPending(*task);
     else
         ActivateTask(*task);
@@ -75,8 +75,8 @@ void BTSession::ActivateTask(BTTask& task)
     _dword size = 0;
     MD5Code checksum;
     const _bool present =
-        resources != _null && (mHoldForCheck != 0 ? resources->CheckResource(task.mRealName, &task.mHash, _true)
-                                                  : resources->SearchResource(task.mFileName, &size, &checksum));
+        resources != _null && (mOptions.HoldsForCheck() ? resources->CheckResource(task.mRealName, &task.mHash, _true)
+                                                         : resources->SearchResource(task.mFileName, &size, &checksum));
     if (present)
     {
         mTaskManager.FinishTask(task);

@@ -129,12 +129,7 @@ _dword BTSession::RequestGameMainManifest(const _char* product, const _char* sel
 _bool BTSession::TakeGameMainManifestAck(GameMainManifestInfo* info, _dword take)
 {
     ScopedLock lock(ManagerLock());
-    if (info == _null || mManifestAck.mSize == 0)
-        return _false;
-    *info = mManifestAck;
-    if (take == 1)
-        mManifestAck.mSize = 0;
-    return _true;
+    return info != _null && mTrackerLink.TakeManifestAck(*info, take);
 }
 
 _bool BTSession::ReleaseTask(_dword task)

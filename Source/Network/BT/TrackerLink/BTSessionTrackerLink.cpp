@@ -53,9 +53,7 @@ void BTSession::OnServerInfo(_dword connection, const void* data, _dword length)
     if (message.mConnectionID == 0)
         return;
     SetConnectionUserData(connection, message.mConnectionID);
-    mOwnEntry.mPublic = message.mAddress;
-    mOwnEntry.mPrivate = LocalAddressWithHostIP(connection);
-    mOwnEntry.mRemoteSession = mOwnRemoteSession;
+    mTrackerLink.TakeLoginAnswer(message.mAddress, LocalAddressWithHostIP(connection));
     SendPeersRequest(_true);
 }
 
@@ -105,8 +103,7 @@ void BTSession::OnManifestAck(_dword connection, const void* data, _dword length
         return DropMalformed(connection, BTMessage::_ID_MANIFEST_ACK, length);
     Trace::Print(L"[BT]: Got BTGameMainManifestAck\r\n");
     mTaskManager.FinishTaskById(message.mTaskID);
-    mManifestAck = message.mInfo;
-    if (mManifestAck.mSize == 0)
+    if (!mTrackerLink.KeepManifestAck(message.mInfo))
         Trace::PrintError(L"[BT]: BTGamemainManifestAck is unvalid\r\n");
     mTaskManager.ReleaseTask(message.mTaskID);
 }

@@ -44,8 +44,7 @@ void BTSession::StopTracker()
 {
     ScopedLock lock(ManagerLock());
     StopHost(_LINK_TRACKER_CLIENT);
-    mShareTable.ClearSharedFiles();
-    mShareNames.Clear();
+    mShares.Clear();
     GetTrackerRole().Stop();
 }
 
@@ -74,7 +73,7 @@ _bool BTSession::Login(_dword protocolid, _dword mode, const Address* address)
     if (address == _null)
         return _false;
     mProtocolID = protocolid != 0 ? protocolid : (_dword) _DEFAULT_PROTOCOL_ID;
-    mLoginMode = mode;
+    mTrackerLink.SetLoginMode(mode);
     if (mode != 0 && !HostPeerLinks(*address, mode))
         return _false;
     Address announced = *address;
@@ -101,7 +100,7 @@ _bool BTSession::HostPeerLinks(const Address& address, _dword mode)
         udp.mType = Address::_TYPE_UDP;
         if (!Host(tcp, _LINK_PEER_IN) || !Host(udp, _LINK_PEER_IN))
             return _false;
-        mVerifyUploads = 0;
+        mOptions.ServeUnchecked();
         mMaxUploadSpeed = _BUDGET_UNLIMITED;
         return _true;
     }
@@ -166,11 +165,11 @@ void BTSession::DisconnectTracker()
 _bool BTSession::SetUserName(const _char* name)
 {
     ScopedLock lock(ManagerLock());
-    mUserName = name;
-    Trace::Print(L"[BT] Login as %s\r\n", mUserName.Text());
+    mTrackerLink.SetUserName(name);
+    Trace::Print(L"[BT] Login as %s\r\n", mTrackerLink.GetUserName().Text());
     if (GetGroupConnectionNumber(_LINK_TRACKER) == 0)
         return _true;
-    const _dword size = BTMessageBuilder::BuildUserName(mSendBuffer, _SEND_BUFFER_SIZE, mUserName);
+    const _dword size = BTMessageBuilder::BuildUserName(mSendBuffer, _SEND_BUFFER_SIZE, mTrackerLink.GetUserName());
     return SendToTracker(mSendBuffer, size);
 }
 

@@ -41,22 +41,12 @@ struct ShareWalk
 
 }
 
-void BTSession::AddShare(StringPtr product, StringPtr path, const MD5Code& hash, _dword size)
-{
-    BTSharedFile record;
-    record.mHash = hash;
-    record.mPath = path;
-    record.mSize = size;
-    mShareTable.AddSharedFile(product, record);
-    mShareNames.Add(product, path, hash);
-}
-
 _bool BTSession::ShareFile(const _char* product, const _char* name, const MD5Code* hash, _dword size)
 {
     ScopedLock lock(ManagerLock());
     if (hash != _null && IsKnownFile(*hash, size))
     {
-        AddShare(product, name, *hash, size);
+        mShares.Add(product, name, *hash, size);
         return _true;
     }
     const String filename(name);
@@ -76,7 +66,7 @@ _bool BTSession::ShareResource(const _char* product, const _char* name)
         Trace::PrintError(L"[BT] %s has no known checksum or size, not shared\r\n", TraceText(name).Get());
         return _false;
     }
-    AddShare(product, name, hash, size);
+    mShares.Add(product, name, hash, size);
     return _true;
 }
 
@@ -92,7 +82,7 @@ _bool BTSession::ShareMountedFile(const _char* product, const _char* file)
     MD5Code hash;
     if (!resources->SearchResource(path, &size, &hash))
         return _false;
-    AddShare(product, path, hash, size);
+    mShares.Add(product, path, hash, size);
     return _true;
 }
 
@@ -141,16 +131,10 @@ _bool BTSession::ShareManifestEnumerated(const _char* name, _dword, void* user1,
 _bool BTSession::UnshareFile(const _char* name, const MD5Code* hash, _dword allowotherseeder)
 {
     ScopedLock lock(ManagerLock());
-    const BTSharedName* shared = mShareNames.FindInAnyProduct(name);
-    if (shared == _null)
+    MD5Code first;
+    if (!mShares.RemoveName(name, first))
         return _true;
-    const MD5Code unshared = hash != _null ? *hash : shared->mHash;
-    for (; shared != _null; shared = mShareNames.FindInAnyProduct(name))
-    {
-        const String product = shared->mProduct;
-        mShareTable.RemoveSharedPath(product, shared->mPath);
-        mShareNames.Remove(product, name);
-    }
+    const MD5Code unshared = hash != _null ? *hash : first;
     if (GetGroupFirstConnection(_LINK_TRACKER) == 0)
         return _false;
     const _dword size = BTMessageBuilder::BuildUnShareFile(
@@ -187,20 +171,20 @@ _bool BTSession::UnshareEnumerated(const _char* name, _dword, void* user1, void*
 _dword BTSession::GetSharedFileNumber()
 {
     ScopedLock lock(ManagerLock());
-    return mShareTable.SharedFileCount();
+    return mShares.SharedFileCount();
 }
 
 _dword BTSession::GetSharerNumber(const MD5Code* hash)
 {
     ScopedLock lock(ManagerLock());
-    const BTSharedFile* file = hash != _null ? mShareTable.FindSharedFile(*hash, mMountPrefix) : _null;
+    const BTSharedFile* file = hash != _null ? mShares.FindSharedFile(*hash, mMountPrefix) : _null;
     return file != _null ? file->mSharers.Number() : 0;
 }
 
 _dword BTSession::GetSharer(const MD5Code* hash, _dword index)
 {
     ScopedLock lock(ManagerLock());
-    const BTSharedFile* file = hash != _null ? mShareTable.FindSharedFile(*hash, mMountPrefix) : _null;
+    const BTSharedFile* file = hash != _null ? mShares.FindSharedFile(*hash, mMountPrefix) : _null;
     return file != _null && index < file->mSharers.Number() ? file->mSharers[index] : 0;
 }
 

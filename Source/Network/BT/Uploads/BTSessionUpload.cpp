@@ -33,7 +33,7 @@ public:
     int GetUploadBudget() override { return mSession.mMaxUploadSpeed; }
     _dword GetUploadedThisSecond() override { return mSession.mStatistics.mUpSamples[0]; }
     _byte* GetSendBuffer() override { return mSession.mSendBuffer; }
-    _bool VerifiesUploads() override { return mSession.mVerifyUploads != 0; }
+    _bool VerifiesUploads() override { return mSession.mOptions.VerifiesUploads(); }
 
 private:
     BTSession& mSession;
@@ -64,7 +64,7 @@ void BTSession::OnFileDataReq(_dword connection, const void* data, _dword length
     const BTSharedName* shared = FindRequestedFile(connection, message);
     if (shared == _null)
         return;
-    const BTSharedFile* file = mShareTable.FindSharedFileByPath(shared->mHash, shared->mProduct, shared->mPath);
+    const BTSharedFile* file = mShares.FindSharedFileByPath(shared->mHash, shared->mProduct, shared->mPath);
     const _dword served = UploadManager::ServedLength(request.mLength);
     if (file == _null || (_qword) request.mOffset + served > file->mSize)
     {
@@ -93,9 +93,9 @@ const BTSharedName* BTSession::FindRequestedFile(
     String path;
     BTFileKey::ResolveStringPair(message.mFile, message.mProduct, message.mHasProduct,
                                  GetResourceManagerSingleton(), path);
-    const BTSharedName* shared = mShareNames.Find(message.mProduct, path);
+    const BTSharedName* shared = mShares.FindName(message.mProduct, path);
     if (shared == _null)
-        shared = mShareNames.Find(message.mProduct, message.mFile);
+        shared = mShares.FindName(message.mProduct, message.mFile);
     if (shared == _null)
         Trace::PrintError(L"[P2P] Refused request from cid(%d) for a file not shared : %s\r\n", connection,
                           TraceText(path).Get());

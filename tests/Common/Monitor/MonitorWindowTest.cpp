@@ -2,7 +2,7 @@
 // records, refills at most every 2000 ms, record windows made and destroyed
 // on the monitor's thread whatever thread adds records, refresh routines on
 // the timer, and a picture of the window with data in it.
-#include "Source/Common/Diagnostics/Monitor/MonitorWindow.h"
+#include "Source/Common/Monitor/MonitorWindow.h"
 #include "Source/Common/System/Clock.h"
 #include "tests/Support/WindowPicture.h"
 

@@ -1,6 +1,6 @@
 // Painting of the current graph record: grid, scale labels, legend and the
 // value series as bars or lines.
-#include "Source/Common/Diagnostics/Monitor/MonitorWindow.h"
+#include "Source/Common/Monitor/MonitorWindow.h"
 
 #include "Source/Common/Text/StringFormatter.h"
 

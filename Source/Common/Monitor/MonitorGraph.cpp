@@ -1,5 +1,5 @@
 // The rules of a graph record: series, value histories and their scales.
-#include "Source/Common/Diagnostics/Monitor/MonitorRecord.h"
+#include "Source/Common/Monitor/MonitorRecord.h"
 
 #include <string.h>
 

@@ -13,7 +13,7 @@
 
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Diagnostics/Monitor/MonitorRecord.h"
+#include "Source/Common/Monitor/MonitorRecord.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Common/Threads/Lock.h"
 

@@ -1,8 +1,8 @@
 // The list view of a list record: its columns, its refill (at most every
 // 2000 ms unless forced) and its sort by the record's compare.
-#include "Source/Common/Diagnostics/Monitor/MonitorWindow.h"
+#include "Source/Common/Monitor/MonitorWindow.h"
 
-#include "Source/Common/Diagnostics/Monitor/MonitorListView.h"
+#include "Source/Common/Monitor/MonitorListView.h"
 #include "Source/Common/System/Clock.h"
 
 #include <windows.h>

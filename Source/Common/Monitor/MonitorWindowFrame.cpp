@@ -2,9 +2,9 @@
 // titles on the left and the current record's graph or list view on the
 // right; its refresh timer, its private messages and the record windows,
 // which it makes, shows and destroys on its own thread.
-#include "Source/Common/Diagnostics/Monitor/MonitorWindow.h"
+#include "Source/Common/Monitor/MonitorWindow.h"
 
-#include "Source/Common/Diagnostics/Monitor/MonitorListView.h"
+#include "Source/Common/Monitor/MonitorListView.h"
 #include "Source/Common/Diagnostics/WindowClass.h"
 
 #include <windows.h>

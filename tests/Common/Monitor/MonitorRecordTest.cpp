@@ -1,7 +1,7 @@
 // The rules of monitor records that need no window: graph scales, the plot's
 // geometry, and the order of list rows.
 #include "Source/Common/Diagnostics/Color.h"
-#include "Source/Common/Diagnostics/Monitor/MonitorRecord.h"
+#include "Source/Common/Monitor/MonitorRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The record operations of a monitor window: the record pool, graph values,
 // list rows and their sorting, selection and removal.
-#include "Source/Common/Diagnostics/Monitor/MonitorWindow.h"
+#include "Source/Common/Monitor/MonitorWindow.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"

@@ -1,7 +1,7 @@
 // The platform side of a list record: the report-style list view that shows it.
 #pragma once
 
-#include "Source/Common/Diagnostics/Monitor/MonitorRecord.h"
+#include "Source/Common/Monitor/MonitorRecord.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
 // The rules of a list record: its fields, its sort state and the order of
 // its rows.
-#include "Source/Common/Diagnostics/Monitor/MonitorRecord.h"
+#include "Source/Common/Monitor/MonitorRecord.h"
 
 namespace Tessik
 {

@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Checks that every include of the repository's sources runs down the layers.
+
+Usage: check-layers.py [ROOT]  (the repository's root by default)
+
+Prints one line per include that reaches a layer above its own file's layer,
+that crosses between folders of one layer that stay apart, or that names a
+file of a folder enclosing the including file's folder; also every source file
+that lies in no layer. Exits 1 when it printed anything, else 0.
+"""
+import os
+import re
+import subprocess
+import sys
+
+# The layers, bottom first: a file may include its own layer and those below
+# it. Each folder is a repository path; a file belongs to the longest folder
+# that holds it.
+LAYERS = [
+    ("foundation", ["tessik/include", "Source/Common"]),
+    ("resource storage", ["Source/Storage"]),
+    ("network transport", ["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions",
+                           "Source/Network/Connections", "Source/Network/Packets", "Source/Network/Helpers",
+                           "Source/Network/FileDownloader"]),
+    ("file distribution", ["Source/Network/BT", "Source/Network/HTTP"]),
+    ("network factory", ["Source/Network/Factory"]),
+    ("lobby protocol headers", ["qlserver/include"]),
+    ("lobby messaging processor", ["qlserver/clienthelper/QLIP"]),
+    ("lobby client framework", ["qlserver/clienthelper"]),
+    ("launcher", ["VKShell", "helperdll"]),
+    ("tools", ["tools"]),
+    ("tests and benchmarks", ["tests", "bench"]),
+]
+
+# Folders of one layer that know nothing of each other.
+APART = [
+    ("Source/Network/BT", "Source/Network/HTTP"),
+    ("VKShell", "helperdll"),
+]
+
+# Includes that reach up on purpose: (including folder, included folder).
+FACES = [
+    # Resource storage fetches files through the file downloader's face.
+    ("Source/Storage", "Source/Network/FileDownloader"),
+]
+
+# Where a quoted include is looked for after the including file's own folder,
+# as the build's include paths give them.
+INCLUDE_ROOTS = ["", "tessik/include", "qlserver/include", "VKShell"]
+
+SOURCE = re.compile(r"\.(c|cpp|h|hpp|inl|rc)$")
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
+
+
+def within(path, folder):
+    return path == folder or path.startswith(folder + "/")
+
+
+def folder_of(path):
+    """The layer folder that holds path, or None."""
+    best = None
+    for _, folders in LAYERS:
+        for folder in folders:
+            if within(path, folder) and (best is None or len(folder) > len(best)):
+                best = folder
+    return best
+
+
+def rank_of(folder):
+    for rank, (_, folders) in enumerate(LAYERS):
+        if folder in folders:
+            return rank
+    raise KeyError(folder)
+
+
+def resolve(including, name, files):
+    """The repository file an include names, or None (system and generated files)."""
+    here = os.path.dirname(including)
+    for base in [here] + INCLUDE_ROOTS:
+        candidate = os.path.normpath(os.path.join(base, name)) if base else os.path.normpath(name)
+        if candidate in files:
+            return candidate
+    return None
+
+
+def is_face(source_folder, target_folder):
+    return any(within(source_folder, a) and within(target_folder, b) for a, b in FACES)
+
+
+def kept_apart(source_folder, target_folder):
+    for a, b in APART:
+        if (within(source_folder, a) and within(target_folder, b)) or \
+           (within(source_folder, b) and within(target_folder, a)):
+            return True
+    return False
+
+
+def fault_of(source, target):
+    """Why source may not include target, or None."""
+    source_dir, target_dir = os.path.dirname(source), os.path.dirname(target)
+    if source_dir != target_dir and within(source_dir, target_dir):
+        return "includes a file of its enclosing folder %s" % target_dir
+    source_folder, target_folder = folder_of(source), folder_of(target)
+    if target_folder is None:
+        return None  # reported as a file without a layer
+    if kept_apart(source_folder, target_folder):
+        return "crosses from %s to %s, which stay apart" % (source_folder, target_folder)
+    source_rank, target_rank = rank_of(source_folder), rank_of(target_folder)
+    if target_rank > source_rank and not is_face(source_folder, target_folder):
+        return "reaches up from %s (%s) to %s (%s)" % (
+            source_folder, LAYERS[source_rank][0], target_folder, LAYERS[target_rank][0])
+    return None
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    listed = subprocess.run(["git", "-C", root, "ls-files"], check=True, capture_output=True, text=True)
+    files = set(listed.stdout.split())
+    faults = []
+    for source in sorted(f for f in files if SOURCE.search(f)):
+        if folder_of(source) is None:
+            faults.append("%s: lies in no layer" % source)
+            continue
+        with open(os.path.join(root, source), encoding="utf-8", errors="replace") as text:
+            for number, line in enumerate(text, 1):
+                match = INCLUDE.match(line)
+                target = match and resolve(source, match.group(1), files)
+                fault = target and fault_of(source, target)
+                if fault:
+                    faults.append("%s:%d: %s: %s" % (source, number, match.group(1), fault))
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

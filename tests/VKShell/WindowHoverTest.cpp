@@ -1,0 +1,94 @@
+// The mouse over the window's buttons, boxes and lists: the control under it
+// is tracked and painted again when the mouse comes and goes, it takes its
+// hover look, and the logos show the hand cursor.
+#include "VKShell/Window/VKShellWindow.h"
+#include "tests/VKShell/Support/ShellWindowRun.h"
+
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/WindowPicture.h"
+
+#include <gtest/gtest.h>
+
+using namespace VKShellWindow;
+
+namespace
+{
+
+// A point of the window's background, off every control.
+const POINT _OFF_CONTROLS = { 20, 300 };
+
+bool OpenShown(ShellWindowRun& run)
+{
+    return run.Open() &&
+           TestSupport::PumpUntil([&] { return ::IsWindowVisible(run.Window()) != 0; }, TestSupport::_GENEROUS_WAIT);
+}
+
+// Waits until the window thread has painted control id at least once.
+bool WaitForPaint(ShellWindowRun& run, int id)
+{
+    return TestSupport::WaitFor([&] {
+        run.PaintNow();
+        return run.PaintsOf(id) > 0;
+    });
+}
+
+HCURSOR ShownCursor()
+{
+    CURSORINFO info = { sizeof(info) };
+    return ::GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
+}
+
+TEST(VKShellWindowHover, TheControlUnderTheMouseIsTrackedAndPaintedWhenTheMouseComesAndGoes)
+{
+    ShellWindowRun run;
+    ASSERT_TRUE(OpenShown(run));
+    HWND publisher = run.Control(_PUBLISHER_LOGO), maker = run.Control(_MAKER_LOGO), list = run.Control(_THEME_LIST);
+    run.PointAtClient(_OFF_CONTROLS.x, _OFF_CONTROLS.y);
+    run.ClearPaints();
+
+    run.PointAt(_PUBLISHER_LOGO);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.mControl.IsHovered(publisher); }));
+    EXPECT_TRUE(run.mControl.LookOf(publisher).mHovered);
+    EXPECT_TRUE(WaitForPaint(run, _PUBLISHER_LOGO)) << "painted when hovered";
+
+    run.ClearPaints();
+    run.PointAt(_MAKER_LOGO);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.mControl.IsHovered(maker); }));
+    EXPECT_FALSE(run.mControl.IsHovered(publisher));
+    EXPECT_FALSE(run.mControl.LookOf(publisher).mHovered);
+    EXPECT_TRUE(WaitForPaint(run, _PUBLISHER_LOGO)) << "painted when left";
+    EXPECT_TRUE(WaitForPaint(run, _MAKER_LOGO));
+
+    run.PointAt(_THEME_LIST);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.mControl.IsHovered(list); })) << "the lists are tracked too";
+
+    run.ClearPaints();
+    run.PointAtClient(_OFF_CONTROLS.x, _OFF_CONTROLS.y);
+    EXPECT_TRUE(WaitForPaint(run, _THEME_LIST));
+    EXPECT_FALSE(run.mControl.IsHovered(list));
+    EXPECT_FALSE(run.mControl.IsPressed(list));
+}
+
+TEST(VKShellWindowHover, TheLogosShowTheHandCursorAndOtherButtonsDoNot)
+{
+    ShellWindowRun run;
+    ASSERT_TRUE(OpenShown(run));
+    const HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND), arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    const struct
+    {
+        int mId;
+        HCURSOR mCursor;
+    } cases[] = {
+        { _PUBLISHER_LOGO, hand },
+        { _MONITOR_BUTTON, arrow },
+        { _MAKER_LOGO, hand },
+        { _THEME_LIST, arrow },
+    };
+    for (const auto& each : cases)
+    {
+        run.PointAt(each.mId);
+        EXPECT_TRUE(TestSupport::WaitFor([&] { return ShownCursor() == each.mCursor; })) << each.mId;
+    }
+}

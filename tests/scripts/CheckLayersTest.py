@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Tests of the include layer check: which includes it refuses, how it finds
+the file an include names, and what it prints over a small repository."""
+import importlib.util
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-layers.py")
+spec = importlib.util.spec_from_file_location("check_layers", CHECK)
+check = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(check)
+
+
+class FaultOf(unittest.TestCase):
+    # (including file, included file, the words of its fault or None when allowed)
+    CASES = [
+        ("Source/Network/Core/NetworkManager.cpp", "Source/Network/BT/Session/BTSession.h", "reaches up"),
+        ("Source/Network/Sessions/NetworkSession.cpp", "Source/Network/HTTP/HTTPDownloader.h", "reaches up"),
+        ("Source/Network/Factory/NetworkFactory.cpp", "Source/Network/BT/Session/BTSession.h", None),
+        ("Source/Network/Factory/NetworkFactory.cpp", "Source/Network/HTTP/HTTPDownloader.h", None),
+        ("Source/Network/BT/Downloader/BTDownloader.cpp", "Source/Network/HTTP/HTTPDownloader.h", "stay apart"),
+        ("Source/Network/HTTP/HTTPDownloader.cpp", "Source/Network/BT/Session/BTSession.h", "stay apart"),
+        ("Source/Network/BT/Tasks/Task.cpp", "Source/Storage/Manager/ResourceManager.h", None),
+        ("Source/Storage/Download/ResourceDownloader.cpp", "Source/Network/FileDownloader/IFileDownloader.h", None),
+        ("Source/Storage/Download/ResourceDownloader.cpp", "Source/Network/Core/INetworkManager.h", "reaches up"),
+        ("Source/Common/Text/String.cpp", "Source/Storage/Manager/ResourceManager.h", "reaches up"),
+        ("tessik/include/Common/Array.h", "Source/Common/Diagnostics/Assert.h", None),
+        ("Source/Common/Diagnostics/Assert.cpp", "tessik/include/Common/Array.h", None),
+        ("qlserver/include/Protocol/QLUID.h", "qlserver/clienthelper/QLIP/QLIPProcessor.h", "reaches up"),
+        ("qlserver/clienthelper/QLIP/QLIPProcessor.cpp", "qlserver/clienthelper/Framework/BaseClient.h", "reaches up"),
+        ("qlserver/clienthelper/Framework/ClientFramework.cpp", "qlserver/clienthelper/QLIP/QLIPProcessor.h", None),
+        ("qlserver/clienthelper/Framework/ClientFramework.cpp", "qlserver/clienthelper/CP/ChatClient.h", None),
+        ("qlserver/clienthelper/CP/ChatClient.cpp", "qlserver/clienthelper/Framework/BaseClient.h", None),
+        ("qlserver/clienthelper/AP/AccountClient.cpp", "VKShell/Lobby/VKShellLobby.h", "reaches up"),
+        ("VKShell/Window/VKShellControl.cpp", "helperdll/HelperFiles.h", "stay apart"),
+        ("helperdll/HelperFiles.cpp", "VKShell/Entry/VKShellContext.h", "stay apart"),
+        ("VKShell/Update/VKShellUpdate.cpp", "Source/Network/BT/Session/IBTSession.h", None),
+        ("tools/Lobby/LobbyStandIn.cpp", "tests/Support/LoopbackServer.h", "reaches up"),
+        ("tests/qlserver/ChatTest.cpp", "tools/Lobby/LobbyStandIn.h", None),
+        ("bench/P2PBench.cpp", "tests/Support/TestClock.h", None),
+        ("Source/Common/Diagnostics/Monitor/MonitorWindow.cpp", "Source/Common/Diagnostics/Trace.h",
+         "enclosing folder"),
+        ("Source/Common/Monitor/MonitorWindow.cpp", "Source/Common/Diagnostics/Trace.h", None),
+        ("tests/Network/BT/BTSessionTest.cpp", "tests/Network/Support/NetworkTestSupport.h", None),
+        ("tests/Network/BT/BTSessionTest.cpp", "tests/Network/NetworkTestHelpers.h", "enclosing folder"),
+    ]
+
+    def test_cases(self):
+        for source, target, words in self.CASES:
+            with self.subTest(source=source, target=target):
+                fault = check.fault_of(source, target)
+                if words is None:
+                    self.assertIsNone(fault)
+                else:
+                    self.assertIsNotNone(fault)
+                    self.assertIn(words, fault)
+
+
+class Resolve(unittest.TestCase):
+    FILES = {
+        "Source/Common/Diagnostics/Trace.h",
+        "Source/Common/Text/String.h",
+        "tessik/include/Common/Array.h",
+        "qlserver/include/Protocol/QLUID.h",
+        "VKShell/resource.h",
+    }
+    # (including file, the name it includes, the file found or None)
+    CASES = [
+        ("Source/Common/Text/String.cpp", "String.h", "Source/Common/Text/String.h"),
+        ("Source/Common/Text/String.cpp", "../Diagnostics/Trace.h", "Source/Common/Diagnostics/Trace.h"),
+        ("Source/Storage/Pack/Pack.cpp", "Source/Common/Text/String.h", "Source/Common/Text/String.h"),
+        ("Source/Storage/Pack/Pack.cpp", "Common/Array.h", "tessik/include/Common/Array.h"),
+        ("qlserver/clienthelper/QLIP/QLUID.cpp", "Protocol/QLUID.h", "qlserver/include/Protocol/QLUID.h"),
+        ("VKShell/VKShell.rc", "resource.h", "VKShell/resource.h"),
+        ("Source/Storage/Pack/Pack.cpp", "windows.h", None),
+    ]
+
+    def test_cases(self):
+        for source, name, found in self.CASES:
+            with self.subTest(source=source, name=name):
+                self.assertEqual(check.resolve(source, name, self.FILES), found)
+
+
+class WholeRepository(unittest.TestCase):
+    def repository(self, files):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        for path, text in files.items():
+            full = os.path.join(folder.name, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as out:
+                out.write(text)
+        subprocess.run(["git", "init", "-q", folder.name], check=True)
+        subprocess.run(["git", "-C", folder.name, "add", "."], check=True)
+        return folder.name
+
+    def run_check(self, root):
+        return subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+
+    def test_clean_tree_passes(self):
+        root = self.repository({
+            "Source/Common/Text/String.h": "#pragma once\n",
+            "Source/Storage/Pack/Pack.cpp": '#include <windows.h>\n#include "Source/Common/Text/String.h"\n',
+        })
+        result = self.run_check(root)
+        self.assertEqual((result.returncode, result.stdout), (0, ""))
+
+    def test_each_fault_is_named_with_its_line(self):
+        root = self.repository({
+            "Source/Common/Text/String.cpp": '// text\n#include "Source/Storage/Pack/Pack.h"\n',
+            "Source/Storage/Pack/Pack.h": "#pragma once\n",
+            "Extras/Stray.cpp": "int stray;\n",
+        })
+        result = self.run_check(root)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout.splitlines(), [
+            "Extras/Stray.cpp: lies in no layer",
+            "Source/Common/Text/String.cpp:2: Source/Storage/Pack/Pack.h: reaches up from Source/Common "
+            "(foundation) to Source/Storage (resource storage)",
+        ])
+
+
+if __name__ == "__main__":
+    unittest.main()
