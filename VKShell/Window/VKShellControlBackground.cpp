@@ -1,9 +1,8 @@
-// The window's composed background: the theme's picture with the panels
-// blended over it by their own per-pixel alpha, kept in a back buffer of the
-// client's size and composed again when the theme or the login state changes.
+// The window's drawing surfaces and its composed background: the theme's
+// picture with the panels blended over it by their own per-pixel alpha, kept
+// in the back buffer and composed again when the theme or the login state
+// changes.
 #include "VKShell/Window/VKShellControl.h"
-
-#include "Source/Common/Diagnostics/Trace.h"
 
 namespace
 {
@@ -25,39 +24,30 @@ const PanelPlace _ACCOUNT_FRAMES[] = {
 
 _bool VKShellControl::BlendPicture(HDC dc, int picture, int x, int y)
 {
-    HBITMAP bitmap = (HBITMAP) ::LoadImageW(::GetModuleHandleW(_null), MAKEINTRESOURCEW(picture), IMAGE_BITMAP, 0, 0,
-                                            LR_CREATEDIBSECTION);
-    BITMAP size = {};
-    if (bitmap == _null || ::GetObjectW(bitmap, sizeof(size), &size) == 0)
-    {
-        Tessik::Trace::PrintError(L"[SHELL] The picture %d is missing\r\n", picture);
+    SIZE size;
+    HBITMAP bitmap = mPictures.Get(picture, size);
+    if (bitmap == _null)
         return _false;
-    }
     HDC surface = ::CreateCompatibleDC(dc);
     HGDIOBJ old = ::SelectObject(surface, bitmap);
     const BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-    ::AlphaBlend(dc, x, y, size.bmWidth, size.bmHeight, surface, 0, 0, size.bmWidth, size.bmHeight, blend);
+    ::AlphaBlend(dc, x, y, size.cx, size.cy, surface, 0, 0, size.cx, size.cy, blend);
     ::SelectObject(surface, old);
     ::DeleteDC(surface);
-    ::DeleteObject(bitmap);
     return _true;
 }
 
 _bool VKShellControl::CopyPicture(HDC dc, int picture, int x, int y, int width)
 {
-    HBITMAP bitmap = ::LoadBitmapW(::GetModuleHandleW(_null), MAKEINTRESOURCEW(picture));
-    BITMAP size = {};
-    if (bitmap == _null || ::GetObjectW(bitmap, sizeof(size), &size) == 0)
-    {
-        Tessik::Trace::PrintError(L"[SHELL] The picture %d is missing\r\n", picture);
+    SIZE size;
+    HBITMAP bitmap = mPictures.Get(picture, size);
+    if (bitmap == _null)
         return _false;
-    }
     HDC surface = ::CreateCompatibleDC(dc);
     HGDIOBJ old = ::SelectObject(surface, bitmap);
-    ::BitBlt(dc, x, y, width < size.bmWidth ? width : size.bmWidth, size.bmHeight, surface, 0, 0, SRCCOPY);
+    ::BitBlt(dc, x, y, width < size.cx ? width : size.cx, size.cy, surface, 0, 0, SRCCOPY);
     ::SelectObject(surface, old);
     ::DeleteDC(surface);
-    ::DeleteObject(bitmap);
     return _true;
 }
 
@@ -65,35 +55,27 @@ _bool VKShellControl::CopyPicture(HDC dc, int picture, int x, int y, int width)
 // changed; null when the window has no client area.
 HDC VKShellControl::ComposedBackground(HWND window)
 {
-    if (mBackBuffer != _null && mComposedTheme == mTheme && mComposedLogin == mLoginStateShown)
-        return mBackBuffer;
+    if (!MakeSurfaces(window))
+        return _null;
+    HDC back = mBackBuffer.Dc();
+    if (mComposedTheme == mTheme && mComposedLogin == mLoginStateShown)
+        return back;
     RECT client;
     ::GetClientRect(window, &client);
-    if (client.right <= 0 || client.bottom <= 0)
-        return _null;
-    if (mBackBuffer == _null)
-    {
-        HDC screen = ::GetDC(window);
-        mBackBuffer = ::CreateCompatibleDC(screen);
-        mBackPicture = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-        mOldBackPicture = (HBITMAP) ::SelectObject(mBackBuffer, mBackPicture);
-        ::ReleaseDC(window, screen);
-    }
     HBRUSH ground = ::CreateSolidBrush(BackgroundColour());
-    ::FillRect(mBackBuffer, &client, ground);
+    ::FillRect(back, &client, ground);
     ::DeleteObject(ground);
-    CopyPicture(mBackBuffer, _BACKGROUND_PICTURE + (mTheme >= 0 && mTheme < _THEME_NUMBER ? mTheme : 0), 0, 0,
-                client.right);
+    CopyPicture(back, _BACKGROUND_PICTURE + (mTheme >= 0 && mTheme < _THEME_NUMBER ? mTheme : 0), 0, 0, client.right);
     for (const PanelPlace& place : _PANELS)
-        BlendPicture(mBackBuffer, place.mPicture, place.mX, place.mY);
+        BlendPicture(back, place.mPicture, place.mX, place.mY);
     if (mLoginStateShown)
     {
         for (const PanelPlace& place : _ACCOUNT_FRAMES)
-            BlendPicture(mBackBuffer, place.mPicture, place.mX, place.mY);
+            BlendPicture(back, place.mPicture, place.mX, place.mY);
     }
     mComposedTheme = mTheme;
     mComposedLogin = mLoginStateShown;
-    return mBackBuffer;
+    return back;
 }
 
 // Copies the composed background behind control into its rectangle of dc.
@@ -109,16 +91,19 @@ void VKShellControl::CopyBackgroundPiece(HDC dc, HWND control, const RECT& recta
              background, origin.x, origin.y, SRCCOPY);
 }
 
-void VKShellControl::ReleaseBackground()
+_bool VKShellControl::MakeSurfaces(HWND window)
 {
-    if (mBackBuffer != _null)
-    {
-        ::SelectObject(mBackBuffer, mOldBackPicture);
-        ::DeleteDC(mBackBuffer);
-        ::DeleteObject(mBackPicture);
-    }
-    mBackBuffer = _null;
-    mBackPicture = _null;
-    mOldBackPicture = _null;
+    RECT client;
+    ::GetClientRect(window, &client);
+    return mWorkSurface.Make(window, client.right, client.bottom) &&
+           mSpareSurface.Make(window, client.right, client.bottom) &&
+           mBackBuffer.Make(window, client.right, client.bottom);
+}
+
+void VKShellControl::ReleaseSurfaces()
+{
+    mWorkSurface.Release();
+    mSpareSurface.Release();
+    mBackBuffer.Release();
     mComposedTheme = -1;
 }

@@ -9,7 +9,6 @@
 
 #include "qlserver/clienthelper/CP/ChatClient.h"
 #include "qlserver/clienthelper/Framework/BaseClient.h"
-#include "qlserver/clienthelper/Framework/LobbyDefaults.h"
 
 namespace QLClientHelper1
 {
@@ -30,13 +29,13 @@ enum
 }
 
 ClientFramework::ClientFramework(const FrameworkParts& parts)
-    : m_Parts(parts), m_Initialized(_false), m_SessionID(_DEFAULT_SESSION_ID), m_ISPingRecords(),
-      m_TimeOut(_DEFAULT_TIMEOUT), m_LanguageID(0), m_pLog(_null), m_LobbyReady(_false), m_FixedISAddress(),
-      m_ISList(), m_StatusWord(0), m_StatusBits(0), m_JoinValue(-1), m_ISListKind(0), m_SessionUserID(0),
-      m_FailureReported(_false), m_pLink(_null), m_pQLIP(_null), m_pUI(_null), m_Clients(), m_RequestSerials(),
-      m_LastErrorText(), m_LastErrorCode(0), m_AccountNames(), m_pErrorMsg(_null), m_TimeOutManager(),
-      m_CurrentISIndex(-1), m_MaxConnections(_DEFAULT_MAX_CONNECTIONS), m_SessionName(), m_SysInfo(),
-      m_PendingSessionSerial(0), m_PingJobs()
+    : m_Parts(parts), m_Initialized(_false), m_SessionID(_DEFAULT_SESSION_ID), m_TimeOut(_DEFAULT_TIMEOUT),
+      m_LanguageID(0), m_pLog(_null), m_LobbyReady(_false), m_ISCandidates(), m_StatusWord(0), m_StatusBits(0),
+      m_JoinValue(-1), m_ISListKind(0), m_SessionUserID(0), m_FailureReported(_false), m_pLink(_null),
+      m_pQLIP(_null), m_pUI(_null), m_Clients(), m_RequestSerials(), m_LastErrorText(), m_LastErrorCode(0),
+      m_AccountNames(), m_pErrorMsg(_null), m_TimeOutManager(), m_CurrentISIndex(-1),
+      m_MaxConnections(_DEFAULT_MAX_CONNECTIONS), m_SessionName(), m_SysInfo(), m_PendingSessionSerial(0),
+      m_PingJobs()
 {
 }
 
@@ -80,25 +79,7 @@ _bool ClientFramework::Initialize(IClientUI* ui, int sessionID, int maxConnectio
 void ClientFramework::SetUpLink()
 {
     m_pLink->SetEventReceiver(this);
-    for (_dword i = 0; i < m_ISPingRecords.Number(); i++)
-        m_ISList.Append(m_ISPingRecords[i].m_Address);
-    if (m_ISList.Number() == 0)
-        AddDefaultISAddresses();
-}
-
-void ClientFramework::AddDefaultISAddresses()
-{
-    Tessik::INetworkManager* manager = Tessik::GetNetworkManagerSingleton();
-    if (manager == _null)
-        return;
-    const Tessik::String host(_DEFAULT_IS_HOST);
-    const _word ports[] = { _DEFAULT_IS_FIRST_PORT, _DEFAULT_IS_SECOND_PORT };
-    for (_word port : ports)
-    {
-        Tessik::Address address;
-        manager->ResolveAddress(&address, Tessik::Address::_TYPE_TCP, host, port);
-        m_ISList.Append(address);
-    }
+    m_ISCandidates.AddPingedOrDefaults();
 }
 
 _bool ClientFramework::Release()

@@ -22,6 +22,7 @@
 #include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
 #include "qlserver/clienthelper/Framework/AccountNameCache.h"
 #include "qlserver/clienthelper/Framework/FrameworkClients.h"
+#include "qlserver/clienthelper/Framework/FrameworkISCandidates.h"
 #include "qlserver/clienthelper/Framework/FrameworkParts.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
 #include "qlserver/clienthelper/Framework/IClientUI.h"
@@ -210,13 +211,13 @@ public:
     void SetClientInfo(_word appA, _word appB, _word subA, _word subB, _word language) override;
     void SetISAddress(const Tessik::Address& address) override;
     void SetISList(_dword count, const Tessik::Address* addresses) override;
-    void GetISList(Tessik::Array<Tessik::Address>* addresses) override { *addresses = m_ISList; }
+    void GetISList(Tessik::Array<Tessik::Address>* addresses) override { *addresses = m_ISCandidates.Addresses(); }
     void GetAllServers(Tessik::Array<ServerRecord>* servers) override;
     Tessik::Array<ServerRecord*>* GetServersByType(_dword serverType) override;
     ServerRecord* FindServer(const QLFC::QLUID* server) override;
     void SetISListURL(const Tessik::String& url) override;
     void GetISListURL(Tessik::String* url) override;
-    void GetISPingList(Tessik::Array<ISPingRecord>* pings) override { *pings = m_ISPingRecords; }
+    void GetISPingList(Tessik::Array<ISPingRecord>* pings) override { *pings = m_ISCandidates.PingRecords(); }
     void GetSessionUserID(_dword* id) override { *id = m_SessionUserID; }
     _bool IsHidden() override { return (m_StatusBits & _STATUS_HIDDEN) != 0; }
 
@@ -284,7 +285,6 @@ public:
 
 private:
     void SetUpLink();
-    void AddDefaultISAddresses();
     void DestroyParts();
     // The user's callbacks, or ones that do nothing while there are none;
     // the same for the log.
@@ -340,13 +340,11 @@ private:
     FrameworkParts m_Parts;
     _bool m_Initialized;
     int m_SessionID;
-    Tessik::Array<ISPingRecord> m_ISPingRecords;
     _dword m_TimeOut;
     _dword m_LanguageID;
     QLFC::Utils::ILog* m_pLog;
     _bool m_LobbyReady;
-    Tessik::Address m_FixedISAddress;
-    Tessik::Array<Tessik::Address> m_ISList;
+    FrameworkISCandidates m_ISCandidates;
     _dword m_StatusWord;
     _dword m_StatusBits;
     int m_JoinValue;

@@ -33,8 +33,8 @@ _dword ClientFramework::ConnectIS()
     m_pLink->GetISAddress(&address);
     if (address.mIP != 0)
         return StartISConnect();
-    if (m_ISList.Number() != 0)
-        StartPingJob(ISTester::_MODE_FIRST, m_ISList, 0, _SECOND_CANDIDATES, OnISPingResult);
+    if (m_ISCandidates.Addresses().Number() != 0)
+        StartPingJob(ISTester::_MODE_FIRST, m_ISCandidates.Addresses(), 0, _SECOND_CANDIDATES, OnISPingResult);
     return 1;
 }
 

@@ -73,15 +73,13 @@ void ClientFramework::SetClientInfo(_word appA, _word appB, _word subA, _word su
 
 void ClientFramework::SetISAddress(const Tessik::Address& address)
 {
-    m_FixedISAddress = address;
+    m_ISCandidates.SetFixed(address);
     m_pLink->SetISAddress(address);
 }
 
 void ClientFramework::SetISList(_dword count, const Tessik::Address* addresses)
 {
-    m_ISList.RemoveAll();
-    for (_dword i = 0; i < count; i++)
-        m_ISList.Append(addresses[i]);
+    m_ISCandidates.Replace(count, addresses);
 }
 
 void ClientFramework::GetAllServers(Tessik::Array<ServerRecord>* servers)
