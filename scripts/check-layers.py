@@ -3,39 +3,36 @@
 
 Usage: check-layers.py [ROOT]  (the repository's root by default)
 
-Prints one line per include that reaches a layer above its own file's layer,
-that crosses between folders of one layer that stay apart, or that names a
-file of a folder enclosing the including file's folder; also every source file
-that lies in no layer. Exits 1 when it printed anything, else 0.
+Prints one line per include that reaches a layer its own file's layer does not
+stand on (one above it, or one beside it), or that names a file of a folder
+enclosing the including file's folder; also every source file that lies in no
+layer. Exits 1 when it printed anything, else 0.
 """
 import os
 import re
 import subprocess
 import sys
 
-# The layers, bottom first: a file may include its own layer and those below
-# it. Each folder is a repository path; a file belongs to the longest folder
-# that holds it.
+# The layers, bottom first, each with the layers it stands on: a file may
+# include its own layer, the layers it stands on and, through them, theirs.
+# Each folder is a repository path; a file belongs to the longest folder that
+# holds it.
 LAYERS = [
-    ("foundation", ["tessik/include", "Source/Common"]),
-    ("resource storage", ["Source/Storage"]),
+    ("foundation", ["tessik/include", "Source/Common"], []),
+    ("resource storage", ["Source/Storage"], ["foundation"]),
     ("network transport", ["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions",
                            "Source/Network/Connections", "Source/Network/Packets", "Source/Network/Helpers",
-                           "Source/Network/FileDownloader"]),
-    ("file distribution", ["Source/Network/BT", "Source/Network/HTTP"]),
-    ("network factory", ["Source/Network/Factory"]),
-    ("lobby protocol headers", ["qlserver/include"]),
-    ("lobby messaging processor", ["qlserver/clienthelper/QLIP"]),
-    ("lobby client framework", ["qlserver/clienthelper"]),
-    ("launcher", ["VKShell", "helperdll"]),
-    ("tools", ["tools"]),
-    ("tests and benchmarks", ["tests", "bench"]),
-]
-
-# Folders of one layer that know nothing of each other.
-APART = [
-    ("Source/Network/BT", "Source/Network/HTTP"),
-    ("VKShell", "helperdll"),
+                           "Source/Network/FileDownloader"], ["foundation"]),
+    ("peer-to-peer distribution", ["Source/Network/BT"], ["resource storage", "network transport"]),
+    ("HTTP file downloader", ["Source/Network/HTTP"], ["resource storage", "network transport"]),
+    ("network factory", ["Source/Network/Factory"], ["peer-to-peer distribution", "HTTP file downloader"]),
+    ("lobby protocol headers", ["qlserver/include"], ["network transport"]),
+    ("lobby messaging processor", ["qlserver/clienthelper/QLIP"], ["lobby protocol headers"]),
+    ("lobby client framework", ["qlserver/clienthelper"], ["lobby messaging processor"]),
+    ("launcher", ["VKShell"], ["network factory", "lobby client framework"]),
+    ("helper DLL", ["helperdll"], ["foundation"]),
+    ("tools", ["tools"], ["launcher", "helper DLL"]),
+    ("tests and benchmarks", ["tests", "bench"], ["tools"]),
 ]
 
 # Includes that reach up on purpose: (including folder, included folder).
@@ -59,25 +56,35 @@ def within(path, folder):
 def folder_of(path):
     """The layer folder that holds path, or None."""
     best = None
-    for _, folders in LAYERS:
+    for _, folders, _ in LAYERS:
         for folder in folders:
             if within(path, folder) and (best is None or len(folder) > len(best)):
                 best = folder
     return best
 
 
-def rank_of(folder):
-    for rank, (_, folders) in enumerate(LAYERS):
+def layer_of(folder):
+    for name, folders, _ in LAYERS:
         if folder in folders:
-            return rank
+            return name
     raise KeyError(folder)
+
+
+def stands_on(name):
+    """The layers a file of layer name may include: its own and all below it."""
+    below = {name}
+    for layer, _, bases in LAYERS:
+        if layer == name:
+            for base in bases:
+                below |= stands_on(base)
+    return below
 
 
 def resolve(including, name, files):
     """The repository file an include names, or None (system and generated files)."""
     here = os.path.dirname(including)
     for base in [here] + INCLUDE_ROOTS:
-        candidate = os.path.normpath(os.path.join(base, name)) if base else os.path.normpath(name)
+        candidate = os.path.normpath(os.path.join(base, name))
         if candidate in files:
             return candidate
     return None
@@ -87,35 +94,25 @@ def is_face(source_folder, target_folder):
     return any(within(source_folder, a) and within(target_folder, b) for a, b in FACES)
 
 
-def kept_apart(source_folder, target_folder):
-    for a, b in APART:
-        if (within(source_folder, a) and within(target_folder, b)) or \
-           (within(source_folder, b) and within(target_folder, a)):
-            return True
-    return False
-
-
 def fault_of(source, target):
     """Why source may not include target, or None."""
     source_dir, target_dir = os.path.dirname(source), os.path.dirname(target)
     if source_dir != target_dir and within(source_dir, target_dir):
         return "includes a file of its enclosing folder %s" % target_dir
     source_folder, target_folder = folder_of(source), folder_of(target)
-    if target_folder is None:
+    if source_folder is None or target_folder is None:
         return None  # reported as a file without a layer
-    if kept_apart(source_folder, target_folder):
-        return "crosses from %s to %s, which stay apart" % (source_folder, target_folder)
-    source_rank, target_rank = rank_of(source_folder), rank_of(target_folder)
-    if target_rank > source_rank and not is_face(source_folder, target_folder):
-        return "reaches up from %s (%s) to %s (%s)" % (
-            source_folder, LAYERS[source_rank][0], target_folder, LAYERS[target_rank][0])
+    source_layer, target_layer = layer_of(source_folder), layer_of(target_folder)
+    if target_layer not in stands_on(source_layer) and not is_face(source_folder, target_folder):
+        return "reaches from %s (%s) to %s (%s), which it does not stand on" % (
+            source_folder, source_layer, target_folder, target_layer)
     return None
 
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    listed = subprocess.run(["git", "-C", root, "ls-files"], check=True, capture_output=True, text=True)
-    files = set(listed.stdout.split())
+    listed = subprocess.run(["git", "-C", root, "ls-files", "-z"], check=True, capture_output=True, text=True)
+    files = set(name for name in listed.stdout.split("\0") if name)
     faults = []
     for source in sorted(f for f in files if SOURCE.search(f)):
         if folder_of(source) is None:

@@ -11,7 +11,7 @@ VKShellControl::VKShellControl()
       mBackgroundPercentShown(_false), mManifestPercent(0.0f), mGameFilesPercent(0.0f), mBackgroundPercent(0.0f),
       mEditBrushes(20, 10), mOldStaticProc(_null), mOldButtonProc(_null), mOldEditProc(_null), mOldComboProc(_null),
       mHovered(_null),
-      mBackBuffer(_null), mBackPicture(_null), mOldBackPicture(_null), mComposedTheme(-1), mComposedLogin(_false)
+      mComposedTheme(-1), mComposedLogin(_false)
 {
 }
 
@@ -48,10 +48,38 @@ void VKShellControl::ApplyTheme(HWND window, _dword index)
     TESSIK_ASSERT( index < mThemeArray.Number( ) );
     if (index >= mThemeArray.Number())
         return;
+    const _bool drawnBefore = mComposedTheme >= 0;
     mTheme = (int) index;
     VKShellContext::GetSingleton()->mTheme = mTheme;
     DiscardEditBrushes();
-    ::InvalidateRect(window, _null, TRUE);
+    if (drawnBefore)
+        RepaintAllButNews(window);
+}
+
+// The window and every control on it are painted again, except the news page,
+// which draws itself.
+void VKShellControl::RepaintAllButNews(HWND window)
+{
+    HWND news = ::GetDlgItem(window, _NEWS_HOST);
+    RECT client;
+    ::GetClientRect(window, &client);
+    HRGN area = ::CreateRectRgnIndirect(&client);
+    if (news != _null && ::IsWindowVisible(news))
+    {
+        RECT place;
+        ::GetWindowRect(news, &place);
+        ::MapWindowPoints(_null, window, (POINT*) &place, 2);
+        HRGN page = ::CreateRectRgnIndirect(&place);
+        ::CombineRgn(area, area, page, RGN_DIFF);
+        ::DeleteObject(page);
+    }
+    ::RedrawWindow(window, _null, area, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN);
+    ::DeleteObject(area);
+    for (HWND child = ::GetWindow(window, GW_CHILD); child != _null; child = ::GetWindow(child, GW_HWNDNEXT))
+    {
+        if (child != news)
+            ::RedrawWindow(child, _null, _null, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
 }
 
 void VKShellControl::SwitchLanguage(HWND window, _dword index)

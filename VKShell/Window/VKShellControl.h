@@ -8,6 +8,7 @@
 
 #include "VKShell/Window/VKShellLanguage.h"
 #include "VKShell/Window/VKShellSkinLook.h"
+#include "VKShell/Window/VKShellSurface.h"
 #include "VKShell/Window/VKShellWindowFont.h"
 
 #include "Common/Array.h"
@@ -28,9 +29,15 @@ public:
         // Height of an item of the theme and language lists, in pixels.
         _LIST_ITEM_HEIGHT = 20,
         _LIST_ITEM_WIDTH = 200,
-        // The backdrop of the background percentage and the font of its figure.
+        // The backdrop of the background percentage.
         _PERCENT_BACKDROP = 198,
-        _FIGURE_FONT = 141,
+        // The controls' fonts: the small and the normal text, the titles and
+        // the large titles.
+        _FONT_SMALL = 0,
+        _FONT_TEXT,
+        _FONT_TITLE,
+        _FONT_LARGE,
+        _FONT_NUMBER,
         // The background picture of theme i is this + i.
         _BACKGROUND_PICTURE = 150,
     };
@@ -41,6 +48,11 @@ public:
     // Lays the controls out, hides those not shown yet and sets their first
     // texts.
     void SetUpControls(HWND window);
+    // Makes the four fonts and the drawing surfaces and gives each control
+    // its font.
+    void SetFonts(HWND window);
+    // One of the four fonts (_FONT_SMALL ...), made when first asked for.
+    HFONT Font(int which);
 
     // The language list: one item per offered language, the entry whose code
     // equals code (ignoring case) selected, else the first.
@@ -139,12 +151,17 @@ private:
     HBITMAP MakeBackgroundPiece(HWND window, HWND control);
     HDC ComposedBackground(HWND window);
     void CopyBackgroundPiece(HDC dc, HWND control, const RECT& rectangle);
-    void ReleaseBackground();
+    // The work, spare and background surfaces of the client's size; 1 when
+    // they exist.
+    _bool MakeSurfaces(HWND window);
+    void ReleaseSurfaces();
+    void DrawRichTextLine(const DRAWITEMSTRUCT& item);
     // Blends picture (premultiplied by its alpha) onto dc at (x, y); 1 when drawn.
     static _bool BlendPicture(HDC dc, int picture, int x, int y);
     // Copies the first width columns of picture onto dc at (x, y); 1 when drawn.
     static _bool CopyPicture(HDC dc, int picture, int x, int y, int width);
     void DiscardEditBrushes();
+    void RepaintAllButNews(HWND window);
 
     // The controls' own procedures in place of their classes' (one per class,
     // taken from the first control); each control gets its class's back when
@@ -169,17 +186,18 @@ private:
     WNDPROC mOldComboProc;
     // The control under the mouse, null when none is tracked.
     HWND mHovered;
-    HDC mBackBuffer;
-    HBITMAP mBackPicture;
-    HBITMAP mOldBackPicture;
+    // The work surface where a paint is composed, the spare one where a line
+    // is drawn, and the back buffer that holds the composed background.
+    VKShellSurface mWorkSurface;
+    VKShellSurface mSpareSurface;
+    VKShellSurface mBackBuffer;
     int mComposedTheme;
     _bool mComposedLogin;
-    VKShellWindowFont mFigureFont;
+    VKShellWindowFont mFonts[_FONT_NUMBER];
 
     void DrawListItem(const DRAWITEMSTRUCT& item);
     _bool DrawSkinnedButton(const DRAWITEMSTRUCT& item);
     void PaintBackgroundPercent(HDC dc);
-    void LoadFigureFont();
     void PaintBars(HDC dc);
     void PaintBar(HDC dc, float percent, int fill, int y, int top);
     const Tessik::String* ListItemName(_dword list, _dword index) const;

@@ -1,6 +1,7 @@
-// The window's composed background: the theme's picture with the panels
-// blended over it by their own per-pixel alpha, kept in a back buffer of the
-// client's size and composed again when the theme or the login state changes.
+// The window's drawing surfaces and its composed background: the theme's
+// picture with the panels blended over it by their own per-pixel alpha, kept
+// in the back buffer and composed again when the theme or the login state
+// changes.
 #include "VKShell/Window/VKShellControl.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
@@ -65,35 +66,27 @@ _bool VKShellControl::CopyPicture(HDC dc, int picture, int x, int y, int width)
 // changed; null when the window has no client area.
 HDC VKShellControl::ComposedBackground(HWND window)
 {
-    if (mBackBuffer != _null && mComposedTheme == mTheme && mComposedLogin == mLoginStateShown)
-        return mBackBuffer;
+    if (!MakeSurfaces(window))
+        return _null;
+    HDC back = mBackBuffer.Dc();
+    if (mComposedTheme == mTheme && mComposedLogin == mLoginStateShown)
+        return back;
     RECT client;
     ::GetClientRect(window, &client);
-    if (client.right <= 0 || client.bottom <= 0)
-        return _null;
-    if (mBackBuffer == _null)
-    {
-        HDC screen = ::GetDC(window);
-        mBackBuffer = ::CreateCompatibleDC(screen);
-        mBackPicture = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-        mOldBackPicture = (HBITMAP) ::SelectObject(mBackBuffer, mBackPicture);
-        ::ReleaseDC(window, screen);
-    }
     HBRUSH ground = ::CreateSolidBrush(BackgroundColour());
-    ::FillRect(mBackBuffer, &client, ground);
+    ::FillRect(back, &client, ground);
     ::DeleteObject(ground);
-    CopyPicture(mBackBuffer, _BACKGROUND_PICTURE + (mTheme >= 0 && mTheme < _THEME_NUMBER ? mTheme : 0), 0, 0,
-                client.right);
+    CopyPicture(back, _BACKGROUND_PICTURE + (mTheme >= 0 && mTheme < _THEME_NUMBER ? mTheme : 0), 0, 0, client.right);
     for (const PanelPlace& place : _PANELS)
-        BlendPicture(mBackBuffer, place.mPicture, place.mX, place.mY);
+        BlendPicture(back, place.mPicture, place.mX, place.mY);
     if (mLoginStateShown)
     {
         for (const PanelPlace& place : _ACCOUNT_FRAMES)
-            BlendPicture(mBackBuffer, place.mPicture, place.mX, place.mY);
+            BlendPicture(back, place.mPicture, place.mX, place.mY);
     }
     mComposedTheme = mTheme;
     mComposedLogin = mLoginStateShown;
-    return mBackBuffer;
+    return back;
 }
 
 // Copies the composed background behind control into its rectangle of dc.
@@ -109,16 +102,19 @@ void VKShellControl::CopyBackgroundPiece(HDC dc, HWND control, const RECT& recta
              background, origin.x, origin.y, SRCCOPY);
 }
 
-void VKShellControl::ReleaseBackground()
+_bool VKShellControl::MakeSurfaces(HWND window)
 {
-    if (mBackBuffer != _null)
-    {
-        ::SelectObject(mBackBuffer, mOldBackPicture);
-        ::DeleteDC(mBackBuffer);
-        ::DeleteObject(mBackPicture);
-    }
-    mBackBuffer = _null;
-    mBackPicture = _null;
-    mOldBackPicture = _null;
+    RECT client;
+    ::GetClientRect(window, &client);
+    return mWorkSurface.Make(window, client.right, client.bottom) &&
+           mSpareSurface.Make(window, client.right, client.bottom) &&
+           mBackBuffer.Make(window, client.right, client.bottom);
+}
+
+void VKShellControl::ReleaseSurfaces()
+{
+    mWorkSurface.Release();
+    mSpareSurface.Release();
+    mBackBuffer.Release();
     mComposedTheme = -1;
 }

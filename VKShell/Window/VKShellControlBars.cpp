@@ -45,10 +45,8 @@ void VKShellControl::PaintBar(HDC dc, float percent, int fill, int y, int top)
         BlendPicture(dc, _BAR_OVERLAY, 339 + width, y - 2);
     Tessik::String figure;
     figure.Format(L"%4.1f %%", (double) (percent > 99.9f ? 100.0f : percent));
-    LoadFigureFont();
     RECT place = { 549, top, 599, top + 20 };
-    HGDIOBJ old = ::SelectObject(dc, mFigureFont.Handle() != _null ? (HGDIOBJ) mFigureFont.Handle()
-                                                                   : ::GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = ::SelectObject(dc, Font(_FONT_TEXT));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, RGB(255, 255, 255));
     ::DrawTextW(dc, figure, figure.Length(), &place, DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX);

@@ -1,6 +1,21 @@
 // The edits' background: a pattern brush of the window's background piece
-// behind each edit, made once per edit and kept until the theme changes.
+// behind each edit (for the theme and language lists the piece with the
+// list's face over it), made once per control and kept until the theme
+// changes.
 #include "VKShell/Window/VKShellControl.h"
+#include "VKShell/Window/VKShellSkinLook.h"
+#include "VKShell/Window/VKShellWindow.h"
+
+namespace
+{
+
+_bool IsList(HWND control)
+{
+    const int id = ::GetDlgCtrlID(control);
+    return id == VKShellWindow::_THEME_LIST || id == VKShellWindow::_LANGUAGE_LIST;
+}
+
+}
 
 HBRUSH VKShellControl::EditBrush(HWND window, HWND edit, HDC dc)
 {
@@ -24,7 +39,7 @@ HBRUSH VKShellControl::EditBrush(HWND window, HWND edit, HDC dc)
 }
 
 // A picture of the window's background where control lies, as the window
-// paints it.
+// paints it, with a list's face over it for the two lists.
 HBITMAP VKShellControl::MakeBackgroundPiece(HWND window, HWND control)
 {
     RECT place;
@@ -39,6 +54,8 @@ HBITMAP VKShellControl::MakeBackgroundPiece(HWND window, HWND control)
     HGDIOBJ old = ::SelectObject(surface, piece);
     ::SetViewportOrgEx(surface, -place.left, -place.top, _null);
     Paint(window, surface);
+    if (IsList(control))
+        BlendPicture(surface, VKShellSkin::_LIST_FACE, place.left, place.top);
     ::SelectObject(surface, old);
     ::DeleteDC(surface);
     ::ReleaseDC(window, screen);

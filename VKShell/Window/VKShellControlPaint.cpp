@@ -38,14 +38,6 @@ void Fill(HDC dc, const RECT& rectangle, COLORREF colour)
     ::DeleteObject(brush);
 }
 
-void DrawRichTextLine(const DRAWITEMSTRUCT& item)
-{
-    _char text[1024];
-    ::GetWindowTextW(item.hwndItem, text, 1024);
-    HGDIOBJ old = ::SelectObject(item.hDC, (HGDIOBJ) ::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
-    VKShellControlMarkup::DrawLine(item.hDC, item.rcItem, text, AlignmentOf((int) item.CtlID));
-    ::SelectObject(item.hDC, old);
-}
 
 }
 
@@ -54,24 +46,46 @@ COLORREF VKShellControl::BackgroundColour() const
     return _THEME_COLOURS[mTheme >= 0 && mTheme < _THEME_NUMBER ? mTheme : 0];
 }
 
+// The background, the bars and the background percentage are composed on the
+// work surface, which is then copied to dc.
 void VKShellControl::Paint(HWND window, HDC dc)
 {
     RECT client;
     ::GetClientRect(window, &client);
     HDC background = ComposedBackground(window);
-    if (background != _null)
-        ::BitBlt(dc, 0, 0, client.right, client.bottom, background, 0, 0, SRCCOPY);
-    else
+    if (background == _null)
+    {
         Fill(dc, client, BackgroundColour());
-    PaintBars(dc);
-    PaintBackgroundPercent(dc);
+        return;
+    }
+    HDC work = mWorkSurface.Dc();
+    ::BitBlt(work, 0, 0, client.right, client.bottom, background, 0, 0, SRCCOPY);
+    PaintBars(work);
+    PaintBackgroundPercent(work);
+    ::BitBlt(dc, 0, 0, client.right, client.bottom, work, 0, 0, SRCCOPY);
+}
+
+// A status line: its piece of the background and its runs on the spare
+// surface, then copied to the line.
+void VKShellControl::DrawRichTextLine(const DRAWITEMSTRUCT& item)
+{
+    const RECT& place = item.rcItem;
+    HDC spare = MakeSurfaces(::GetParent(item.hwndItem)) ? mSpareSurface.Dc() : item.hDC;
+    CopyBackgroundPiece(spare, item.hwndItem, place);
+    _char text[1024];
+    ::GetWindowTextW(item.hwndItem, text, 1024);
+    HGDIOBJ old = ::SelectObject(spare, (HGDIOBJ) ::SendMessageW(item.hwndItem, WM_GETFONT, 0, 0));
+    VKShellControlMarkup::DrawLine(spare, place, text, AlignmentOf((int) item.CtlID));
+    ::SelectObject(spare, old);
+    if (spare != item.hDC)
+        ::BitBlt(item.hDC, place.left, place.top, place.right - place.left, place.bottom - place.top, spare, place.left,
+                 place.top, SRCCOPY);
 }
 
 _bool VKShellControl::DrawItem(const DRAWITEMSTRUCT& item)
 {
     if (item.CtlType == ODT_STATIC)
     {
-        CopyBackgroundPiece(item.hDC, item.hwndItem, item.rcItem);
         DrawRichTextLine(item);
         return _true;
     }

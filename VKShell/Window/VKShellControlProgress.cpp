@@ -145,30 +145,22 @@ void VKShellControl::PaintBackgroundPercent(HDC dc)
 {
     if (!mBackgroundPercentShown)
         return;
-    LoadFigureFont();
     BlendPicture(dc, _PERCENT_BACKDROP, 560, 250);
     const Tessik::String text = BackgroundPercentText();
     RECT place = { 547, 260, 607, 272 };
-    HGDIOBJ old = ::SelectObject(dc, mFigureFont.Handle() != _null ? (HGDIOBJ) mFigureFont.Handle() : ::GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = ::SelectObject(dc, Font(_FONT_TITLE));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, RGB(255, 255, 255));
     ::DrawTextW(dc, text, text.Length(), &place, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
     ::SelectObject(dc, old);
 }
 
-// Once: the figures' font, whose face the process takes from the
-// executable's font resource.
-void VKShellControl::LoadFigureFont()
-{
-    if (mFigureFont.Handle() == _null)
-        mFigureFont.Load(_FIGURE_FONT, L"DejaVu Sans", 10, FW_BOLD);
-}
-
 void VKShellControl::Release()
 {
-    mFigureFont.Release();
+    for (VKShellWindowFont& font : mFonts)
+        font.Release();
     DiscardEditBrushes();
-    ReleaseBackground();
+    ReleaseSurfaces();
 }
 
 void VKShellControl::ShowBackgroundVersion(HWND window, Tessik::StringPtr version)

@@ -1,9 +1,9 @@
 // The controls' own window procedures: the status lines, owner-drawn, paint
 // the background behind them and repaint whenever their text is set; the edits
 // paint the background and their hint; the buttons and boxes, owner-drawn
-// (the logos are part of the background), and the lists track the mouse, the
-// logos show the hand cursor. Each control gets its class's procedure back
-// when it is destroyed.
+// (the logos are part of the background), and the lists, whose faces are
+// painted from their skin, track the mouse; the logos show the hand cursor.
+// Each control gets its class's procedure back when it is destroyed.
 #include "VKShell/Window/VKShellControl.h"
 #include "VKShell/Window/VKShellWindow.h"
 
@@ -158,11 +158,27 @@ LRESULT CALLBACK VKShellControl::ButtonProcedure(HWND control, UINT message, WPA
     return ::CallWindowProcW(self->mOldButtonProc, control, message, wparam, lparam);
 }
 
+// A list's face is painted whole from its skin.
 LRESULT CALLBACK VKShellControl::ComboProcedure(HWND control, UINT message, WPARAM wparam, LPARAM lparam)
 {
     VKShellControl* self = GetSingleton();
-    if (message == WM_NCDESTROY)
+    switch (message)
+    {
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT paint;
+        HDC dc = wparam != 0 ? (HDC) wparam : ::BeginPaint(control, &paint);
+        self->PaintListFace(control, dc);
+        if (wparam == 0)
+            ::EndPaint(control, &paint);
+        return 0;
+    }
+    case WM_NCDESTROY:
         return Restore(control, self->mOldComboProc, message, wparam, lparam);
-    self->TrackMouse(control, message);
-    return ::CallWindowProcW(self->mOldComboProc, control, message, wparam, lparam);
+    default:
+        self->TrackMouse(control, message);
+        return ::CallWindowProcW(self->mOldComboProc, control, message, wparam, lparam);
+    }
 }

@@ -49,6 +49,7 @@ void FillLists(VKShellContext& context, HWND window)
     control->mTheme = theme;
     control->FillThemeList(::GetDlgItem(window, _THEME_LIST), theme);
     control->SetUpControls(window);
+    control->SetFonts(window);
 }
 
 void Centre(HWND window)

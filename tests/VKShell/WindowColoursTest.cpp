@@ -3,6 +3,9 @@
 #include "VKShell/Window/VKShellWindow.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
+#include "tests/Support/GenerousWait.h"
+#include "tests/Support/WindowPicture.h"
+
 #include <gtest/gtest.h>
 
 using namespace VKShellWindow;
@@ -15,17 +18,27 @@ HBRUSH AskColours(HWND window, UINT message, HWND control, HDC dc)
     return (HBRUSH) ::SendMessageW(window, message, (WPARAM) dc, (LPARAM) control);
 }
 
-// The colour of the top-left pixel of a pattern brush's picture.
-COLORREF PatternColour(HBRUSH brush)
+// The colour of a pixel of a pattern brush's picture, the top-left one unless
+// told.
+COLORREF PatternColour(HBRUSH brush, int x = 0, int y = 0)
 {
     LOGBRUSH pattern = {};
     if (::GetObjectW(brush, sizeof(pattern), &pattern) == 0 || pattern.lbStyle != BS_PATTERN)
         return CLR_INVALID;
     HDC surface = ::CreateCompatibleDC(nullptr);
     HGDIOBJ old = ::SelectObject(surface, (HBITMAP) pattern.lbHatch);
-    const COLORREF colour = ::GetPixel(surface, 0, 0);
+    const COLORREF colour = ::GetPixel(surface, x, y);
     ::SelectObject(surface, old);
     ::DeleteDC(surface);
+    return colour;
+}
+
+// The colour the screen shows at a point of control.
+COLORREF ShownColour(HWND control, int x, int y)
+{
+    HDC dc = ::GetDC(control);
+    const COLORREF colour = ::GetPixel(dc, x, y);
+    ::ReleaseDC(control, dc);
     return colour;
 }
 
@@ -63,4 +76,25 @@ TEST(VKShellWindowColours, ADisabledStaticIsColouredAsAnEdit)
     EXPECT_NE(CLR_INVALID, PatternColour(AskColours(run.Window(), WM_CTLCOLORSTATIC, line, dc)));
     EXPECT_EQ(RGB(255, 255, 255), ::GetTextColor(dc));
     ::ReleaseDC(line, dc);
+}
+
+TEST(VKShellWindowColours, AListsBrushIsItsFaceOverTheBackground)
+{
+    ShellWindowRun run;
+    ASSERT_TRUE(run.Open());
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return ::IsWindowVisible(run.Window()) != 0; }, TestSupport::_GENEROUS_WAIT));
+    run.PointAtClient(20, 300);
+    run.PaintNow();
+    for (int id : { _THEME_LIST, _LANGUAGE_LIST })
+    {
+        HWND list = run.Control(id);
+        RECT face;
+        ::GetClientRect(list, &face);
+        HDC dc = ::GetDC(list);
+        const HBRUSH brush = AskColours(run.Window(), WM_CTLCOLOREDIT, list, dc);
+        ::ReleaseDC(list, dc);
+        // Left of the entry's name, where the face shows only its picture.
+        const int x = 1, y = face.bottom / 2;
+        EXPECT_EQ(ShownColour(list, x, y), PatternColour(brush, x, y)) << id;
+    }
 }

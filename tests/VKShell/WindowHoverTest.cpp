@@ -34,7 +34,8 @@ bool WaitForPaint(ShellWindowRun& run, int id)
 
 HCURSOR ShownCursor()
 {
-    CURSORINFO info = { sizeof(info) };
+    CURSORINFO info = {};
+    info.cbSize = sizeof(info);
     return ::GetCursorInfo(&info) ? info.hCursor : nullptr;
 }
 

@@ -17,28 +17,33 @@ spec.loader.exec_module(check)
 class FaultOf(unittest.TestCase):
     # (including file, included file, the words of its fault or None when allowed)
     CASES = [
-        ("Source/Network/Core/NetworkManager.cpp", "Source/Network/BT/Session/BTSession.h", "reaches up"),
-        ("Source/Network/Sessions/NetworkSession.cpp", "Source/Network/HTTP/HTTPDownloader.h", "reaches up"),
+        ("Source/Network/Core/NetworkManager.cpp", "Source/Network/BT/Session/BTSession.h", "does not stand on"),
+        ("Source/Network/Sessions/NetworkSession.cpp", "Source/Network/HTTP/HTTPDownloader.h", "does not stand on"),
         ("Source/Network/Factory/NetworkFactory.cpp", "Source/Network/BT/Session/BTSession.h", None),
         ("Source/Network/Factory/NetworkFactory.cpp", "Source/Network/HTTP/HTTPDownloader.h", None),
-        ("Source/Network/BT/Downloader/BTDownloader.cpp", "Source/Network/HTTP/HTTPDownloader.h", "stay apart"),
-        ("Source/Network/HTTP/HTTPDownloader.cpp", "Source/Network/BT/Session/BTSession.h", "stay apart"),
+        ("Source/Network/BT/Downloader/BTDownloader.cpp", "Source/Network/HTTP/HTTPDownloader.h", "does not stand on"),
+        ("Source/Network/HTTP/HTTPDownloader.cpp", "Source/Network/BT/Session/BTSession.h", "does not stand on"),
         ("Source/Network/BT/Tasks/Task.cpp", "Source/Storage/Manager/ResourceManager.h", None),
+        ("Source/Network/Core/NetworkManager.cpp", "Source/Storage/Manager/ResourceManager.h", "does not stand on"),
         ("Source/Storage/Download/ResourceDownloader.cpp", "Source/Network/FileDownloader/IFileDownloader.h", None),
-        ("Source/Storage/Download/ResourceDownloader.cpp", "Source/Network/Core/INetworkManager.h", "reaches up"),
-        ("Source/Common/Text/String.cpp", "Source/Storage/Manager/ResourceManager.h", "reaches up"),
+        ("Source/Storage/Download/ResourceDownloader.cpp", "Source/Network/Core/INetworkManager.h", "does not stand on"),
+        ("Source/Common/Text/String.cpp", "Source/Storage/Manager/ResourceManager.h", "does not stand on"),
         ("tessik/include/Common/Array.h", "Source/Common/Diagnostics/Assert.h", None),
         ("Source/Common/Diagnostics/Assert.cpp", "tessik/include/Common/Array.h", None),
-        ("qlserver/include/Protocol/QLUID.h", "qlserver/clienthelper/QLIP/QLIPProcessor.h", "reaches up"),
-        ("qlserver/clienthelper/QLIP/QLIPProcessor.cpp", "qlserver/clienthelper/Framework/BaseClient.h", "reaches up"),
+        ("qlserver/include/Protocol/QLUID.h", "qlserver/clienthelper/QLIP/QLIPProcessor.h", "does not stand on"),
+        ("qlserver/clienthelper/QLIP/QLIPProcessor.cpp", "qlserver/clienthelper/Framework/BaseClient.h", "does not stand on"),
         ("qlserver/clienthelper/Framework/ClientFramework.cpp", "qlserver/clienthelper/QLIP/QLIPProcessor.h", None),
         ("qlserver/clienthelper/Framework/ClientFramework.cpp", "qlserver/clienthelper/CP/ChatClient.h", None),
         ("qlserver/clienthelper/CP/ChatClient.cpp", "qlserver/clienthelper/Framework/BaseClient.h", None),
-        ("qlserver/clienthelper/AP/AccountClient.cpp", "VKShell/Lobby/VKShellLobby.h", "reaches up"),
-        ("VKShell/Window/VKShellControl.cpp", "helperdll/HelperFiles.h", "stay apart"),
-        ("helperdll/HelperFiles.cpp", "VKShell/Entry/VKShellContext.h", "stay apart"),
+        ("qlserver/clienthelper/AP/AccountClient.cpp", "VKShell/Lobby/VKShellLobby.h", "does not stand on"),
+        ("qlserver/clienthelper/EP/ExchangeClient.cpp", "Source/Storage/Manager/ResourceManager.h", "does not stand on"),
+        ("qlserver/clienthelper/IS/IPC_Client.cpp", "Source/Network/Sockets/Address.h", None),
+        ("VKShell/Window/VKShellControl.cpp", "helperdll/HelperFiles.h", "does not stand on"),
+        ("helperdll/HelperFiles.cpp", "VKShell/Entry/VKShellContext.h", "does not stand on"),
+        ("helperdll/HelperFiles.cpp", "Source/Storage/Pack/PackArchive.h", "does not stand on"),
+        ("tools/Tracker/TrackerMain.cpp", "helperdll/HelperFiles.h", None),
         ("VKShell/Update/VKShellUpdate.cpp", "Source/Network/BT/Session/IBTSession.h", None),
-        ("tools/Lobby/LobbyStandIn.cpp", "tests/Support/LoopbackServer.h", "reaches up"),
+        ("tools/Lobby/LobbyStandIn.cpp", "tests/Support/LoopbackServer.h", "does not stand on"),
         ("tests/qlserver/ChatTest.cpp", "tools/Lobby/LobbyStandIn.h", None),
         ("bench/P2PBench.cpp", "tests/Support/TestClock.h", None),
         ("Source/Common/Diagnostics/Monitor/MonitorWindow.cpp", "Source/Common/Diagnostics/Trace.h",
@@ -118,8 +123,8 @@ class WholeRepository(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout.splitlines(), [
             "Extras/Stray.cpp: lies in no layer",
-            "Source/Common/Text/String.cpp:2: Source/Storage/Pack/Pack.h: reaches up from Source/Common "
-            "(foundation) to Source/Storage (resource storage)",
+            "Source/Common/Text/String.cpp:2: Source/Storage/Pack/Pack.h: reaches from Source/Common "
+            "(foundation) to Source/Storage (resource storage), which it does not stand on",
         ])
 
 
