@@ -1,9 +1,11 @@
 // Tessik::ResourceManager: the process's one resource manager behind
 // IResourceManager. It mounts archives under logic names, resolves resource
 // names (alias, lower case, manifest, path map) and sends every open, write,
-// delete and search to the newest archive that takes it; it holds the
-// manifest, the search paths, path maps and aliases, the I/O counters and the
-// asynchronous I/O manager.
+// delete and search to the newest archive that takes it. It keeps the mounted
+// archives; the manifest, the search paths, path maps and aliases, the
+// products' mount folders, the libraries with their load options, the I/O
+// counters with their monitor panel and the asynchronous I/O manager are
+// owned parts with interfaces of their own.
 //
 // Thread-safety: every operation that touches shared state runs under the
 // storage lock (re-entrant; archives and streams take the same lock). Names

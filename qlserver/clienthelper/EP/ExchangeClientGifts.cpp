@@ -3,6 +3,7 @@
 #include "qlserver/clienthelper/EP/ExchangeClient.h"
 
 #include "qlserver/clienthelper/AP/APClient.h"
+#include "qlserver/clienthelper/EP/ExchangeWriter.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
 
 #include <stdint.h>
@@ -28,6 +29,11 @@ _bool ExchangeClient::GiftItem(const ExchangeEntry* entries, _dword count, const
     if (count != 0 && entries == _null)
     {
         LogError(L"GiftItem, No Entries: %d", count);
+        return _false;
+    }
+    if ((_qword) count * sizeof(ExchangeEntry) > EP_LARGEST_REQUEST)
+    {
+        LogError(L"GiftItem, Count: %u, Not Built", count);
         return _false;
     }
     PendingGift* gift = new PendingGift();

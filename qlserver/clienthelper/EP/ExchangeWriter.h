@@ -31,7 +31,9 @@ public:
     ExchangeWriter(_byte* buffer, _dword capacity, _dword fixed);
 
     // The array whose header lies at header (an offset in the buffer) gets
-    // count elements, the bytes at data (null when bytes is 0).
+    // count elements starting at the current end: the bytes at data (null
+    // when bytes is 0), or for entries of their own size the writes that
+    // follow (ItemEntry).
     void Array(_dword header, _dword count, const void* data, _dword bytes);
     // The text's characters and a NUL; null is the empty text.
     void Text(_dword header, const _char* text);

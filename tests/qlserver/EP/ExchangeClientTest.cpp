@@ -207,7 +207,7 @@ TEST_F(ExchangeTest, AQueryHandsOverEveryItemReadByItsOffsets)
     plain.Patch(36 + 4, 0x7FFFFFF0);
     const Message withUnits =
         ItemEntry(41, { Z(L"Cap"), Z(L"Red"), Z(L"Cy"), Z(L"S8") },
-                  { UnitSpec{ 5, 6, { { 1, 2 }, { 3, 4 } }, { 9, 8, 7 } }, UnitSpec{ 7, 8, {}, {} } });
+                  { UnitFields{ 5, 6, { { 1, 2 }, { 3, 4 } }, { 9, 8, 7 } }, UnitFields{ 7, 8, {}, {} } });
     AssertRecorder asserts;
     Deliver(QueryAnswer(66, { withUnits, plain }));
     EXPECT_FALSE(asserts.Reported(L"index < mNumber"));
@@ -225,7 +225,7 @@ TEST_F(ExchangeTest, AQueryHandsOverEveryItemReadByItsOffsets)
 TEST_F(ExchangeTest, AQueryAnswerThatDoesNotHoldItsEntriesIsDropped)
 {
     const Message entry =
-        ItemEntry(40, { Z(L"Bow"), L"", Z(L"Bo"), Z(L"S9") }, { UnitSpec{ 1, 2, { { 3, 4 } }, { 5 } } });
+        ItemEntry(40, { Z(L"Bow"), L"", Z(L"Bo"), Z(L"S9") }, { UnitFields{ 1, 2, { { 3, 4 } }, { 5 } } });
     // The session text, last in its entry, reaches one byte beyond the
     // message.
     Message beyond = QueryAnswer(1, { ItemEntry(40, { Z(L"Bow"), L"", Z(L"Bo"), Z(L"S9") }, {}) });
@@ -341,8 +341,10 @@ TEST_F(ExchangeTest, RequestsWhoseSizeNoMessageHoldsAreRefusedBeforeAnythingIsRe
     EXPECT_EQ(0u, Requests().BuyItem(&entry, 0x15555556, 0, L"m", L"t"));
     EXPECT_EQ(0u, Requests().QueryItem(0, 1, &entry, 0x15555556, 1));
     EXPECT_EQ(0u, Requests().GiftItem(&entry, 0x15555556, L" ", L"m", L"t"));
+    EXPECT_EQ(0u, Requests().GiftItem(&entry, 0x15555556, L"Ann", L"m", L"t"));
     EXPECT_EQ(0u, Requests().SellItem(_null, 1));
     EXPECT_TRUE(mLink->mCalls.empty());
+    EXPECT_EQ(1u, LogCount(L"GiftItem, Count: 357913942, Not Built"));
     EXPECT_EQ(2u, LogCount(L"BuyItem, Size: 4294967458, Not Built"));
     EXPECT_EQ(1u, LogCount(L"QueryItem, Size: 4294967328, Not Built"));
     EXPECT_EQ(1u, LogCount(L"Sell, No Item"));

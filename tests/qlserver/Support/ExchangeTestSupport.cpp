@@ -39,7 +39,7 @@ std::wstring ItemText(const ExchangeItem& item)
     return text;
 }
 
-Message UnitEntry(const UnitSpec& unit)
+Message UnitEntry(const UnitFields& unit)
 {
     Message m = Message().Dword(unit.mA).Dword(unit.mB);
     m.Dword((_dword) unit.mPairs.size()).Dword(16);
@@ -91,7 +91,7 @@ void ExchangeUI::OnWithdrawItemRes(_dword money, const void* first, const void* 
                       PairsText(*static_cast<const Tessik::Array<ExchangeItemPair>*>(second)));
 }
 
-Message ItemEntry(_dword id, const std::vector<std::wstring>& texts, const std::vector<UnitSpec>& units)
+Message ItemEntry(_dword id, const std::vector<std::wstring>& texts, const std::vector<UnitFields>& units)
 {
     Message m = Message().Dword(id).Dword(1).Dword(2).Dword(3).Dword(4);
     m.Zeros(40);
@@ -105,7 +105,7 @@ Message ItemEntry(_dword id, const std::vector<std::wstring>& texts, const std::
     }
     m.Patch(20, (_dword) units.size());
     m.Patch(24, (_dword) (m.mBytes.size() - 20));
-    for (const UnitSpec& unit : units)
+    for (const UnitFields& unit : units)
     {
         const Message entry = UnitEntry(unit);
         m.mBytes.insert(m.mBytes.end(), entry.mBytes.begin(), entry.mBytes.end());
@@ -130,7 +130,7 @@ Message QueryAnswer(_dword context, const std::vector<Message>& entries)
 std::vector<Message> ExchangeAnswerSamples()
 {
     const Message item = ItemEntry(41, { Z(L"Cap"), Z(L"Red"), Z(L"Cy"), Z(L"S8") },
-                                   { UnitSpec{ 5, 6, { { 1, 2 }, { 3, 4 } }, { 9, 8, 7 } }, UnitSpec{ 7, 8, {}, {} } });
+                                   { UnitFields{ 5, 6, { { 1, 2 }, { 3, 4 } }, { 9, 8, 7 } }, UnitFields{ 7, 8, {}, {} } });
     return {
         Message().Header(2, 0).Dword(500).Dword(115100),
         Message().Header(4, 0).Dword(115001).Dword(2).Dword(8).Dword(7).Dword(9),

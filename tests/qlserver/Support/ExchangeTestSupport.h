@@ -28,7 +28,7 @@ public:
     std::vector<std::wstring> mEvents;
 };
 
-struct UnitSpec
+struct UnitFields
 {
     _dword mA;
     _dword mB;
@@ -39,7 +39,7 @@ struct UnitSpec
 // An item entry as a server may write it: text 1, text 2, user, session (each
 // given with its terminator where it has one), then the units, each with its
 // pairs before its data.
-Message ItemEntry(_dword id, const std::vector<std::wstring>& texts, const std::vector<UnitSpec>& units);
+Message ItemEntry(_dword id, const std::vector<std::wstring>& texts, const std::vector<UnitFields>& units);
 // A text and its terminator.
 std::wstring Z(const wchar_t* text);
 // A query answer of the entries (number the entries' count, value 9).

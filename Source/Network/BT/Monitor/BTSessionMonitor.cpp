@@ -12,13 +12,6 @@
 namespace Tessik
 {
 
-namespace
-{
-
-const _char* const _DEFAULT_CONFIG_PATH = L"QLBTConfig.cfg";
-
-}
-
 void BTSession::ToggleMonitorWindow()
 {
     void* window;
@@ -61,11 +54,7 @@ void BTSession::CloseMonitorWindow()
 String BTSession::ApplyMonitorBudgets(int maxdownload, int maxupload)
 {
     ScopedLock lock(ManagerLock());
-    mMaxDownloadSpeed = maxdownload;
-    mMaxUploadSpeed = maxupload;
-    if (mConfigPath.Length() == 0)
-        mConfigPath = _DEFAULT_CONFIG_PATH;
-    return mConfigPath;
+    return mBudgets.Apply(maxdownload, maxupload);
 }
 
 void BTSession::CollectMonitorRows(BTMonitorRows& rows)

@@ -6,7 +6,6 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
-#include "Source/Network/BT/Session/BTConfig.h"
 #include "Source/Network/BT/Session/BTSessionRegistry.h"
 #include "Source/Network/Core/NetworkManager.h"
 
@@ -16,11 +15,11 @@ namespace Tessik
 {
 
 BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
-    : NetworkSession(manager, id, maxconnections), mNetworkManager(manager), mUserCallbacks(), mConfigPath(),
-      mMaxDownloadSpeed(_BUDGET_UNLIMITED), mMaxUploadSpeed(_BUDGET_UNLIMITED), mOptions(),
+    : NetworkSession(manager, id, maxconnections), mNetworkManager(manager), mUserCallbacks(), mBudgets(),
+      mOptions(),
       mLastTick(Clock::GetTickCount()),
       mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
-      mHeldData(20, 10), mSendBuffer(_null), mStatistics(), mMountPrefix(),
+      mHeldPieces(GetBufferManager()), mSendBuffer(_null), mStatistics(), mMountPrefix(),
       mTrackerLink(), mRefusedBytes(0),
       mReportPace(), mMonitorWindow(_null), mLANTest(_null), mPeersRequestPace(),
       mAllowLoopbackPeers(_false), mPeerBase(), mConnectionClocks()
@@ -36,7 +35,7 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
     if (mSendBuffer == _null)
         Trace::PrintError(L"Out of memory\r\n");
     ResetStatistics(0);
-    BTConfig::Read(mConfigPath, mMaxDownloadSpeed, mMaxUploadSpeed);
+    mBudgets.ReadConfig();
     BTSessionRegistry::Add(this);
 }
 
@@ -45,11 +44,7 @@ BTSession::~BTSession()
     ScopedLock lock(ManagerLock());
     mTaskManager.FlushCompletions();
     BTSessionRegistry::Remove(this);
-    while (mHeldData.Number() > 0)
-    {
-        GetBufferManager().ReleaseBuffer(mHeldData.Front().mBuffer);
-        mHeldData.Dequeue();
-    }
+    mHeldPieces.ReleaseAll();
     // Links still connecting are no group members yet: every link is looked at.
     for (_dword cid = GetFirstConnection(); cid != 0; cid = GetNextConnection(cid))
         if (GetConnectionGroup(cid) == _LINK_PEER_OUT || GetConnectionGroup(cid) == _LINK_PEER_IN)

@@ -1,26 +1,29 @@
 // Tessik::BTSession: one peer-to-peer session: a network session whose
 // connections are BT links, grouped by their kind, plus what the peer-to-peer
-// distribution keeps per session: the user callbacks, the budgets read from
-// "QLBTConfig.cfg", the tasks, the file data held back by the download budget,
-// the statistics and this client's entry as its tracker announced it. Its five
-// session events run inside the network manager's lock; the IBTSession slots
-// take the same lock. The tracker role's handlers, the peer base, the peer
-// exchange, the share table and the upload manager are the members through
-// which the other roles join.
+// distribution keeps per session. Its five session events run inside the
+// network manager's lock; the IBTSession slots take the same lock. Each part
+// with state of its own is an owned member with its own interface: the
+// budgets read from "QLBTConfig.cfg" and the owner's options, the tasks and
+// the file data held back by the download budget, what the tracker link knows
+// of this client, the tracker role, the peer base with the connection
+// manager's clocks, the shares and the upload manager, the statistics. The
+// session itself keeps the user callbacks, the protocol id that both the
+// login and the tracker role use, the mount prefix and the send buffer.
 #pragma once
 
-#include "Common/Queue.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
 #include "Source/Network/BT/Peers/BTConnectionClocks.h"
 #include "Source/Network/BT/Peers/BTPeerAnswer.h"
 #include "Source/Network/BT/Peers/BTPeerBase.h"
+#include "Source/Network/BT/Session/BTBudgets.h"
 #include "Source/Network/BT/Session/BTRequestPace.h"
 #include "Source/Network/BT/Session/BTSessionOptions.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
 #include "Source/Network/BT/Session/BTUserCallbacks.h"
 #include "Source/Network/BT/Session/IBTSession.h"
+#include "Source/Network/BT/Tasks/BTHeldPieces.h"
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 #include "Source/Network/BT/TrackerLink/BTTrackerLinkState.h"
@@ -68,7 +71,7 @@ public:
         _REPORT_INTERVAL = 60000,
         _SECOND = 1000,
         _SLOW_DISPATCH_MS = 500,
-        _BUDGET_UNLIMITED = -1,
+        _BUDGET_UNLIMITED = BTBudgets::_UNLIMITED,
         _DEFAULT_PEER_UPLOAD = 102400,
         _LINK_TIMER_ALL_RECEIVED = 60000,
         _LINK_TIMER_PARTLY = 30000,
@@ -104,11 +107,11 @@ public:
     const PeerEntry& GetOwnEntry() const { return mTrackerLink.GetOwnEntry(); }
     // The path of the configuration file read at construction, empty when
     // none; the budgets in bytes per second (-1 unlimited, 0 none).
-    const String& GetConfigPath() const { return mConfigPath; }
-    int GetMaxDownloadSpeed() const { return mMaxDownloadSpeed; }
-    int GetMaxUploadSpeed() const { return mMaxUploadSpeed; }
+    const String& GetConfigPath() const { return mBudgets.GetConfigPath(); }
+    int GetMaxDownloadSpeed() const { return mBudgets.GetDownload(); }
+    int GetMaxUploadSpeed() const { return mBudgets.GetUpload(); }
     // Held file data pieces waiting for the download budget.
-    _dword GetHeldDataNumber() const { return mHeldData.Number(); }
+    _dword GetHeldDataNumber() const { return mHeldPieces.Number(); }
     // The task manager.
     BTTaskManager& GetTaskManager() { return mTaskManager; }
 
@@ -262,16 +265,6 @@ private:
     friend class BTTrackerLinks;
     friend class BTUploadLinks;
 
-    // A file data piece held back by the download budget: its copy in a
-    // network buffer of its own.
-    struct HeldData
-    {
-        _dword mConnection;
-        const _byte* mPacket;
-        _dword mLength;
-        void* mBuffer;
-    };
-
     // The session events.
     static void OnCreateConnectionCallback(_dword session, _dword connection);
     static void OnDeleteConnectionCallback(_dword session, _dword connection);
@@ -327,7 +320,6 @@ private:
 
     // The download budget.
     _bool NextPieceWaits() const;
-    void HoldFileData(_dword connection, const _byte* packet, _dword length);
     void DeliverHeldData();
     void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);
     _bool RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection);
@@ -403,14 +395,12 @@ private:
 
     NetworkManager& mNetworkManager;
     BTUserCallbacks mUserCallbacks;
-    String mConfigPath;
-    int mMaxDownloadSpeed;
-    int mMaxUploadSpeed;
+    BTBudgets mBudgets;
     BTSessionOptions mOptions;
     _dword mLastTick;
     _dword mProtocolID;
     BTTaskManager mTaskManager;
-    Queue<HeldData> mHeldData;
+    BTHeldPieces mHeldPieces;
     _byte* mSendBuffer;
     BTStatistics mStatistics;
     String mMountPrefix;

@@ -92,13 +92,13 @@ void BTSession::SetOptions(_dword holdforcheck, _dword, _dword verifyuploads)
 void BTSession::SetMaxDownloadSpeed(int bytes)
 {
     ScopedLock lock(ManagerLock());
-    mMaxDownloadSpeed = bytes;
+    mBudgets.SetDownload(bytes);
 }
 
 void BTSession::SetMaxUploadSpeed(int bytes)
 {
     ScopedLock lock(ManagerLock());
-    mMaxUploadSpeed = bytes;
+    mBudgets.SetUpload(bytes);
 }
 
 void BTSession::DownloadFinish()

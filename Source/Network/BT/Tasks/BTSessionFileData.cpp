@@ -6,8 +6,6 @@
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
 
-#include <string.h>
-
 namespace Tessik
 {
 
@@ -16,10 +14,10 @@ void BTSession::OnFileDataAck(_dword connection, const void* data, _dword length
     BTMessageParser::FileDataAck message;
     if (!BTMessageParser::ParseFileDataAck(data, length, message))
         return DropMalformed(connection, BTMessage::_ID_FILE_DATA_ACK, length);
-    if (message.mFixed.mTaskID == 0 || mMaxDownloadSpeed == 0)
+    if (message.mFixed.mTaskID == 0 || mBudgets.GetDownload() == 0)
         return;
     if (NextPieceWaits())
-        HoldFileData(connection, static_cast<const _byte*>(data), length);
+        mHeldPieces.Hold(connection, static_cast<const _byte*>(data), length);
     else
         DeliverPiece(connection, message);
 }
@@ -30,41 +28,25 @@ void BTSession::OnFileDataAck(_dword connection, const void* data, _dword length
 // its time-out. Otherwise it waits once this second took its budget.
 _bool BTSession::NextPieceWaits() const
 {
-    if (mHeldData.Number() > 0)
+    if (mHeldPieces.Number() > 0)
         return _true;
-    return mMaxDownloadSpeed != _BUDGET_UNLIMITED && mStatistics.mDownSamples[0] >= (_dword) mMaxDownloadSpeed;
-}
-
-// The piece is copied into a network buffer of its own: the buffer it
-// arrived in may be filled with later data before the piece's turn comes.
-void BTSession::HoldFileData(_dword connection, const _byte* packet, _dword length)
-{
-    BufferManager& buffers = GetBufferManager();
-    void* buffer = buffers.AllocBuffer(length);
-    if (buffer == _null)
-        return;
-    memcpy(buffer, packet, length);
-    packet = static_cast<const _byte*>(buffer);
-    const HeldData held = { connection, packet, length, buffer };
-    mHeldData.Enqueue(held);
+    return mBudgets.IsDownloadSpent(mStatistics.mDownSamples[0]);
 }
 
 // A budget of 0 accepts no file data: held pieces wait until it is lifted,
 // and then go in their order.
 void BTSession::DeliverHeldData()
 {
-    if (mMaxDownloadSpeed == 0)
+    if (mBudgets.GetDownload() == 0)
         return;
-    while (mHeldData.Number() > 0 && (mMaxDownloadSpeed == _BUDGET_UNLIMITED ||
-                                      mStatistics.mDownSamples[0] <= (_dword) mMaxDownloadSpeed))
+    BTHeldPieces::Piece held;
+    while (mBudgets.HasDownloadLeft(mStatistics.mDownSamples[0]) && mHeldPieces.TakeOldest(held))
     {
-        const HeldData held = mHeldData.Front();
-        mHeldData.Dequeue();
         BTMessageParser::FileDataAck message;
         if (GetConnectionPhase(held.mConnection) == INetworkSession::_PHASE_CONNECTED &&
-            BTMessageParser::ParseFileDataAck(held.mPacket, held.mLength, message))
+            BTMessageParser::ParseFileDataAck(held.mData, held.mLength, message))
             DeliverPiece(held.mConnection, message);
-        GetBufferManager().ReleaseBuffer(held.mBuffer);
+        mHeldPieces.Release(held);
     }
 }
 

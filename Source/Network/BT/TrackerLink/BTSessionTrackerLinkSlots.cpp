@@ -101,7 +101,7 @@ _bool BTSession::HostPeerLinks(const Address& address, _dword mode)
         if (!Host(tcp, _LINK_PEER_IN) || !Host(udp, _LINK_PEER_IN))
             return _false;
         mOptions.ServeUnchecked();
-        mMaxUploadSpeed = _BUDGET_UNLIMITED;
+        mBudgets.SetUpload(_BUDGET_UNLIMITED);
         return _true;
     }
     const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
@@ -113,8 +113,7 @@ _bool BTSession::HostPeerLinks(const Address& address, _dword mode)
     peer.mIP = local.mIP;
     if (!Host(peer, _LINK_PEER_IN))
         return _false;
-    if (mMaxUploadSpeed == _BUDGET_UNLIMITED)
-        mMaxUploadSpeed = _DEFAULT_PEER_UPLOAD;
+    mBudgets.LimitUnlimitedUpload(_DEFAULT_PEER_UPLOAD);
     return _true;
 }
 

@@ -30,7 +30,7 @@ public:
         return mSession.SendNow(connection, message, size);
     }
     void RecordUpload(_dword connection, _dword bytes) override { mSession.RecordUpload(connection, bytes); }
-    int GetUploadBudget() override { return mSession.mMaxUploadSpeed; }
+    int GetUploadBudget() override { return mSession.mBudgets.GetUpload(); }
     _dword GetUploadedThisSecond() override { return mSession.mStatistics.mUpSamples[0]; }
     _byte* GetSendBuffer() override { return mSession.mSendBuffer; }
     _bool VerifiesUploads() override { return mSession.mOptions.VerifiesUploads(); }
@@ -59,7 +59,7 @@ void BTSession::OnFileDataReq(_dword connection, const void* data, _dword length
     if (!BTMessageParser::ParseFileDataReq(data, length, message))
         return DropMalformed(connection, BTMessage::_ID_FILE_DATA_REQ, length);
     const BTFileDataMessage& request = message.mFixed;
-    if (request.mTaskID == 0 || request.mLength == 0 || mMaxUploadSpeed == 0)
+    if (request.mTaskID == 0 || request.mLength == 0 || mBudgets.GetUpload() == 0)
         return;
     const BTSharedName* shared = FindRequestedFile(connection, message);
     if (shared == _null)
