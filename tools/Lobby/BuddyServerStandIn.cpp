@@ -12,8 +12,9 @@ using QLClientHelper1::ServerRecord;
 namespace
 {
 
-const _dword _SERVER_ID = (21u << 16) | 1;
-// The type number of the relay servers (8) above the server number.
+// The type numbers of the buddy masters (20) and of the relay servers (8)
+// above the server number, as the client numbers their server types.
+const _dword _SERVER_ID = (20u << 16) | 1;
 const _dword _RELAY_SERVER_ID = (8u << 16) | 1;
 
 enum : _dword

@@ -26,14 +26,6 @@ const _dword _LEFT = 106030;
 const _dword _DATA_SENT = 106020;
 const _dword _DONE = 0;
 
-QLFC::QLUID ServerOf(_dword id)
-{
-    QLFC::QLUID qluid = {};
-    qluid.m_Field1 = 1;
-    qluid.m_Field2 = id;
-    return qluid;
-}
-
 template <typename T>
 bool Read(const Bytes& bytes, T& value)
 {
@@ -86,18 +78,17 @@ ChatServerStandIn::ChatServerStandIn() : mNextRoom(_ROOM + 1)
 
 QLFC::QLUID ChatServerStandIn::MasterQLUID()
 {
-    return ServerOf(_MASTER_ID);
+    return StandInServerQLUID(_MASTER_ID);
 }
 
 QLFC::QLUID ChatServerStandIn::RoomServerQLUID()
 {
-    return ServerOf(_ROOM_SERVER_ID);
+    return StandInServerQLUID(_ROOM_SERVER_ID);
 }
 
 std::vector<ServerRecord> ChatServerStandIn::ServerRecords()
 {
-    return { ServerRecord{ MasterQLUID(), _MASTER_TYPE, 1, IPC_SERVER_USABLE },
-             ServerRecord{ RoomServerQLUID(), _ROOM_SERVER_TYPE, 1, IPC_SERVER_USABLE } };
+    return { UsableServerRecord(MasterQLUID(), _MASTER_TYPE), UsableServerRecord(RoomServerQLUID(), _ROOM_SERVER_TYPE) };
 }
 
 bool ChatServerStandIn::Serves(const QLFC::QLUID& target)

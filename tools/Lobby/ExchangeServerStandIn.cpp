@@ -18,7 +18,8 @@ using QLClientHelper1::ExchangeWriter;
 
 enum : _dword
 {
-    _SERVER_ID = (0x80u << 16) | 1,
+    // The type number of the item exchanges (23) above the server number.
+    _SERVER_ID = (23u << 16) | 1,
     _BUY_ENTRIES_AT = 44,
     _BUY_FIXED = 52,
 };
@@ -119,15 +120,12 @@ const wchar_t* const ExchangeServerStandIn::sItemName = L"Velkor blade";
 
 QLFC::QLUID ExchangeServerStandIn::ServerQLUID()
 {
-    QLFC::QLUID qluid = {};
-    qluid.m_Field1 = 1;
-    qluid.m_Field2 = _SERVER_ID;
-    return qluid;
+    return StandInServerQLUID(_SERVER_ID);
 }
 
 QLClientHelper1::ServerRecord ExchangeServerStandIn::ServerRecordOf()
 {
-    return QLClientHelper1::ServerRecord{ ServerQLUID(), _SERVER_TYPE, 1, QLClientHelper1::IPC_SERVER_USABLE };
+    return UsableServerRecord(ServerQLUID(), _SERVER_TYPE);
 }
 
 Bytes ExchangeServerStandIn::Answer(const Bytes& request)

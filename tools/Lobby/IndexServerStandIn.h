@@ -167,9 +167,17 @@ private:
     bool RelayToGuild(const Peer& source, const void* payload, _dword length);
     // A relay to the item exchange's server type, answered the same way.
     bool RelayToExchange(const Peer& source, const void* payload, _dword length);
-    // A relay to one server: its target, protocol and data; 0 for any other
-    // message or one whose size field is wrong.
-    static bool ReadRelay(const void* payload, _dword length, QLFC::QLUID* target, _byte* protocol, Bytes* data);
+    // The data of a relay of protocol to a server that serves accepts, with
+    // the relay recorded; 0 (nothing recorded) for any other message or one
+    // whose size field is wrong.
+    bool TakeRelayTo(bool (*serves)(const QLFC::QLUID&), _byte protocol, const void* payload, _dword length,
+                     Bytes* data);
+    // The same for a relay to a server type.
+    bool TakeRelayByType(_dword serverType, _byte protocol, const void* payload, _dword length, Bytes* data);
+    // A server's message to the known peer of index peer, as its data.
+    void Deliver(size_t peer, const QLFC::QLUID& server, _byte protocol, const Bytes& message);
+    // A server's answer to the peer its relay came from; nothing when empty.
+    void AnswerFrom(const Peer& source, const QLFC::QLUID& server, _byte protocol, const Bytes& answer);
     // The user id of the client behind source (0 before its login).
     _dword UserOf(const Peer& source) const;
     // The account name of the logged-in user (empty when unknown).

@@ -17,24 +17,18 @@ std::vector<std::wstring> IndexServerStandIn::BuddyChatLines() const
 
 bool IndexServerStandIn::RelayToBuddy(const Peer& source, const void* payload, _dword length)
 {
-    const Bytes message(static_cast<const char*>(payload), length);
-    QLFC::QLUID target;
-    _byte protocol = 0;
     Bytes data;
     std::vector<BuddyServerStandIn::Delivery> deliveries;
     const _dword user = UserOf(source);
-    if (ReadRelay(payload, length, &target, &protocol, &data) && BuddyServerStandIn::Serves(target) &&
-        protocol == BuddyServerStandIn::_PROTOCOL)
+    if (TakeRelayTo(BuddyServerStandIn::Serves, BuddyServerStandIn::_PROTOCOL, payload, length, &data))
         deliveries = mBuddy.Answer(PeerIndex(source), user, data);
-    else if (OpOf(message) == _OP_RELAY_BY_TYPE && RelayOf(message).mServerType == BuddyServerStandIn::_RELAY_SERVER_TYPE &&
-             RelayOf(message).mProtocol == BuddyServerStandIn::_PROTOCOL)
-        deliveries = mBuddy.Relay(PeerIndex(source), user, NameOfUser(user), RelayOf(message).mData);
+    else if (TakeRelayByType(BuddyServerStandIn::_RELAY_SERVER_TYPE, BuddyServerStandIn::_PROTOCOL, payload, length,
+                             &data))
+        deliveries = mBuddy.Relay(PeerIndex(source), user, NameOfUser(user), data);
     else
         return false;
-    mReceived.push_back(message);
     for (const BuddyServerStandIn::Delivery& delivery : deliveries)
-        SendTo(mPeers[delivery.mPeer],
-               ServerData(BuddyServerStandIn::ServerQLUID(), BuddyServerStandIn::_PROTOCOL, delivery.mMessage));
+        Deliver(delivery.mPeer, BuddyServerStandIn::ServerQLUID(), BuddyServerStandIn::_PROTOCOL, delivery.mMessage);
     return true;
 }
 

@@ -30,6 +30,11 @@ bool ReadRelayByType(const Bytes& message, Relay* relay)
     return true;
 }
 
+bool IsGuild(const QLFC::QLUID& target)
+{
+    return QLFC::IsSameQLUID(target, GameDataServerStandIn::GuildQLUID());
+}
+
 }
 
 std::vector<DirectoryServerStandIn::DataRequest> IndexServerStandIn::DirectoryDataRequests() const
@@ -78,24 +83,17 @@ bool IndexServerStandIn::RelayByTypeToDirectoryServices(const Peer& source, cons
     else
         return false;
     mReceived.push_back(message);
-    if (!answer.empty())
-        SendTo(source, ServerData(server, relay.mProtocol, answer));
+    AnswerFrom(source, server, relay.mProtocol, answer);
     return true;
 }
 
 bool IndexServerStandIn::RelayToGuild(const Peer& source, const void* payload, _dword length)
 {
-    QLFC::QLUID target;
-    _byte protocol = 0;
     Bytes data;
-    if (!ReadRelay(payload, length, &target, &protocol, &data) ||
-        !QLFC::IsSameQLUID(target, GameDataServerStandIn::GuildQLUID()) ||
-        protocol != GameDataServerStandIn::_GUILD_PROTOCOL)
+    if (!TakeRelayTo(IsGuild, GameDataServerStandIn::_GUILD_PROTOCOL, payload, length, &data))
         return false;
-    mReceived.push_back(Bytes(static_cast<const char*>(payload), length));
-    const Bytes answer = GameDataServerStandIn::Answer(data);
-    if (!answer.empty())
-        SendTo(source, ServerData(GameDataServerStandIn::GuildQLUID(), protocol, answer));
+    AnswerFrom(source, GameDataServerStandIn::GuildQLUID(), GameDataServerStandIn::_GUILD_PROTOCOL,
+               GameDataServerStandIn::Answer(data));
     return true;
 }
 

@@ -7,16 +7,11 @@ namespace LobbyStandIn
 
 bool IndexServerStandIn::RelayToExchange(const Peer& source, const void* payload, _dword length)
 {
-    const Bytes message(static_cast<const char*>(payload), length);
-    if (OpOf(message) != _OP_RELAY_BY_TYPE)
+    Bytes data;
+    if (!TakeRelayByType(ExchangeServerStandIn::_SERVER_TYPE, ExchangeServerStandIn::_PROTOCOL, payload, length, &data))
         return false;
-    const Relay carried = RelayOf(message);
-    if (carried.mServerType != ExchangeServerStandIn::_SERVER_TYPE || carried.mProtocol != ExchangeServerStandIn::_PROTOCOL)
-        return false;
-    mReceived.push_back(message);
-    const Bytes answer = ExchangeServerStandIn::Answer(carried.mData);
-    if (!answer.empty())
-        SendTo(source, ServerData(ExchangeServerStandIn::ServerQLUID(), ExchangeServerStandIn::_PROTOCOL, answer));
+    AnswerFrom(source, ExchangeServerStandIn::ServerQLUID(), ExchangeServerStandIn::_PROTOCOL,
+               ExchangeServerStandIn::Answer(data));
     return true;
 }
 

@@ -18,22 +18,16 @@ void IndexServerStandIn::StartRequestedGames()
 {
     for (const ChatServerStandIn::GameRequest& request : mChat.TakeGameRequests())
         for (const MatchServerStandIn::Delivery& delivery : mMatch.StartGame(request.mRoomID, request.mMembers, mAddress))
-            SendTo(mPeers[delivery.mPeer],
-                   ServerData(MatchServerStandIn::ServerQLUID(), MatchServerStandIn::_PROTOCOL, delivery.mMessage));
+            Deliver(delivery.mPeer, MatchServerStandIn::ServerQLUID(), MatchServerStandIn::_PROTOCOL, delivery.mMessage);
 }
 
 bool IndexServerStandIn::RelayToMatch(const Peer& source, const void* payload, _dword length)
 {
-    QLFC::QLUID target;
-    _byte protocol = 0;
     Bytes data;
-    if (!ReadRelay(payload, length, &target, &protocol, &data) || !MatchServerStandIn::Serves(target) ||
-        protocol != MatchServerStandIn::_PROTOCOL)
+    if (!TakeRelayTo(MatchServerStandIn::Serves, MatchServerStandIn::_PROTOCOL, payload, length, &data))
         return false;
-    mReceived.push_back(Bytes(static_cast<const char*>(payload), length));
     for (const MatchServerStandIn::Delivery& delivery : mMatch.Answer(PeerIndex(source), data))
-        SendTo(mPeers[delivery.mPeer],
-               ServerData(MatchServerStandIn::ServerQLUID(), MatchServerStandIn::_PROTOCOL, delivery.mMessage));
+        Deliver(delivery.mPeer, MatchServerStandIn::ServerQLUID(), MatchServerStandIn::_PROTOCOL, delivery.mMessage);
     return true;
 }
 

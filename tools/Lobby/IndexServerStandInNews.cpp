@@ -7,16 +7,10 @@ namespace LobbyStandIn
 
 bool IndexServerStandIn::RelayToNews(const Peer& source, const void* payload, _dword length)
 {
-    QLFC::QLUID target;
-    _byte protocol = 0;
     Bytes data;
-    if (!ReadRelay(payload, length, &target, &protocol, &data) || !NewsServerStandIn::Serves(target) ||
-        protocol != NewsServerStandIn::_PROTOCOL)
+    if (!TakeRelayTo(NewsServerStandIn::Serves, NewsServerStandIn::_PROTOCOL, payload, length, &data))
         return false;
-    mReceived.push_back(Bytes(static_cast<const char*>(payload), length));
-    const Bytes answer = NewsServerStandIn::Answer(data);
-    if (!answer.empty())
-        SendTo(source, ServerData(NewsServerStandIn::ServerQLUID(), NewsServerStandIn::_PROTOCOL, answer));
+    AnswerFrom(source, NewsServerStandIn::ServerQLUID(), NewsServerStandIn::_PROTOCOL, NewsServerStandIn::Answer(data));
     return true;
 }
 

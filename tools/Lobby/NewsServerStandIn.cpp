@@ -26,15 +26,12 @@ const wchar_t* const NewsServerStandIn::sParts[3] = { L"Velkor news", L"The lobb
 
 QLFC::QLUID NewsServerStandIn::ServerQLUID()
 {
-    QLFC::QLUID qluid = {};
-    qluid.m_Field1 = 1;
-    qluid.m_Field2 = _SERVER_ID;
-    return qluid;
+    return StandInServerQLUID(_SERVER_ID);
 }
 
 QLClientHelper1::ServerRecord NewsServerStandIn::ServerRecordOf()
 {
-    return QLClientHelper1::ServerRecord{ ServerQLUID(), _SERVER_TYPE, 1, QLClientHelper1::IPC_SERVER_USABLE };
+    return UsableServerRecord(ServerQLUID(), _SERVER_TYPE);
 }
 
 bool NewsServerStandIn::Serves(const QLFC::QLUID& target)

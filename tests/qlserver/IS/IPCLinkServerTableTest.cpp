@@ -2,6 +2,14 @@
 // do to it, and its queries.
 #include "tests/qlserver/Support/IPCLinkTestSupport.h"
 
+#include "tools/Lobby/BuddyServerStandIn.h"
+#include "tools/Lobby/ChatServerStandIn.h"
+#include "tools/Lobby/DirectoryServerStandIn.h"
+#include "tools/Lobby/ExchangeServerStandIn.h"
+#include "tools/Lobby/MasterLobbyStandIn.h"
+#include "tools/Lobby/MatchServerStandIn.h"
+#include "tools/Lobby/NewsServerStandIn.h"
+
 using namespace QLClientHelper1;
 using QLFC::QLUID;
 
@@ -170,4 +178,24 @@ TEST_F(IPCLinkServerTableTest, AnAccountOfATypeWithoutServersIsNowhere)
     EXPECT_EQ(nullptr, mLink->GetLobbyServerByAccountID(5, _SESSION_TYPE));
     EXPECT_TRUE(mLog.Has(L"[IP] ERROR GetLobbyServerByAccountID, No ServerType: 8"));
     EXPECT_EQ(nullptr, mLink->GetLobbyServerByAccountID(5, 0));
+}
+
+// The lobby stand-in's servers carry their type's number as the client counts
+// it, so that a client finds each at its server number.
+TEST_F(IPCLinkServerTableTest, EveryServerOfTheLobbyStandInIsFoundAtItsNumber)
+{
+    using namespace LobbyStandIn;
+    std::vector<ServerRecord> servers = ChatServerStandIn::ServerRecords();
+    for (const std::vector<ServerRecord>& more : { BuddyServerStandIn::ServerRecords(), DirectoryServerStandIn::ServiceRecords() })
+        servers.insert(servers.end(), more.begin(), more.end());
+    for (const ServerRecord& one : { MatchServerStandIn::ServerRecordOf(), NewsServerStandIn::ServerRecordOf(),
+                                     ExchangeServerStandIn::ServerRecordOf(), MasterLobbyStandIn::ServerRecordOf() })
+        servers.push_back(one);
+    Sync(1, servers);
+    for (const ServerRecord& server : servers)
+    {
+        const ServerRecord* found = mLink->GetLobbyServerByAccountID(server.m_QLUID.m_Field2 & 0xFFFF, server.m_ServerType);
+        ASSERT_NE(nullptr, found) << "type 0x" << std::hex << server.m_ServerType;
+        EXPECT_TRUE(QLFC::IsSameQLUID(server.m_QLUID, found->m_QLUID)) << "type 0x" << std::hex << server.m_ServerType;
+    }
 }
