@@ -51,20 +51,6 @@ protected:
         ::ExpectLengthChecked(message, [this](const Message& m) { Deliver(m); }, mGameUI.mEvents, mLog);
     }
 
-    std::vector<_byte> LastSent() const
-    {
-        const std::string& last = mLink->mSent.back();
-        return std::vector<_byte>(last.begin(), last.end());
-    }
-
-    size_t LogCount(const std::wstring& text) const
-    {
-        size_t count = 0;
-        for (const std::wstring& line : mLog.mLines)
-            count += line.find(text) != std::wstring::npos ? 1 : 0;
-        return count;
-    }
-
     GameUI mGameUI;
 };
 

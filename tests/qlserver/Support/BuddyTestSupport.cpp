@@ -146,22 +146,6 @@ void BuddyTest::ExpectLengthChecked(const Message& message)
     ::ExpectLengthChecked(message, [this](const Message& m) { Deliver(m); }, mBuddyUI.mEvents, mLog);
 }
 
-std::vector<_byte> BuddyTest::LastSent() const
-{
-    if (mLink->mSent.empty())
-        return {};
-    const std::string& last = mLink->mSent.back();
-    return std::vector<_byte>(last.begin(), last.end());
-}
-
-size_t BuddyTest::LogCount(const std::wstring& text) const
-{
-    size_t count = 0;
-    for (const std::wstring& line : mLog.mLines)
-        count += line.find(text) != std::wstring::npos ? 1 : 0;
-    return count;
-}
-
 void BuddyTest::CacheName(_dword accountID, const wchar_t* name)
 {
     AccountNameEntry entry;

@@ -55,9 +55,6 @@ protected:
     // Delivers it one byte short and one byte long: each writes the length
     // line and reaches no callback.
     void ExpectLengthChecked(const Message& message);
-    // The bytes of the last relayed request.
-    std::vector<_byte> LastSent() const;
-    size_t LogCount(const std::wstring& text) const;
     // The account names that the framework's cache knows.
     void CacheName(_dword accountID, const wchar_t* name);
 

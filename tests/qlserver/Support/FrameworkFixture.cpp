@@ -49,6 +49,22 @@ void ClientFrameworkTest::Start(int sessionID, int maxConnections)
     mFramework->SetLog(&mLog);
 }
 
+std::vector<_byte> ClientFrameworkTest::LastSent() const
+{
+    if (mLink->mSent.empty())
+        return {};
+    const std::string& last = mLink->mSent.back();
+    return std::vector<_byte>(last.begin(), last.end());
+}
+
+size_t ClientFrameworkTest::LogCount(const std::wstring& text) const
+{
+    size_t count = 0;
+    for (const std::wstring& line : mLog.mLines)
+        count += line.find(text) != std::wstring::npos ? 1 : 0;
+    return count;
+}
+
 QLFC::QLIP::IQLIP* ClientFrameworkTest::TakeProcessor()
 {
     return sCurrent->mProcessor;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 enum
@@ -35,6 +36,10 @@ protected:
     void Start(int sessionID = 0, int maxConnections = 0);
     // A framework on the fakes, not initialised.
     QLClientHelper1::ClientFramework* NewFramework();
+    // The bytes of the last request that reached the link (none before one did).
+    std::vector<_byte> LastSent() const;
+    // The log lines that contain text.
+    size_t LogCount(const std::wstring& text) const;
 
     QLFC::QLIP::IProcessor& Packets() { return *mProcessor->mProtoProcessor; }
     QLClientHelper1::IIPC_Client_Event_Receiver& Events() { return *mLink->mReceiver; }
