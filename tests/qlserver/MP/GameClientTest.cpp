@@ -28,15 +28,8 @@ protected:
         ClientFrameworkTest::SetUp();
         Start();
         mFramework->SetUI(&mGameUI);
-        const ServerRecord records[] = {
-            Record(ServerID(0, _MASTER_ID), GameClient::_SERVER_TYPE, 1),
-            Record(ServerID(0, _OTHER_ID), GameClient::_SERVER_TYPE, 1),
-        };
-        mLink->mServers.assign(records, records + 2);
-        Events().OnServerListChanged(1, 2, records);
-        mLink->mCalls.clear();
-        mLink->mSent.clear();
-        mLog.mLines.clear();
+        ReportServers({ Record(ServerID(0, _MASTER_ID), GameClient::_SERVER_TYPE, 1),
+                        Record(ServerID(0, _OTHER_ID), GameClient::_SERVER_TYPE, 1) });
     }
 
     void Deliver(const Message& message, _dword server = _MASTER_ID)

@@ -123,15 +123,8 @@ void BuddyTest::SetUp()
     ClientFrameworkTest::SetUp();
     Start();
     mFramework->SetUI(&mBuddyUI);
-    const ServerRecord records[] = {
-        Record(ServerID(0, _MASTER_ID), BuddyClient::_SERVER_TYPE, 1),
-        Record(ServerID(0, _RELAY_ID), BuddyClient::_RELAY_SERVER_TYPE, 1),
-    };
-    mLink->mServers.assign(records, records + 2);
-    Events().OnServerListChanged(1, 2, records);
-    mLink->mCalls.clear();
-    mLink->mSent.clear();
-    mLog.mLines.clear();
+    ReportServers({ Record(ServerID(0, _MASTER_ID), BuddyClient::_SERVER_TYPE, 1),
+                    Record(ServerID(0, _RELAY_ID), BuddyClient::_RELAY_SERVER_TYPE, 1) });
 }
 
 void BuddyTest::Deliver(const Message& message)

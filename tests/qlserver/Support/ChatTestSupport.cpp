@@ -244,16 +244,9 @@ void ChatTest::SetUp()
     ClientFrameworkTest::SetUp();
     Start();
     mFramework->SetUI(&mChatUI);
-    const ServerRecord records[] = {
-        Record(ServerID(0, _MASTER_ID), ChatClient::_SERVER_TYPE, 1),
-        Record(ServerID(0, _SERVER_A), ChatClient::_CHAT_SERVER_TYPE, 1),
-        Record(ServerID(0, _SERVER_B), ChatClient::_CHAT_SERVER_TYPE, 1),
-    };
-    mLink->mServers.assign(records, records + 3);
-    Events().OnServerListChanged(1, 3, records);
-    mLink->mCalls.clear();
-    mLink->mSent.clear();
-    mLog.mLines.clear();
+    ReportServers({ Record(ServerID(0, _MASTER_ID), ChatClient::_SERVER_TYPE, 1),
+                    Record(ServerID(0, _SERVER_A), ChatClient::_CHAT_SERVER_TYPE, 1),
+                    Record(ServerID(0, _SERVER_B), ChatClient::_CHAT_SERVER_TYPE, 1) });
 }
 
 

@@ -49,6 +49,20 @@ void ClientFrameworkTest::Start(int sessionID, int maxConnections)
     mFramework->SetLog(&mLog);
 }
 
+void ClientFrameworkTest::ReportServers(const std::vector<ServerRecord>& servers)
+{
+    mLink->mServers = servers;
+    Events().OnServerListChanged(1, (_dword) servers.size(), servers.data());
+    Forget();
+}
+
+void ClientFrameworkTest::Forget()
+{
+    mLink->mCalls.clear();
+    mLink->mSent.clear();
+    mLog.mLines.clear();
+}
+
 std::vector<_byte> ClientFrameworkTest::LastSent() const
 {
     if (mLink->mSent.empty())
