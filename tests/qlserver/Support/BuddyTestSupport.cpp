@@ -134,6 +134,21 @@ void BuddyTest::Deliver(const Message& message)
     Packets().OnReceive(&sender, pages.Start(), (_dword) message.mBytes.size(), BuddyClient::_PROTO_TYPE, 1);
 }
 
+void BuddyTest::DeliverFromAccounts(const Message& message)
+{
+    const QLUID account = ServerID(0, 3);
+    Packets().OnReceive(&account, message.mBytes.data(), (_dword) message.mBytes.size(), 4, 1);
+}
+
+void BuddyTest::ExpectOnlyReported(const Message& answer, const std::wstring& event)
+{
+    mBuddyUI.mEvents.clear();
+    mLink->mSent.clear();
+    DeliverFromAccounts(answer);
+    EXPECT_TRUE(mLink->mSent.empty());
+    EXPECT_EQ(std::vector<std::wstring>{ event }, mBuddyUI.mEvents);
+}
+
 void BuddyTest::ExpectLengthChecked(const Message& message)
 {
     ::ExpectLengthChecked(message, [this](const Message& m) { Deliver(m); }, mBuddyUI.mEvents, mLog);
