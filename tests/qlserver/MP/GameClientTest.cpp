@@ -48,10 +48,8 @@ protected:
 
     void ExpectLengthChecked(const Message& message)
     {
-        Message shorter = message;
-        shorter.mBytes.pop_back();
-        Message longer = message;
-        longer.mBytes.push_back(0);
+        const Message shorter = message.OneByteShort();
+        const Message longer = message.OneByteLong();
         for (const Message* m : { &shorter, &longer })
         {
             mGameUI.mEvents.clear();

@@ -238,6 +238,21 @@ Message& Message::Patch(size_t offset, _dword value)
     return *this;
 }
 
+Message Message::OneByteShort() const
+{
+    Message shorter;
+    if (!mBytes.empty())
+        shorter.mBytes.assign(mBytes.begin(), mBytes.end() - 1);
+    return shorter;
+}
+
+Message Message::OneByteLong() const
+{
+    Message longer = *this;
+    longer.mBytes.push_back(0);
+    return longer;
+}
+
 void ChatTest::SetUp()
 {
     mWithChat = true;
@@ -266,10 +281,8 @@ void ChatTest::Deliver(const Message& message, _dword server)
 
 void ChatTest::ExpectLengthChecked(const Message& message)
 {
-    Message shorter = message;
-    shorter.mBytes.pop_back();
-    Message longer = message;
-    longer.mBytes.push_back(0);
+    const Message shorter = message.OneByteShort();
+    const Message longer = message.OneByteLong();
     for (const Message* m : { &shorter, &longer })
     {
         mChatUI.mEvents.clear();

@@ -68,6 +68,9 @@ public:
     Message& Room(_dword roomID, const wchar_t* name, _dword areaID, _dword roomType, _dword status, _dword serverID);
     // Writes value at offset (already written).
     Message& Patch(size_t offset, _dword value);
+    // The message without its last byte; with one zero byte more.
+    Message OneByteShort() const;
+    Message OneByteLong() const;
 
     std::vector<_byte> mBytes;
 };
