@@ -4,9 +4,9 @@
 Usage: check-layers.py [ROOT]  (the repository's root by default)
 
 Prints one line per include that reaches a layer its own file's layer does not
-stand on (one above it, or one beside it), or that names a file of a folder
-enclosing the including file's folder; also every source file that lies in no
-layer. Exits 1 when it printed anything, else 0.
+stand on (one above it, or one beside it), that names a file of a folder
+enclosing the including file's folder, or that names a file by its path from
+the including file's folder; also every source file that lies in no layer. Exits 1 when it printed anything, else 0.
 """
 import os
 import re
@@ -42,8 +42,12 @@ FACES = [
 ]
 
 # Where a quoted include is looked for after the including file's own folder,
-# as the build's include paths give them.
-INCLUDE_ROOTS = ["", "tessik/include", "qlserver/include", "VKShell"]
+# as the build's include paths give them. Sources name every file by its path
+# from one of NAMING_ROOTS (the repository's root, the templates' folder, the
+# lobby protocol's headers); resource scripts have include paths of their own.
+NAMING_ROOTS = ["", "tessik/include", "qlserver/include"]
+INCLUDE_ROOTS = NAMING_ROOTS + ["VKShell"]
+RESOURCE_SCRIPT = re.compile(r"\.rc$")
 
 SOURCE = re.compile(r"\.(c|cpp|h|hpp|inl|rc)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
@@ -90,6 +94,15 @@ def resolve(including, name, files):
     return None
 
 
+def naming_fault(source, name, files):
+    """Why the include of name does not name its file as sources do, or None."""
+    if RESOURCE_SCRIPT.search(source):
+        return None
+    if any(os.path.join(root, name) in files for root in NAMING_ROOTS):
+        return None
+    return "names a file by its path from the including folder, not from the repository's root"
+
+
 def is_face(source_folder, target_folder):
     return any(within(source_folder, a) and within(target_folder, b) for a, b in FACES)
 
@@ -122,7 +135,7 @@ def main():
             for number, line in enumerate(text, 1):
                 match = INCLUDE.match(line)
                 target = match and resolve(source, match.group(1), files)
-                fault = target and fault_of(source, target)
+                fault = target and (naming_fault(source, match.group(1), files) or fault_of(source, target))
                 if fault:
                     faults.append("%s:%d: %s: %s" % (source, number, match.group(1), fault))
     for fault in faults:

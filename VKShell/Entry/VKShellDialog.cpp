@@ -88,9 +88,9 @@ void RunWindow(VKShellContext& context, HINSTANCE instance)
     ::CoInitialize(_null);
     ::DialogBoxParamW(instance, MAKEINTRESOURCEW(VKShellWindow::_DIALOG_TEMPLATE), _null, DialogProc, 0);
     ::CoUninitialize();
+    language.Release();
     frame.Release();
     control.Release();
-    language.Release();
     context.mShellThread.Close();
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "VKShell/Window/VKShellLanguage.h"
+#include "VKShell/Window/VKShellPictures.h"
 #include "VKShell/Window/VKShellSkinLook.h"
 #include "VKShell/Window/VKShellSurface.h"
 #include "VKShell/Window/VKShellWindowFont.h"
@@ -157,9 +158,9 @@ private:
     void ReleaseSurfaces();
     void DrawRichTextLine(const DRAWITEMSTRUCT& item);
     // Blends picture (premultiplied by its alpha) onto dc at (x, y); 1 when drawn.
-    static _bool BlendPicture(HDC dc, int picture, int x, int y);
+    _bool BlendPicture(HDC dc, int picture, int x, int y);
     // Copies the first width columns of picture onto dc at (x, y); 1 when drawn.
-    static _bool CopyPicture(HDC dc, int picture, int x, int y, int width);
+    _bool CopyPicture(HDC dc, int picture, int x, int y, int width);
     void DiscardEditBrushes();
     void RepaintAllButNews(HWND window);
 
@@ -191,6 +192,8 @@ private:
     VKShellSurface mWorkSurface;
     VKShellSurface mSpareSurface;
     VKShellSurface mBackBuffer;
+    // The skin pictures, loaded once.
+    VKShellPictures mPictures;
     int mComposedTheme;
     _bool mComposedLogin;
     VKShellWindowFont mFonts[_FONT_NUMBER];

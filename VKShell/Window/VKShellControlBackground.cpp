@@ -4,8 +4,6 @@
 // changes.
 #include "VKShell/Window/VKShellControl.h"
 
-#include "Source/Common/Diagnostics/Trace.h"
-
 namespace
 {
 
@@ -26,39 +24,30 @@ const PanelPlace _ACCOUNT_FRAMES[] = {
 
 _bool VKShellControl::BlendPicture(HDC dc, int picture, int x, int y)
 {
-    HBITMAP bitmap = (HBITMAP) ::LoadImageW(::GetModuleHandleW(_null), MAKEINTRESOURCEW(picture), IMAGE_BITMAP, 0, 0,
-                                            LR_CREATEDIBSECTION);
-    BITMAP size = {};
-    if (bitmap == _null || ::GetObjectW(bitmap, sizeof(size), &size) == 0)
-    {
-        Tessik::Trace::PrintError(L"[SHELL] The picture %d is missing\r\n", picture);
+    SIZE size;
+    HBITMAP bitmap = mPictures.Get(picture, size);
+    if (bitmap == _null)
         return _false;
-    }
     HDC surface = ::CreateCompatibleDC(dc);
     HGDIOBJ old = ::SelectObject(surface, bitmap);
     const BLENDFUNCTION blend = { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-    ::AlphaBlend(dc, x, y, size.bmWidth, size.bmHeight, surface, 0, 0, size.bmWidth, size.bmHeight, blend);
+    ::AlphaBlend(dc, x, y, size.cx, size.cy, surface, 0, 0, size.cx, size.cy, blend);
     ::SelectObject(surface, old);
     ::DeleteDC(surface);
-    ::DeleteObject(bitmap);
     return _true;
 }
 
 _bool VKShellControl::CopyPicture(HDC dc, int picture, int x, int y, int width)
 {
-    HBITMAP bitmap = ::LoadBitmapW(::GetModuleHandleW(_null), MAKEINTRESOURCEW(picture));
-    BITMAP size = {};
-    if (bitmap == _null || ::GetObjectW(bitmap, sizeof(size), &size) == 0)
-    {
-        Tessik::Trace::PrintError(L"[SHELL] The picture %d is missing\r\n", picture);
+    SIZE size;
+    HBITMAP bitmap = mPictures.Get(picture, size);
+    if (bitmap == _null)
         return _false;
-    }
     HDC surface = ::CreateCompatibleDC(dc);
     HGDIOBJ old = ::SelectObject(surface, bitmap);
-    ::BitBlt(dc, x, y, width < size.bmWidth ? width : size.bmWidth, size.bmHeight, surface, 0, 0, SRCCOPY);
+    ::BitBlt(dc, x, y, width < size.cx ? width : size.cx, size.cy, surface, 0, 0, SRCCOPY);
     ::SelectObject(surface, old);
     ::DeleteDC(surface);
-    ::DeleteObject(bitmap);
     return _true;
 }
 

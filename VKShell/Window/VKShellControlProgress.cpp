@@ -161,6 +161,7 @@ void VKShellControl::Release()
         font.Release();
     DiscardEditBrushes();
     ReleaseSurfaces();
+    mPictures.Release();
 }
 
 void VKShellControl::ShowBackgroundVersion(HWND window, Tessik::StringPtr version)

@@ -89,6 +89,24 @@ class Resolve(unittest.TestCase):
                 self.assertEqual(check.resolve(source, name, self.FILES), found)
 
 
+class NamingFault(unittest.TestCase):
+    FILES = Resolve.FILES
+    # (including file, the name it includes, whether the name is refused)
+    CASES = [
+        ("Source/Common/Text/String.cpp", "Source/Common/Text/String.h", False),
+        ("Source/Storage/Pack/Pack.cpp", "Common/Array.h", False),
+        ("qlserver/clienthelper/QLIP/QLUID.cpp", "Protocol/QLUID.h", False),
+        ("Source/Common/Text/String.cpp", "String.h", True),
+        ("Source/Common/Text/String.cpp", "../Diagnostics/Trace.h", True),
+        ("VKShell/VKShell.rc", "resource.h", False),
+    ]
+
+    def test_cases(self):
+        for source, name, refused in self.CASES:
+            with self.subTest(source=source, name=name):
+                self.assertEqual(check.naming_fault(source, name, self.FILES) is not None, refused)
+
+
 class WholeRepository(unittest.TestCase):
     def repository(self, files):
         folder = tempfile.TemporaryDirectory()
@@ -115,7 +133,8 @@ class WholeRepository(unittest.TestCase):
 
     def test_each_fault_is_named_with_its_line(self):
         root = self.repository({
-            "Source/Common/Text/String.cpp": '// text\n#include "Source/Storage/Pack/Pack.h"\n',
+            "Source/Common/Text/String.cpp": '// text\n#include "Source/Storage/Pack/Pack.h"\n#include "String.h"\n',
+            "Source/Common/Text/String.h": "#pragma once\n",
             "Source/Storage/Pack/Pack.h": "#pragma once\n",
             "Extras/Stray.cpp": "int stray;\n",
         })
@@ -125,6 +144,8 @@ class WholeRepository(unittest.TestCase):
             "Extras/Stray.cpp: lies in no layer",
             "Source/Common/Text/String.cpp:2: Source/Storage/Pack/Pack.h: reaches from Source/Common "
             "(foundation) to Source/Storage (resource storage), which it does not stand on",
+            "Source/Common/Text/String.cpp:3: String.h: names a file by its path from the including folder, "
+            "not from the repository's root",
         ])
 
 
