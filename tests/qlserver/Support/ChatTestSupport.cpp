@@ -238,21 +238,6 @@ Message& Message::Patch(size_t offset, _dword value)
     return *this;
 }
 
-Message Message::OneByteShort() const
-{
-    Message shorter;
-    if (!mBytes.empty())
-        shorter.mBytes.assign(mBytes.begin(), mBytes.end() - 1);
-    return shorter;
-}
-
-Message Message::OneByteLong() const
-{
-    Message longer = *this;
-    longer.mBytes.push_back(0);
-    return longer;
-}
-
 void ChatTest::SetUp()
 {
     mWithChat = true;
@@ -279,19 +264,28 @@ void ChatTest::Deliver(const Message& message, _dword server)
     Packets().OnReceive(&sender, pages.Start(), (_dword) message.mBytes.size(), ChatClient::_PROTO_TYPE, 1);
 }
 
-void ChatTest::ExpectLengthChecked(const Message& message)
+void ExpectLengthChecked(const Message& message, const std::function<void(const Message&)>& deliver,
+                         std::vector<std::wstring>& events, RecordingLinkLog& log)
 {
-    const Message shorter = message.OneByteShort();
-    const Message longer = message.OneByteLong();
+    ASSERT_FALSE(message.mBytes.empty());
+    Message shorter;
+    shorter.mBytes.assign(message.mBytes.begin(), message.mBytes.end() - 1);
+    Message longer = message;
+    longer.mBytes.push_back(0);
     for (const Message* m : { &shorter, &longer })
     {
-        mChatUI.mEvents.clear();
-        mLog.mLines.clear();
-        Deliver(*m);
-        EXPECT_TRUE(mChatUI.mEvents.empty()) << mChatUI.mEvents.front();
-        ASSERT_EQ(1u, mLog.mLines.size());
-        EXPECT_EQ(0u, mLog.mLines[0].find(L"Length Should be ")) << mLog.mLines[0];
+        events.clear();
+        log.mLines.clear();
+        deliver(*m);
+        EXPECT_TRUE(events.empty()) << events.front();
+        ASSERT_EQ(1u, log.mLines.size());
+        EXPECT_EQ(0u, log.mLines[0].find(L"Length Should be ")) << log.mLines[0];
     }
+}
+
+void ChatTest::ExpectLengthChecked(const Message& message)
+{
+    ::ExpectLengthChecked(message, [this](const Message& m) { Deliver(m); }, mChatUI.mEvents, mLog);
 }
 
 void ChatTest::Join(_dword roomID, _dword server, const wchar_t* name)
