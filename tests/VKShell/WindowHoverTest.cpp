@@ -32,6 +32,17 @@ bool WaitForPaint(ShellWindowRun& run, int id)
     });
 }
 
+// The colour the screen shows at a point of control, once the window thread
+// has painted what waited.
+COLORREF ShownColour(const ShellWindowRun& run, int id, int x, int y)
+{
+    run.PaintNow();
+    HDC dc = ::GetDC(run.Control(id));
+    const COLORREF colour = ::GetPixel(dc, x, y);
+    ::ReleaseDC(run.Control(id), dc);
+    return colour;
+}
+
 HCURSOR ShownCursor()
 {
     CURSORINFO info = {};
@@ -70,6 +81,27 @@ TEST(VKShellWindowHover, TheControlUnderTheMouseIsTrackedAndPaintedWhenTheMouseC
     EXPECT_TRUE(WaitForPaint(run, _THEME_LIST));
     EXPECT_FALSE(run.mControl.IsHovered(list));
     EXPECT_FALSE(run.mControl.IsPressed(list));
+}
+
+TEST(VKShellWindowHover, AListsFaceLightsUnderTheMouseAndGoesBackWhenItLeaves)
+{
+    ShellWindowRun run;
+    ASSERT_TRUE(OpenShown(run));
+    HWND list = run.Control(_LANGUAGE_LIST);
+    RECT face;
+    ::GetClientRect(list, &face);
+    // Left of the entry's name, where the face shows only its picture.
+    const int x = 1, y = face.bottom / 2;
+    run.PointAtClient(_OFF_CONTROLS.x, _OFF_CONTROLS.y);
+    const COLORREF normal = ShownColour(run, _LANGUAGE_LIST, x, y);
+
+    run.PointAt(_LANGUAGE_LIST);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.mControl.IsHovered(list); }));
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return ShownColour(run, _LANGUAGE_LIST, x, y) != normal; }));
+    EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"window-list-hover.png").c_str()));
+
+    run.PointAtClient(_OFF_CONTROLS.x, _OFF_CONTROLS.y);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return ShownColour(run, _LANGUAGE_LIST, x, y) == normal; }));
 }
 
 TEST(VKShellWindowHover, TheLogosShowTheHandCursorAndOtherButtonsDoNot)
