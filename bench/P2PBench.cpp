@@ -39,6 +39,16 @@ const char* const _TRANSPORTS[] = { "tcp", "udp" };
 // The file plus 32 MiB, against the client's peak working set (its shared
 // blocks and mapped pages included, which its private bytes leave out).
 const double _MEMORY_BOUND = 96.0 * 1024 * 1024;
+// Half as much again as the client's peak private bytes of the 64 MiB
+// download before its transfer path was batched (13.6 MiB).
+const double _PRIVATE_BOUND = 1.5 * 13.6 * 1024 * 1024;
+
+// The client's peaks over every run of the big set.
+struct BigPeaks
+{
+    double mWorkingSet = 0;
+    double mPrivate = 0;
+};
 
 struct Result
 {
@@ -170,6 +180,7 @@ bool RunSwarm(const std::string& transport, const std::string& set, int sources,
             result.mSources.mSendBytes += traffic.mSendBytes;
             result.mSources.mReceives += traffic.mReceives;
             result.mSources.mReceiveBytes += traffic.mReceiveBytes;
+            result.mSources.mTCPReceiveBytes += traffic.mTCPReceiveBytes;
         }
     }
     return ran;
@@ -208,7 +219,7 @@ double Ratio(double value, double reference)
 }
 
 // Every run of one transport, and its ratios.
-void MeasureTransport(const std::string& transport, double& bigpeak)
+void MeasureTransport(const std::string& transport, BigPeaks& peaks)
 {
     if (!Selected(transport))
         return;
@@ -228,7 +239,10 @@ void MeasureTransport(const std::string& transport, double& bigpeak)
             PrintRun(transport, set, _SOURCES[i], result);
             rates[i] = result.mRate;
             if (strcmp(set, "big") == 0)
-                bigpeak = std::max(bigpeak, result.mPeakWorkingSet);
+            {
+                peaks.mWorkingSet = std::max(peaks.mWorkingSet, result.mPeakWorkingSet);
+                peaks.mPrivate = std::max(peaks.mPrivate, result.mPeakPrivate);
+            }
         }
         // A run that was skipped or failed has no ratio.
         if (rates[0] > 0 && bulk > 0)
@@ -249,13 +263,16 @@ int RunDriver()
         printf("the sources' pack or the tracker could not be made\n");
         return 1;
     }
-    double bigpeak = 0;
+    BigPeaks peaks;
     for (const char* transport : _TRANSPORTS)
-        MeasureTransport(transport, bigpeak);
-    if (bigpeak > 0)
+        MeasureTransport(transport, peaks);
+    if (peaks.mWorkingSet > 0)
     {
-        printf("figure: p2p_big_client_peak_working_set %.1f MiB\n", bigpeak / 1024.0 / 1024.0);
-        printf("ratio: p2p_big_memory_bound_vs_client_peak %.3f goal>=1.0\n", Ratio(_MEMORY_BOUND, bigpeak));
+        printf("figure: p2p_big_client_peak_working_set %.1f MiB\n", peaks.mWorkingSet / 1024.0 / 1024.0);
+        printf("ratio: p2p_big_memory_bound_vs_client_peak %.3f goal>=1.0\n", Ratio(_MEMORY_BOUND, peaks.mWorkingSet));
+        printf("figure: p2p_big_client_peak_private %.1f MiB\n", peaks.mPrivate / 1024.0 / 1024.0);
+        printf("ratio: p2p_big_private_bound_vs_client_peak_private %.3f goal>=1.0\n",
+               Ratio(_PRIVATE_BOUND, peaks.mPrivate));
     }
     fflush(stdout);
     ExitProcess(0);

@@ -85,9 +85,11 @@ struct Traffic
     double mSendBytes = 0;
     double mReceives = 0;
     double mReceiveBytes = 0;
+    double mTCPReceiveBytes = 0;
 };
 
-// "traffic SENDS SENDBYTES RECEIVES RECEIVEBYTES" of the network's counters.
+// "traffic SENDS SENDBYTES RECEIVES RECEIVEBYTES TCPRECEIVEBYTES" of the
+// network's counters.
 std::string TrafficLine(Tessik::INetworkManager& network);
 bool ParseTraffic(const std::string& line, Traffic& traffic);
 // 1 when the session has peer links and none of them was asked for

@@ -1,8 +1,9 @@
 // Where a swarm's time goes: each process of a run reports the system calls
 // its network layer made (completed sends and receives of both transports,
-// with their bytes) and the client the time its links had nothing asked, the
-// time a download waits for an update instead of data. The driver turns the
-// reports into figures per MiB of the data set.
+// with their bytes, and the bytes received over TCP, which tell the transport
+// the sources spoke) and the client the time its links had nothing asked,
+// the time a download waits for an update instead of data. The driver turns
+// the reports into figures per MiB of the data set.
 #include "bench/P2PBench.h"
 
 #include "Source/Common/Threads/Lock.h"
@@ -21,17 +22,17 @@ std::string TrafficLine(Tessik::INetworkManager& network)
     Tessik::ScopedLock lock(*network.GetLock());
     const Tessik::NetworkStatistic& statistic = *network.GetNetworkStatistic();
     char line[160];
-    snprintf(line, sizeof(line), "traffic %u %u %u %u", statistic.mTCPSend.mNumber + statistic.mUDPSend.mNumber,
+    snprintf(line, sizeof(line), "traffic %u %u %u %u %u", statistic.mTCPSend.mNumber + statistic.mUDPSend.mNumber,
              statistic.mTCPSend.mBytes + statistic.mUDPSend.mBytes,
              statistic.mTCPReceive.mNumber + statistic.mUDPReceive.mNumber,
-             statistic.mTCPReceive.mBytes + statistic.mUDPReceive.mBytes);
+             statistic.mTCPReceive.mBytes + statistic.mUDPReceive.mBytes, statistic.mTCPReceive.mBytes);
     return line;
 }
 
 bool ParseTraffic(const std::string& line, Traffic& traffic)
 {
-    return sscanf(line.c_str(), "traffic %lf %lf %lf %lf", &traffic.mSends, &traffic.mSendBytes, &traffic.mReceives,
-                  &traffic.mReceiveBytes) == 4;
+    return sscanf(line.c_str(), "traffic %lf %lf %lf %lf %lf", &traffic.mSends, &traffic.mSendBytes,
+                  &traffic.mReceives, &traffic.mReceiveBytes, &traffic.mTCPReceiveBytes) == 5;
 }
 
 bool NothingAsked(Tessik::BTSession& session)
@@ -58,6 +59,8 @@ void PrintTraffic(const std::string& run, const char* side, const Traffic& traff
            traffic.mSends > 0 ? traffic.mSendBytes / traffic.mSends : 0.0);
     printf("figure: %s_%s_bytes_per_receive %.0f B\n", run.c_str(), side,
            traffic.mReceives > 0 ? traffic.mReceiveBytes / traffic.mReceives : 0.0);
+    printf("figure: %s_%s_received_over_tcp %.3f of bytes\n", run.c_str(), side,
+           traffic.mReceiveBytes > 0 ? traffic.mTCPReceiveBytes / traffic.mReceiveBytes : 0.0);
 }
 
 }

@@ -78,6 +78,11 @@ QLClientHelper1::ServerRecord UsableServerRecord(const QLFC::QLUID& server, _dwo
     return QLClientHelper1::ServerRecord{ server, serverType, 1, QLClientHelper1::IPC_SERVER_USABLE };
 }
 
+QLClientHelper1::ServerRecord AccountServerRecord()
+{
+    return UsableServerRecord(StandInServerQLUID((_ACCOUNT_SERVER_TYPE << 16) | 1), _ACCOUNT_SERVER_TYPE);
+}
+
 _byte OpOf(const Bytes& message)
 {
     return message.size() >= _HEADER_SIZE ? Read<_byte>(message, 0) : 0;

@@ -69,6 +69,9 @@ enum
 // server table, usable, of version 1.
 QLFC::QLUID StandInServerQLUID(_dword id);
 QLClientHelper1::ServerRecord UsableServerRecord(const QLFC::QLUID& server, _dword serverType);
+// The account server whose answers to a login the stand-in gives, as its
+// clients find it in the server table.
+QLClientHelper1::ServerRecord AccountServerRecord();
 
 // The header's fields; 0 for a message shorter than the header.
 _byte OpOf(const Bytes& message);

@@ -12,15 +12,6 @@ namespace LobbyStandIn
 namespace
 {
 
-// A server's QLUID: its type in the high half of the second field, id 1.
-QLFC::QLUID ServerQLUID(_dword serverType)
-{
-    QLFC::QLUID qluid = {};
-    qluid.m_Field1 = 1;
-    qluid.m_Field2 = (serverType << 16) | 1;
-    return qluid;
-}
-
 const _dword _ACCOUNT_ID = 1;
 
 }
@@ -77,7 +68,7 @@ std::vector<IndexServerStandIn::Answer> IndexServerStandIn::LoginAnswers(const B
     const _dword nth = (_dword) mLogins.size() - 1;
     const Bytes session = CreateSessionAnswer(context, mSessionResult, UserOfLogin(nth), mSessionUserID + nth,
                                               mSessionName, accountName);
-    return { ServerData(ServerQLUID(_ACCOUNT_SERVER_TYPE), _ACCOUNT_PROTOCOL, validate),
+    return { ServerData(AccountServerRecord().m_QLUID, _ACCOUNT_PROTOCOL, validate),
              Answer(session, _SESSION_PROTOCOL, _SERVICE_VERSION) };
 }
 

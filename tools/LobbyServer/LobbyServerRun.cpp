@@ -37,19 +37,6 @@ _bool ReadFileServers(const Options& options, std::vector<QLClientHelper1::FSEnt
     return _true;
 }
 
-// The account server of the lobby's server table, where its clients send
-// their logins: the server whose answers the stand-in gives.
-QLClientHelper1::ServerRecord AccountServer()
-{
-    QLClientHelper1::ServerRecord record = QLClientHelper1::ServerRecord();
-    record.m_QLUID.m_Field1 = 1;
-    record.m_QLUID.m_Field2 = (LobbyStandIn::_ACCOUNT_SERVER_TYPE << 16) | 1;
-    record.m_ServerType = LobbyStandIn::_ACCOUNT_SERVER_TYPE;
-    record.m_Version = 1;
-    record.m_Status = QLClientHelper1::IPC_SERVER_USABLE;
-    return record;
-}
-
 // Hands the account server, the service servers, the file servers and the
 // versions to the index server and prints the last two.
 void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClientHelper1::FSEntry>& servers,
@@ -67,7 +54,7 @@ void Announce(LobbyStandIn::IndexServerStandIn& server, const std::vector<QLClie
         ToolCommon::Print(L"[LOBBY] Version %u.%.3u\r\n", options.mVersions[index] >> 16,
                           options.mVersions[index] & 0xFFFF);
     }
-    std::vector<QLClientHelper1::ServerRecord> table = { AccountServer() };
+    std::vector<QLClientHelper1::ServerRecord> table = { LobbyStandIn::AccountServerRecord() };
     for (const QLClientHelper1::ServerRecord& chat : LobbyStandIn::ChatServerStandIn::ServerRecords())
         table.push_back(chat);
     for (const QLClientHelper1::ServerRecord& buddy : LobbyStandIn::BuddyServerStandIn::ServerRecords())

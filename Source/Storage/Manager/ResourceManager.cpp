@@ -1,7 +1,6 @@
 #include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Registry.h"
-#include "Source/Storage/Archives/FileArchive.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "Source/Storage/Manager/ResourceManagerHook.h"
@@ -40,7 +39,7 @@ CriticalSection* GetOwnStorageLock()
 }
 
 ResourceManager::ResourceManager()
-    : mLock(_true), mDefaultArchive(_null), mAsyncIO(new AsyncIOManager()), mSearchRootArchives(_true),
+    : mLock(_true), mDefaultArchive(mLock), mAsyncIO(new AsyncIOManager()), mSearchRootArchives(_true),
       mLoadFromDisk(_false),
       mProductMount(), mMonitorPanel(mCounter)
 {
@@ -51,9 +50,7 @@ ResourceManager::~ResourceManager()
     SetMonitorWindow(_null);
     // Each pack completes its own queued writes before it writes its
     // dictionary, so the archives close while the writer still exists.
-    if (mDefaultArchive != _null)
-        mDefaultArchive->Destroy(1);
-    mDefaultArchive = _null;
+    mDefaultArchive.Close();
     while (mArchives.Number() > 0)
         DestroyArchive(0);
     DestroyLibraries();

@@ -2,10 +2,11 @@
 // IResourceManager. It mounts archives under logic names, resolves resource
 // names (alias, lower case, manifest, path map) and sends every open, write,
 // delete and search to the newest archive that takes it. It keeps the mounted
-// archives; the manifest, the search paths, path maps and aliases, the
-// products' mount folders, the libraries with their load options, the I/O
-// counters with their monitor panel and the asynchronous I/O manager are
-// owned parts with interfaces of their own.
+// archives; the folder archive that serves while none is mounted, the
+// manifest, the search paths, path maps and aliases, the products' mount
+// folders, the libraries with their load options, the I/O counters with
+// their monitor panel and the asynchronous I/O manager are owned parts with
+// interfaces of their own.
 //
 // Thread-safety: every operation that touches shared state runs under the
 // storage lock (re-entrant; archives and streams take the same lock). Names
@@ -19,6 +20,7 @@
 #include "Source/Storage/Archives/IDataArchive.h"
 #include "Source/Storage/Archives/IDataStream.h"
 #include "Source/Storage/Manager/AliasTable.h"
+#include "Source/Storage/Manager/DefaultFolderArchive.h"
 #include "Source/Storage/Manager/DirectoryTree.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 #include "Source/Storage/Manager/LibraryList.h"
@@ -34,7 +36,6 @@ namespace Tessik
 
 class AsyncIOManager;
 class DataArchive;
-class FileArchive;
 
 class ResourceManager final : public IResourceManager
 {
@@ -231,7 +232,6 @@ private:
     _bool Dispatch(Operation& operation, const _char* path);
     _bool DispatchOnArchives(Operation& operation, const _char* path);
     static _bool Run(IDataArchive* archive, Operation& operation, const _char* name);
-    void OpenDefaultArchive();
     // A search-path dispatch of a bare name (not found directly), the last
     // added path first; fills found with the resolved path of the hit.
     _bool DispatchOnSearchPaths(Operation& operation, const _char* name, String* found);
@@ -275,7 +275,7 @@ private:
     AliasTable mAliases;
     LibraryList mLibraries;
     String mFoundName;
-    FileArchive* mDefaultArchive;
+    DefaultFolderArchive mDefaultArchive;
     ResourceIOCounter mCounter;
     AsyncIOManager* mAsyncIO;
     _bool mSearchRootArchives;

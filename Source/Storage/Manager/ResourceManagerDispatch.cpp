@@ -1,23 +1,9 @@
-#include "Source/Common/Files/FileSystem.h"
 #include "Source/Storage/Archives/FileArchive.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Storage/Manager/ResourceName.h"
 
 namespace Tessik
 {
-
-void ResourceManager::OpenDefaultArchive()
-{
-    mDefaultArchive = new FileArchive(mLock);
-    TESSIK_ASSERT( mDefaultArchive->OpenArchive( FileSystem::GetCurrentDir( ), L"." ) );
-    // Without a folder the manager goes on without a default archive and
-    // tries again at the next dispatch.
-    if (StringQuery::Length(mDefaultArchive->GetFullPath()) == 0)
-    {
-        mDefaultArchive->Destroy(1);
-        mDefaultArchive = _null;
-    }
-}
 
 _bool ResourceManager::Run(IDataArchive* archive, Operation& operation, const _char* name)
 {
@@ -41,10 +27,11 @@ _bool ResourceManager::Dispatch(Operation& operation, const _char* path)
     // A refused (empty) name reaches no archive.
     if (path[0] == 0)
         return _false;
-    if (mArchives.Number() == 0 && mDefaultArchive == _null)
-        OpenDefaultArchive();
     if (mArchives.Number() == 0)
-        return mDefaultArchive != _null && Run(mDefaultArchive, operation, path);
+    {
+        FileArchive* folder = mDefaultArchive.Open();
+        return folder != _null && Run(folder, operation, path);
+    }
     return DispatchOnArchives(operation, path);
 }
 

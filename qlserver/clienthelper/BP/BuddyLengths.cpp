@@ -17,11 +17,13 @@ namespace
 typedef QLFC::Utils::LSArray<_byte> Bytes;
 typedef QLFC::Utils::LSArray<_word> Units;
 
-// The bytes of the array of T at data + offset, which ends at end; -1 when
-// it does not fit.
+// The bytes of the array of T at data + offset, which ends at end; invalid
+// when it does not fit or its elements would start inside its header.
 template <typename T>
 _qword ArrayBytes(const _byte* data, _dword offset, const _byte* end)
 {
+    if (!QLFC::Utils::HasArrayOffset(data + offset))
+        return MessageLength::_INVALID_LENGTH;
     const int bytes = reinterpret_cast<const QLFC::Utils::LSArray<T>*>(data + offset)->Validate(end);
     return bytes < 0 ? MessageLength::_INVALID_LENGTH : (_qword) bytes;
 }
@@ -59,7 +61,7 @@ _qword StoredMessageLength(const _byte* data, _dword length)
 
 int HeaderEntryLength(const _byte* entry, _dword remaining)
 {
-    if (remaining < BP_HEADER_ENTRY_FIXED)
+    if (remaining < BP_HEADER_ENTRY_FIXED || !QLFC::Utils::HasArrayOffset(entry + BP_HEADER_ENTRY_TITLE))
         return -1;
     const int title = reinterpret_cast<const Units*>(entry + BP_HEADER_ENTRY_TITLE)->Validate(entry + remaining);
     if (title < 0 || (_qword) BP_HEADER_ENTRY_FIXED + (_qword) title > remaining)
@@ -71,6 +73,8 @@ _qword HeadersLength(const _byte* data, _dword length)
 {
     if (length < BP_HEADERS_FIXED)
         return BP_HEADERS_FIXED;
+    if (!QLFC::Utils::HasArrayOffset(data + BP_HEADER))
+        return MessageLength::_INVALID_LENGTH;
     const int bytes = reinterpret_cast<const Bytes*>(data + BP_HEADER)->ValidateEach(data + length, HeaderEntryLength);
     return bytes < 0 ? MessageLength::_INVALID_LENGTH : (_qword) BP_HEADERS_FIXED + (_qword) bytes;
 }

@@ -29,7 +29,7 @@ _qword FixedPlusArray(const _byte* data, _dword length, _dword fixed, _dword off
 {
     if (length < fixed)
         return fixed;
-    if (!HasArrayOffset(data + offset))
+    if (!QLFC::Utils::HasArrayOffset(data + offset))
         return MessageLength::_INVALID_LENGTH;
     const int bytes = reinterpret_cast<const QLFC::Utils::LSArray<Element>*>(data + offset)->Validate(data + length);
     return bytes < 0 ? MessageLength::_INVALID_LENGTH : (_qword) fixed + (_qword) bytes;
@@ -41,7 +41,7 @@ _qword FixedPlusEntries(const _byte* data, _dword length, _dword fixed, _dword o
 {
     if (length < fixed)
         return fixed;
-    if (!HasArrayOffset(data + offset))
+    if (!QLFC::Utils::HasArrayOffset(data + offset))
         return MessageLength::_INVALID_LENGTH;
     const int bytes = reinterpret_cast<const ByteArray*>(data + offset)->ValidateEach(data + length, entryLength);
     return bytes < 0 ? MessageLength::_INVALID_LENGTH : (_qword) fixed + (_qword) bytes;
@@ -68,7 +68,7 @@ int ReloadEntryLength(const _byte* entry, _dword remaining)
     if (remaining < _RELOAD_ENTRY_FIXED)
         return -1;
     const ByteArray* buffer = reinterpret_cast<const ByteArray*>(entry + _RELOAD_BUFFER_OFFSET);
-    if (!HasArrayOffset(entry + _RELOAD_BUFFER_OFFSET))
+    if (!QLFC::Utils::HasArrayOffset(entry + _RELOAD_BUFFER_OFFSET))
         return -1;
     const int bytes = buffer->Validate(entry + remaining);
     if (bytes < 0)

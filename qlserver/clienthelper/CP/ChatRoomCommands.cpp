@@ -109,7 +109,7 @@ void ChatClient::HandleCommand(const QLFC::QLUID* sender, const _byte* data, _dw
         return;
     case CP_CMD_LEADER_BOARD:
     {
-        const int bytes = length < sizeof(QLFC::Utils::LSArray<_byte>) || !HasArrayOffset(body)
+        const int bytes = length < sizeof(QLFC::Utils::LSArray<_byte>) || !QLFC::Utils::HasArrayOffset(body)
                               ? -1
                               : reinterpret_cast<const QLFC::Utils::LSArray<_byte>*>(body)->ValidateEach(
                                     body + length, LeaderEntryLength);
@@ -349,7 +349,7 @@ void ChatClient::TakeLeaderBoard(_dword roomID, const _byte* data, _dword)
             if (entry.m_Kind == _LEADER_KIND_HALL_RANKS && entry.m_BufferLength >= sizeof(QLFC::Utils::LSArray<_byte>))
             {
                 const QLFC::Utils::LSArray<_qword>* ranks = reinterpret_cast<const QLFC::Utils::LSArray<_qword>*>(buffer);
-                if (HasArrayOffset(buffer) && ranks->Validate(buffer + entry.m_BufferLength) > 0)
+                if (QLFC::Utils::HasArrayOffset(buffer) && ranks->Validate(buffer + entry.m_BufferLength) > 0)
                 {
                     for (_dword r = 0; r < ranks->mNumber; r++)
                     {

@@ -31,15 +31,6 @@ inline void FillHeader(IPCHeader& header, _byte op, _byte version, _dword contex
     header.m_Context = context;
 }
 
-// Whether the in-packet array whose 8-byte header starts at header (which
-// lies in the message) may be validated: an empty one, or one whose elements
-// start at least 8 bytes behind the header. The array's own check asserts on
-// a closer start, which a message from outside must not reach.
-inline bool HasArrayOffset(const _byte* header)
-{
-    return ReadAt<_dword>(header, 0) == 0 || ReadAt<_dword>(header, 4) >= 8;
-}
-
 // The text of count bytes (count / 2 characters) at bytes, up to its first
 // NUL; nothing past the count is read.
 inline Tessik::String TextOfBytes(const _byte* bytes, _dword count)

@@ -33,7 +33,7 @@ const Array* ArrayAt(const _byte* entry, _dword offset)
 template <typename Array>
 int ArrayBytes(const _byte* entry, _dword offset, const _byte* end)
 {
-    return HasArrayOffset(entry + offset) ? ArrayAt<Array>(entry, offset)->Validate(end) : -1;
+    return QLFC::Utils::HasArrayOffset(entry + offset) ? ArrayAt<Array>(entry, offset)->Validate(end) : -1;
 }
 
 // The data length of the array of variable entries whose header is at
@@ -41,7 +41,7 @@ int ArrayBytes(const _byte* entry, _dword offset, const _byte* end)
 // one does not lie before end.
 int EntriesBytes(const _byte* list, const _byte* end, Bytes::LengthFunction length)
 {
-    if (end < list || end - list < (int) sizeof(Bytes) || !HasArrayOffset(list))
+    if (end < list || end - list < (int) sizeof(Bytes) || !QLFC::Utils::HasArrayOffset(list))
         return -1;
     return ArrayAt<Bytes>(list, 0)->ValidateEach(end, length);
 }

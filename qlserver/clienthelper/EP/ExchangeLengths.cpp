@@ -25,7 +25,7 @@ _qword FixedPlusArrays(const _byte* data, _dword length, _dword fixed, std::init
     _qword expected = fixed;
     for (_dword offset : offsets)
     {
-        if (!HasArrayOffset(data + offset))
+        if (!QLFC::Utils::HasArrayOffset(data + offset))
             return MessageLength::_INVALID_LENGTH;
         const int bytes = reinterpret_cast<const QLFC::Utils::LSArray<T>*>(data + offset)->Validate(data + length);
         if (bytes < 0)

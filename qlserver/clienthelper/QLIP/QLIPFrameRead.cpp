@@ -50,7 +50,7 @@ const Frame* ReadWrapped(const _byte* frame, _dword length, IQLLog& log, const _
 _bool HoldsServers(IQLLog& log, const QLIPSyncProxyReq* frame, _dword length)
 {
     const _byte* end = reinterpret_cast<const _byte*>(frame) + length;
-    if (frame->m_Servers.Validate(end) >= 0)
+    if (Utils::HasArrayOffset(&frame->m_Servers) && frame->m_Servers.Validate(end) >= 0)
         return _true;
     const _qword needed = offsetof(QLIPSyncProxyReq, m_Servers) + (_qword) frame->m_Servers.mOffset +
                           (_qword) frame->m_Servers.mNumber * sizeof(QLUID);

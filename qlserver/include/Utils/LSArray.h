@@ -128,5 +128,16 @@ private:
 
 static_assert(sizeof(LSArray<_byte>) == 8 && alignof(LSArray<_byte>) == 1, "LSArray is a packed {number, offset}");
 
+// Whether the received array whose 8-byte header starts at header (which
+// lies in the packet) may be validated: an empty one, or one whose elements
+// start behind the header. Validate asserts on a closer start, which a
+// sender must not be able to reach: a reader that gets false refuses the
+// message as it refuses one that Validate rejects.
+inline _bool HasArrayOffset(const void* header)
+{
+    const LSArray<_byte>* array = static_cast<const LSArray<_byte>*>(header);
+    return array->mNumber == 0 || array->mOffset >= sizeof(*array);
+}
+
 }
 }

@@ -36,10 +36,6 @@ public:
     _byte GetProcessorType() override { return _PROTOCOL; }
 };
 
-// A proxy announcement whose server array names an offset inside its own
-// header: the array asserts, then the frame is refused.
-const wchar_t* const sExpectedAssertions[] = { L"mOffset >= sizeof( *this )", _null };
-
 Tessik::INetworkManager* sManager = _null;
 QLIPProcessor* sProcessor = _null;
 Fuzz::CountingQLLog sLog;
@@ -135,6 +131,11 @@ void Corpus(std::vector<Fuzz::Bytes>& corpus)
                                                               payload.data(), (_dword) payload.size())));
     const QLUID servers[] = { ServerQLUID(4, 1), ServerQLUID(6, 2) };
     corpus.push_back(BufferBytes(buffer, BuildSyncProxyReq(buffer, 1, servers, 2)));
+    // A fault found before: a proxy announcement whose servers would start
+    // inside the array's own header.
+    Fuzz::Bytes early = corpus.back();
+    early[12] = 4;
+    corpus.push_back(early);
     corpus.push_back(FrameBytes(MakeConnectReq(0x55, QLIP_CONNECT_WITH_QLUID, ServerQLUID(8, 1), 0x7F000001, 7002)));
     corpus.push_back(FrameBytes(MakeConnectRes(0x55, 0, ServerQLUID(2, 1), 0x7F000001, 7003)));
     corpus.push_back(DT1ConnectRequest());
@@ -149,6 +150,6 @@ void Corpus(std::vector<Fuzz::Bytes>& corpus)
 
 const Fuzz::Target& Fuzz::TheTarget()
 {
-    static const Target sTarget = { "lobby_frames", SetUp, Corpus, Run, sExpectedAssertions };
+    static const Target sTarget = { "lobby_frames", SetUp, Corpus, Run, _null };
     return sTarget;
 }

@@ -3,6 +3,7 @@
 #include "tests/qlserver/Support/BuddyTestSupport.h"
 
 #include <cstring>
+#include <string>
 
 using namespace QLClientHelper1;
 
@@ -149,6 +150,40 @@ TEST_F(BuddyTest, RelayDataWhoseCountExceedsTheBytesPresentFailsTheCheck)
     Deliver(relay);
     EXPECT_TRUE(mBuddyUI.mEvents.empty());
     EXPECT_EQ(1u, LogCount(L"Length Should be "));
+}
+
+TEST_F(BuddyTest, AnArrayWhoseElementsWouldStartInsideItsHeaderIsDroppedWithoutAnAssertion)
+{
+    struct
+    {
+        const char* mName;
+        Message (*mMessage)();
+        size_t mOffsetField;
+    } const cases[] = {
+        { "relay data", Relay, 84 },
+        { "stored message sender", ValueMessage, 28 },
+        { "stored message title", ValueMessage, 44 },
+        { "stored message content", ValueMessage, 60 },
+        { "header list", Headers, 12 },
+        { "header title", Headers, 48 },
+    };
+    for (const auto& c : cases)
+    {
+        for (_dword offset = 0; offset < 8; offset++)
+        {
+            SCOPED_TRACE(std::string(c.mName) + " offset " + std::to_string(offset));
+            Message message = c.mMessage();
+            message.Patch(c.mOffsetField, offset);
+            mBuddyUI.mEvents.clear();
+            mLog.mLines.clear();
+            AssertRecorder asserts;
+            Deliver(message);
+            EXPECT_FALSE(asserts.Reported(L"mOffset >= sizeof( *this )"));
+            EXPECT_TRUE(mBuddyUI.mEvents.empty()) << mBuddyUI.mEvents.front();
+            ASSERT_EQ(1u, mLog.mLines.size());
+            EXPECT_EQ(0u, mLog.mLines[0].find(L"Length Should be ")) << mLog.mLines[0];
+        }
+    }
 }
 
 TEST_F(BuddyTest, BuddyDataShorterThanItsKindNeedsIsDropped)

@@ -48,19 +48,7 @@ protected:
 
     void ExpectLengthChecked(const Message& message)
     {
-        Message shorter = message;
-        shorter.mBytes.pop_back();
-        Message longer = message;
-        longer.mBytes.push_back(0);
-        for (const Message* m : { &shorter, &longer })
-        {
-            mGameUI.mEvents.clear();
-            mLog.mLines.clear();
-            Deliver(*m);
-            EXPECT_TRUE(mGameUI.mEvents.empty()) << mGameUI.mEvents.front();
-            ASSERT_EQ(1u, mLog.mLines.size());
-            EXPECT_EQ(0u, mLog.mLines[0].find(L"Length Should be ")) << mLog.mLines[0];
-        }
+        ::ExpectLengthChecked(message, [this](const Message& m) { Deliver(m); }, mGameUI.mEvents, mLog);
     }
 
     std::vector<_byte> LastSent() const

@@ -210,14 +210,19 @@ TEST(QLIPFramesTest, ReceivedFramesAreCheckedBeforeTheyAreRead)
     }
 }
 
-TEST(QLIPFramesTest, SyncProxyReqWithAnOffsetBelowItsHeaderIsRefused)
+TEST(QLIPFramesTest, SyncProxyReqWithAnOffsetBelowItsHeaderIsRefusedWithoutAnAssertion)
 {
-    const Bytes frame = SyncProxyReq(3, 7, 3);
-    AssertRecorder asserts;
-    RecordingLog log;
-    EXPECT_EQ(nullptr, ReadSyncProxyReq(frame.data(), (_dword) frame.size(), log));
-    EXPECT_TRUE(asserts.Reported(L"mOffset >= sizeof( *this )"));
-    EXPECT_EQ(1u, log.mLines.size());
+    for (_dword offset = 0; offset < 8; offset++)
+    {
+        SCOPED_TRACE(offset);
+        const Bytes frame = SyncProxyReq(3, offset, 3);
+        AssertRecorder asserts;
+        RecordingLog log;
+        EXPECT_EQ(nullptr, ReadSyncProxyReq(frame.data(), (_dword) frame.size(), log));
+        EXPECT_FALSE(asserts.Reported(L"mOffset >= sizeof( *this )"));
+        ASSERT_EQ(1u, log.mLines.size());
+        EXPECT_EQ(0u, log.mLines[0].find(L"ProcessQLIPSyncProxyReq, Bufferlen error")) << log.mLines[0];
+    }
 }
 
 TEST(QLIPFramesTest, HeaderNeedsFourBytes)

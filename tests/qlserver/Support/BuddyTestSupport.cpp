@@ -4,24 +4,11 @@
 
 #include "qlserver/clienthelper/EP/ExchangeItem.h"
 
-#include <cstdarg>
-#include <cwchar>
-
 using namespace QLClientHelper1;
 using QLFC::QLUID;
 
 namespace
 {
-
-std::wstring Text(const wchar_t* format, ...)
-{
-    wchar_t line[2048];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vswprintf(line, 2048, format, arguments);
-    va_end(arguments);
-    return line;
-}
 
 // Data bytes as characters ("-" for none).
 std::wstring DataText(const void* data, _dword length)
@@ -36,20 +23,20 @@ std::wstring DataText(const void* data, _dword length)
 
 void BuddyUI::OnRemoveBuddyRes(_dword context, _dword result, _dword buddyID, _dword zero)
 {
-    mEvents.push_back(Text(L"Remove ctx=%u result=%u buddy=%u zero=%u", context, result, buddyID, zero));
+    mEvents.push_back(FormatLine(L"Remove ctx=%u result=%u buddy=%u zero=%u", context, result, buddyID, zero));
 }
 
 void BuddyUI::OnAddBuddyRes(_dword context, _dword result, _dword buddyID, _dword zero)
 {
-    mEvents.push_back(Text(L"Add ctx=%u result=%u buddy=%u zero=%u", context, result, buddyID, zero));
+    mEvents.push_back(FormatLine(L"Add ctx=%u result=%u buddy=%u zero=%u", context, result, buddyID, zero));
 }
 
 void BuddyUI::OnBuddyListRecv(_dword syncType, _dword total, const void* buddies)
 {
     const Tessik::Array<BuddyInfo>& list = *static_cast<const Tessik::Array<BuddyInfo>*>(buddies);
-    std::wstring line = Text(L"List sync=%u total=%u", syncType, total);
+    std::wstring line = FormatLine(L"List sync=%u total=%u", syncType, total);
     for (_dword i = 0; i < list.Number(); i++)
-        line += Text(L" %u:%ls:%u:%u", list[i].m_BuddyID, list[i].m_AccountName.Text(), list[i].m_EntryType,
+        line += FormatLine(L" %u:%ls:%u:%u", list[i].m_BuddyID, list[i].m_AccountName.Text(), list[i].m_EntryType,
                      list[i].m_Status);
     mEvents.push_back(line);
 }
@@ -57,25 +44,25 @@ void BuddyUI::OnBuddyListRecv(_dword syncType, _dword total, const void* buddies
 void BuddyUI::OnBuddyStateNotice(_dword buddyID, _dword changeMask, _dword statusFlags, const void* buffer,
                                  _dword length)
 {
-    mEvents.push_back(Text(L"State buddy=%u mask=0x%x status=%u buffer=%ls", buddyID, changeMask, statusFlags,
+    mEvents.push_back(FormatLine(L"State buddy=%u mask=0x%x status=%u buffer=%ls", buddyID, changeMask, statusFlags,
                            DataText(buffer, length).c_str()));
 }
 
 void BuddyUI::OnConfigureRes(_dword context, _dword result)
 {
-    mEvents.push_back(Text(L"Configure ctx=%u result=%u", context, result));
+    mEvents.push_back(FormatLine(L"Configure ctx=%u result=%u", context, result));
 }
 
 void BuddyUI::OnLoginServerRes(_dword context, _dword result, _dword serverID)
 {
-    mEvents.push_back(Text(L"Login ctx=%u result=%u server=%u", context, result, serverID));
+    mEvents.push_back(FormatLine(L"Login ctx=%u result=%u server=%u", context, result, serverID));
 }
 
 void BuddyUI::OnBuddyInviteToRoom(_dword roomID, _dword chatServerID, _dword from, _dword roomValue,
                                   const _char* roomName, _dword roomByte, const _char* password, const void* data,
                                   _dword length)
 {
-    mEvents.push_back(Text(L"Invite room=%u server=%u from=%u value=%u name=%ls byte=%u password=%ls extra=%ls",
+    mEvents.push_back(FormatLine(L"Invite room=%u server=%u from=%u value=%u name=%ls byte=%u password=%ls extra=%ls",
                            roomID, chatServerID, from, roomValue, roomName, roomByte, password,
                            DataText(data, length).c_str()));
 }
@@ -83,23 +70,23 @@ void BuddyUI::OnBuddyInviteToRoom(_dword roomID, _dword chatServerID, _dword fro
 void BuddyUI::OnBuddyInviteAnswer(_dword roomID, _dword chatServerID, _dword from, _dword answer, const void* data,
                                   _dword length)
 {
-    mEvents.push_back(Text(L"Answer room=%u server=%u from=%u answer=%u extra=%ls", roomID, chatServerID, from,
+    mEvents.push_back(FormatLine(L"Answer room=%u server=%u from=%u answer=%u extra=%ls", roomID, chatServerID, from,
                            answer, DataText(data, length).c_str()));
 }
 
 void BuddyUI::OnBuddyChat(_dword from, const _char* text)
 {
-    mEvents.push_back(Text(L"Chat from=%u text=%ls", from, text));
+    mEvents.push_back(FormatLine(L"Chat from=%u text=%ls", from, text));
 }
 
 void BuddyUI::OnSendDataToUserRes(_dword result, _dword userID)
 {
-    mEvents.push_back(Text(L"RelayRes result=%u user=%u", result, userID));
+    mEvents.push_back(FormatLine(L"RelayRes result=%u user=%u", result, userID));
 }
 
 void BuddyUI::OnSendDataToUserReq(_dword from, _dword value, const void* data, _dword length)
 {
-    mEvents.push_back(Text(L"Relay from=%u value=%u data=%ls", from, value,
+    mEvents.push_back(FormatLine(L"Relay from=%u value=%u data=%ls", from, value,
                            DataText(data, length).c_str()));
 }
 
@@ -108,7 +95,7 @@ void BuddyUI::OnSyncMessage(const void* headers)
     const Tessik::Array<BuddyMessageHeader>& list = *static_cast<const Tessik::Array<BuddyMessageHeader>*>(headers);
     std::wstring line = L"Headers";
     for (_dword i = 0; i < list.Number(); i++)
-        line += Text(L" %u:%ls:%u:%u", list[i].m_MessageID, list[i].m_Title.Text(), list[i].m_Time, list[i].m_Type);
+        line += FormatLine(L" %u:%ls:%u:%u", list[i].m_MessageID, list[i].m_Title.Text(), list[i].m_Time, list[i].m_Type);
     mEvents.push_back(line);
 }
 
@@ -117,17 +104,17 @@ void BuddyUI::OnQueryMsgRes(_dword messageID, _dword messageType, _dword value1,
                             const void* items)
 {
     const Tessik::Array<ExchangeItem>& list = *static_cast<const Tessik::Array<ExchangeItem>*>(items);
-    std::wstring line = Text(L"Message id=%u type=%u values=%u,%u sender=%ls second=%ls title=%ls fourth=%ls value=%u",
+    std::wstring line = FormatLine(L"Message id=%u type=%u values=%u,%u sender=%ls second=%ls title=%ls fourth=%ls value=%u",
                              messageID, messageType, value1, value2, sender, second, title, fourth, value);
     for (_dword i = 0; i < list.Number(); i++)
-        line += Text(L" item=%u:%ls:%ls:units=%u", list[i].m_ItemID, list[i].m_Text1.Text(), list[i].m_UserName.Text(),
+        line += FormatLine(L" item=%u:%ls:%ls:units=%u", list[i].m_ItemID, list[i].m_Text1.Text(), list[i].m_UserName.Text(),
                      list[i].m_Units.Number());
     mEvents.push_back(line);
 }
 
 void BuddyUI::OnDeleteMessageRes(_dword result, _dword messageID, _dword one)
 {
-    mEvents.push_back(Text(L"Deleted result=%u id=%u one=%u", result, messageID, one));
+    mEvents.push_back(FormatLine(L"Deleted result=%u id=%u one=%u", result, messageID, one));
 }
 
 void BuddyTest::SetUp()
@@ -156,19 +143,7 @@ void BuddyTest::Deliver(const Message& message)
 
 void BuddyTest::ExpectLengthChecked(const Message& message)
 {
-    Message shorter = message;
-    shorter.mBytes.pop_back();
-    Message longer = message;
-    longer.mBytes.push_back(0);
-    for (const Message* m : { &shorter, &longer })
-    {
-        mBuddyUI.mEvents.clear();
-        mLog.mLines.clear();
-        Deliver(*m);
-        EXPECT_TRUE(mBuddyUI.mEvents.empty()) << mBuddyUI.mEvents.front();
-        ASSERT_EQ(1u, mLog.mLines.size());
-        EXPECT_EQ(0u, mLog.mLines[0].find(L"Length Should be ")) << mLog.mLines[0];
-    }
+    ::ExpectLengthChecked(message, [this](const Message& m) { Deliver(m); }, mBuddyUI.mEvents, mLog);
 }
 
 std::vector<_byte> BuddyTest::LastSent() const

@@ -264,21 +264,28 @@ void ChatTest::Deliver(const Message& message, _dword server)
     Packets().OnReceive(&sender, pages.Start(), (_dword) message.mBytes.size(), ChatClient::_PROTO_TYPE, 1);
 }
 
-void ChatTest::ExpectLengthChecked(const Message& message)
+void ExpectLengthChecked(const Message& message, const std::function<void(const Message&)>& deliver,
+                         std::vector<std::wstring>& events, RecordingLinkLog& log)
 {
-    Message shorter = message;
-    shorter.mBytes.pop_back();
+    ASSERT_FALSE(message.mBytes.empty());
+    Message shorter;
+    shorter.mBytes.assign(message.mBytes.begin(), message.mBytes.end() - 1);
     Message longer = message;
     longer.mBytes.push_back(0);
     for (const Message* m : { &shorter, &longer })
     {
-        mChatUI.mEvents.clear();
-        mLog.mLines.clear();
-        Deliver(*m);
-        EXPECT_TRUE(mChatUI.mEvents.empty()) << mChatUI.mEvents.front();
-        ASSERT_EQ(1u, mLog.mLines.size());
-        EXPECT_EQ(0u, mLog.mLines[0].find(L"Length Should be ")) << mLog.mLines[0];
+        events.clear();
+        log.mLines.clear();
+        deliver(*m);
+        EXPECT_TRUE(events.empty()) << events.front();
+        ASSERT_EQ(1u, log.mLines.size());
+        EXPECT_EQ(0u, log.mLines[0].find(L"Length Should be ")) << log.mLines[0];
     }
+}
+
+void ChatTest::ExpectLengthChecked(const Message& message)
+{
+    ::ExpectLengthChecked(message, [this](const Message& m) { Deliver(m); }, mChatUI.mEvents, mLog);
 }
 
 void ChatTest::Join(_dword roomID, _dword server, const wchar_t* name)

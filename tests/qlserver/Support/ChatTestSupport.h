@@ -7,6 +7,7 @@
 #include "tests/qlserver/Support/FrameworkFixture.h"
 #include "tests/qlserver/Support/QLTestSupport.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,11 @@ public:
 
     std::vector<_byte> mBytes;
 };
+
+// Hands deliver the message one byte short and one byte long: each must write
+// one length line to log and add nothing to events, the recorded callbacks.
+void ExpectLengthChecked(const Message& message, const std::function<void(const Message&)>& deliver,
+                         std::vector<std::wstring>& events, RecordingLinkLog& log);
 
 // One valid message of each op that the chat client receives, for the room
 // 900 on chat server 7 that ChatTest's Join makes.

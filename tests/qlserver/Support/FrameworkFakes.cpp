@@ -23,16 +23,6 @@ size_t HeapBlockAt(const void* data)
     return ::HeapSize(::GetProcessHeap(), 0, data);
 }
 
-std::wstring Text(const _char* format, ...)
-{
-    _char line[1024];
-    va_list arguments;
-    va_start(arguments, format);
-    Tessik::StringFormatter::FormatBufferV(line, 1024, format, arguments);
-    va_end(arguments);
-    return line;
-}
-
 size_t CountStarting(const std::vector<std::wstring>& lines, const std::wstring& start)
 {
     size_t count = 0;
@@ -48,16 +38,26 @@ std::wstring AddressOf(const Tessik::Address& address)
 
 }
 
+std::wstring FormatLine(const _char* format, ...)
+{
+    _char line[2048];
+    va_list arguments;
+    va_start(arguments, format);
+    Tessik::StringFormatter::FormatBufferV(line, 2048, format, arguments);
+    va_end(arguments);
+    return line;
+}
+
 void EventUI::OnBroadcastMessage(const _char* text)
 {
-    mEvents.push_back(Text(L"Broadcast %s", text));
+    mEvents.push_back(FormatLine(L"Broadcast %s", text));
 }
 
 void EventUI::OnConnectISResult(_dword connected, QLUID server, _dword code, const _char* description,
                                 const Tessik::Array<ISEntry>* servers)
 {
     mLastServer = server;
-    mEvents.push_back(Text(L"ConnectIS %u code=%u desc=%s servers=%s", connected, code, description,
+    mEvents.push_back(FormatLine(L"ConnectIS %u code=%u desc=%s servers=%s", connected, code, description,
                            servers == _null ? L"null" : std::to_wstring(servers->Number()).c_str()));
 }
 
@@ -71,33 +71,33 @@ void EventUI::OnISPingResult(IUIProcessor* processor, _dword, const Tessik::Arra
 
 void EventUI::OnNewISList(const ISEntry* entries, _dword count)
 {
-    mEvents.push_back(Text(L"NewISList %u first=%u", count, count != 0 ? entries[0].m_ServerID : 0));
+    mEvents.push_back(FormatLine(L"NewISList %u first=%u", count, count != 0 ? entries[0].m_ServerID : 0));
 }
 
 void EventUI::OnRecvFSList(_dword context, const Tessik::Array<FSEntry>* servers)
 {
-    mEvents.push_back(Text(L"FSList %u %u", context, servers->Number()));
+    mEvents.push_back(FormatLine(L"FSList %u %u", context, servers->Number()));
 }
 
 void EventUI::OnRecvAvailableVersion(_dword context, const Tessik::Array<_dword>* versions)
 {
-    mEvents.push_back(Text(L"Versions %u %u", context, versions->Number()));
+    mEvents.push_back(FormatLine(L"Versions %u %u", context, versions->Number()));
 }
 
 void EventUI::OnServerListChanged(_dword kind, const ServerRecord* record, _dword serverType, _dword version)
 {
-    mEvents.push_back(Text(L"ServerList %u id=%u type=%u version=%u", kind, record->m_QLUID.m_Field2, serverType,
+    mEvents.push_back(FormatLine(L"ServerList %u id=%u type=%u version=%u", kind, record->m_QLUID.m_Field2, serverType,
                            version));
 }
 
 void EventUI::OnRecvSysInfo(_dword context, const SysInfoRecord* record)
 {
-    mEvents.push_back(Text(L"SysInfo %u %u", context, record->m_Values[7]));
+    mEvents.push_back(FormatLine(L"SysInfo %u %u", context, record->m_Values[7]));
 }
 
 void EventUI::OnSendPacketError(_dword result, _dword protoType, _dword value)
 {
-    mEvents.push_back(Text(L"SendPacketError %u %u %u", result, protoType, value));
+    mEvents.push_back(FormatLine(L"SendPacketError %u %u %u", result, protoType, value));
 }
 
 void FakeProcessor::Answer(size_t index, _dword value)
@@ -116,7 +116,7 @@ _dword FakeProcessor::Release()
 
 _bool FakeProcessor::Initialize(QLFC::IQLLog* log, _dword initType, _dword sessionID, _dword maxConnections)
 {
-    mCalls.push_back(Text(L"Initialize log=%s type=%u session=%u max=%u", log == _null ? L"none" : L"some", initType,
+    mCalls.push_back(FormatLine(L"Initialize log=%s type=%u session=%u max=%u", log == _null ? L"none" : L"some", initType,
                           sessionID, maxConnections));
     return mInitializeResult;
 }
@@ -223,7 +223,7 @@ _bool FakeLink::Initialize(QLFC::QLIP::IQLIP*)
 
 _bool FakeLink::ReportText(const Tessik::String& text)
 {
-    mCalls.push_back(Text(L"ReportText %s", text.Text()));
+    mCalls.push_back(FormatLine(L"ReportText %s", text.Text()));
     return _true;
 }
 
@@ -235,12 +235,12 @@ _bool FakeLink::SetEventReceiver(IIPC_Client_Event_Receiver* receiver)
 
 void FakeLink::ProcessPacket(const QLUID* sender, _dword version, const void*, _dword length)
 {
-    mCalls.push_back(Text(L"ProcessPacket from=%u version=%u length=%u", sender->m_Field2, version, length));
+    mCalls.push_back(FormatLine(L"ProcessPacket from=%u version=%u length=%u", sender->m_Field2, version, length));
 }
 
 _dword FakeLink::ConnectIS(_dword value, _dword mode)
 {
-    mCalls.push_back(Text(L"ConnectIS %u %u %s", value, mode, AddressOf(mISAddress).c_str()));
+    mCalls.push_back(FormatLine(L"ConnectIS %u %u %s", value, mode, AddressOf(mISAddress).c_str()));
     return 1;
 }
 
@@ -252,18 +252,18 @@ void FakeLink::SetISAddress(const Tessik::Address& address)
 
 void FakeLink::SetClientInfo(_word appA, _word appB, _word subA, _word subB, _word language)
 {
-    mCalls.push_back(Text(L"SetClientInfo %u %u %u %u %u", appA, appB, subA, subB, language));
+    mCalls.push_back(FormatLine(L"SetClientInfo %u %u %u %u %u", appA, appB, subA, subB, language));
 }
 
 _bool FakeLink::SendClientInfo(_word appA, _word appB, _word subA, _word subB, _word language)
 {
-    mCalls.push_back(Text(L"SendClientInfo %u %u %u %u %u", appA, appB, subA, subB, language));
+    mCalls.push_back(FormatLine(L"SendClientInfo %u %u %u %u %u", appA, appB, subA, subB, language));
     return _true;
 }
 
 void FakeLink::OnDisconnected(const QLUID* server, _dword handle)
 {
-    mCalls.push_back(Text(L"OnDisconnected %u %u", server->m_Field2, handle));
+    mCalls.push_back(FormatLine(L"OnDisconnected %u %u", server->m_Field2, handle));
 }
 
 _bool FakeLink::TransferByServerType(_dword serverType, _byte protoType, _byte protoVersion, const void* data,
@@ -271,7 +271,7 @@ _bool FakeLink::TransferByServerType(_dword serverType, _byte protoType, _byte p
 {
     mSent.emplace_back(static_cast<const char*>(data), length);
     mSentBlocks.push_back(HeapBlockAt(data));
-    mCalls.push_back(Text(L"ByType type=%u proto=%u version=%u length=%u route=%u", serverType, protoType,
+    mCalls.push_back(FormatLine(L"ByType type=%u proto=%u version=%u length=%u route=%u", serverType, protoType,
                           protoVersion, length, route));
     return _true;
 }
@@ -281,7 +281,7 @@ _bool FakeLink::TransferToServer(const QLUID* target, _byte protoType, _byte pro
 {
     mSent.emplace_back(static_cast<const char*>(data), length);
     mSentBlocks.push_back(HeapBlockAt(data));
-    mCalls.push_back(Text(L"ToServer id=%u proto=%u version=%u length=%u route=%u", target->m_Field2, protoType,
+    mCalls.push_back(FormatLine(L"ToServer id=%u proto=%u version=%u length=%u route=%u", target->m_Field2, protoType,
                           protoVersion, length, route));
     return _true;
 }
@@ -333,17 +333,17 @@ ServerRecord* FakeLink::GetServerByType(_dword serverType)
 
 void RecordingClient::OnServerStatusChanged(_dword kind, const ServerRecord* record)
 {
-    mEvents.push_back(Text(L"Status %u %u", kind, record->m_QLUID.m_Field2));
+    mEvents.push_back(FormatLine(L"Status %u %u", kind, record->m_QLUID.m_Field2));
 }
 
 void RecordingClient::OnConnectISResult(_bool ok, const QLUID* server)
 {
-    mEvents.push_back(Text(L"ConnectIS %d %u", ok, server->m_Field2));
+    mEvents.push_back(FormatLine(L"ConnectIS %d %u", ok, server->m_Field2));
 }
 
 void RecordingClient::OnReceive(const QLUID* sender, const void*, _dword length)
 {
-    mEvents.push_back(Text(L"Receive from=%u length=%u", sender->m_Field2, length));
+    mEvents.push_back(FormatLine(L"Receive from=%u length=%u", sender->m_Field2, length));
 }
 
 QLUID ServerID(_dword typeIndex, _dword id)

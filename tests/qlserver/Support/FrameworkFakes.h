@@ -250,6 +250,9 @@ public:
 QLFC::QLUID ServerID(_dword typeIndex, _dword id);
 // A TCP address on 127.0.0.1.
 Tessik::Address Loopback(_word port);
+// A recorded callback's line, formatted the engine's way (%s and %ls wide),
+// at most 2047 characters.
+std::wstring FormatLine(const _char* format, ...);
 
 // Pumps framework, moving the engine clock a millisecond a pass, until
 // condition holds (true) or the generous wait has passed (false).

@@ -9,6 +9,7 @@
 
 #include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
+#include "qlserver/clienthelper/Framework/IUIProcessor.h"
 #include "qlserver/clienthelper/IS/IPCRecords.h"
 #include "tools/Lobby/IndexServerStandIn.h"
 
@@ -61,10 +62,7 @@ protected:
         mManager = Tessik::CreateNetworkManager();
         mStandIn.reset(new LobbyStandIn::IndexServerStandIn(*mManager));
         std::vector<QLClientHelper1::ServerRecord> servers = ServiceServers();
-        QLFC::QLUID account = QLFC::QLUID();
-        account.m_Field1 = 1;
-        account.m_Field2 = (0x4 << 16) | 1;
-        servers.push_back(QLClientHelper1::ServerRecord{ account, 0x4, 1, QLClientHelper1::IPC_SERVER_USABLE });
+        servers.push_back(LobbyStandIn::AccountServerRecord());
         mStandIn->SetServers(servers);
         ASSERT_TRUE(mStandIn->Start());
     }

@@ -1,7 +1,8 @@
 // The skinned buttons, check boxes and lists: the picture each state picks,
 // and what the window shows under the test display: a box's tick, a button
 // lit under the mouse and sunk while pressed, the open list's selected item
-// under its highlight. Pictures go to the build's pictures folder.
+// under its highlight, the list's face from its picture. Pictures go to the
+// build's pictures folder.
 #include "VKShell/Window/VKShellSkinLook.h"
 #include "VKShell/Window/VKShellWindow.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
@@ -266,4 +267,27 @@ TEST_F(SkinnedControlsWindow, TheOpenListLightsTheSelectedItemWithItsHighlight)
     EXPECT_TRUE(Near(firstItem, plain)) << std::hex << firstItem << " " << plain;
     EXPECT_TRUE(Near(highlighted, lit)) << std::hex << highlighted << " " << lit;
     EXPECT_FALSE(Near(plain, lit)) << "the highlight shows";
+}
+
+TEST_F(SkinnedControlsWindow, TheListFaceShowsItsPictureAndLightsUnderTheMouse)
+{
+    HWND list = mRun.Control(_THEME_LIST);
+    // A point of the face between the chosen name and the arrow.
+    const int x = 100, y = 10;
+    auto shown = [&] {
+        ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        HDC dc = ::GetDC(list);
+        const COLORREF colour = ::GetPixel(dc, x, y);
+        ::ReleaseDC(list, dc);
+        return colour;
+    };
+    const COLORREF normal = shown();
+    EXPECT_TRUE(Near(ComposedPixel(0, VKShellSkin::_LIST_FACE, 0, 0, x, y), normal)) << std::hex << normal;
+
+    mRun.PointAt(_THEME_LIST);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return mRun.mControl.IsHovered(list); }));
+    const COLORREF hovered = shown();
+    EXPECT_TRUE(Near(ComposedPixel(0, VKShellSkin::_LIST_FACE + 1, 0, 0, x, y), hovered)) << std::hex << hovered;
+    EXPECT_FALSE(Near(normal, hovered));
+    EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"window-list-hover.png").c_str()));
 }
