@@ -174,9 +174,9 @@ private:
     static LRESULT CALLBACK ButtonProcedure(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
     static LRESULT CALLBACK ComboProcedure(HWND control, UINT message, WPARAM wparam, LPARAM lparam);
     static LRESULT Restore(HWND control, WNDPROC old, UINT message, WPARAM wparam, LPARAM lparam);
-    // Hover tracking of the mouse over buttons, boxes and lists: 1 when the
-    // message was one of tracking (the control's own handling still runs).
-    _bool TrackMouse(HWND control, UINT message);
+    // Hover tracking of the mouse over buttons, boxes and lists, from the
+    // control's mouse messages (the control's own handling still runs).
+    void TrackMouse(HWND control, UINT message);
     // The grey hint of an empty field without the focus, over its painting.
     void PaintHint(HWND edit);
 

@@ -10,29 +10,22 @@ const DWORD _HOVER_TIME = 1;
 
 }
 
-_bool VKShellControl::TrackMouse(HWND control, UINT message)
+void VKShellControl::TrackMouse(HWND control, UINT message)
 {
-    switch (message)
+    if (message == WM_MOUSEMOVE && control != mHovered)
     {
-    case WM_MOUSEMOVE:
-        if (control != mHovered)
-        {
-            TRACKMOUSEEVENT track = { sizeof(track), TME_HOVER | TME_LEAVE, control, _HOVER_TIME };
-            ::TrackMouseEvent(&track);
-            mHovered = control;
-        }
-        return _true;
-    case WM_MOUSEHOVER:
+        TRACKMOUSEEVENT track = { sizeof(track), TME_HOVER | TME_LEAVE, control, _HOVER_TIME };
+        ::TrackMouseEvent(&track);
+        mHovered = control;
+    }
+    else if (message == WM_MOUSEHOVER)
         ::InvalidateRect(control, _null, FALSE);
-        return _true;
-    case WM_MOUSELEAVE:
+    else if (message == WM_MOUSELEAVE)
+    {
         // The mouse may already hover the next control.
         if (control == mHovered)
             mHovered = _null;
         ::InvalidateRect(control, _null, FALSE);
-        return _true;
-    default:
-        return _false;
     }
 }
 

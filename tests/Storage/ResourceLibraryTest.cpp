@@ -14,6 +14,7 @@
 
 #include "tests/Storage/Support/PackBytes.h"
 #include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +65,31 @@ bool PathExists(const Tessik::String& path)
     return ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The system's temporary folder is a fresh folder of the scratch for each
+// test, so that files another process of the same id left in its copy
+// folder change nothing here.
+class ScratchTempFolder
+{
+public:
+    explicit ScratchTempFolder(const Tessik::String& scratch)
+        : mPath(scratch + L"\\temp"), mMade(Tessik::FileSystem::CreateDir(mPath)), mTmp(L"TMP", mPath)
+    {
+    }
+
+    const Tessik::String mPath;
+    const _bool mMade;
+
+private:
+    TestSupport::ScopedVariable mTmp;
+};
+
 class ResourceLibraryTest : public ResourceManagerFixture
 {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(mTemp.mMade);
+        ASSERT_EQ(mTemp.mPath, Tessik::System::GetTempDir());
         ASSERT_FALSE(mBytes.empty());
         ASSERT_TRUE(mManager->CreateMemArchive(L"m", L"."));
         Save(L"LoaderExports.dll", mBytes);
@@ -82,6 +103,7 @@ protected:
     // Destroys the manager: every library goes, with its temporary files.
     void Shutdown() { mManager.reset(); }
 
+    const ScratchTempFolder mTemp{ mScratch.Path() };
     const std::string mBytes = FixtureBytes();
     const Tessik::String mCopy = LibraryCopy::GetPath(L"LoaderExports.dll", L".plb");
     const Tessik::String mDebug = LibraryCopy::GetPath(L"LoaderExports.dll", L".pdb");

@@ -14,6 +14,36 @@ namespace
 const _dword _ALL = (_dword) -1;
 const _dword _PATH_PIECE_LIMIT = 1023;
 
+// A text converted by the system into buffer of size units, cut to fit, or
+// into a new block of the engine allocator when buffer is null (0 when that
+// fails). needed is the whole text's count; convert(out, room) converts all
+// of it into out or nothing; copyCut(whole, out, room) copies a terminated
+// text into out, cut to room units with its terminator.
+template <typename Unit, typename Convert, typename CopyCut>
+Unit* ConvertFitting(int needed, Convert convert, CopyCut copyCut, Unit* buffer, _dword size)
+{
+    if (buffer == _null)
+    {
+        size = (_dword) needed + 1;
+        buffer = static_cast<Unit*>(Memory::Allocate(size * sizeof(Unit)));
+        if (buffer == _null)
+            return _null;
+    }
+    if (size == 0)
+        return buffer;
+    if ((_dword) needed <= size - 1)
+    {
+        const int converted = needed > 0 ? convert(buffer, needed) : 0;
+        buffer[converted > 0 ? converted : 0] = 0;
+        return buffer;
+    }
+    // The system converts all or nothing: convert whole, keep what fits.
+    Unit* whole = ConvertFitting(needed, convert, copyCut, (Unit*) _null, 0);
+    copyCut(whole, buffer, size);
+    Memory::Free(whole);
+    return buffer;
+}
+
 _bool IsWhiteSpace(_char character)
 {
     return character == L' ' || (character >= 9 && character <= 13);
@@ -188,26 +218,9 @@ void StringFormatter::SplitString(StringPtr text, Array<String>& pieces, StringP
 _char* StringFormatter::AnsiToUnicodeBytes(const char* bytes, _dword length, _char* buffer, _dword size)
 {
     const int needed = ::MultiByteToWideChar(CP_ACP, 0, bytes, (int) length, _null, 0);
-    if (buffer == _null)
-    {
-        size = (_dword) needed + 1;
-        buffer = static_cast<_char*>(Memory::Allocate(size * sizeof(_char)));
-        if (buffer == _null)
-            return _null;
-    }
-    if (size == 0)
-        return buffer;
-    if ((_dword) needed <= size - 1)
-    {
-        const int converted = needed > 0 ? ::MultiByteToWideChar(CP_ACP, 0, bytes, (int) length, buffer, needed) : 0;
-        buffer[converted > 0 ? converted : 0] = 0;
-        return buffer;
-    }
-    // The system converts all or nothing: convert whole, keep what fits.
-    _char* whole = AnsiToUnicodeBytes(bytes, length, _null, 0);
-    CopyString(whole, (_dword) -1, buffer, size);
-    Memory::Free(whole);
-    return buffer;
+    return ConvertFitting(
+        needed, [&](_char* out, int room) { return ::MultiByteToWideChar(CP_ACP, 0, bytes, (int) length, out, room); },
+        [](const _char* whole, _char* out, _dword room) { CopyString(whole, (_dword) -1, out, room); }, buffer, size);
 }
 
 _char* StringFormatter::AnsiToUnicode(const char* string, _char* buffer, _dword size)
@@ -224,26 +237,10 @@ char* StringFormatter::UnicodeToAnsi(const _char* string, char* buffer, _dword s
     const _char* text = string != _null ? string : StringQuery::EmptyText();
     const int length = (int) StringQuery::Length(text);
     const int needed = ::WideCharToMultiByte(CP_ACP, 0, text, length, _null, 0, _null, _null);
-    if (buffer == _null)
-    {
-        size = (_dword) needed + 1;
-        buffer = static_cast<char*>(Memory::Allocate(size));
-        if (buffer == _null)
-            return _null;
-    }
-    if (size == 0)
-        return buffer;
-    if ((_dword) needed <= size - 1)
-    {
-        const int converted = needed > 0 ? ::WideCharToMultiByte(CP_ACP, 0, text, length, buffer, needed, _null, _null) : 0;
-        buffer[converted > 0 ? converted : 0] = 0;
-        return buffer;
-    }
-    // The system converts all or nothing: convert whole, keep what fits.
-    char* whole = UnicodeToAnsi(text, _null, 0);
-    ::lstrcpynA(buffer, whole, (int) size);
-    Memory::Free(whole);
-    return buffer;
+    return ConvertFitting(
+        needed,
+        [&](char* out, int room) { return ::WideCharToMultiByte(CP_ACP, 0, text, length, out, room, _null, _null); },
+        [](const char* whole, char* out, _dword room) { ::lstrcpynA(out, whole, (int) room); }, buffer, size);
 }
 
 _bool StringFormatter::IsAbsolutePath(StringPtr path)

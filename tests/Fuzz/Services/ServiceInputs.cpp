@@ -1,12 +1,9 @@
 #include "tests/Fuzz/Services/ServiceInputs.h"
 
-void Fuzz::CountAndForget(RecordingLinkLog& log, FakeLink& link)
+void Fuzz::CountLines(const RecordingLinkLog& log)
 {
     for (const std::wstring& line : log.mLines)
         CountLine(line.c_str());
-    log.mLines.clear();
-    link.mSent.clear();
-    link.mCalls.clear();
 }
 
 void Fuzz::AppendSamples(const std::vector<AnswerSample>& samples, std::vector<Bytes>& corpus)

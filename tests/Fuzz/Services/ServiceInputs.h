@@ -15,7 +15,7 @@
 namespace Fuzz
 {
 
-void CountAndForget(RecordingLinkLog& log, FakeLink& link);
+void CountLines(const RecordingLinkLog& log);
 void AppendSamples(const std::vector<AnswerSample>& samples, std::vector<Bytes>& corpus);
 // "empty", or "operation N" for the first byte (ops from last on as last).
 std::string OperationLabel(const _byte* data, _dword length, _byte last);
@@ -29,7 +29,8 @@ public:
     {
         const QLFC::QLUID sender = ServerID(0, server);
         this->Packets().OnReceive(&sender, data, length, proto, 1);
-        CountAndForget(this->mLog, *this->mLink);
+        CountLines(this->mLog);
+        this->Forget();
         events.clear();
     }
     void TestBody() override {}

@@ -50,14 +50,27 @@ TEST_F(BTDownloadTest, AFileArrivesFromSeveralPeersAtOnceOverTCPAndUDP)
     const _dword id = StartDownload();
     ASSERT_TRUE(WaitForFile(id));
     EXPECT_TRUE(StreamBytes(id) == mFile);
+    const auto served = [&] {
+        _dword bytes = 0;
+        for (const ServingPeer* peer : peers)
+            bytes += peer->mServed;
+        return bytes;
+    };
+    // Every piece the peers sent was asked of them and counts as received,
+    // the copies still on their way after the file was complete as well.
+    ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetStatistics()->mDataDown == served(); }))
+        << mClient->GetStatistics()->mDataDown << " of " << served();
     ScopedLock lock(Lock());
     for (ServingPeer* peer : peers)
         EXPECT_GT(peer->mRequests, 0u) << "peer " << peer->mSession->GetSessionID();
     EXPECT_EQ(3u, mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT));
-    EXPECT_EQ(0u, mClient->GetRefusedBytes());
+    // A chunk that a slow link holds may be asked again of a faster one: the
+    // bytes beyond the file's size came twice, and only those may be refused
+    // (none at all when no chunk was asked again).
+    ASSERT_GE(served(), mFile.size());
+    EXPECT_LE(mClient->GetRefusedBytes(), served() - mFile.size());
     const BTTask* task = mClient->GetTaskManager().GetTask(id);
     EXPECT_EQ(3u, task->mContributors.Number());
-    EXPECT_EQ(mFile.size(), mClient->GetStatistics()->mDataDown);
 }
 
 // The liar's pieces start chunks that other links were asked for: each is

@@ -6,6 +6,7 @@
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Entry/VKShellDialog.h"
 #include "VKShell/Window/VKShellWindow.h"
+#include "tests/VKShell/Support/RecordingFramework.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"
 
 #include "Source/Common/Files/FileSystem.h"
@@ -184,8 +185,10 @@ TEST_F(GameLibraryTest, TheGameGetsWhatTheWindowGaveItAndItsSettingChangeStays)
         mContext.mISAddresses.Append(mContext.mLaunchSettings.mISAddress);
         const LaunchSettings& given = mContext.mLaunchSettings;
         mContext.mUserName = L"Player One";
-        int framework = 0;
-        mContext.mFramework = reinterpret_cast<QLClientHelper1::IClientFramework*>(&framework);
+        // The game calls the framework it is handed by slot: a stand-in
+        // whose lobby has no areas lets its lobby round end at once.
+        RecordingFramework framework;
+        mContext.mFramework = &framework;
         StartWindow window;
         window.Start(mContext);
         ASSERT_NE(nullptr, mContext.mGameMain);

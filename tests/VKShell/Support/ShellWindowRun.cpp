@@ -5,6 +5,7 @@
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/GenerousWait.h"
+#include "tests/Support/WindowPicture.h"
 
 #include <objbase.h>
 
@@ -36,7 +37,7 @@ void CountPaint(HWND window)
 }
 
 ShellWindowRun::ShellWindowRun()
-    : mResources(Tessik::CreateResourceManager()), mWindow(nullptr), mThread(nullptr), mResult(-1)
+    : mResources(Tessik::CreateResourceManager()), mWindow(nullptr), mThread(nullptr), mPointer{ 0, 0 }, mResult(-1)
 {
     mContext.mShellProcedure = ShellStandIn;
     std::lock_guard<std::mutex> hold(sPaintLock);
@@ -111,20 +112,36 @@ void ShellWindowRun::ClearPaints() const
     sPaints.clear();
 }
 
-void ShellWindowRun::PointAt(int id) const
+void ShellWindowRun::PointAt(int id)
 {
     const RECT place = Placement(id);
     PointAtClient((place.left + place.right) / 2, (place.top + place.bottom) / 2);
 }
 
-void ShellWindowRun::PointAtClient(int x, int y) const
+void ShellWindowRun::PointAtClient(int x, int y)
 {
-    POINT point = { x, y };
-    ::ClientToScreen(mWindow, &point);
+    mPointer = { x, y };
+    ::ClientToScreen(mWindow, &mPointer);
+    SendPointerTo(mPointer);
+}
+
+bool ShellWindowRun::PointerStays() const
+{
+    POINT now;
+    if (::GetCursorPos(&now) && now.x == mPointer.x && now.y == mPointer.y)
+        return true;
+    SendPointerTo(mPointer);
+    return false;
+}
+
+// The pointer moved as the player's mouse moves it, so that the window
+// thread receives the move.
+void ShellWindowRun::SendPointerTo(POINT screen) const
+{
     INPUT input = {};
     input.type = INPUT_MOUSE;
-    input.mi.dx = (point.x * 65535 + ::GetSystemMetrics(SM_CXSCREEN) / 2) / (::GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = (point.y * 65535 + ::GetSystemMetrics(SM_CYSCREEN) / 2) / (::GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dx = (screen.x * 65535 + ::GetSystemMetrics(SM_CXSCREEN) / 2) / (::GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = (screen.y * 65535 + ::GetSystemMetrics(SM_CYSCREEN) / 2) / (::GetSystemMetrics(SM_CYSCREEN) - 1);
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     ::SendInput(1, &input, sizeof(input));
 }
@@ -158,6 +175,11 @@ bool ShellWindowRun::Open()
     ::CloseHandle(sShellStarted);
     mWindow = mContext.mDialog;
     return started && mWindow != nullptr;
+}
+
+bool ShellWindowRun::OpenShown()
+{
+    return Open() && TestSupport::PumpUntil([&] { return ::IsWindowVisible(mWindow) != 0; }, _WAIT);
 }
 
 bool ShellWindowRun::WaitForEnd(INT_PTR& result)

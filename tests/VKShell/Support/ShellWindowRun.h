@@ -29,6 +29,8 @@ public:
     // Opens the window and waits until its initialisation has started the
     // shell thread; 1 when it did within the bound.
     bool Open();
+    // Opens the window and waits until it shows on the screen; 1 when it did.
+    bool OpenShown();
     // Waits until the window has ended; 1 when it did, with its result.
     bool WaitForEnd(INT_PTR& result);
 
@@ -64,9 +66,12 @@ public:
     int PaintsOf(int id) const;
     void ClearPaints() const;
     // Puts the mouse pointer on the centre of a control, or on a point of the
-    // window's client area.
-    void PointAt(int id) const;
-    void PointAtClient(int x, int y) const;
+    // window's client area. The display may still deliver an earlier move
+    // after it: PointerStays puts the pointer back where it was put when it
+    // is elsewhere, 1 when it is there.
+    void PointAt(int id);
+    void PointAtClient(int x, int y);
+    bool PointerStays() const;
 
     FakeBrowser mBrowser;
     VKShellContext mContext;
@@ -82,7 +87,11 @@ private:
     static LRESULT CALLBACK ProbeHook(int code, WPARAM wparam, LPARAM lparam);
     static LRESULT CALLBACK PaintHook(int code, WPARAM wparam, LPARAM lparam);
 
+    void SendPointerTo(POINT screen) const;
+
     HWND mWindow;
     HANDLE mThread;
+    // Where the pointer was put, on the screen.
+    POINT mPointer;
     INT_PTR mResult;
 };

@@ -219,7 +219,7 @@ TEST_F(SkinnedControlsWindow, AButtonLightsUnderTheMouseAndSinksWhilePressed)
 
     HWND login = mRun.Control(_LOGIN_BUTTON);
     mRun.PointAt(_LOGIN_BUTTON);
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return mRun.mControl.IsHovered(login); }));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return mRun.PointerStays() && mRun.mControl.IsHovered(login); }));
     const std::vector<COLORREF> hovered = Shown(_LOGIN_BUTTON);
     EXPECT_NE(normal, hovered);
     EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"window-login-hover.png").c_str()));
@@ -233,7 +233,7 @@ TEST_F(SkinnedControlsWindow, AButtonLightsUnderTheMouseAndSinksWhilePressed)
     // Released away from the button: no click.
     mRun.PointAtClient(20, 300);
     PressPrimaryButton(false);
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return !mRun.mControl.IsHovered(login); }));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return mRun.PointerStays() && !mRun.mControl.IsHovered(login); }));
     EXPECT_EQ(normal, Shown(_LOGIN_BUTTON));
     EXPECT_TRUE(mRun.IsEnabled(_LOGIN_BUTTON));
 }

@@ -4,7 +4,6 @@
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"
-#include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +48,7 @@ void GiveFocus(const ShellWindowRun& run, int id)
 TEST(VKShellWindowHints, AnEmptyFieldShowsItsGreyHintUntilTextIsTypedOrItTakesTheFocus)
 {
     ShellWindowRun run;
-    ASSERT_TRUE(run.Open());
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return ::IsWindowVisible(run.Window()) != 0; }, TestSupport::_GENEROUS_WAIT));
+    ASSERT_TRUE(run.OpenShown());
     run.SendFromShell(_MESSAGE_SHOW_LOGIN);
     GiveFocus(run, _LOGIN_BUTTON);
     EXPECT_GT(GreyPixels(run, _ACCOUNT_EDIT), 0);

@@ -48,9 +48,7 @@ TEST_F(BuddyTest, AnAddedListAsksForTheNamesItDoesNotKnowAndTakesThemWhenTheyArr
     EXPECT_EQ(1, query[8]);
     EXPECT_EQ(23, query[12]);
 
-    const QLFC::QLUID account = ServerID(0, 3);
-    const Message names = NamesAnswer(23, L"Cy");
-    Packets().OnReceive(&account, names.mBytes.data(), (_dword) names.mBytes.size(), 4, 1);
+    DeliverFromAccounts(NamesAnswer(23, L"Cy"));
     EXPECT_EQ(L"21:Ann:1:1:0 22:Ben:1:1:0 23:Cy:4:1:0", ListText(Client()));
 }
 

@@ -154,20 +154,13 @@ TEST_F(BuddyTest, AddingAnUnknownNameWaitsForTheAccountServiceAndReportsANameItD
     ASSERT_EQ(40u, lookup.size());
     EXPECT_EQ(16, lookup[0]);
     EXPECT_EQ(4, lookup[4]);
-    const QLFC::QLUID account = ServerID(0, 3);
     const Message found = IDAnswer(4, L"Ann", 21);
-    Packets().OnReceive(&account, found.mBytes.data(), (_dword) found.mBytes.size(), 4, 1);
+    DeliverFromAccounts(found);
     EXPECT_EQ(Modify(0, 21, 1).mBytes, LastSent());
     EXPECT_EQ(0u, Client().PendingByNameCount());
 
     Requests().AddBuddyByName(L"Nobody");
-    const Message missing = IDAnswer(4, L"Nobody", 0);
-    mBuddyUI.mEvents.clear();
-    mLink->mSent.clear();
-    Packets().OnReceive(&account, missing.mBytes.data(), (_dword) missing.mBytes.size(), 4, 1);
-    EXPECT_TRUE(mLink->mSent.empty());
-    ASSERT_EQ(1u, mBuddyUI.mEvents.size());
-    EXPECT_EQ(L"Add ctx=4 result=108021 buddy=0 zero=0", mBuddyUI.mEvents[0]);
+    ExpectOnlyReported(IDAnswer(4, L"Nobody", 0), L"Add ctx=4 result=108021 buddy=0 zero=0");
 }
 
 TEST_F(BuddyTest, TwoSendsByOneNameAreEachSentOnceWhenTheIdArrives)
@@ -177,9 +170,8 @@ TEST_F(BuddyTest, TwoSendsByOneNameAreEachSentOnceWhenTheIdArrives)
     EXPECT_EQ(2u, Client().PendingByNameCount());
     mLink->mSent.clear();
     mLink->mCalls.clear();
-    const QLFC::QLUID account = ServerID(0, 3);
     const Message found = IDAnswer(3, L"Ann", 21);
-    Packets().OnReceive(&account, found.mBytes.data(), (_dword) found.mBytes.size(), 4, 1);
+    DeliverFromAccounts(found);
     ASSERT_EQ(2u, mLink->mSent.size());
     EXPECT_EQ(88u + 3u, mLink->mSent[0].size());
     EXPECT_EQ("one", mLink->mSent[0].substr(88));
@@ -188,17 +180,11 @@ TEST_F(BuddyTest, TwoSendsByOneNameAreEachSentOnceWhenTheIdArrives)
     EXPECT_EQ(0u, Client().PendingByNameCount());
 
     mLink->mSent.clear();
-    Packets().OnReceive(&account, found.mBytes.data(), (_dword) found.mBytes.size(), 4, 1);
+    DeliverFromAccounts(found);
     EXPECT_TRUE(mLink->mSent.empty());
 
     Requests().SendDataToUserByName(L"Nobody", 1, "x", 1);
-    const Message missing = IDAnswer(3, L"Nobody", 0);
-    mBuddyUI.mEvents.clear();
-    mLink->mSent.clear();
-    Packets().OnReceive(&account, missing.mBytes.data(), (_dword) missing.mBytes.size(), 4, 1);
-    EXPECT_TRUE(mLink->mSent.empty());
-    ASSERT_EQ(1u, mBuddyUI.mEvents.size());
-    EXPECT_EQ(L"RelayRes result=108061 user=0", mBuddyUI.mEvents[0]);
+    ExpectOnlyReported(IDAnswer(3, L"Nobody", 0), L"RelayRes result=108061 user=0");
 }
 
 TEST_F(ClientFrameworkTest, WithoutABuddyClientTheBuddyRequestsAreRefused)

@@ -67,12 +67,7 @@ protected:
         Start();
         mFramework->SetUI(&mNewsUI);
         mFramework->SetClientInfo(1, 2, 3, 4, _LANGUAGE);
-        const ServerRecord news = Record(ServerID(0, _NEWS_SERVER), NewsClient::_SERVER_TYPE, 1);
-        mLink->mServers.assign(1, news);
-        Events().OnServerListChanged(1, 1, &news);
-        mLink->mCalls.clear();
-        mLink->mSent.clear();
-        mLog.mLines.clear();
+        ReportServers({ Record(ServerID(0, _NEWS_SERVER), NewsClient::_SERVER_TYPE, 1) });
     }
 
     // An answer with text after its fixed part, announcing textBytes bytes.

@@ -125,15 +125,8 @@ void BuddyTest::SetUp()
     ClientFrameworkTest::SetUp();
     Start();
     mFramework->SetUI(&mBuddyUI);
-    const ServerRecord records[] = {
-        Record(ServerID(0, _MASTER_ID), BuddyClient::_SERVER_TYPE, 1),
-        Record(ServerID(0, _RELAY_ID), BuddyClient::_RELAY_SERVER_TYPE, 1),
-    };
-    mLink->mServers.assign(records, records + 2);
-    Events().OnServerListChanged(1, 2, records);
-    mLink->mCalls.clear();
-    mLink->mSent.clear();
-    mLog.mLines.clear();
+    ReportServers({ Record(ServerID(0, _MASTER_ID), BuddyClient::_SERVER_TYPE, 1),
+                    Record(ServerID(0, _RELAY_ID), BuddyClient::_RELAY_SERVER_TYPE, 1) });
 }
 
 void BuddyTest::Deliver(const Message& message)
@@ -143,25 +136,24 @@ void BuddyTest::Deliver(const Message& message)
     Packets().OnReceive(&sender, pages.Start(), (_dword) message.mBytes.size(), BuddyClient::_PROTO_TYPE, 1);
 }
 
+void BuddyTest::DeliverFromAccounts(const Message& message)
+{
+    const QLUID account = ServerID(0, 3);
+    Packets().OnReceive(&account, message.mBytes.data(), (_dword) message.mBytes.size(), 4, 1);
+}
+
+void BuddyTest::ExpectOnlyReported(const Message& answer, const std::wstring& event)
+{
+    mBuddyUI.mEvents.clear();
+    mLink->mSent.clear();
+    DeliverFromAccounts(answer);
+    EXPECT_TRUE(mLink->mSent.empty());
+    EXPECT_EQ(std::vector<std::wstring>{ event }, mBuddyUI.mEvents);
+}
+
 void BuddyTest::ExpectLengthChecked(const Message& message)
 {
     ::ExpectLengthChecked(message, [this](const Message& m) { Deliver(m); }, mBuddyUI.mEvents, mLog);
-}
-
-std::vector<_byte> BuddyTest::LastSent() const
-{
-    if (mLink->mSent.empty())
-        return {};
-    const std::string& last = mLink->mSent.back();
-    return std::vector<_byte>(last.begin(), last.end());
-}
-
-size_t BuddyTest::LogCount(const std::wstring& text) const
-{
-    size_t count = 0;
-    for (const std::wstring& line : mLog.mLines)
-        count += line.find(text) != std::wstring::npos ? 1 : 0;
-    return count;
 }
 
 void BuddyTest::CacheName(_dword accountID, const wchar_t* name)

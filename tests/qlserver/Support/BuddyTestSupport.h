@@ -52,12 +52,15 @@ protected:
     // Delivers the message as a buddy packet from the buddy master, ending
     // at a no-access page.
     void Deliver(const Message& message);
+    // Delivers the message as an answer of the account service from its
+    // server (3).
+    void DeliverFromAccounts(const Message& message);
+    // Delivers that answer after forgetting what was sent and reported:
+    // it must send nothing and report only event.
+    void ExpectOnlyReported(const Message& answer, const std::wstring& event);
     // Delivers it one byte short and one byte long: each writes the length
     // line and reaches no callback.
     void ExpectLengthChecked(const Message& message);
-    // The bytes of the last relayed request.
-    std::vector<_byte> LastSent() const;
-    size_t LogCount(const std::wstring& text) const;
     // The account names that the framework's cache knows.
     void CacheName(_dword accountID, const wchar_t* name);
 

@@ -244,16 +244,9 @@ void ChatTest::SetUp()
     ClientFrameworkTest::SetUp();
     Start();
     mFramework->SetUI(&mChatUI);
-    const ServerRecord records[] = {
-        Record(ServerID(0, _MASTER_ID), ChatClient::_SERVER_TYPE, 1),
-        Record(ServerID(0, _SERVER_A), ChatClient::_CHAT_SERVER_TYPE, 1),
-        Record(ServerID(0, _SERVER_B), ChatClient::_CHAT_SERVER_TYPE, 1),
-    };
-    mLink->mServers.assign(records, records + 3);
-    Events().OnServerListChanged(1, 3, records);
-    mLink->mCalls.clear();
-    mLink->mSent.clear();
-    mLog.mLines.clear();
+    ReportServers({ Record(ServerID(0, _MASTER_ID), ChatClient::_SERVER_TYPE, 1),
+                    Record(ServerID(0, _SERVER_A), ChatClient::_CHAT_SERVER_TYPE, 1),
+                    Record(ServerID(0, _SERVER_B), ChatClient::_CHAT_SERVER_TYPE, 1) });
 }
 
 
@@ -296,14 +289,6 @@ void ChatTest::Join(_dword roomID, _dword server, const wchar_t* name)
             server);
 }
 
-std::vector<_byte> ChatTest::LastSent() const
-{
-    if (mLink->mSent.empty())
-        return {};
-    const std::string& last = mLink->mSent.back();
-    return std::vector<_byte>(last.begin(), last.end());
-}
-
 _dword ChatTest::LastContext() const
 {
     const std::vector<_byte> sent = LastSent();
@@ -311,14 +296,6 @@ _dword ChatTest::LastContext() const
     if (sent.size() >= 8)
         std::memcpy(&context, &sent[4], sizeof(context));
     return context;
-}
-
-size_t ChatTest::LogCount(const std::wstring& text) const
-{
-    size_t count = 0;
-    for (const std::wstring& line : mLog.mLines)
-        count += line.find(text) != std::wstring::npos ? 1 : 0;
-    return count;
 }
 
 std::vector<Message> ChatAnswerSamples()

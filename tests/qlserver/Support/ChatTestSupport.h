@@ -110,11 +110,8 @@ protected:
     void ExpectLengthChecked(const Message& message);
     // Joins room on a chat server through the framework (context 1).
     void Join(_dword roomID, _dword server, const wchar_t* name = L"Hall");
-    // The bytes of the last relayed request; its context field.
-    std::vector<_byte> LastSent() const;
+    // The context field of the last relayed request.
     _dword LastContext() const;
-    // The log lines that contain text.
-    size_t LogCount(const std::wstring& text) const;
 
     QLClientHelper1::ChatClient& Client() { return *mChatClient; }
 

@@ -49,6 +49,36 @@ void ClientFrameworkTest::Start(int sessionID, int maxConnections)
     mFramework->SetLog(&mLog);
 }
 
+void ClientFrameworkTest::ReportServers(const std::vector<ServerRecord>& servers)
+{
+    mLink->mServers = servers;
+    Events().OnServerListChanged(1, (_dword) servers.size(), servers.data());
+    Forget();
+}
+
+void ClientFrameworkTest::Forget()
+{
+    mLink->mCalls.clear();
+    mLink->mSent.clear();
+    mLog.mLines.clear();
+}
+
+std::vector<_byte> ClientFrameworkTest::LastSent() const
+{
+    if (mLink->mSent.empty())
+        return {};
+    const std::string& last = mLink->mSent.back();
+    return std::vector<_byte>(last.begin(), last.end());
+}
+
+size_t ClientFrameworkTest::LogCount(const std::wstring& text) const
+{
+    size_t count = 0;
+    for (const std::wstring& line : mLog.mLines)
+        count += line.find(text) != std::wstring::npos ? 1 : 0;
+    return count;
+}
+
 QLFC::QLIP::IQLIP* ClientFrameworkTest::TakeProcessor()
 {
     return sCurrent->mProcessor;

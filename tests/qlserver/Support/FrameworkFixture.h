@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 enum
@@ -35,6 +36,15 @@ protected:
     void Start(int sessionID = 0, int maxConnections = 0);
     // A framework on the fakes, not initialised.
     QLClientHelper1::ClientFramework* NewFramework();
+    // Hands servers to the link as its server table and reports them
+    // connected (kind 1); then forgets what that sent and logged.
+    void ReportServers(const std::vector<QLClientHelper1::ServerRecord>& servers);
+    // Forgets the link's calls and sent requests and the log's lines.
+    void Forget();
+    // The bytes of the last request that reached the link (none before one did).
+    std::vector<_byte> LastSent() const;
+    // The log lines that contain text.
+    size_t LogCount(const std::wstring& text) const;
 
     QLFC::QLIP::IProcessor& Packets() { return *mProcessor->mProtoProcessor; }
     QLClientHelper1::IIPC_Client_Event_Receiver& Events() { return *mLink->mReceiver; }

@@ -96,15 +96,8 @@ void GameTest::SetUp()
     ClientFrameworkTest::SetUp();
     Start();
     mFramework->SetUI(&mGameUI);
-    const ServerRecord records[] = {
-        Record(ServerID(0, _MASTER_ID), GameClient::_SERVER_TYPE, 1),
-        Record(ServerID(0, _OTHER_ID), GameClient::_SERVER_TYPE, 1),
-    };
-    mLink->mServers.assign(records, records + 2);
-    Events().OnServerListChanged(1, 2, records);
-    mLink->mCalls.clear();
-    mLink->mSent.clear();
-    mLog.mLines.clear();
+    ReportServers({ Record(ServerID(0, _MASTER_ID), GameClient::_SERVER_TYPE, 1),
+                    Record(ServerID(0, _OTHER_ID), GameClient::_SERVER_TYPE, 1) });
 }
 
 void GameTest::Deliver(const Message& message, _dword server)
@@ -117,18 +110,4 @@ void GameTest::Deliver(const Message& message, _dword server)
 void GameTest::ExpectLengthChecked(const Message& message)
 {
     ::ExpectLengthChecked(message, [this](const Message& m) { Deliver(m); }, mGameUI.mEvents, mLog);
-}
-
-std::vector<_byte> GameTest::LastSent() const
-{
-    const std::string& last = mLink->mSent.back();
-    return std::vector<_byte>(last.begin(), last.end());
-}
-
-size_t GameTest::LogCount(const std::wstring& text) const
-{
-    size_t count = 0;
-    for (const std::wstring& line : mLog.mLines)
-        count += line.find(text) != std::wstring::npos ? 1 : 0;
-    return count;
 }

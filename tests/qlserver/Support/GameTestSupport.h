@@ -50,10 +50,6 @@ protected:
     // Delivers it one byte short and one byte long: each writes the length
     // line and reaches no callback.
     void ExpectLengthChecked(const Message& message);
-    // The bytes of the last request sent.
-    std::vector<_byte> LastSent() const;
-    // The log lines that contain text.
-    size_t LogCount(const std::wstring& text) const;
 
     GameUI mGameUI;
 };

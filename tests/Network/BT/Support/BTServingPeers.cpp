@@ -33,7 +33,8 @@ void SendPiece(ServingPeer& peer, _dword connection, _dword task, _dword offset,
 {
     char message[_PIECE + 64];
     const _dword size = BTMessageBuilder::BuildFileDataAck(message, sizeof(message), task, offset, data, length);
-    peer.mSession->SendNow(connection, message, size);
+    if (peer.mSession->SendNow(connection, message, size))
+        peer.mServed += length;
 }
 
 // The asked bytes in order; a liar first sends a corrupt piece at the start

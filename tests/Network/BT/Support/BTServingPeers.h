@@ -23,6 +23,7 @@ struct ServingPeer
     bool mAnswersChecks = true;  // answers whether it holds a file
     bool mFlips = false;  // flips one byte in every piece it serves
     _dword mRequests = 0;  // chunk requests answered
+    _dword mServed = 0;  // file-data bytes sent
 };
 
 // Makes session id of manager a serving peer of file hosting peer links of

@@ -4,7 +4,6 @@
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"
-#include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -81,9 +80,12 @@ TEST(VKShellWindowColours, ADisabledStaticIsColouredAsAnEdit)
 TEST(VKShellWindowColours, AListsBrushIsItsFaceOverTheBackground)
 {
     ShellWindowRun run;
-    ASSERT_TRUE(run.Open());
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return ::IsWindowVisible(run.Window()) != 0; }, TestSupport::_GENEROUS_WAIT));
+    ASSERT_TRUE(run.OpenShown());
     run.PointAtClient(20, 300);
+    ASSERT_TRUE(TestSupport::WaitFor([&] {
+        return run.PointerStays() && !run.mControl.IsHovered(run.Control(_THEME_LIST)) &&
+               !run.mControl.IsHovered(run.Control(_LANGUAGE_LIST));
+    }));
     run.PaintNow();
     for (int id : { _THEME_LIST, _LANGUAGE_LIST })
     {

@@ -4,7 +4,6 @@
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"
-#include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +12,9 @@ using namespace VKShellWindow;
 TEST(VKShellWindowLines, ALineIsPaintedAgainWhenItsTextIsSetAndOthersAreNot)
 {
     ShellWindowRun run;
-    ASSERT_TRUE(run.Open());
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return ::IsWindowVisible(run.Window()) != 0; }, TestSupport::_GENEROUS_WAIT));
+    ASSERT_TRUE(run.OpenShown());
     run.PointAtClient(20, 300);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.PointerStays(); }));
     run.ClearPaints();
     // As the shell thread sets it: from another thread.
     ::SetWindowTextW(run.Control(_ERROR_LINE), L"<font color=0000FF>Error</font>");

@@ -4,7 +4,6 @@
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"
-#include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +20,13 @@ const int _PAINTED_ON_SWITCH[] = { 0, _LAUNCHER_VERSION_LINE, _ERROR_LINE, _LANG
 // The window open with its news page shown and the mouse off its controls.
 bool OpenWithNewsShown(ShellWindowRun& run)
 {
-    if (!run.Open() ||
-        !TestSupport::PumpUntil([&] { return ::IsWindowVisible(run.Window()) != 0; }, TestSupport::_GENEROUS_WAIT))
+    if (!run.OpenShown())
         return false;
     run.mBrowser.SetBusy(false);
     ::SendMessageW(run.Window(), WM_TIMER, _NEWS_TIMER, 0);
     run.PointAtClient(20, 300);
+    if (!TestSupport::WaitFor([&] { return run.PointerStays(); }))
+        return false;
     run.PaintNow();
     return run.IsShown(_NEWS_HOST);
 }

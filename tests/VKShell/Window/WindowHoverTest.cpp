@@ -17,19 +17,25 @@ namespace
 // A point of the window's background, off every control.
 const POINT _OFF_CONTROLS = { 20, 300 };
 
-bool OpenShown(ShellWindowRun& run)
-{
-    return run.Open() &&
-           TestSupport::PumpUntil([&] { return ::IsWindowVisible(run.Window()) != 0; }, TestSupport::_GENEROUS_WAIT);
-}
-
-// Waits until the window thread has painted control id at least once.
+// Waits until the window thread has painted control id at least once, the
+// pointer where it was put.
 bool WaitForPaint(ShellWindowRun& run, int id)
 {
     return TestSupport::WaitFor([&] {
         run.PaintNow();
-        return run.PaintsOf(id) > 0;
+        return run.PointerStays() && run.PaintsOf(id) > 0;
     });
+}
+
+// The colour the screen shows at a point of control, once the window thread
+// has painted what waited.
+COLORREF ShownColour(const ShellWindowRun& run, int id, int x, int y)
+{
+    run.PaintNow();
+    HDC dc = ::GetDC(run.Control(id));
+    const COLORREF colour = ::GetPixel(dc, x, y);
+    ::ReleaseDC(run.Control(id), dc);
+    return colour;
 }
 
 HCURSOR ShownCursor()
@@ -44,26 +50,28 @@ HCURSOR ShownCursor()
 TEST(VKShellWindowHover, TheControlUnderTheMouseIsTrackedAndPaintedWhenTheMouseComesAndGoes)
 {
     ShellWindowRun run;
-    ASSERT_TRUE(OpenShown(run));
+    ASSERT_TRUE(run.OpenShown());
     HWND publisher = run.Control(_PUBLISHER_LOGO), maker = run.Control(_MAKER_LOGO), list = run.Control(_THEME_LIST);
     run.PointAtClient(_OFF_CONTROLS.x, _OFF_CONTROLS.y);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.PointerStays(); }));
     run.ClearPaints();
 
     run.PointAt(_PUBLISHER_LOGO);
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.mControl.IsHovered(publisher); }));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.PointerStays() && run.mControl.IsHovered(publisher); }));
     EXPECT_TRUE(run.mControl.LookOf(publisher).mHovered);
     EXPECT_TRUE(WaitForPaint(run, _PUBLISHER_LOGO)) << "painted when hovered";
 
     run.ClearPaints();
     run.PointAt(_MAKER_LOGO);
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.mControl.IsHovered(maker); }));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.PointerStays() && run.mControl.IsHovered(maker); }));
     EXPECT_FALSE(run.mControl.IsHovered(publisher));
     EXPECT_FALSE(run.mControl.LookOf(publisher).mHovered);
     EXPECT_TRUE(WaitForPaint(run, _PUBLISHER_LOGO)) << "painted when left";
     EXPECT_TRUE(WaitForPaint(run, _MAKER_LOGO));
 
     run.PointAt(_THEME_LIST);
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.mControl.IsHovered(list); })) << "the lists are tracked too";
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.PointerStays() && run.mControl.IsHovered(list); }))
+        << "the lists are tracked too";
 
     run.ClearPaints();
     run.PointAtClient(_OFF_CONTROLS.x, _OFF_CONTROLS.y);
@@ -72,10 +80,34 @@ TEST(VKShellWindowHover, TheControlUnderTheMouseIsTrackedAndPaintedWhenTheMouseC
     EXPECT_FALSE(run.mControl.IsPressed(list));
 }
 
+TEST(VKShellWindowHover, AListsFaceLightsUnderTheMouseAndGoesBackWhenItLeaves)
+{
+    ShellWindowRun run;
+    ASSERT_TRUE(run.OpenShown());
+    HWND list = run.Control(_LANGUAGE_LIST);
+    RECT face;
+    ::GetClientRect(list, &face);
+    // Left of the entry's name, where the face shows only its picture.
+    const int x = 1, y = face.bottom / 2;
+    run.PointAtClient(_OFF_CONTROLS.x, _OFF_CONTROLS.y);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.PointerStays() && !run.mControl.IsHovered(list); }));
+    const COLORREF normal = ShownColour(run, _LANGUAGE_LIST, x, y);
+
+    run.PointAt(_LANGUAGE_LIST);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return run.PointerStays() && run.mControl.IsHovered(list); }));
+    EXPECT_TRUE(TestSupport::WaitFor(
+        [&] { return run.PointerStays() && ShownColour(run, _LANGUAGE_LIST, x, y) != normal; }));
+    EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"window-list-hover.png").c_str()));
+
+    run.PointAtClient(_OFF_CONTROLS.x, _OFF_CONTROLS.y);
+    EXPECT_TRUE(TestSupport::WaitFor(
+        [&] { return run.PointerStays() && ShownColour(run, _LANGUAGE_LIST, x, y) == normal; }));
+}
+
 TEST(VKShellWindowHover, TheLogosShowTheHandCursorAndOtherButtonsDoNot)
 {
     ShellWindowRun run;
-    ASSERT_TRUE(OpenShown(run));
+    ASSERT_TRUE(run.OpenShown());
     const HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND), arrow = ::LoadCursorW(nullptr, IDC_ARROW);
     const struct
     {
@@ -90,6 +122,7 @@ TEST(VKShellWindowHover, TheLogosShowTheHandCursorAndOtherButtonsDoNot)
     for (const auto& each : cases)
     {
         run.PointAt(each.mId);
-        EXPECT_TRUE(TestSupport::WaitFor([&] { return ShownCursor() == each.mCursor; })) << each.mId;
+        EXPECT_TRUE(TestSupport::WaitFor([&] { return run.PointerStays() && ShownCursor() == each.mCursor; }))
+            << each.mId;
     }
 }
