@@ -1,19 +1,13 @@
 // A framework as the launcher gets it, logged in to the lobby stand-in in
 // this process, asks the item exchange for its policy and its items and buys
 // the one on offer, then an item that is not.
-#include "tests/qlserver/Support/FrameworkFixture.h"
+#include "tests/qlserver/Support/TwoPlayerLobby.h"
 
-#include "Source/Network/Core/INetworkManager.h"
 #include "qlserver/clienthelper/EP/ExchangeItem.h"
 #include "qlserver/clienthelper/EP/ExchangeMessages.h"
-#include "qlserver/clienthelper/Framework/IClientFramework.h"
-#include "tools/Lobby/IndexServerStandIn.h"
-
-#include <algorithm>
 
 using namespace QLClientHelper1;
 using LobbyStandIn::ExchangeServerStandIn;
-using LobbyStandIn::IndexServerStandIn;
 
 namespace
 {
@@ -21,11 +15,6 @@ namespace
 class ExchangeLobbyUI : public IClientUI
 {
 public:
-    void OnCreateSessionResult(_dword result) override { mEvents.push_back(L"CreateSession " + std::to_wstring(result)); }
-    void OnConnectISResult(_dword connected, QLFC::QLUID, _dword, const _char*, const Tessik::Array<ISEntry>*) override
-    {
-        mEvents.push_back(L"ConnectIS " + std::to_wstring(connected));
-    }
     void OnQueryPolicyRes(_dword first, _dword second) override
     {
         mEvents.push_back(L"Policy " + std::to_wstring(first) + L"," + std::to_wstring(second));
@@ -47,53 +36,31 @@ public:
         mEvents.push_back(line);
     }
 
-    bool Has(const std::wstring& event) const
-    {
-        return std::find(mEvents.begin(), mEvents.end(), event) != mEvents.end();
-    }
-
     std::vector<std::wstring> mEvents;
+};
+
+class ExchangeEndToEndTest : public TwoPlayerLobbyTest<ExchangeLobbyUI>
+{
+protected:
+    std::vector<ServerRecord> ServiceServers() const override { return { ExchangeServerStandIn::ServerRecordOf() }; }
 };
 
 }
 
-TEST(ExchangeEndToEnd, TheLobbysItemIsListedAndBought)
+TEST_F(ExchangeEndToEndTest, TheLobbysItemIsListedAndBought)
 {
-    Tessik::INetworkManager* manager = Tessik::CreateNetworkManager();
-    {
-        IndexServerStandIn standIn(*manager);
-        QLFC::QLUID account = QLFC::QLUID();
-        account.m_Field1 = 1;
-        account.m_Field2 = (0x4 << 16) | 1;
-        standIn.SetServers({ ServerRecord{ account, 0x4, 1, IPC_SERVER_USABLE }, ExchangeServerStandIn::ServerRecordOf() });
-        ASSERT_TRUE(standIn.Start());
+    LogIn(mOne, 5, L"trader");
+    IUIProcessor& requests = *mOne.mFramework->GetUIProcessor();
 
-        ExchangeLobbyUI ui;
-        RecordingLinkLog log;
-        IClientFramework* framework = CreateClientFramework();
-        ASSERT_NE(_null, framework);
-        framework->Initialize(&ui, 5, 0);
-        framework->SetLog(&log);
-        framework->SetISAddress(standIn.GetAddress());
-        IUIProcessor& requests = *framework->GetUIProcessor();
-        requests.ConnectIS();
-        EXPECT_TRUE(PumpUntil(*framework, [&] { return ui.Has(L"ConnectIS 1"); }));
-        requests.Validate(L"trader", L"pw");
-        EXPECT_TRUE(PumpUntil(*framework, [&] { return ui.Has(L"CreateSession 105000"); }));
+    EXPECT_EQ(1u, requests.QueryPolicy());
+    EXPECT_TRUE(Pump(mOne, L"Policy 5,30")) << testing::PrintToString(mOne.mUI.mEvents);
+    EXPECT_EQ(1u, requests.QueryItem(0, 10, _null, 0, 44));
+    EXPECT_TRUE(Pump(mOne, L"Items 44 1 7001:Velkor blade:250:1")) << testing::PrintToString(mOne.mUI.mEvents);
 
-        EXPECT_EQ(1u, requests.QueryPolicy());
-        EXPECT_TRUE(PumpUntil(*framework, [&] { return ui.Has(L"Policy 5,30"); })) << testing::PrintToString(ui.mEvents);
-        EXPECT_EQ(1u, requests.QueryItem(0, 10, _null, 0, 44));
-        EXPECT_TRUE(PumpUntil(*framework, [&] { return ui.Has(L"Items 44 1 7001:Velkor blade:250:1"); }))
-            << testing::PrintToString(ui.mEvents);
-
-        const ExchangeEntry offered = { { ExchangeServerStandIn::_ITEM_ID, 1, 0 } };
-        EXPECT_EQ(1u, requests.BuyItem(&offered, 1, 0, L"for me", L"blade"));
-        EXPECT_TRUE(PumpUntil(*framework, [&] { return ui.Has(L"Buy 115000"); })) << testing::PrintToString(ui.mEvents);
-        const ExchangeEntry missing = { { 99, 1, 0 } };
-        EXPECT_EQ(1u, requests.GiftItem(&missing, 1, L" ", _null, _null));
-        EXPECT_TRUE(PumpUntil(*framework, [&] { return ui.Has(L"Buy 115003 99"); })) << testing::PrintToString(ui.mEvents);
-        framework->Release();
-    }
-    manager->DeleteSingleton(1);
+    const ExchangeEntry offered = { { ExchangeServerStandIn::_ITEM_ID, 1, 0 } };
+    EXPECT_EQ(1u, requests.BuyItem(&offered, 1, 0, L"for me", L"blade"));
+    EXPECT_TRUE(Pump(mOne, L"Buy 115000")) << testing::PrintToString(mOne.mUI.mEvents);
+    const ExchangeEntry missing = { { 99, 1, 0 } };
+    EXPECT_EQ(1u, requests.GiftItem(&missing, 1, L" ", _null, _null));
+    EXPECT_TRUE(Pump(mOne, L"Buy 115003 99")) << testing::PrintToString(mOne.mUI.mEvents);
 }

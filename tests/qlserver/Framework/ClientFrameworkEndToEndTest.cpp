@@ -122,10 +122,7 @@ TEST_F(ClientFrameworkEndToEndTest, ARefusedLoginIsReportedOnceThoughTheConnecti
 
 TEST_F(ClientFrameworkEndToEndTest, AnAccountLogsInAndTheClientTakesTheSessionsIdentity)
 {
-    QLFC::QLUID accountServer = QLFC::QLUID();
-    accountServer.m_Field1 = 1;
-    accountServer.m_Field2 = (0x4 << 16) | 1;
-    mStandIn->SetServers({ ServerRecord{ accountServer, 0x4, 1, IPC_SERVER_USABLE } });
+    mStandIn->SetServers({ LobbyStandIn::AccountServerRecord() });
     QLFC::QLUID user = QLFC::QLUID();
     user.m_Field1 = 1;
     user.m_Field2 = 424242;
