@@ -147,6 +147,7 @@ void ExchangeTest::SetUp()
     ClientFrameworkTest::SetUp();
     Start();
     mFramework->SetUI(&mExchangeUI);
+    mServiceEvents = &mExchangeUI.mEvents;
     mFramework->GetAccountClient().SetUserName(Tessik::String(L"Alice"));
     mFramework->SetSessionName(Tessik::String(L"S1"));
     const ServerRecord records[] = {
@@ -158,27 +159,11 @@ void ExchangeTest::SetUp()
     Forget();
 }
 
-void ExchangeTest::Forget()
-{
-    mLink->mCalls.clear();
-    mLink->mSent.clear();
-    mLog.mLines.clear();
-    mExchangeUI.mEvents.clear();
-}
-
 void ExchangeTest::Deliver(const Message& m, _byte protoType)
 {
     const QLUID sender = ServerID(0, protoType == ExchangeClient::_PROTO_TYPE ? _EXCHANGE_SERVER : _ACCOUNT_SERVER);
     GuardedBuffer guarded;
     Packets().OnReceive(&sender, guarded.Place(m.mBytes, m.mBytes.size()), (_dword) m.mBytes.size(), protoType, 1);
-}
-
-size_t ExchangeTest::LogCount(const std::wstring& text) const
-{
-    size_t count = 0;
-    for (const std::wstring& line : mLog.mLines)
-        count += line.find(text) != std::wstring::npos ? 1 : 0;
-    return count;
 }
 
 _dword ExchangeTest::SentContext(size_t index) const

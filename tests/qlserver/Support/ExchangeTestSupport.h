@@ -57,12 +57,9 @@ protected:
     };
 
     void SetUp() override;
-    void Forget();
     // An answer of the exchange (or of the account service), ending at a
     // no-access page.
     void Deliver(const Message& m, _byte protoType = QLClientHelper1::ExchangeClient::_PROTO_TYPE);
-    // The log lines that contain text.
-    size_t LogCount(const std::wstring& text) const;
     std::string Sent(size_t index) const { return mLink->mSent.at(index); }
     _dword SentContext(size_t index) const;
     static std::string Bytes(const Message& m) { return std::string(m.mBytes.begin(), m.mBytes.end()); }

@@ -61,6 +61,8 @@ void ClientFrameworkTest::Forget()
     mLink->mCalls.clear();
     mLink->mSent.clear();
     mLog.mLines.clear();
+    if (mServiceEvents != _null)
+        mServiceEvents->clear();
 }
 
 std::vector<_byte> ClientFrameworkTest::LastSent() const

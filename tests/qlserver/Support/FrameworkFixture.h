@@ -39,7 +39,8 @@ protected:
     // Hands servers to the link as its server table and reports them
     // connected (kind 1); then forgets what that sent and logged.
     void ReportServers(const std::vector<QLClientHelper1::ServerRecord>& servers);
-    // Forgets the link's calls and sent requests and the log's lines.
+    // Forgets the link's calls and sent requests, the log's lines and the
+    // service callbacks that mServiceEvents records.
     void Forget();
     // The bytes of the last request that reached the link (none before one did).
     std::vector<_byte> LastSent() const;
@@ -67,6 +68,8 @@ protected:
     QLClientHelper1::GameClient* mGameClient = _null;
     QLClientHelper1::ClientFramework* mFramework = _null;
     EventUI mUI;
+    // The recorded callbacks of the service under test, when it has its own.
+    std::vector<std::wstring>* mServiceEvents = _null;
     RecordingLinkLog mLog;
     bool mProcessorReleased = false;
     bool mLinkDestroyed = false;
