@@ -3,56 +3,49 @@
 // input is one message. The framework runs on the chat tests' fakes.
 #include "tests/qlserver/Support/ChatTestSupport.h"
 
-#include "tests/Fuzz/Engine/FuzzTarget.h"
+#include "tests/Fuzz/Services/ServiceInputs.h"
 
 namespace
 {
 
-// The chat tests' fixture, set up once and kept for every input.
-class ChatAnswers : public ChatTest
+class ChatAnswers : public Fuzz::ServiceAnswers<ChatTest>
 {
 public:
     void Start()
     {
-        SetUp();
+        ServiceAnswers::Start();
         Join(900, _SERVER_A);
         Message users = Message().Header(32, 0).Byte(1).Dword(900).Dword(2).Dword(8);
         users.Dword(42).Zeros(20).Byte(0).Byte(2).Dword(0).Units(L"a");
         users.Dword(43).Zeros(20).Byte(0).Byte(2).Dword(0).Units(L"b");
         Deliver(users);
     }
-    // Hands the message to the chat client; the lines it wrote are counted.
     void Receive(const _byte* data, _dword length)
     {
-        const QLFC::QLUID sender = ServerID(0, _SERVER_A);
-        Packets().OnReceive(&sender, data, length, QLClientHelper1::ChatClient::_PROTO_TYPE, 1);
-        for (const std::wstring& line : mLog.mLines)
-            Fuzz::CountLine(line.c_str());
-        mLog.mLines.clear();
-        mChatUI.mEvents.clear();
+        ServiceAnswers::Receive(_SERVER_A, QLClientHelper1::ChatClient::_PROTO_TYPE, data, length, mChatUI.mEvents);
         // A kicked or lost room is joined again, so that room traffic keeps
         // finding it.
         if (Requests().FindRoom(900) == _null)
+        {
             Join(900, _SERVER_A);
-        Forget();
+            Forget();
+        }
     }
-    void TestBody() override {}
 };
 
-ChatAnswers* sFixture = _null;
+ChatAnswers* sChat = _null;
 
 void SetUp()
 {
-    sFixture = new ChatAnswers();
-    sFixture->Start();
+    sChat = new ChatAnswers();
+    sChat->Start();
 }
 
 std::string Run(const _byte* data, _dword length)
 {
-    if (length == 0)
-        return "empty";
-    sFixture->Receive(data, length);
-    return "operation " + std::to_string(data[0] < 44 ? data[0] : 44);
+    if (length != 0)
+        sChat->Receive(data, length);
+    return Fuzz::OperationLabel(data, length, 44);
 }
 
 void Corpus(std::vector<Fuzz::Bytes>& corpus)

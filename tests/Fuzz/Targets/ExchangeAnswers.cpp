@@ -3,42 +3,34 @@
 // exchange tests' fakes, with an exchange server in its table.
 #include "tests/qlserver/Support/ExchangeTestSupport.h"
 
-#include "tests/Fuzz/Engine/FuzzTarget.h"
+#include "tests/Fuzz/Services/ServiceInputs.h"
 
 namespace
 {
 
-// The exchange tests' fixture, set up once and kept for every input.
-class ExchangeAnswers : public ExchangeTest
+class ExchangeAnswers : public Fuzz::ServiceAnswers<ExchangeTest>
 {
 public:
-    void Start() { SetUp(); }
-    // Hands the answer to the exchange client; the lines it wrote are counted.
     void Receive(const _byte* data, _dword length)
     {
-        const QLFC::QLUID sender = ServerID(0, _EXCHANGE_SERVER);
-        Packets().OnReceive(&sender, data, length, QLClientHelper1::ExchangeClient::_PROTO_TYPE, 1);
-        for (const std::wstring& line : mLog.mLines)
-            Fuzz::CountLine(line.c_str());
-        Forget();
+        ServiceAnswers::Receive(_EXCHANGE_SERVER, QLClientHelper1::ExchangeClient::_PROTO_TYPE, data, length,
+                                mExchangeUI.mEvents);
     }
-    void TestBody() override {}
 };
 
-ExchangeAnswers* sFixture = _null;
+ExchangeAnswers* sExchange = _null;
 
 void SetUp()
 {
-    sFixture = new ExchangeAnswers();
-    sFixture->Start();
+    sExchange = new ExchangeAnswers();
+    sExchange->Start();
 }
 
 std::string Run(const _byte* data, _dword length)
 {
-    if (length == 0)
-        return "empty";
-    sFixture->Receive(data, length);
-    return "operation " + std::to_string(data[0] < 18 ? data[0] : 18);
+    if (length != 0)
+        sExchange->Receive(data, length);
+    return Fuzz::OperationLabel(data, length, 18);
 }
 
 void Corpus(std::vector<Fuzz::Bytes>& corpus)
