@@ -243,7 +243,8 @@ TEST_F(SkinnedControlsWindow, TheOpenListLightsTheSelectedItemWithItsHighlight)
     mRun.Choose(_THEME_LIST, 1);
     HWND list = mRun.Control(_THEME_LIST);
     ::SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
-    COMBOBOXINFO info = { sizeof(info) };
+    COMBOBOXINFO info = {};
+    info.cbSize = sizeof(info);
     ASSERT_TRUE(::GetComboBoxInfo(list, &info));
     ASSERT_TRUE(::IsWindowVisible(info.hwndList));
     RECT open;
