@@ -34,9 +34,7 @@ public:
         // finding it.
         if (Requests().FindRoom(900) == _null)
             Join(900, _SERVER_A);
-        mLog.mLines.clear();
-        mLink->mSent.clear();
-        mLink->mCalls.clear();
+        Forget();
     }
     void TestBody() override {}
 };

@@ -2,113 +2,20 @@
 // each checked against its length at the end of readable memory.
 #include "tests/qlserver/Support/BuddyTestSupport.h"
 
-#include <cstring>
 #include <string>
 
 using namespace QLClientHelper1;
 
-namespace
-{
-
-struct AnswerCase
-{
-    const char* mName;
-    Message (*mMessage)();
-    const wchar_t* mEvent;
-};
-
-Message Invitation(_dword kind, const char* extra)
-{
-    Message message;
-    const _dword extraLength = (_dword) std::strlen(extra);
-    message.Header(13, 0).Dword(44).Dword(55).Byte((_byte) kind).Zeros(3).Dword(4 + 116 + extraLength).Dword(kind);
-    message.Dword(900).Dword(kind == 2 ? 1 : 0).Dword(7).Byte(3).Zeros(3).Dword(12).Text(L"Hall", 32).Text(L"pw", 16);
-    for (const char* c = extra; *c != 0; c++)
-        message.Byte((_byte) *c);
-    return message.Zeros(3);
-}
-
-Message Chat()
-{
-    Message message;
-    message.Header(13, 0).Dword(44).Dword(55).Byte(3).Zeros(3).Dword(4 + 6).Dword(3).Units(L"hi").Word(0);
-    return message.Zeros(3);
-}
-
-Message Relay()
-{
-    Message message;
-    message.Header(22, 0).Dword(44).Zeros(64).Dword(17).Dword(3).Dword(8);
-    return message.Byte('a').Byte('b').Byte('c');
-}
-
-// A UTF-16 array header of count units at offset (from the array).
-Message& TextArray(Message& message, _dword count, _dword offset)
-{
-    return message.Dword(count).Dword(offset);
-}
-
-// Op 26 of type 3: the four texts and 4 content bytes after the fixed part.
-Message ValueMessage()
-{
-    Message message;
-    message.Header(26, 0).Dword(70).Dword(3).Dword(8).Dword(9);
-    TextArray(message, 2, 40);  // at 24, data at 64
-    TextArray(message, 0, 8);
-    TextArray(message, 3, 28);  // at 40, data at 68
-    TextArray(message, 0, 8);
-    message.Dword(4).Dword(18);  // at 56, data at 74
-    message.Units(L"Al").Units(L"Mi").Word(0).Dword(1234);
-    return message;
-}
-
-Message Headers()
-{
-    Message message;
-    message.Header(27, 0).Dword(2).Dword(8);
-    message.Dword(1).Dword(0).Dword(0).Dword(500).Dword(3).Dword(0).Dword(0).Dword(3).Dword(8).Units(L"Hi").Word(0);
-    message.Dword(2).Dword(0).Dword(0).Dword(600).Dword(1).Dword(0).Dword(0).Dword(0).Dword(8);
-    return message;
-}
-
-const AnswerCase sAnswers[] = {
-    { "login", [] { return Message().Header(2, 9).Dword(0); }, L"Login ctx=9 result=0 server=5" },
-    { "modify add", [] { return Message().Header(8, 3).Dword(21).Byte(1).Zeros(3).Dword(108020); },
-      L"Add ctx=3 result=108020 buddy=21 zero=0" },
-    { "modify remove", [] { return Message().Header(8, 3).Dword(21).Byte(2).Zeros(3).Dword(108020); },
-      L"Remove ctx=3 result=108020 buddy=21 zero=0" },
-    { "black list add", [] { return Message().Header(8, 3).Dword(21).Byte(4).Zeros(3).Dword(1); },
-      L"Add ctx=3 result=1 buddy=21 zero=0" },
-    { "black list remove", [] { return Message().Header(8, 3).Dword(21).Byte(5).Zeros(3).Dword(1); },
-      L"Remove ctx=3 result=1 buddy=21 zero=0" },
-    { "list", [] { return BuddyList(3, 1, { { 21, 1 } }); }, L"List sync=1 total=3 21::1:1" },
-    { "state", [] { return BuddyState(21, 0x2, 0, { 'x', 'y' }); }, L"State buddy=21 mask=0x2 status=0 buffer=xy" },
-    { "configure", [] { return Message().Header(12, 77).Dword(0); }, L"Configure ctx=77 result=0" },
-    { "invitation", [] { return Invitation(1, "ex"); },
-      L"Invite room=900 server=7 from=44 value=12 name=Hall byte=3 password=pw extra=ex" },
-    { "invitation answer", [] { return Invitation(2, ""); }, L"Answer room=900 server=7 from=44 answer=1 extra=-" },
-    { "chat", Chat, L"Chat from=44 text=hi" },
-    { "relay", Relay, L"Relay from=44 value=17 data=abc" },
-    { "relay answer", [] { return Message().Header(23, 0).Dword(44).Zeros(64).Dword(108060); },
-      L"RelayRes result=108060 user=44" },
-    { "stored message", ValueMessage,
-      L"Message id=70 type=3 values=8,9 sender=Al second= title=Mi fourth= value=1234" },
-    { "headers", Headers, L"Headers 1:Hi:500:3 2::600:1" },
-    { "deleted", [] { return Message().Header(29, 0).Dword(70).Dword(0); }, L"Deleted result=0 id=70 one=1" },
-};
-
-}
-
 TEST_F(BuddyTest, EachAnswerReachesTheUserAndIsCheckedAgainstItsLength)
 {
-    for (const AnswerCase& answer : sAnswers)
+    for (const AnswerSample& answer : BuddyAnswerSamples())
     {
         SCOPED_TRACE(answer.mName);
         mBuddyUI.mEvents.clear();
-        Deliver(answer.mMessage());
+        Deliver(answer.mMessage);
         ASSERT_EQ(1u, mBuddyUI.mEvents.size());
         EXPECT_EQ(answer.mEvent, mBuddyUI.mEvents[0]);
-        ExpectLengthChecked(answer.mMessage());
+        ExpectLengthChecked(answer.mMessage);
     }
 }
 
@@ -145,7 +52,7 @@ TEST_F(BuddyTest, LengthsThatWouldWrapInThirtyTwoBitsFailTheCheck)
 
 TEST_F(BuddyTest, RelayDataWhoseCountExceedsTheBytesPresentFailsTheCheck)
 {
-    Message relay = Relay();
+    Message relay = RelayedData();
     relay.Patch(80, 4);
     Deliver(relay);
     EXPECT_TRUE(mBuddyUI.mEvents.empty());
@@ -160,12 +67,12 @@ TEST_F(BuddyTest, AnArrayWhoseElementsWouldStartInsideItsHeaderIsDroppedWithoutA
         Message (*mMessage)();
         size_t mOffsetField;
     } const cases[] = {
-        { "relay data", Relay, 84 },
-        { "stored message sender", ValueMessage, 28 },
-        { "stored message title", ValueMessage, 44 },
-        { "stored message content", ValueMessage, 60 },
-        { "header list", Headers, 12 },
-        { "header title", Headers, 48 },
+        { "relay data", RelayedData, 84 },
+        { "stored message sender", StoredValueMessage, 28 },
+        { "stored message title", StoredValueMessage, 44 },
+        { "stored message content", StoredValueMessage, 60 },
+        { "header list", MessageHeaders, 12 },
+        { "header title", MessageHeaders, 48 },
     };
     for (const auto& c : cases)
     {
@@ -231,7 +138,7 @@ TEST_F(BuddyTest, ChatTextIsKeptWithinItsBytesAndTo255Characters)
 TEST_F(BuddyTest, StoredMessageContentIsReadByTypeWithinItsBytes)
 {
     // Type 3 with two content bytes: no value, a line.
-    Message shortValue = ValueMessage();
+    Message shortValue = StoredValueMessage();
     shortValue.mBytes.resize(shortValue.mBytes.size() - 2);
     shortValue.Patch(56, 2);
     Deliver(shortValue);
@@ -240,7 +147,7 @@ TEST_F(BuddyTest, StoredMessageContentIsReadByTypeWithinItsBytes)
     EXPECT_EQ(1u, LogCount(L"Content Too Short: 2"));
 
     // Another type: the error line, no content.
-    Message other = ValueMessage();
+    Message other = StoredValueMessage();
     other.Patch(12, 9);
     mBuddyUI.mEvents.clear();
     Deliver(other);
@@ -249,45 +156,16 @@ TEST_F(BuddyTest, StoredMessageContentIsReadByTypeWithinItsBytes)
     EXPECT_EQ(1u, LogCount(L"Message Type Error: 9"));
 }
 
-namespace
-{
-
-// Op 26 of type 1 whose content is an item list of one item without units,
-// with text 1 "Axe" and the user name "Bo".
-Message ItemMessage(_dword itemCount)
-{
-    Message item;
-    item.Dword(31).Dword(1).Dword(2).Dword(3).Dword(4);
-    item.Dword(0).Dword(8);           // units at 20
-    item.Dword(4).Dword(32);          // text 1 at 28, data at 60
-    item.Dword(0).Dword(8);           // text 2 at 36
-    item.Dword(3).Dword(24);          // user at 44, data at 68
-    item.Dword(0).Dword(8);           // session at 52
-    item.Units(L"Axe").Word(0).Units(L"Bo").Word(0);
-    Message content;
-    content.Dword(itemCount).Dword(8);
-    content.mBytes.insert(content.mBytes.end(), item.mBytes.begin(), item.mBytes.end());
-    Message message;
-    message.Header(26, 0).Dword(70).Dword(1).Dword(0).Dword(0);
-    for (int i = 0; i < 4; i++)
-        message.Dword(0).Dword(8);
-    message.Dword((_dword) content.mBytes.size()).Dword(8);
-    message.mBytes.insert(message.mBytes.end(), content.mBytes.begin(), content.mBytes.end());
-    return message;
-}
-
-}
-
 TEST_F(BuddyTest, StoredMessageItemsAreReadAndAListBeyondTheContentIsDropped)
 {
-    Deliver(ItemMessage(1));
+    Deliver(StoredItemMessage(1));
     ASSERT_EQ(1u, mBuddyUI.mEvents.size());
     EXPECT_EQ(L"Message id=70 type=1 values=0,0 sender= second= title= fourth= value=0 item=31:Axe:Bo:units=0",
               mBuddyUI.mEvents[0]);
-    ExpectLengthChecked(ItemMessage(1));
+    ExpectLengthChecked(StoredItemMessage(1));
 
     mBuddyUI.mEvents.clear();
-    Deliver(ItemMessage(2));
+    Deliver(StoredItemMessage(2));
     ASSERT_EQ(1u, mBuddyUI.mEvents.size());
     EXPECT_EQ(std::wstring::npos, mBuddyUI.mEvents[0].find(L"item="));
     EXPECT_EQ(1u, LogCount(L"Item List Beyond Content"));

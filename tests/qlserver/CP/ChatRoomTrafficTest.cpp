@@ -57,9 +57,7 @@ protected:
         Member(users, 44, 8);
         Deliver(users);
         mChatUI.mEvents.clear();
-        mLog.mLines.clear();
-        mLink->mSent.clear();
-        mLink->mCalls.clear();
+        Forget();
     }
 
     ChatUser* MemberOf(_dword id)

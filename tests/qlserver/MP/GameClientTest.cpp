@@ -1,110 +1,32 @@
 // The game (match) client: its answers and notices at the end of readable
 // memory, the game server's requests and where they go, and the report of
 // the round trips to the index servers.
-#include "tests/qlserver/Support/FrameworkFixture.h"
 #include "tests/qlserver/Support/GameTestSupport.h"
-#include "tests/qlserver/Support/GuardedPages.h"
 
 #include <cstring>
 #include <cwchar>
 
 using namespace QLClientHelper1;
 
-namespace
-{
-
-class GameTest : public ClientFrameworkTest
-{
-protected:
-    enum : _dword
-    {
-        _MASTER_ID = 7,
-        _OTHER_ID = 8,
-    };
-
-    void SetUp() override
-    {
-        mWithGame = true;
-        ClientFrameworkTest::SetUp();
-        Start();
-        mFramework->SetUI(&mGameUI);
-        ReportServers({ Record(ServerID(0, _MASTER_ID), GameClient::_SERVER_TYPE, 1),
-                        Record(ServerID(0, _OTHER_ID), GameClient::_SERVER_TYPE, 1) });
-    }
-
-    void Deliver(const Message& message, _dword server = _MASTER_ID)
-    {
-        const QLFC::QLUID sender = ServerID(0, server);
-        const GuardedPages pages(message.mBytes);
-        Packets().OnReceive(&sender, pages.Start(), (_dword) message.mBytes.size(), GameClient::_PROTO_TYPE, 1);
-    }
-
-    void ExpectLengthChecked(const Message& message)
-    {
-        ::ExpectLengthChecked(message, [this](const Message& m) { Deliver(m); }, mGameUI.mEvents, mLog);
-    }
-
-    GameUI mGameUI;
-};
-
-// n = 2 users with data lengths 5 and 0 after 3 bytes of extra data.
-Message Dispatch(_dword gameID)
-{
-    return Message()
-        .Header(9, 0)
-        .Dword(gameID)
-        .Dword(0)
-        .Word(2)
-        .Dword(66)
-        .Dword(3)
-        .Byte('x').Byte('y').Byte('z')
-        .Dword(1).Dword(2).Dword(5).Byte('a').Byte('b').Byte('c').Byte('d').Byte('e')
-        .Dword(3).Dword(4).Dword(0);
-}
-
-struct AnswerCase
-{
-    const char* mName;
-    Message (*mMessage)();
-    const wchar_t* mEvent;
-};
-
-const AnswerCase sAnswers[] = {
-    { "login", [] { return Message().Header(2, 0).Dword(107000); }, L"Login result=107000 sender=7" },
-    { "dispatch", [] { return Dispatch(500); }, L"Dispatch game=500 sender=7 owner=66 extra=3 2/1/5 4/3/0" },
-    { "start game",
-      [] { return Message().Header(15, 0).Dword(0).Dword(900).Dword(500).Dword(1).Dword(77).Dword(0x7F000001).Word(1).Word(4000).Word(12).Word(0); },
-      L"StartGame result=0 room=900 chat=0 sender=7 game=1:500 token=77 session=12" },
-    { "start match", [] { return Message().Header(20, 0).Dword(900); }, L"StartMatch room=900 chat=0 sender=0" },
-    { "cancel answer", [] { return Message().Header(24, 0).Dword(1).Dword(900); },
-      L"Cancelled result=1 room=900 sender=7" },
-    { "preassign", [] { return Message().Header(26, 33).Dword(4); }, L"Preassign number=4 sender=7 value=33" },
-    { "match status", [] { return Message().Header(28, 0).Dword(2).Dword(900); },
-      L"MatchStatus waiting=2 room=900 chat=0 sender=7" },
-};
-
-}
-
 TEST_F(GameTest, EachAnswerReachesTheUserAndIsCheckedAgainstItsLength)
 {
-    for (const AnswerCase& answer : sAnswers)
+    for (const AnswerSample& answer : GameAnswerSamples())
     {
         SCOPED_TRACE(answer.mName);
         mGameUI.mEvents.clear();
-        const Message message = answer.mMessage();
-        Deliver(message);
+        Deliver(answer.mMessage);
         ASSERT_EQ(1u, mGameUI.mEvents.size());
         EXPECT_EQ(answer.mEvent, mGameUI.mEvents[0]);
-        ExpectLengthChecked(message);
+        ExpectLengthChecked(answer.mMessage);
     }
-    EXPECT_EQ(58u, Dispatch(1).mBytes.size());
+    EXPECT_EQ(58u, DispatchNotice(1).mBytes.size());
 }
 
 TEST_F(GameTest, ADispatchWhoseLengthsWouldWrapOrReachBeyondTheMessageFailsTheCheck)
 {
-    Message wrapping = Dispatch(500);
+    Message wrapping = DispatchNotice(500);
     wrapping.Patch(22, 0xFFFFFFFF);
-    Message beyond = Dispatch(500);
+    Message beyond = DispatchNotice(500);
     beyond.Patch(37, 0xFFFFFFF0);
     for (const Message* m : { &wrapping, &beyond })
     {
@@ -118,7 +40,7 @@ TEST_F(GameTest, ADispatchWhoseLengthsWouldWrapOrReachBeyondTheMessageFailsTheCh
 
 TEST_F(GameTest, AnswersToADispatchedGameGoToItsDispatcherAndAReportAnswerOnlyForAKnownGame)
 {
-    Deliver(Dispatch(500), _OTHER_ID);
+    Deliver(DispatchNotice(500), _OTHER_ID);
     const _dword ids[12] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
     const _byte endpoint[12] = { 9, 9, 9, 9, 8, 8, 8, 8, 7, 7, 7, 7 };
     Requests().SendDispatchRes(3, 500, 0, 0, 12, ids, endpoint);

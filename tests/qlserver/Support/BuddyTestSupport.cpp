@@ -4,6 +4,8 @@
 
 #include "qlserver/clienthelper/EP/ExchangeItem.h"
 
+#include <cstring>
+
 using namespace QLClientHelper1;
 using QLFC::QLUID;
 
@@ -179,4 +181,112 @@ Message BuddyState(_dword buddyID, _dword mask, _dword status, const std::vector
     for (_byte b : buffer)
         message.Byte(b);
     return message.Zeros(3);
+}
+
+Message BuddyInvitation(_dword kind, const char* extra)
+{
+    Message message;
+    const _dword extraLength = (_dword) std::strlen(extra);
+    message.Header(13, 0).Dword(44).Dword(55).Byte((_byte) kind).Zeros(3).Dword(4 + 116 + extraLength).Dword(kind);
+    message.Dword(900).Dword(kind == 2 ? 1 : 0).Dword(7).Byte(3).Zeros(3).Dword(12).Text(L"Hall", 32).Text(L"pw", 16);
+    for (const char* c = extra; *c != 0; c++)
+        message.Byte((_byte) *c);
+    return message.Zeros(3);
+}
+
+Message BuddyChatLine()
+{
+    Message message;
+    message.Header(13, 0).Dword(44).Dword(55).Byte(3).Zeros(3).Dword(4 + 6).Dword(3).Units(L"hi").Word(0);
+    return message.Zeros(3);
+}
+
+Message RelayedData()
+{
+    Message message;
+    message.Header(22, 0).Dword(44).Zeros(64).Dword(17).Dword(3).Dword(8);
+    return message.Byte('a').Byte('b').Byte('c');
+}
+
+namespace
+{
+
+// A UTF-16 array header of count units at offset (from the array).
+Message& TextArray(Message& message, _dword count, _dword offset)
+{
+    return message.Dword(count).Dword(offset);
+}
+
+}
+
+Message StoredValueMessage()
+{
+    Message message;
+    message.Header(26, 0).Dword(70).Dword(3).Dword(8).Dword(9);
+    TextArray(message, 2, 40);  // at 24, data at 64
+    TextArray(message, 0, 8);
+    TextArray(message, 3, 28);  // at 40, data at 68
+    TextArray(message, 0, 8);
+    message.Dword(4).Dword(18);  // at 56, data at 74
+    message.Units(L"Al").Units(L"Mi").Word(0).Dword(1234);
+    return message;
+}
+
+Message StoredItemMessage(_dword itemCount)
+{
+    Message item;
+    item.Dword(31).Dword(1).Dword(2).Dword(3).Dword(4);
+    item.Dword(0).Dword(8);           // units at 20
+    item.Dword(4).Dword(32);          // text 1 at 28, data at 60
+    item.Dword(0).Dword(8);           // text 2 at 36
+    item.Dword(3).Dword(24);          // user at 44, data at 68
+    item.Dword(0).Dword(8);           // session at 52
+    item.Units(L"Axe").Word(0).Units(L"Bo").Word(0);
+    Message content;
+    content.Dword(itemCount).Dword(8);
+    content.mBytes.insert(content.mBytes.end(), item.mBytes.begin(), item.mBytes.end());
+    Message message;
+    message.Header(26, 0).Dword(70).Dword(1).Dword(0).Dword(0);
+    for (int i = 0; i < 4; i++)
+        TextArray(message, 0, 8);
+    message.Dword((_dword) content.mBytes.size()).Dword(8);
+    message.mBytes.insert(message.mBytes.end(), content.mBytes.begin(), content.mBytes.end());
+    return message;
+}
+
+Message MessageHeaders()
+{
+    Message message;
+    message.Header(27, 0).Dword(2).Dword(8);
+    message.Dword(1).Dword(0).Dword(0).Dword(500).Dword(3).Dword(0).Dword(0).Dword(3).Dword(8).Units(L"Hi").Word(0);
+    message.Dword(2).Dword(0).Dword(0).Dword(600).Dword(1).Dword(0).Dword(0).Dword(0).Dword(8);
+    return message;
+}
+
+std::vector<AnswerSample> BuddyAnswerSamples()
+{
+    return {
+        { "login", Message().Header(2, 9).Dword(0), L"Login ctx=9 result=0 server=5" },
+        { "modify add", Message().Header(8, 3).Dword(21).Byte(1).Zeros(3).Dword(108020),
+          L"Add ctx=3 result=108020 buddy=21 zero=0" },
+        { "modify remove", Message().Header(8, 3).Dword(21).Byte(2).Zeros(3).Dword(108020),
+          L"Remove ctx=3 result=108020 buddy=21 zero=0" },
+        { "black list add", Message().Header(8, 3).Dword(21).Byte(4).Zeros(3).Dword(1),
+          L"Add ctx=3 result=1 buddy=21 zero=0" },
+        { "black list remove", Message().Header(8, 3).Dword(21).Byte(5).Zeros(3).Dword(1),
+          L"Remove ctx=3 result=1 buddy=21 zero=0" },
+        { "list", BuddyList(3, 1, { { 21, 1 } }), L"List sync=1 total=3 21::1:1" },
+        { "state", BuddyState(21, 0x2, 0, { 'x', 'y' }), L"State buddy=21 mask=0x2 status=0 buffer=xy" },
+        { "configure", Message().Header(12, 77).Dword(0), L"Configure ctx=77 result=0" },
+        { "invitation", BuddyInvitation(1, "ex"),
+          L"Invite room=900 server=7 from=44 value=12 name=Hall byte=3 password=pw extra=ex" },
+        { "invitation answer", BuddyInvitation(2, ""), L"Answer room=900 server=7 from=44 answer=1 extra=-" },
+        { "chat", BuddyChatLine(), L"Chat from=44 text=hi" },
+        { "relay", RelayedData(), L"Relay from=44 value=17 data=abc" },
+        { "relay answer", Message().Header(23, 0).Dword(44).Zeros(64).Dword(108060), L"RelayRes result=108060 user=44" },
+        { "stored message", StoredValueMessage(),
+          L"Message id=70 type=3 values=8,9 sender=Al second= title=Mi fourth= value=1234" },
+        { "headers", MessageHeaders(), L"Headers 1:Hi:500:3 2::600:1" },
+        { "deleted", Message().Header(29, 0).Dword(70).Dword(0), L"Deleted result=0 id=70 one=1" },
+    };
 }

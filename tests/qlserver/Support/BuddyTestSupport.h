@@ -73,3 +73,20 @@ protected:
 Message BuddyList(_word total, _byte syncType, const std::vector<std::pair<_dword, _byte>>& entries);
 // A status notice with its buffer.
 Message BuddyState(_dword buddyID, _dword mask, _dword status, const std::vector<_byte>& buffer = {});
+// An invitation (kind 1) or its answer (kind 2) from user 44 with the extra
+// bytes after its record.
+Message BuddyInvitation(_dword kind, const char* extra);
+// A chat line "hi" from user 44.
+Message BuddyChatLine();
+// Relayed data "abc" (value 17) from user 44.
+Message RelayedData();
+// A stored message of type 3: the sender "Al", the title "Mi" and the value
+// 1234 after the fixed part.
+Message StoredValueMessage();
+// A stored message of type 1 whose content is an item list of itemCount
+// (one item is present: id 31 without units, text 1 "Axe", user "Bo").
+Message StoredItemMessage(_dword itemCount);
+// Two message headers, the first titled "Hi".
+Message MessageHeaders();
+// One valid answer or notice of each op that the buddy client receives.
+std::vector<AnswerSample> BuddyAnswerSamples();

@@ -78,6 +78,14 @@ public:
 void ExpectLengthChecked(const Message& message, const std::function<void(const Message&)>& deliver,
                          std::vector<std::wstring>& events, RecordingLinkLog& log);
 
+// A valid answer and the one callback line it makes.
+struct AnswerSample
+{
+    const char* mName;
+    Message mMessage;
+    const wchar_t* mEvent;
+};
+
 // One valid message of each op that the chat client receives, for the room
 // 900 on chat server 7 that ChatTest's Join makes.
 std::vector<Message> ChatAnswerSamples();
