@@ -148,6 +148,19 @@ TEST_F(ResourceLibraryTest, ATemporaryCopyAndItsDebugFileAreHiddenInTheProcessFo
     EXPECT_FALSE(PathExists(LibraryCopy::GetFolder())) << "the process's folder goes when it is empty";
 }
 
+// A process that ended without its shutdown left its copy behind, and a
+// later process got the same id: only this process's own files go.
+TEST_F(ResourceLibraryTest, ACopyThatAnEarlierProcessLeftInTheFolderStaysWithTheFolder)
+{
+    mManager->SetLoadLibraryFromDisk(0);
+    const Tessik::String left = LibraryCopy::GetFolder() + L"vkgamemain.plb";
+    ASSERT_TRUE(Tessik::FileSystem::Save(4, "left", left));
+    ASSERT_NE(nullptr, mManager->LoadLibrary(L"LoaderExports.dll", 1));
+    Shutdown();
+    EXPECT_FALSE(PathExists(mCopy));
+    EXPECT_EQ("left", FileText(left));
+}
+
 TEST_F(ResourceLibraryTest, WithoutTheCopyTheLibraryRunsFromMemory)
 {
     struct Case { _bool mAllowed; _bool mOption; } cases[] = { { 0, 1 }, { 1, 0 } };
