@@ -2,8 +2,8 @@
 // message for a failed login.
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
-#include "VKShell/Window/VKShellLanguage.h"
-#include "VKShell/Window/VKShellWindow.h"
+#include "VKShell/Window/Language/VKShellLanguage.h"
+#include "VKShell/Window/Dialog/VKShellWindow.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Singletons.h"

@@ -3,8 +3,8 @@
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateDecision.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
-#include "VKShell/Window/VKShellControl.h"
-#include "VKShell/Window/VKShellWindow.h"
+#include "VKShell/Window/Controls/VKShellControl.h"
+#include "VKShell/Window/Dialog/VKShellWindow.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"

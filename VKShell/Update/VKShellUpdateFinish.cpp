@@ -6,8 +6,8 @@
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
-#include "VKShell/Window/VKShellControl.h"
-#include "VKShell/Window/VKShellWindow.h"
+#include "VKShell/Window/Controls/VKShellControl.h"
+#include "VKShell/Window/Dialog/VKShellWindow.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"

@@ -8,8 +8,8 @@
 #include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
 #include "VKShell/Update/VKShellUpdateWait.h"
-#include "VKShell/Window/VKShellControl.h"
-#include "VKShell/Window/VKShellWindow.h"
+#include "VKShell/Window/Controls/VKShellControl.h"
+#include "VKShell/Window/Dialog/VKShellWindow.h"
 
 #include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/System/Singletons.h"

@@ -2,8 +2,8 @@
 // target version's manifest, then the game files that it lists.
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"
-#include "VKShell/Window/VKShellControl.h"
-#include "VKShell/Window/VKShellWindow.h"
+#include "VKShell/Window/Controls/VKShellControl.h"
+#include "VKShell/Window/Dialog/VKShellWindow.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Singletons.h"

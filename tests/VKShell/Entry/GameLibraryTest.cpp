@@ -5,7 +5,7 @@
 #include "VKShell/Entry/GameMain.h"
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Entry/VKShellDialog.h"
-#include "VKShell/Window/VKShellWindow.h"
+#include "VKShell/Window/Dialog/VKShellWindow.h"
 #include "tests/VKShell/Support/RecordingFramework.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"
 

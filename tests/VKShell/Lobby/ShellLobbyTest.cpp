@@ -5,8 +5,8 @@
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Lobby/VKLobbyLog.h"
 #include "VKShell/Lobby/VKShellLobby.h"
-#include "VKShell/Window/VKShellLanguage.h"
-#include "VKShell/Window/VKShellWindow.h"
+#include "VKShell/Window/Language/VKShellLanguage.h"
+#include "VKShell/Window/Dialog/VKShellWindow.h"
 #include "tests/VKShell/Support/RecordingFramework.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"
 

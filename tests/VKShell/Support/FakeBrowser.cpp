@@ -4,7 +4,7 @@
 #define CINTERFACE
 #include "tests/VKShell/Support/FakeBrowser.h"
 
-#include "VKShell/Window/VKShellBrowser.h"
+#include "VKShell/Window/Browser/VKShellBrowser.h"
 
 #include <ole2.h>
 #include <exdisp.h>

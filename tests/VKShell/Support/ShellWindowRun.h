@@ -7,9 +7,9 @@
 
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
-#include "VKShell/Window/VKShellControl.h"
-#include "VKShell/Window/VKShellFrame.h"
-#include "VKShell/Window/VKShellLanguage.h"
+#include "VKShell/Window/Controls/VKShellControl.h"
+#include "VKShell/Window/Frame/VKShellFrame.h"
+#include "VKShell/Window/Language/VKShellLanguage.h"
 #include "tests/VKShell/Support/FakeBrowser.h"
 
 #include "Source/Storage/Manager/IResourceManager.h"

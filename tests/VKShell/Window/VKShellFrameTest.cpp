@@ -1,6 +1,6 @@
 // The main window's own frame: where its buttons answer, the client area
 // inside its caption and borders, the cut corners, and the close button.
-#include "VKShell/Window/VKShellFrame.h"
+#include "VKShell/Window/Frame/VKShellFrame.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"

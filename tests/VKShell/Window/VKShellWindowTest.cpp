@@ -1,8 +1,8 @@
 // The main window from its template: the account fields and their boxes, the
 // login state, LOGIN, the ways the window ends, the news page's place, the
 // language and theme lists.
-#include "VKShell/Window/VKShellControlMarkup.h"
-#include "VKShell/Window/VKShellWindow.h"
+#include "VKShell/Window/Controls/VKShellControlMarkup.h"
+#include "VKShell/Window/Dialog/VKShellWindow.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "Source/Common/Threads/Lock.h"
