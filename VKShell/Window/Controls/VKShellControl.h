@@ -152,6 +152,7 @@ private:
     HBITMAP MakeBackgroundPiece(HWND window, HWND control);
     HDC ComposedBackground(HWND window);
     void CopyBackgroundPiece(HDC dc, HWND control, const RECT& rectangle);
+    LRESULT EraseWithBackground(HWND control, HDC dc);
     // The work, spare and background surfaces of the client's size; 1 when
     // they exist.
     _bool MakeSurfaces(HWND window);

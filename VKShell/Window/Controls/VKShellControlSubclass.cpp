@@ -36,6 +36,15 @@ _bool IsLogo(HWND control)
     return id == _PUBLISHER_LOGO || id == _MAKER_LOGO || id == _SECOND_PUBLISHER_LOGO;
 }
 
+// The control handles the message as its class does, then is painted again
+// whole.
+LRESULT ForwardThenRepaint(WNDPROC old, HWND control, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    const LRESULT result = ::CallWindowProcW(old, control, message, wparam, lparam);
+    ::InvalidateRect(control, _null, TRUE);
+    return result;
+}
+
 }
 
 void VKShellControl::Subclass(HWND control, WNDPROC procedure, WNDPROC& old)
@@ -76,24 +85,24 @@ LRESULT VKShellControl::Restore(HWND control, WNDPROC old, UINT message, WPARAM 
     return ::CallWindowProcW(old, control, message, wparam, lparam);
 }
 
+// A control's background is the window's background behind it.
+LRESULT VKShellControl::EraseWithBackground(HWND control, HDC dc)
+{
+    RECT client;
+    ::GetClientRect(control, &client);
+    CopyBackgroundPiece(dc, control, client);
+    return TRUE;
+}
+
 LRESULT CALLBACK VKShellControl::StaticProcedure(HWND control, UINT message, WPARAM wparam, LPARAM lparam)
 {
     VKShellControl* self = GetSingleton();
     switch (message)
     {
     case WM_ERASEBKGND:
-    {
-        RECT client;
-        ::GetClientRect(control, &client);
-        self->CopyBackgroundPiece((HDC) wparam, control, client);
-        return TRUE;
-    }
+        return self->EraseWithBackground(control, (HDC) wparam);
     case WM_SETTEXT:
-    {
-        const LRESULT result = ::CallWindowProcW(self->mOldStaticProc, control, message, wparam, lparam);
-        ::InvalidateRect(control, _null, TRUE);
-        return result;
-    }
+        return ForwardThenRepaint(self->mOldStaticProc, control, message, wparam, lparam);
     case WM_NCDESTROY:
         return Restore(control, self->mOldStaticProc, message, wparam, lparam);
     default:
@@ -107,12 +116,7 @@ LRESULT CALLBACK VKShellControl::EditProcedure(HWND control, UINT message, WPARA
     switch (message)
     {
     case WM_ERASEBKGND:
-    {
-        RECT client;
-        ::GetClientRect(control, &client);
-        self->CopyBackgroundPiece((HDC) wparam, control, client);
-        return TRUE;
-    }
+        return self->EraseWithBackground(control, (HDC) wparam);
     case WM_PAINT:
     {
         const LRESULT result = ::CallWindowProcW(self->mOldEditProc, control, message, wparam, lparam);
@@ -125,11 +129,7 @@ LRESULT CALLBACK VKShellControl::EditProcedure(HWND control, UINT message, WPARA
     case EM_REPLACESEL:
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-    {
-        const LRESULT result = ::CallWindowProcW(self->mOldEditProc, control, message, wparam, lparam);
-        ::InvalidateRect(control, _null, TRUE);
-        return result;
-    }
+        return ForwardThenRepaint(self->mOldEditProc, control, message, wparam, lparam);
     case WM_NCDESTROY:
         return Restore(control, self->mOldEditProc, message, wparam, lparam);
     default:
