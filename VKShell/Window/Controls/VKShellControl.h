@@ -70,7 +70,7 @@ public:
     void SwitchLanguage(HWND window, _dword index);
 
     // Once (however often it is asked): the account area replaces the progress
-    // area and LOGIN takes its caption.
+    // area, both bars included, and LOGIN takes its caption.
     void ShowLoginState(HWND window);
     // LOGIN was pressed: the status line says so and LOGIN is disabled.
     void LoginPressed(HWND window);
