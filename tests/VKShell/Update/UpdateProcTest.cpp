@@ -5,6 +5,7 @@
 // silent, and the window's close ending every wait.
 #include "VKShell/Update/VKShellUpdate.h"
 #include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "tests/VKShell/Support/RecordingFramework.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,9 @@ protected:
     void CloseWindow() { ::PostMessageW(mRun->Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }
 
     std::unique_ptr<DownloadTest::FakeFileDownloader> mFiles;
+    // The lobby that the procedure pumps when a test makes it the context's
+    // framework; it outlives the procedure's thread.
+    RecordingFramework mLobby;
     TestSupport::ScratchFolder mScratch;
     Tessik::ScopedCurrentDir mInScratch;
     std::unique_ptr<ShellWindowRun> mRun;
@@ -373,6 +378,9 @@ TEST_F(UpdateProcTest, AFreshInstallFetchesTheManifestThenTheGameFilesAndRecords
     EXPECT_EQ(0u, DifferentPixels(afterDownload, neverDownloaded));
 }
 
+// Nothing is left to fetch: the background percentage shows 100 % from the
+// moment it appears, not 0 % until the main loop's first pass has counted;
+// the lobby's pump at the start of that pass sees what the window shows.
 TEST_F(UpdateProcTest, AValidLocalVersionIsOfferedAtOnce)
 {
     PlaceGameVersion(true);
@@ -381,6 +389,19 @@ TEST_F(UpdateProcTest, AValidLocalVersionIsOfferedAtOnce)
     mFiles->AnswerManifestRequest(L"1.002", record);
     mFiles->AnswerManifestRequest(L"latest", record);
     AnswerLobby({ L"1.002" });
+    struct Seen
+    {
+        std::mutex mLock;
+        std::wstring mFirstPercentage;
+    };
+    const std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+    VKShellControl* control = &mRun->mControl;
+    mLobby.mOnUpdate = [seen, control] {
+        std::lock_guard<std::mutex> hold(seen->mLock);
+        if (seen->mFirstPercentage.empty() && control->mBackgroundPercentShown)
+            seen->mFirstPercentage = control->BackgroundPercentText().Text();
+    };
+    Context().mFramework = &mLobby;
     DebugOutputCapture trace;
     Start();
 
@@ -393,6 +414,8 @@ TEST_F(UpdateProcTest, AValidLocalVersionIsOfferedAtOnce)
     EXPECT_TRUE(mFiles->DownloadNames().empty());
     CloseWindow();
     EXPECT_TRUE(mShell->Ended());
+    std::lock_guard<std::mutex> hold(seen->mLock);
+    EXPECT_EQ(L"100.0 %", seen->mFirstPercentage);
 }
 
 TEST_F(UpdateProcTest, ANewerLobbyVersionDownloadsBehindThePlayableOneAndIsSwitchedTo)
