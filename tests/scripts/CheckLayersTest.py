@@ -25,7 +25,7 @@ class FaultOf(unittest.TestCase):
         ("Source/Network/HTTP/HTTPDownloader.cpp", "Source/Network/BT/Session/BTSession.h", "does not stand on"),
         ("Source/Network/BT/Tasks/Task.cpp", "Source/Storage/Manager/ResourceManager.h", None),
         ("Source/Network/Core/NetworkManager.cpp", "Source/Storage/Manager/ResourceManager.h", "does not stand on"),
-        ("Source/Storage/Download/ResourceDownloader.cpp", "Source/Network/FileDownloader/IFileDownloader.h", None),
+        ("Source/Network/HTTP/HTTPDownloader.h", "Source/Storage/Download/IFileDownloader.h", None),
         ("Source/Storage/Download/ResourceDownloader.cpp", "Source/Network/Core/INetworkManager.h", "does not stand on"),
         ("Source/Common/Text/String.cpp", "Source/Storage/Manager/ResourceManager.h", "does not stand on"),
         ("tessik/include/Common/Array.h", "Source/Common/Diagnostics/Assert.h", None),
