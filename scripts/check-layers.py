@@ -21,8 +21,8 @@ LAYERS = [
     ("foundation", ["tessik/include", "Source/Common"], []),
     ("resource storage", ["Source/Storage"], ["foundation"]),
     ("network transport", ["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions",
-                           "Source/Network/Connections", "Source/Network/Packets", "Source/Network/Helpers",
-                           "Source/Network/FileDownloader"], ["foundation"]),
+                           "Source/Network/Connections", "Source/Network/Packets", "Source/Network/Helpers"],
+     ["foundation"]),
     ("peer-to-peer distribution", ["Source/Network/BT"], ["resource storage", "network transport"]),
     ("HTTP file downloader", ["Source/Network/HTTP"], ["resource storage", "network transport"]),
     ("network factory", ["Source/Network/Factory"], ["peer-to-peer distribution", "HTTP file downloader"]),
@@ -33,12 +33,6 @@ LAYERS = [
     ("helper DLL", ["helperdll"], ["foundation"]),
     ("tools", ["tools"], ["launcher", "helper DLL"]),
     ("tests and benchmarks", ["tests", "bench"], ["tools"]),
-]
-
-# Includes that reach up on purpose: (including folder, included folder).
-FACES = [
-    # Resource storage fetches files through the file downloader's face.
-    ("Source/Storage", "Source/Network/FileDownloader"),
 ]
 
 # Where a quoted include is looked for after the including file's own folder,
@@ -103,10 +97,6 @@ def naming_fault(source, name, files):
     return "names a file by its path from the including folder, not from the repository's root"
 
 
-def is_face(source_folder, target_folder):
-    return any(within(source_folder, a) and within(target_folder, b) for a, b in FACES)
-
-
 def fault_of(source, target):
     """Why source may not include target, or None."""
     source_dir, target_dir = os.path.dirname(source), os.path.dirname(target)
@@ -116,7 +106,7 @@ def fault_of(source, target):
     if source_folder is None or target_folder is None:
         return None  # reported as a file without a layer
     source_layer, target_layer = layer_of(source_folder), layer_of(target_folder)
-    if target_layer not in stands_on(source_layer) and not is_face(source_folder, target_folder):
+    if target_layer not in stands_on(source_layer):
         return "reaches from %s (%s) to %s (%s), which it does not stand on" % (
             source_folder, source_layer, target_folder, target_layer)
     return None
