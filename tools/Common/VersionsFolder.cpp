@@ -5,8 +5,8 @@
 
 #include "Source/Common/Files/FileFinder.h"
 #include "Source/Network/BT/Session/IBTSession.h"
-#include "Source/Storage/Archives/IDataArchive.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IDataArchive.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceName.h"
 
 namespace ToolCommon

@@ -5,7 +5,7 @@
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Archives/ArchiveNames.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace Tessik
 {

@@ -8,7 +8,7 @@
 #include "Source/Storage/Archives/ArchiveNames.h"
 #include "Source/Storage/Archives/FileStream.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace Tessik
 {

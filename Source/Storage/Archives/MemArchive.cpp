@@ -3,7 +3,7 @@
 #include "Source/Storage/Archives/ArchiveNames.h"
 #include "Source/Storage/Archives/MemStream.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceName.h"
 
 namespace Tessik

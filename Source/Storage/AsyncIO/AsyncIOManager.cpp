@@ -8,8 +8,8 @@
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Archives/ArchiveNames.h"
-#include "Source/Storage/Archives/IDataStream.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IDataStream.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include <windows.h>
 
