@@ -7,7 +7,7 @@
 #include "Source/Network/BT/Session/IBTSession.h"
 #include "Source/Storage/Faces/IDataArchive.h"
 #include "Source/Storage/Faces/IResourceManager.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace ToolCommon
 {

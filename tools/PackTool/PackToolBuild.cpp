@@ -11,7 +11,7 @@
 #include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Faces/IDataArchive.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace PackTool
 {
