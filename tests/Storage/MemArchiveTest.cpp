@@ -1,7 +1,7 @@
 // The memory archive: empty and writable, or over a pack image read through
 // its dictionary in place; the checks of the image's extents; writes that
 // copy their data.
-#include "Source/Storage/Archives/MemArchive.h"
+#include "Source/Storage/Pack/MemArchive.h"
 
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Memory/ByteBuffer.h"

@@ -1,4 +1,4 @@
-#include "Source/Storage/Archives/MemArchive.h"
+#include "Source/Storage/Pack/MemArchive.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Archives/MemStream.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
