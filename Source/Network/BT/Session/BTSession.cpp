@@ -21,7 +21,8 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
       mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
       mHeldPieces(GetBufferManager()), mSendBuffer(_null), mStatistics(), mMountPrefix(),
       mTrackerLink(), mRefusedBytes(0),
-      mReportPace(), mMonitorWindow(_null), mLANTest(_null), mPeersRequestPace(),
+      mReportPace(), mMonitorWindow(_null), mTrackerLinks(*this), mTrackerRole(mTrackerLinks, mPeerBase),
+      mLANTest(_null), mPeersRequestPace(),
       mAllowLoopbackPeers(_false), mPeerBase(), mConnectionClocks()
 {
     mCallbacks.mFunctions[SessionEvent::_CREATE_CONNECTION - 1] = reinterpret_cast<void*>(OnCreateConnectionCallback);

@@ -21,6 +21,7 @@
 #include "Source/Network/BT/Session/BTRequestPace.h"
 #include "Source/Network/BT/Session/BTSessionOptions.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
+#include "Source/Network/BT/Session/BTTrackerLinks.h"
 #include "Source/Network/BT/Session/BTUserCallbacks.h"
 #include "Source/Network/BT/Session/IBTSession.h"
 #include "Source/Network/BT/Tasks/BTHeldPieces.h"
@@ -36,7 +37,6 @@ namespace Tessik
 {
 
 class CriticalSection;
-class BTTrackerLinks;
 struct BTMonitorRows;
 class ITrackerRole;
 class NetworkManager;
@@ -324,9 +324,7 @@ private:
     void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);
     _bool RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection);
 
-    // Where the tracker role, the peer exchange and the upload manager join
-    // (the last two do nothing until they are in place).
-    void DispatchTrackerRole(_dword connection, _dword id, const void* data, _dword length);
+    // Where the peer exchange and the upload manager join.
     void OnFileDataReq(_dword connection, const void* data, _dword length);
     void OnPeerExchange(_dword connection, _dword id, const void* data, _dword length);
     void OnPeersResponse(_dword connection, const void* data, _dword length);
@@ -410,6 +408,7 @@ private:
     _dword mRefusedBytes;
     BTRequestPace mReportPace;
     void* mMonitorWindow;
+    BTTrackerLinks mTrackerLinks;
     BTTrackerRoleHost mTrackerRole;
     LANTest mLANTest;
     BTRequestPace mPeersRequestPace;
