@@ -21,7 +21,7 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
       mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
       mHeldPieces(GetBufferManager()), mSendBuffer(_null), mStatistics(), mMountPrefix(),
       mTrackerLink(), mRefusedBytes(0),
-      mReportPace(), mMonitorWindow(_null), mTrackerLinks(*this), mTrackerRole(mTrackerLinks, mPeerBase),
+      mReportPace(), mMonitor(), mTrackerLinks(*this), mTrackerRole(mTrackerLinks, mPeerBase),
       mLANTest(_null), mPeersRequestPace(),
       mAllowLoopbackPeers(_false), mPeerBase(), mConnectionClocks()
 {
@@ -52,7 +52,7 @@ BTSession::~BTSession()
             FreePeerLink(cid);
     delete[] mSendBuffer;
     mSendBuffer = _null;
-    CloseMonitorWindow();
+    mMonitor.Close();
     PrintStatistics();
 }
 
