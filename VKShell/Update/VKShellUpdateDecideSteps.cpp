@@ -12,7 +12,7 @@
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace VKShellUpdate
 {
