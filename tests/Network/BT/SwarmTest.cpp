@@ -12,7 +12,7 @@
 
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Network/Connections/Connection.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include "tests/Support/TestProcess.h"
