@@ -1,6 +1,6 @@
 // VKShellWindow: the launcher's modal main window (dialog template 101): its
-// message handling, the ends of its modal loop and its check boxes' state. Its
-// ids and private messages are in VKShellWindowIds.h.
+// message handling and the ends of its modal loop. Its ids and private
+// messages are in VKShellWindowIds.h.
 #pragma once
 
 #include "VKShell/Window/Face/VKShellWindowIds.h"
@@ -28,10 +28,5 @@ void EndFromShellThread(VKShellContext& context, HWND window, INT_PTR result);
 
 // Window thread: clears the context's window handle, then ends the dialog.
 void EndWindow(VKShellContext& context, HWND window, INT_PTR result);
-
-// The checked state of a check box (kept as the control's user data, 0 or 1)
-// and setting it, shown at once.
-_bool IsBoxChecked(HWND window, int id);
-void SetBoxChecked(HWND window, int id, _bool checked);
 
 }
