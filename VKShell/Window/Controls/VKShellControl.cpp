@@ -1,6 +1,6 @@
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Entry/VKShellDialog.h"
+#include "VKShell/Window/Browser/VKShellBrowserNews.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
