@@ -43,8 +43,6 @@ LAYERS = [
 FACES = [
     # Resource storage fetches files through the file downloader's face.
     ("Source/Storage", "Source/Network/FileDownloader"),
-    # The containers report failed assertions through the trace object.
-    ("tessik/include/Common", "Source/Common/Diagnostics"),
     # The text keys of the containers hash and compare with the string class.
     ("tessik/include/Common", "Source/Common/Text"),
 ]
@@ -56,8 +54,8 @@ FACES = [
 LOOPS = [
     (["tessik/include/Common", "Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats",
       "Source/Common/Memory", "Source/Common/System", "Source/Common/Text", "Source/Common/Threads"],
-     "every foundation folder uses the containers, which assert through the trace and key texts with the "
-     "string class; the trace formats with text, makes its log folder with the file functions and finds its "
+     "every foundation folder uses the containers, which key texts with the string class; "
+     "the trace formats with text, makes its log folder with the file functions and finds its "
      "object in the registry of System, and memory, text, threads, files, formats and System report through it"),
     (["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions", "Source/Network/Connections",
       "Source/Network/Packets", "Source/Network/Helpers"],
