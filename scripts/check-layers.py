@@ -43,8 +43,6 @@ LAYERS = [
 FACES = [
     # Resource storage fetches files through the file downloader's face.
     ("Source/Storage", "Source/Network/FileDownloader"),
-    # The text keys of the containers hash and compare with the string class.
-    ("tessik/include/Common", "Source/Common/Text"),
 ]
 
 # The loops of includes between the sources' folders that stand today, each
@@ -52,11 +50,10 @@ FACES = [
 # so a loop that loses folders still passes; an entry that holds no loop is
 # refused too.
 LOOPS = [
-    (["tessik/include/Common", "Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats",
-      "Source/Common/Memory", "Source/Common/System", "Source/Common/Text", "Source/Common/Threads"],
-     "every foundation folder uses the containers, which key texts with the string class; "
-     "the trace formats with text, makes its log folder with the file functions and finds its "
-     "object in the registry of System, and memory, text, threads, files, formats and System report through it"),
+    (["Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats", "Source/Common/Memory",
+      "Source/Common/System", "Source/Common/Text", "Source/Common/Threads"],
+     "the trace formats with text, makes its log folder with the file functions and finds its object in the "
+     "registry of System, and memory, text, threads, files, formats and System report through it"),
     (["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions", "Source/Network/Connections",
       "Source/Network/Packets", "Source/Network/Helpers"],
      "the network manager owns the sockets, sessions and NAT helper, and they reach back into it and into "
