@@ -53,7 +53,7 @@ LOOPS = [
     (["Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats", "Source/Common/Memory",
       "Source/Common/System", "Source/Common/Text", "Source/Common/Threads"],
      "the trace formats with text, makes its log folder with the file functions and finds its object in the "
-     "registry of System, and memory, text, threads, files, formats and System report through it"),
+     "registry of System, and memory, threads, files, formats and System report through it"),
     (["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions", "Source/Network/Connections",
       "Source/Network/Packets", "Source/Network/Helpers"],
      "the network manager owns the sockets, sessions and NAT helper, and they reach back into it and into "
