@@ -53,8 +53,8 @@ LOOPS = [
     (["Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats", "Source/Common/Memory",
       "Source/Common/System", "Source/Common/Text", "Source/Common/Threads"],
      "the trace formats with text, makes its log folder with the file functions and finds its object in the "
-     "registry of System; files, formats and the HTTP download in System report through it, and the byte buffer of "
-     "Memory holds strings and loads through File"),
+     "registry of System; files and formats report through it, and the byte buffer of Memory, which text, files, "
+     "formats and the data protection in System use, holds strings and loads through File"),
     (["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions", "Source/Network/Connections",
       "Source/Network/Packets", "Source/Network/Helpers"],
      "the network manager owns the sockets, sessions and NAT helper, and they reach back into it and into "
