@@ -50,11 +50,11 @@ FACES = [
 # so a loop that loses folders still passes; an entry that holds no loop is
 # refused too.
 LOOPS = [
-    (["Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats", "Source/Common/Memory",
-      "Source/Common/System", "Source/Common/Text", "Source/Common/Threads"],
-     "the trace formats with text, makes its log folder with the file functions and finds its object in the "
-     "registry of System; files and formats report through it, and the byte buffer of Memory, which text, files, "
-     "formats and the data protection in System use, holds strings and loads through File"),
+    (["Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats", "Source/Common/System",
+      "Source/Common/Text", "Source/Common/Threads"],
+     "the trace makes its log folder with the file functions, and files and formats report through it; the byte "
+     "buffer of Files, which stands on text, threads and System, is read by the text reader and Base64 of Text and "
+     "filled by the data protection in System"),
     (["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions", "Source/Network/Connections",
       "Source/Network/Packets", "Source/Network/Helpers"],
      "the network manager owns the sockets, sessions and NAT helper, and they reach back into it and into "

@@ -1,6 +1,6 @@
 #include "VKShell/Settings/VKShellPassword.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/System/DataProtection.h"
 #include "Source/Common/Text/Base64.h"
 

@@ -3,8 +3,8 @@
 // copy their data.
 #include "Source/Storage/Archives/MemArchive.h"
 
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Storage/Archives/IDataStream.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 

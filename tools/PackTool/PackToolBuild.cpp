@@ -5,8 +5,8 @@
 #include "tools/PackTool/PackTool.h"
 
 #include "Common/Array.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Archives/IDataArchive.h"

@@ -3,8 +3,8 @@
 #include "tools/PackTool/PackTool.h"
 
 #include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Storage/Manager/ResourceName.h"

@@ -2,7 +2,7 @@
 #include "Source/Common/Formats/Compression.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
 
 #include <string.h>

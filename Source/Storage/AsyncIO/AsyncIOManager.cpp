@@ -2,10 +2,10 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Archives/ArchiveNames.h"
 #include "Source/Storage/Archives/IDataStream.h"

@@ -10,7 +10,7 @@
 // seeder.
 #include "tests/Network/BT/Support/SwarmMember.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 

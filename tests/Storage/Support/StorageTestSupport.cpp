@@ -1,6 +1,6 @@
 #include "tests/Storage/Support/StorageTestSupport.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Storage/Archives/IDataArchive.h"
 #include "Source/Storage/Archives/IDataStream.h"
 #include "tests/Support/GenerousWait.h"
