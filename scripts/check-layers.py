@@ -53,8 +53,8 @@ LOOPS = [
     (["Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats", "Source/Common/System",
       "Source/Common/Text", "Source/Common/Threads"],
      "the trace makes its log folder with the file functions, and files and formats report through it; the byte "
-     "buffer of Files, which stands on text, threads and System, is read by the text reader and Base64 of Text and "
-     "filled by the data protection in System"),
+     "buffer of Files, which stands on text, threads and System, is filled by Base64 in Text and by the data "
+     "protection in System"),
     (["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions", "Source/Network/Connections",
       "Source/Network/Packets", "Source/Network/Helpers"],
      "the network manager owns the sockets, sessions and NAT helper, and they reach back into it and into "

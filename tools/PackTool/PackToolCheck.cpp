@@ -4,8 +4,8 @@
 
 #include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Storage/Manager/ResourceName.h"
 

@@ -2,10 +2,10 @@
 #include "Source/Common/Formats/VariableOperationSet.h"
 
 #include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Text/TextReader.h"
 
 namespace Tessik
 {

@@ -5,8 +5,8 @@
 // and checksums, and the manifest check passes.
 #include "tests/Storage/Download/Support/DownloadTestSupport.h"
 
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/System/Clock.h"
-#include "Source/Common/Text/TextReader.h"
 #include "Source/Network/BT/Downloader/BTDownloader.h"
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/BT/TrackerRole/ITrackerRole.h"

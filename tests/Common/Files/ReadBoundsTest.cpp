@@ -3,10 +3,10 @@
 // over bytes that end right at a page the process may not touch, so a single
 // read past the end faults the test.
 #include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/Formats/VariableOperationSet.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Text/TextReader.h"
 
 #include <gtest/gtest.h>
 
