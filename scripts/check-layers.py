@@ -50,11 +50,10 @@ FACES = [
 # so a loop that loses folders still passes; an entry that holds no loop is
 # refused too.
 LOOPS = [
-    (["Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats", "Source/Common/System",
-      "Source/Common/Text", "Source/Common/Threads"],
-     "the trace makes its log folder with the file functions, and files and formats report through it; the byte "
-     "buffer of Files, which stands on text, threads and System, is filled by Base64 in Text and by the data "
-     "protection in System"),
+    (["Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats"],
+     "the trace makes its log folder and crash dump with the file functions, and files and formats report through "
+     "it; the file checksum and the HTTP download of Files hash and unpack with MD5 and the compressed container "
+     "of Formats, whose readers read through Files"),
     (["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions", "Source/Network/Connections",
       "Source/Network/Packets", "Source/Network/Helpers"],
      "the network manager owns the sockets, sessions and NAT helper, and they reach back into it and into "
