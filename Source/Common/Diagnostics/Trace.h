@@ -6,6 +6,7 @@
 
 #include "Common/Assert.h"
 #include "Common/TessikTypes.h"
+#include "Common/TraceLine.h"
 
 struct _EXCEPTION_POINTERS;
 
@@ -23,8 +24,8 @@ public:
         _MODE_CONSOLE  = 3,
         _MODE_NONE     = 4,
 
-        _BUFFER_SIZE   = 2048,      // characters of one formatted text
-        _MAX_LOG_SIZE  = 0xC800000, // bytes after which a log file restarts empty
+        _BUFFER_SIZE   = _TRACE_LINE_SIZE, // characters of one formatted text
+        _MAX_LOG_SIZE  = 0xC800000,        // bytes after which a log file restarts empty
     };
 
     // Selects where the following lines go: 0 debugger output, 1 the trace

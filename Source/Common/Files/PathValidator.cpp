@@ -1,6 +1,6 @@
 #include "Source/Common/Files/PathValidator.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Text/TraceText.h"
 
 namespace Tessik
 {

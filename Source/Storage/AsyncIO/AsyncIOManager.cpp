@@ -1,12 +1,12 @@
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/Memory.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Archives/ArchiveNames.h"
 #include "Source/Storage/Archives/IDataStream.h"
 #include "Source/Storage/Manager/IResourceManager.h"

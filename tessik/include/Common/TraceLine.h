@@ -10,6 +10,12 @@
 namespace Tessik
 {
 
+enum
+{
+    // Characters of one formatted trace line, its terminator included.
+    _TRACE_LINE_SIZE = 2048,
+};
+
 // Formats into one trace line (cut to 2047 characters) and writes it to the
 // trace output (TracePrint) or the error output (TracePrintError, followed by
 // the error box when it is on).
