@@ -51,8 +51,8 @@ FACES = [
 # refused too.
 LOOPS = [
     (["Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats"],
-     "the trace makes its log folder and crash dump with the file functions, and files and formats report through "
-     "it; the file checksum and the HTTP download of Files hash and unpack with MD5 and the compressed container "
+     "the trace makes its log folder and crash dump with the file functions and the formats report through it, "
+     "while the file checksum and the HTTP download of Files hash and unpack with MD5 and the compressed container "
      "of Formats, whose readers read through Files"),
     (["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions", "Source/Network/Connections",
       "Source/Network/Packets", "Source/Network/Helpers"],
