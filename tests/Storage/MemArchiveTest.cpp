@@ -4,7 +4,7 @@
 #include "Source/Storage/Archives/MemArchive.h"
 
 #include "Source/Common/Files/ByteBuffer.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/Archives/IDataStream.h"
 #include "Source/Storage/Manager/IResourceManager.h"
 

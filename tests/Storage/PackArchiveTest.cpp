@@ -5,7 +5,7 @@
 
 #include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/Archives/IDataStream.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Manager/IResourceManager.h"

@@ -7,7 +7,7 @@
 #include "Common/Array.h"
 #include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/TextReader.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Archives/IDataArchive.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"

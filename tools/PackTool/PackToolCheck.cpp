@@ -4,7 +4,7 @@
 
 #include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/TextReader.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Storage/Manager/ResourceName.h"

@@ -1,7 +1,7 @@
 // The list command: one line per resource of a pack.
 #include "tools/PackTool/PackTool.h"
 
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Archives/IDataArchive.h"
 #include "Source/Storage/Archives/IDataStream.h"

@@ -3,7 +3,7 @@
 // checksum, the writability probe and embedded resources.
 #include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 
 #include "tests/Support/FolderLink.h"
 #include "tests/Support/TestProcess.h"

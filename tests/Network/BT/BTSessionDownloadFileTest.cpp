@@ -6,7 +6,7 @@
 #include "tests/Network/BT/Support/BTPeerClientFixture.h"
 
 #include "Source/Common/Files/TextReader.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/Clock.h"
 
 #include <gtest/gtest.h>

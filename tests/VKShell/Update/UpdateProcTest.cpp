@@ -12,7 +12,7 @@
 #include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
