@@ -50,10 +50,6 @@ FACES = [
 # so a loop that loses folders still passes; an entry that holds no loop is
 # refused too.
 LOOPS = [
-    (["Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats"],
-     "the trace makes its log folder and crash dump with the file functions and the formats report through it, "
-     "while the HTTP download of Files unpacks with the compressed container of Formats, whose readers read "
-     "through Files"),
     (["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions", "Source/Network/Connections",
       "Source/Network/Packets", "Source/Network/Helpers"],
      "the network manager owns the sockets, sessions and NAT helper, and they reach back into it and into "

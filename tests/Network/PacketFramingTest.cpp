@@ -3,7 +3,7 @@
 #include "tests/Network/Support/ConnectionFixture.h"
 
 #include "Source/Common/Files/ByteBuffer.h"
-#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Network/Packets/PacketBuilder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "Source/Storage/Pack/PackArchive.h"
 
 #include "Source/Common/Files/ByteBuffer.h"
-#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/Archives/IDataStream.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"

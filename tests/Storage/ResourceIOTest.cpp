@@ -4,8 +4,8 @@
 #include "tests/Storage/Support/ResourceManagerFixture.h"
 
 #include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/Archives/IDataStream.h"
 

@@ -2,9 +2,9 @@
 #include <wininet.h>
 
 #include "Common/TraceLine.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/Compression.h"
 
 namespace Tessik
 {

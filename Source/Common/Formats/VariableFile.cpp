@@ -3,8 +3,8 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Formats/VariableOperationSet.h"
 
 namespace Tessik

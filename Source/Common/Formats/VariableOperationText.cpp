@@ -2,8 +2,8 @@
 #include "Source/Common/Formats/VariableOperationSet.h"
 
 #include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/TextReader.h"
-#include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
 

@@ -3,7 +3,7 @@
 // Every extent is checked against the image before an entry points into it.
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/ByteBuffer.h"
-#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Storage/Archives/MemArchive.h"
 #include "Source/Storage/Manager/ResourceName.h"
 #include "Source/Storage/Pack/PackFormat.h"

@@ -2,9 +2,9 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/Files/File.h"
-#include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Archives/ArchiveNames.h"

@@ -1,7 +1,7 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/PathValidator.h"
-#include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Archives/MemStream.h"

@@ -4,8 +4,8 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/DiskSpace.h"
-#include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Archives/ArchiveNames.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"

@@ -6,7 +6,7 @@
 #include "tests/Storage/Support/PackBytes.h"
 
 #include "Source/Common/Files/ByteBuffer.h"
-#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/Archives/IDataStream.h"
 #include "Source/Storage/Pack/PackArchive.h"

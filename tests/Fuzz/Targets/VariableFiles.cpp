@@ -3,7 +3,7 @@
 #include "tests/Fuzz/Engine/ByteWriter.h"
 
 #include "Source/Common/Files/ByteBuffer.h"
-#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Formats/Variable.h"
 #include "Source/Common/Formats/VariableOperationSet.h"
 
