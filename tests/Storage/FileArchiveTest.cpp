@@ -6,8 +6,8 @@
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Common/Hashing/MD5.h"
-#include "Source/Storage/Archives/IDataStream.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IDataStream.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include "tests/Storage/Support/PackBytes.h"
 #include "tests/Storage/Support/StorageTestSupport.h"

@@ -7,7 +7,7 @@
 #include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/Compression.h"
 #include "Source/Common/Hashing/MD5.h"
-#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Faces/IDataStream.h"
 
 #include "tests/Storage/Support/PackBytes.h"
 #include "tests/Storage/Support/StorageTestSupport.h"

@@ -7,7 +7,7 @@
 #include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Common/Hashing/MD5.h"
-#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Faces/IDataStream.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Manager/ResourceManager.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace PackTool
 {

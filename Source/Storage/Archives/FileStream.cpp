@@ -2,7 +2,7 @@
 
 #include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Hashing/MD5.h"
-#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Faces/IDataArchive.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 #include "Source/Common/Files/IOCounter.h"
 #include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Faces/IDataArchive.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #include "Source/Common/Files/TextReader.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/System/System.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace
 {
