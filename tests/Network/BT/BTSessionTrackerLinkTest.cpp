@@ -434,6 +434,7 @@ TEST_F(BTTrackerLinkTest, TheClientReportsEveryMinute)
     Clock::AdvanceTestClock(30000);
     ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetStatistics()->mDuration >= duration + 30000; }));
     // The step that counted the half minute sent nothing.
+    SettleTrackerLink(*mClient);
     {
         ScopedLock lock(Lock());
         EXPECT_EQ(1u, Log().Received(BTMessage::_ID_CLIENT_INFO).size());
@@ -575,12 +576,16 @@ TEST_F(BTTrackerLinkTest, MountedFilesSharedTogetherAreUnsharedAtTheTracker)
     LogIn();
     EXPECT_TRUE(mClient->UnshareFile(L"VKOB\\A.PAK", &hash, 1));
     ASSERT_TRUE(WaitForTracker(BTMessage::_ID_UNSHARE_FILE));
-    ScopedLock lock(Lock());
-    const Bytes unshared = Log().Received(BTMessage::_ID_UNSHARE_FILE)[0];
-    ASSERT_EQ(24u, unshared.size());
-    EXPECT_EQ(0, memcmp(unshared.data() + 4, &hash, 16));
-    EXPECT_EQ(1, unshared[20]);
-    EXPECT_EQ(1u, mClient->GetSharedFileNumber());
+    {
+        ScopedLock lock(Lock());
+        const Bytes unshared = Log().Received(BTMessage::_ID_UNSHARE_FILE)[0];
+        ASSERT_EQ(24u, unshared.size());
+        EXPECT_EQ(0, memcmp(unshared.data() + 4, &hash, 16));
+        EXPECT_EQ(1, unshared[20]);
+        EXPECT_EQ(1u, mClient->GetSharedFileNumber());
+    }
     EXPECT_TRUE(mClient->UnshareFile(L"vkob\\a.pak", &hash, 1)) << "gone already: nothing to send";
+    SettleTrackerLink(*mClient);
+    ScopedLock lock(Lock());
     EXPECT_EQ(1u, Log().Received(BTMessage::_ID_UNSHARE_FILE).size());
 }

@@ -8,8 +8,8 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Storage/Archives/IDataArchive.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
+#include "Source/Storage/Faces/IDataArchive.h"
 #include "tests/Network/Support/NetworkTestSupport.h"
 
 #include "tests/Support/LoopbackHttpServer.h"

@@ -33,7 +33,7 @@ void BTSession::SecondStep(_dword now)
     SendClientReport(now);
     mUploadManager.AgeCache();
     RequestChunksOfIdleLinks();
-    PostMonitorStep();
+    mMonitor.PostStep();
     mStatistics.ShiftSamples();
     mLastTick = now;
 }

@@ -11,7 +11,7 @@
 #include "Source/Network/BT/Downloader/BTDownloader.h"
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Core/NetworkManager.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include <string>
 #include <vector>
