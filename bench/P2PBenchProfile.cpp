@@ -10,7 +10,7 @@
 #include "Source/Network/BT/Peers/BTPeerLink.h"
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/Core/NetworkStatistic.h"
+#include "Source/Network/Statistics/NetworkStatistic.h"
 
 #include <stdio.h>
 

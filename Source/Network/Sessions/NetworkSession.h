@@ -13,9 +13,9 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Connections/Connection.h"
 #include "Source/Network/Connections/ConnectionContext.h"
-#include "Source/Network/Core/NetworkStatistics.h"
 #include "Source/Network/Sessions/INetworkSession.h"
 #include "Source/Network/Sessions/SessionCore.h"
+#include "Source/Network/Statistics/NetworkStatistics.h"
 
 namespace Tessik
 {

@@ -8,7 +8,7 @@
 #include "Common/TessikTypes.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Network/Core/NetworkOperation.h"
-#include "Source/Network/Core/NetworkStatistic.h"
+#include "Source/Network/Statistics/NetworkStatistic.h"
 
 namespace Tessik
 {
