@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Core/NetworkOperation.h"
+#include "Source/Network/Sockets/NetworkOperation.h"
 
 namespace Tessik
 {

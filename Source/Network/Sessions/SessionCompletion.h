@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Core/NetworkOperation.h"
+#include "Source/Network/Sockets/NetworkOperation.h"
 
 namespace Tessik
 {

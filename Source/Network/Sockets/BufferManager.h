@@ -7,7 +7,7 @@
 #include "Common/Link.h"
 #include "Common/TessikTypes.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Network/Core/NetworkOperation.h"
+#include "Source/Network/Sockets/NetworkOperation.h"
 #include "Source/Network/Statistics/NetworkStatistic.h"
 
 namespace Tessik
