@@ -4,7 +4,7 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/Connections/NewAddressNotice.h"
 #include "Source/Network/Core/NetworkManager.h"
-#include "Source/Network/Helpers/NATHelperPackets.h"
+#include "Source/Network/Packets/NATHelperPackets.h"
 #include "Source/Network/Packets/PacketBuilder.h"
 #include "Source/Network/Packets/PacketCheck.h"
 #include "Source/Network/Sessions/NetworkSession.h"
