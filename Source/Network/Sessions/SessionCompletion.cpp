@@ -2,9 +2,9 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/DatagramRouter.h"
 #include "Source/Network/Sessions/NetworkSession.h"
 #include "Source/Network/Sessions/SessionAccept.h"
-#include "Source/Network/Sockets/DatagramRouter.h"
 #include "Source/Network/Sockets/SocketSystem.h"
 
 namespace Tessik

@@ -1,13 +1,13 @@
-#include "Source/Network/Sockets/DatagramRouter.h"
+#include "Source/Network/Sessions/DatagramRouter.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/Connections/NewAddressNotice.h"
 #include "Source/Network/Core/NetworkManager.h"
 #include "Source/Network/Packets/NATHelperPackets.h"
 #include "Source/Network/Packets/PacketBuilder.h"
 #include "Source/Network/Packets/PacketCheck.h"
 #include "Source/Network/Sessions/NetworkSession.h"
+#include "Source/Network/Sessions/NewAddressNotice.h"
 #include "Source/Network/Sockets/AddressText.h"
 #include "Source/Network/Sockets/SocketSystem.h"
 
