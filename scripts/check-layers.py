@@ -26,7 +26,7 @@ LAYERS = [
     ("resource storage", ["Source/Storage"], ["foundation"]),
     ("network transport", ["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions",
                            "Source/Network/Connections", "Source/Network/Packets", "Source/Network/Helpers",
-                           "Source/Network/Statistics"], ["foundation"]),
+                           "Source/Network/Statistics", "Source/Network/Faces"], ["foundation"]),
     ("peer-to-peer distribution", ["Source/Network/BT"], ["resource storage", "network transport"]),
     ("HTTP file downloader", ["Source/Network/HTTP"], ["resource storage", "network transport"]),
     ("network factory", ["Source/Network/Factory"], ["peer-to-peer distribution", "HTTP file downloader"]),

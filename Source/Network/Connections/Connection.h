@@ -12,10 +12,10 @@
 #include "Source/Network/Connections/HeldPacketList.h"
 #include "Source/Network/Connections/PacketCompression.h"
 #include "Source/Network/Connections/TickHeader.h"
+#include "Source/Network/Faces/INetworkSession.h"
 #include "Source/Network/Packets/BigPacket.h"
 #include "Source/Network/Packets/Packet.h"
 #include "Source/Network/Packets/PacketList.h"
-#include "Source/Network/Sessions/INetworkSession.h"
 #include "Source/Network/Sockets/Address.h"
 #include "Source/Network/Sockets/BufferManager.h"
 

@@ -13,7 +13,7 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Connections/Connection.h"
 #include "Source/Network/Connections/ConnectionContext.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 #include "Source/Network/Sessions/SessionCore.h"
 #include "Source/Network/Statistics/NetworkStatistics.h"
 
