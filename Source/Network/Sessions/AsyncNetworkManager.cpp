@@ -1,4 +1,4 @@
-#include "Source/Network/Core/AsyncNetworkManager.h"
+#include "Source/Network/Sessions/AsyncNetworkManager.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"
