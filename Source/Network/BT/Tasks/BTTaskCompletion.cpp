@@ -140,6 +140,15 @@ _dword BTTaskManager::GetCompletionNumber()
     return mStoreList.Number() + mCheckList.Number();
 }
 
+_bool BTTaskManager::IsStoring(const BTTask& task)
+{
+    ScopedLock lock(mListsLock);
+    for (_dword i = 0; i < mStoreList.Number(); i++)
+        if (mStoreList[i] == &task)
+            return _true;
+    return _false;
+}
+
 _dword BTTaskManager::GetSpaceWaitNumber()
 {
     ScopedLock lock(mListsLock);

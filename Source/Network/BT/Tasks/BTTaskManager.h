@@ -102,6 +102,9 @@ public:
     void FlushCompletions();
     // Checks and stores waiting.
     _dword GetCompletionNumber();
+    // 1 while task's file waits on the store list (its store queued,
+    // running, or done and not yet taken by an update).
+    _bool IsStoring(const BTTask& task);
     // Files whose store waits for disk space (kept in memory meanwhile).
     _dword GetSpaceWaitNumber();
     // Failed files that the peer at address sent together with others and
