@@ -123,6 +123,24 @@ void BTTaskManager::ProcessCompletions()
         ResumeRequests(resumed[i]);
 }
 
+void BTTaskManager::TakeFinishedCompletions()
+{
+    if (HasFinishedCompletion())
+        ProcessCompletions();
+}
+
+_bool BTTaskManager::HasFinishedCompletion()
+{
+    ScopedLock lock(mListsLock);
+    for (_dword i = 0; i < mStoreList.Number(); i++)
+        if (mStoreList[i]->mAsyncFlag != 0)
+            return _true;
+    for (_dword i = 0; i < mCheckList.Number(); i++)
+        if (mCheckList[i]->mAsyncFlag != 0)
+            return _true;
+    return _false;
+}
+
 void BTTaskManager::FlushCompletions()
 {
     ScopedLock lock(mListsLock);

@@ -98,6 +98,10 @@ public:
     // downloaded again while somebody holds them and their senders are
     // counted.
     void ProcessCompletions();
+    // Between updates, while traffic is handled: ProcessCompletions once the
+    // I/O thread finished a check or a store, so that a stored file frees its
+    // place at once.
+    void TakeFinishedCompletions();
     // At shutdown: processes completions until no check or store is left.
     void FlushCompletions();
     // Checks and stores waiting.
@@ -191,6 +195,7 @@ private:
     void Deactivate(BTTask& task);
     _dword StartFrom(_dword skip, _dword limit);
     void ReturnHeldBack(_dword now);
+    _bool HasFinishedCompletion();
     void ProcessStoreList();
     void ProcessCheckList();
     void OnStored(BTTask& task);
