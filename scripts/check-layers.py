@@ -6,7 +6,10 @@ Usage: check-layers.py [ROOT]  (the repository's root by default)
 Prints one line per include that reaches a layer its own file's layer does not
 stand on (one above it, or one beside it), that names a file of a folder
 enclosing the including file's folder, or that names a file by its path from
-the including file's folder; also every source file that lies in no layer. Exits 1 when it printed anything, else 0.
+the including file's folder; also every source file that lies in no layer,
+every loop of includes between the sources' folders that LOOPS does not hold,
+and every entry of LOOPS that holds no loop any more. Exits 1 when it printed
+anything, else 0.
 """
 import os
 import re
@@ -18,11 +21,12 @@ import sys
 # Each folder is a repository path; a file belongs to the longest folder that
 # holds it.
 LAYERS = [
-    ("foundation", ["tessik/include", "Source/Common"], []),
+    ("ground", ["tessik/include"], []),
+    ("foundation", ["Source/Common"], ["ground"]),
     ("resource storage", ["Source/Storage"], ["foundation"]),
     ("network transport", ["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions",
-                           "Source/Network/Connections", "Source/Network/Packets", "Source/Network/Helpers",
-                           "Source/Network/FileDownloader"], ["foundation"]),
+                           "Source/Network/Connections", "Source/Network/Packets", "Source/Network/Helpers"],
+     ["foundation"]),
     ("peer-to-peer distribution", ["Source/Network/BT"], ["resource storage", "network transport"]),
     ("HTTP file downloader", ["Source/Network/HTTP"], ["resource storage", "network transport"]),
     ("network factory", ["Source/Network/Factory"], ["peer-to-peer distribution", "HTTP file downloader"]),
@@ -35,11 +39,48 @@ LAYERS = [
     ("tests and benchmarks", ["tests", "bench"], ["tools"]),
 ]
 
-# Includes that reach up on purpose: (including folder, included folder).
+# Includes that reach up a layer today: (including folder, included folder).
 FACES = [
-    # Resource storage fetches files through the file downloader's face.
-    ("Source/Storage", "Source/Network/FileDownloader"),
+    # The containers report failed assertions through the trace object.
+    ("tessik/include/Common", "Source/Common/Diagnostics"),
+    # The text keys of the containers hash and compare with the string class.
+    ("tessik/include/Common", "Source/Common/Text"),
 ]
+
+# The loops of includes between the sources' folders that stand today, each
+# with what it is. A loop is refused unless all of its folders lie in one entry,
+# so a loop that loses folders still passes; an entry that holds no loop is
+# refused too.
+LOOPS = [
+    (["tessik/include/Common", "Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats",
+      "Source/Common/Memory", "Source/Common/System", "Source/Common/Text", "Source/Common/Threads"],
+     "every foundation folder uses the containers, which assert through the trace and key texts with the "
+     "string class; the trace formats with text, makes its log folder with the file functions and finds its "
+     "object in the registry of System, and memory, text, threads, files, formats and System report through it"),
+    (["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions", "Source/Network/Connections",
+      "Source/Network/Packets", "Source/Network/Helpers"],
+     "the network manager owns the sockets, sessions and NAT helper, and they reach back into it and into "
+     "each other: the sockets' datagram router hands datagrams to sessions, connections and the NAT helper, "
+     "big packets are split over connections"),
+    (["Source/Network/BT/Session", "Source/Network/BT/Monitor", "Source/Network/BT/Peers", "Source/Network/BT/Tasks",
+      "Source/Network/BT/TrackerLink", "Source/Network/BT/TrackerRole", "Source/Network/BT/Uploads"],
+     "BTSession's methods are defined in all seven folders, so each includes the session's header and the "
+     "session's header includes theirs"),
+    (["qlserver/clienthelper/Framework", "qlserver/clienthelper/IS", "qlserver/clienthelper/AP",
+      "qlserver/clienthelper/SP", "qlserver/clienthelper/CP", "qlserver/clienthelper/BP", "qlserver/clienthelper/MP",
+      "qlserver/clienthelper/NP", "qlserver/clienthelper/EP", "qlserver/clienthelper/DP", "qlserver/clienthelper/MLP"],
+     "the framework makes and holds the service clients and the index-server link, which call back into it, "
+     "and the clients share each other's wire records (the chat client's, the account client's, the link's)"),
+    (["VKShell/Entry", "VKShell/Lobby", "VKShell/Settings", "VKShell/Update", "VKShell/Window/Browser",
+      "VKShell/Window/Controls", "VKShell/Window/Dialog", "VKShell/Window/Frame", "VKShell/Window/Language"],
+     "every part of the shell uses the shell context of Entry, whose entry point opens the window and runs "
+     "the update and lobby steps, which drive the window, and the window's dialog starts Entry's game and the "
+     "lobby's commands"),
+]
+
+# Folders whose includes LOOPS does not look at: the tests with their fixtures,
+# the benchmarks and the tools.
+LOOPS_ASIDE = ["tests", "bench", "tools"]
 
 # Where a quoted include is looked for after the including file's own folder,
 # as the build's include paths give them. Sources name every file by its path
@@ -116,17 +157,52 @@ def fault_of(source, target):
     if source_folder is None or target_folder is None:
         return None  # reported as a file without a layer
     source_layer, target_layer = layer_of(source_folder), layer_of(target_folder)
-    if target_layer not in stands_on(source_layer) and not is_face(source_folder, target_folder):
+    if target_layer not in stands_on(source_layer) and not is_face(source_dir, target_dir):
         return "reaches from %s (%s) to %s (%s), which it does not stand on" % (
             source_folder, source_layer, target_folder, target_layer)
     return None
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+def folder_loops(edges):
+    """The loops of a folder graph: each set of two or more folders that all reach each other."""
+    reached = {}
+    for start in edges:
+        seen, todo = set(), [start]
+        while todo:
+            for folder in edges.get(todo.pop(), ()):
+                if folder not in seen:
+                    seen.add(folder)
+                    todo.append(folder)
+        reached[start] = seen
+    loops = []
+    for start in sorted(reached):
+        loop = sorted(folder for folder in reached[start] if start in reached.get(folder, ()))
+        if len(loop) > 1 and loop not in loops:
+            loops.append(loop)
+    return loops
+
+
+def loop_faults(edges, sample):
+    """Every loop of edges that no entry of LOOPS holds, and every entry that holds no loop."""
+    loops = folder_loops(edges)
+    faults = []
+    for loop in loops:
+        if not any(set(loop) <= set(folders) for folders, _ in LOOPS):
+            faults.append("folders include each other in a loop: %s" % ", ".join(loop))
+            faults.extend("    %s -> %s: %s" % (a, b, sample[(a, b)]) for a in loop for b in sorted(edges[a])
+                          if b in loop)
+    for folders, _ in LOOPS:
+        if not any(set(loop) <= set(folders) for loop in loops):
+            faults.append("LOOPS holds a loop that is gone: %s" % ", ".join(sorted(folders)))
+    return faults
+
+
+def faults_of(root):
+    """Every fault of the repository at root, one line each."""
     listed = subprocess.run(["git", "-C", root, "ls-files", "-z"], check=True, capture_output=True, text=True)
     files = set(name for name in listed.stdout.split("\0") if name)
     faults = []
+    edges, sample = {}, {}
     for source in sorted(f for f in files if SOURCE.search(f)):
         if folder_of(source) is None:
             faults.append("%s: lies in no layer" % source)
@@ -135,13 +211,25 @@ def main():
             for number, line in enumerate(text, 1):
                 match = INCLUDE.match(line)
                 target = match and resolve(source, match.group(1), files)
-                fault = target and (naming_fault(source, match.group(1), files) or fault_of(source, target))
+                if not target:
+                    continue
+                fault = naming_fault(source, match.group(1), files) or fault_of(source, target)
                 if fault:
                     faults.append("%s:%d: %s: %s" % (source, number, match.group(1), fault))
+                a, b = os.path.dirname(source), os.path.dirname(target)
+                if a != b and not any(within(a, aside) for aside in LOOPS_ASIDE):
+                    edges.setdefault(a, set()).add(b)
+                    sample.setdefault((a, b), "%s:%d" % (source, number))
+    return faults + loop_faults(edges, sample)
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    faults = faults_of(root)
     for fault in faults:
         print(fault)
     return 1 if faults else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

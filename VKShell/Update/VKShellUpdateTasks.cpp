@@ -3,7 +3,7 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Storage/Download/IFileDownloader.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
 
 namespace VKShellUpdate

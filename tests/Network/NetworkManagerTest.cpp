@@ -3,7 +3,7 @@
 #include "tests/Network/Support/NetworkTestSupport.h"
 
 #include "Source/Common/System/Singletons.h"
-#include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Storage/Download/IFileDownloader.h"
 #include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>

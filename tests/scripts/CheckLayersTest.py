@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
 """Tests of the include layer check: which includes it refuses, how it finds
-the file an include names, and what it prints over a small repository."""
+the file an include names, which folder loops it refuses, and what it prints
+over a small repository. The check's own lists of faces and loops are replaced
+by the cases' own, so the cases hold whatever those lists say today."""
+import contextlib
 import importlib.util
+import io
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
+from unittest import mock
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-layers.py")
 spec = importlib.util.spec_from_file_location("check_layers", CHECK)
 check = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(check)
+
+
+FACES = [("Source/Storage", "Source/Network/FileDownloader")]
 
 
 class FaultOf(unittest.TestCase):
@@ -25,11 +32,13 @@ class FaultOf(unittest.TestCase):
         ("Source/Network/HTTP/HTTPDownloader.cpp", "Source/Network/BT/Session/BTSession.h", "does not stand on"),
         ("Source/Network/BT/Tasks/Task.cpp", "Source/Storage/Manager/ResourceManager.h", None),
         ("Source/Network/Core/NetworkManager.cpp", "Source/Storage/Manager/ResourceManager.h", "does not stand on"),
-        ("Source/Storage/Download/ResourceDownloader.cpp", "Source/Network/FileDownloader/IFileDownloader.h", None),
+        ("Source/Network/HTTP/HTTPDownloader.h", "Source/Storage/Download/IFileDownloader.h", None),
         ("Source/Storage/Download/ResourceDownloader.cpp", "Source/Network/Core/INetworkManager.h", "does not stand on"),
         ("Source/Common/Text/String.cpp", "Source/Storage/Manager/ResourceManager.h", "does not stand on"),
-        ("tessik/include/Common/Array.h", "Source/Common/Diagnostics/Assert.h", None),
+        ("tessik/include/Common/Array.h", "Source/Common/Diagnostics/Trace.h", "does not stand on"),
+        ("tessik/include/Common/Key.h", "Source/Common/Text/String.h", "does not stand on"),
         ("Source/Common/Diagnostics/Assert.cpp", "tessik/include/Common/Array.h", None),
+        ("helperdll/HelperFiles.cpp", "tessik/include/Common/Array.h", None),
         ("qlserver/include/Protocol/QLUID.h", "qlserver/clienthelper/QLIP/QLIPProcessor.h", "does not stand on"),
         ("qlserver/clienthelper/QLIP/QLIPProcessor.cpp", "qlserver/clienthelper/Framework/BaseClient.h", "does not stand on"),
         ("qlserver/clienthelper/Framework/ClientFramework.cpp", "qlserver/clienthelper/QLIP/QLIPProcessor.h", None),
@@ -53,6 +62,7 @@ class FaultOf(unittest.TestCase):
         ("tests/Network/BT/BTSessionTest.cpp", "tests/Network/NetworkTestHelpers.h", "enclosing folder"),
     ]
 
+    @mock.patch.object(check, "FACES", FACES)
     def test_cases(self):
         for source, target, words in self.CASES:
             with self.subTest(source=source, target=target):
@@ -107,40 +117,98 @@ class NamingFault(unittest.TestCase):
                 self.assertEqual(check.naming_fault(source, name, self.FILES) is not None, refused)
 
 
-class WholeRepository(unittest.TestCase):
-    def repository(self, files):
-        folder = tempfile.TemporaryDirectory()
-        self.addCleanup(folder.cleanup)
-        for path, text in files.items():
-            full = os.path.join(folder.name, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, "w") as out:
-                out.write(text)
-        subprocess.run(["git", "init", "-q", folder.name], check=True)
-        subprocess.run(["git", "-C", folder.name, "add", "."], check=True)
-        return folder.name
+def repository(test, files):
+    """A git work tree in a temporary folder holding files {path: text}."""
+    folder = tempfile.TemporaryDirectory()
+    test.addCleanup(folder.cleanup)
+    for path, text in files.items():
+        full = os.path.join(folder.name, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as out:
+            out.write(text)
+    subprocess.run(["git", "init", "-q", folder.name], check=True)
+    subprocess.run(["git", "-C", folder.name, "add", "."], check=True)
+    return folder.name
 
+
+def includes(*names):
+    return "".join('#include "%s"\n' % name for name in names)
+
+
+@mock.patch.object(check, "FACES", FACES)
+class FolderLoops(unittest.TestCase):
+    # Three folders of the foundation: Text and Memory include each other,
+    # Files includes Text, Memory includes Files when the case says so.
+    def tree(self, memory_includes_files=False):
+        memory = ["Source/Common/Text/String.h"] + (["Source/Common/Files/File.h"] if memory_includes_files else [])
+        return repository(self, {
+            "Source/Common/Text/String.h": includes("Source/Common/Memory/Memory.h"),
+            "Source/Common/Memory/Memory.cpp": includes(*memory),
+            "Source/Common/Memory/Memory.h": "#pragma once\n",
+            "Source/Common/Files/File.h": includes("Source/Common/Text/String.h"),
+            "tests/Common/Text/StringTest.cpp": includes("tests/Common/Support/Help.h"),
+            "tests/Common/Support/Help.h": includes("tests/Common/Text/StringTest.h"),
+            "tests/Common/Text/StringTest.h": "#pragma once\n",
+        })
+
+    TEXT_MEMORY = ["Source/Common/Memory", "Source/Common/Text"]
+    ALL_THREE = ["Source/Common/Files", "Source/Common/Memory", "Source/Common/Text"]
+    # (Memory includes Files, the listed loops, the faults printed)
+    CASES = [
+        (False, [], [
+            "folders include each other in a loop: Source/Common/Memory, Source/Common/Text",
+            "    Source/Common/Memory -> Source/Common/Text: Source/Common/Memory/Memory.cpp:1",
+            "    Source/Common/Text -> Source/Common/Memory: Source/Common/Text/String.h:1",
+        ]),
+        (False, [(TEXT_MEMORY, "text and memory call each other")], []),
+        (False, [(ALL_THREE, "a loop that lost Files still passes")], []),
+        (True, [(TEXT_MEMORY, "the loop grew")], [
+            "folders include each other in a loop: Source/Common/Files, Source/Common/Memory, Source/Common/Text",
+            "    Source/Common/Files -> Source/Common/Text: Source/Common/Files/File.h:1",
+            "    Source/Common/Memory -> Source/Common/Files: Source/Common/Memory/Memory.cpp:2",
+            "    Source/Common/Memory -> Source/Common/Text: Source/Common/Memory/Memory.cpp:1",
+            "    Source/Common/Text -> Source/Common/Memory: Source/Common/Text/String.h:1",
+            "LOOPS holds a loop that is gone: Source/Common/Memory, Source/Common/Text",
+        ]),
+        (False, [(TEXT_MEMORY, "stands"), (["Source/Storage/Pack", "Source/Storage/Manager"], "gone")], [
+            "LOOPS holds a loop that is gone: Source/Storage/Manager, Source/Storage/Pack",
+        ]),
+    ]
+
+    def test_cases(self):
+        for memory_includes_files, loops, faults in self.CASES:
+            with self.subTest(memory_includes_files=memory_includes_files, loops=loops):
+                root = self.tree(memory_includes_files)
+                with mock.patch.object(check, "LOOPS", loops):
+                    self.assertEqual(check.faults_of(root), faults)
+
+
+@mock.patch.object(check, "FACES", FACES)
+@mock.patch.object(check, "LOOPS", [])
+class WholeRepository(unittest.TestCase):
     def run_check(self, root):
-        return subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            code = check.main(["check-layers.py", root])
+        return code, printed.getvalue()
 
     def test_clean_tree_passes(self):
-        root = self.repository({
+        root = repository(self, {
             "Source/Common/Text/String.h": "#pragma once\n",
             "Source/Storage/Pack/Pack.cpp": '#include <windows.h>\n#include "Source/Common/Text/String.h"\n',
         })
-        result = self.run_check(root)
-        self.assertEqual((result.returncode, result.stdout), (0, ""))
+        self.assertEqual(self.run_check(root), (0, ""))
 
     def test_each_fault_is_named_with_its_line(self):
-        root = self.repository({
+        root = repository(self, {
             "Source/Common/Text/String.cpp": '// text\n#include "Source/Storage/Pack/Pack.h"\n#include "String.h"\n',
             "Source/Common/Text/String.h": "#pragma once\n",
             "Source/Storage/Pack/Pack.h": "#pragma once\n",
             "Extras/Stray.cpp": "int stray;\n",
         })
-        result = self.run_check(root)
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stdout.splitlines(), [
+        code, printed = self.run_check(root)
+        self.assertEqual(code, 1)
+        self.assertEqual(printed.splitlines(), [
             "Extras/Stray.cpp: lies in no layer",
             "Source/Common/Text/String.cpp:2: Source/Storage/Pack/Pack.h: reaches from Source/Common "
             "(foundation) to Source/Storage (resource storage), which it does not stand on",

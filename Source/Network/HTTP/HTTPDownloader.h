@@ -8,7 +8,7 @@
 
 #include "Common/Array.h"
 #include "Common/Pool.h"
-#include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Storage/Download/IFileDownloader.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 // The factory of the HTTP file downloader.
 #pragma once
 
-#include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Storage/Download/IFileDownloader.h"
 
 namespace Tessik
 {

@@ -2,8 +2,8 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Registry.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Network/FileDownloader/FileDownloaderLock.h"
-#include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Storage/Download/FileDownloaderLock.h"
+#include "Source/Storage/Download/IFileDownloader.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
 
 namespace Tessik

@@ -2,9 +2,9 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/PathValidator.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Storage/Download/IFileDownloader.h"
 #include "Source/Storage/Download/ResourceDownloader.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace Tessik
 {

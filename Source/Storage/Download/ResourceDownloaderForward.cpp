@@ -1,6 +1,6 @@
 // The slots that the file downloader answers; without one they do nothing and
 // answer 0 or "".
-#include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Storage/Download/IFileDownloader.h"
 #include "Source/Storage/Download/ResourceDownloader.h"
 
 namespace Tessik

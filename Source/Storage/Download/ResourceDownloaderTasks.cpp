@@ -1,5 +1,5 @@
 // Creating, pausing and releasing download tasks, and what completes them.
-#include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Storage/Download/IFileDownloader.h"
 #include "Source/Storage/Download/ResourceDownloader.h"
 
 #include <windows.h>

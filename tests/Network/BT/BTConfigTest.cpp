@@ -4,7 +4,7 @@
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Formats/Variable.h"
-#include "Source/Network/BT/Session/BTConfig.h"
+#include "Source/Network/BT/Monitor/BTConfig.h"
 #include "tests/Support/WideText.h"
 
 using namespace Tessik;

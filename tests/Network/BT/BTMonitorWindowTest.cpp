@@ -11,7 +11,7 @@
 #include "Source/Network/BT/Monitor/BTMonitorForm.h"
 #include "Source/Network/BT/Monitor/BTMonitorWindow.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
-#include "Source/Network/BT/Session/BTConfig.h"
+#include "Source/Network/BT/Monitor/BTConfig.h"
 #include "Source/Network/BT/Tasks/BTTask.h"
 #include "Source/Network/Sockets/AddressText.h"
 #include "tests/Support/WindowPicture.h"

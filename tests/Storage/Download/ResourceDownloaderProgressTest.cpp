@@ -2,10 +2,14 @@
 // downloader's values at most every 100 ms, kept below 1.0 until every file
 // is complete, never falling, held while paused.
 #include "Source/Common/System/Clock.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Network/Core/INetworkManager.h"
 #include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
 #include <vector>
 
 using Tessik::DownloadTaskState;
@@ -30,6 +34,31 @@ protected:
         }
         return id;
     }
+};
+
+// Holds a lock on a thread of its own from construction to destruction.
+class LockHolder
+{
+public:
+    explicit LockHolder(Tessik::CriticalSection& lock)
+        : mThread([this, &lock] {
+              Tessik::ScopedLock held(lock);
+              mHeld.set_value();
+              mRelease.get_future().wait();
+          })
+    {
+        mHeld.get_future().wait();
+    }
+    ~LockHolder()
+    {
+        mRelease.set_value();
+        mThread.join();
+    }
+
+private:
+    std::promise<void> mHeld;
+    std::promise<void> mRelease;
+    std::thread mThread;
 };
 
 }
@@ -79,6 +108,26 @@ TEST_F(ResourceDownloaderProgressTest, PollsWithinAHundredMillisecondsAreNotReco
 
     mFiles.Progress(1) = 0.1f;
     EXPECT_NEAR(0.5f, PollLater(index).mProgress, 1e-6);
+}
+
+// The file downloader writes its progress under the published network
+// manager's lock: a poll while another thread holds it leaves the task as it
+// was, and a later poll measures again.
+TEST_F(ResourceDownloaderProgressTest, APollWhileTheNetworkManagersLockIsHeldElsewhereLeavesTheTaskAsItWas)
+{
+    Tessik::INetworkManager* network = Tessik::CreateNetworkManager();
+    ASSERT_NE(nullptr, network);
+    const _dword id = TaskOf({ 100 }, { 0.25f });
+    const _dword index = mDownloader->GetDownloadTaskIndex(id);
+    EXPECT_NEAR(0.25f, PollLater(index).mProgress, 1e-6);
+
+    mFiles.Progress(1) = 0.5f;
+    {
+        LockHolder holder(*network->GetLock());
+        EXPECT_NEAR(0.25f, PollLater(index).mProgress, 1e-6);
+    }
+    EXPECT_NEAR(0.5f, PollLater(index).mProgress, 1e-6);
+    network->DeleteSingleton(1);
 }
 
 TEST_F(ResourceDownloaderProgressTest, APausedTaskIsNotMeasuredAndPausesReachEveryFile)

@@ -11,7 +11,7 @@
 #include "Source/Common/Text/String.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Downloader/BTTrackerChoice.h"
-#include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Storage/Download/IFileDownloader.h"
 
 namespace Tessik
 {

@@ -5,8 +5,8 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Monitor/BTMonitorForm.h"
 #include "Source/Network/BT/Monitor/BTMonitorRows.h"
-#include "Source/Network/BT/Session/BTConfig.h"
-#include "Source/Network/BT/Session/BTSession.h"
+#include "Source/Network/BT/Monitor/BTConfig.h"
+#include "Source/Network/BT/Monitor/IBTMonitorSource.h"
 
 #include <windows.h>
 
@@ -54,9 +54,9 @@ CriticalSection* LockOf(HWND window)
     return reinterpret_cast<CriticalSection*>(::GetWindowLongPtrW(window, _LOCK_OFFSET));
 }
 
-BTSession* SessionOf(HWND window)
+IBTMonitorSource* SessionOf(HWND window)
 {
-    return reinterpret_cast<BTSession*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    return reinterpret_cast<IBTMonitorSource*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 // The window's session under the network lock for the length of a scope;
@@ -79,11 +79,11 @@ public:
     SessionAccess(const SessionAccess&) = delete;
     SessionAccess& operator=(const SessionAccess&) = delete;
 
-    BTSession* Session() const { return mSession; }
+    IBTMonitorSource* Session() const { return mSession; }
 
 private:
     CriticalSection* mLock;
-    BTSession* mSession;
+    IBTMonitorSource* mSession;
 };
 
 void CreateChildren(HWND window)
@@ -252,7 +252,7 @@ void RegisterWindowClass()
 
 }
 
-void* BTMonitorWindow::Create(BTSession& session, CriticalSection& lock)
+void* BTMonitorWindow::Create(IBTMonitorSource& session, CriticalSection& lock)
 {
     RegisterWindowClass();
     const int x = (::GetSystemMetrics(SM_CXSCREEN) - _WIDTH) / 2;
@@ -281,7 +281,7 @@ _bool BTMonitorWindow::Toggle(void* handle)
     return _true;
 }
 
-void BTMonitorWindow::Refresh(void* window, BTSession& session)
+void BTMonitorWindow::Refresh(void* window, IBTMonitorSource& session)
 {
     ::SendMessageW(static_cast<HWND>(window), _MESSAGE_REFRESH, 0, reinterpret_cast<LPARAM>(&session));
 }

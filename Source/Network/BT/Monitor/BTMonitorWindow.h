@@ -2,8 +2,8 @@
 // peers), a status line and two speed fields with an Apply button that set
 // and save the session's budgets. It belongs to the thread that made it,
 // which must pump messages; its handlers take the network manager's lock
-// before they look at the session, so a session that ends on another thread
-// is never touched after its end.
+// before they look at the session (its monitor source), so a session that
+// ends on another thread is never touched after its end.
 #pragma once
 
 #include "Common/TessikTypes.h"
@@ -11,8 +11,8 @@
 namespace Tessik
 {
 
-class BTSession;
 class CriticalSection;
+class IBTMonitorSource;
 
 namespace BTMonitorWindow
 {
@@ -29,12 +29,12 @@ enum
 
 // Makes the hidden window of session, centred on the primary screen, on the
 // calling thread; lock is the network manager's lock. Null on failure.
-void* Create(BTSession& session, CriticalSection& lock);
+void* Create(IBTMonitorSource& session, CriticalSection& lock);
 // Hides the window when it is visible (0), else shows it (1).
 _bool Toggle(void* window);
 // Sends the refresh message and waits for the window's thread. The caller
 // must not hold the network manager's lock unless it is that thread.
-void Refresh(void* window, BTSession& session);
+void Refresh(void* window, IBTMonitorSource& session);
 // Posts the one-second refresh; never waits.
 void PostStep(void* window);
 // The session ends: the window forgets it, is minimized and destroyed (at

@@ -9,7 +9,7 @@
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include <string.h>
 

@@ -1,6 +1,6 @@
 #include "Source/Network/BT/Session/BTBudgets.h"
 
-#include "Source/Network/BT/Session/BTConfig.h"
+#include "Source/Network/BT/Monitor/BTConfig.h"
 
 namespace Tessik
 {

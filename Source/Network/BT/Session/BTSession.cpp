@@ -21,7 +21,8 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
       mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
       mHeldPieces(GetBufferManager()), mSendBuffer(_null), mStatistics(), mMountPrefix(),
       mTrackerLink(), mRefusedBytes(0),
-      mReportPace(), mMonitorWindow(_null), mLANTest(_null), mPeersRequestPace(),
+      mReportPace(), mMonitor(), mTrackerLinks(*this), mTrackerRole(mTrackerLinks, mPeerBase),
+      mLANTest(_null), mPeersRequestPace(),
       mAllowLoopbackPeers(_false), mPeerBase(), mConnectionClocks()
 {
     mCallbacks.mFunctions[SessionEvent::_CREATE_CONNECTION - 1] = reinterpret_cast<void*>(OnCreateConnectionCallback);
@@ -51,7 +52,7 @@ BTSession::~BTSession()
             FreePeerLink(cid);
     delete[] mSendBuffer;
     mSendBuffer = _null;
-    CloseMonitorWindow();
+    mMonitor.Close();
     PrintStatistics();
 }
 

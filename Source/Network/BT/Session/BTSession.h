@@ -14,6 +14,8 @@
 #include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
+#include "Source/Network/BT/Monitor/BTMonitorFeed.h"
+#include "Source/Network/BT/Monitor/IBTMonitorSource.h"
 #include "Source/Network/BT/Peers/BTConnectionClocks.h"
 #include "Source/Network/BT/Peers/BTPeerAnswer.h"
 #include "Source/Network/BT/Peers/BTPeerBase.h"
@@ -22,6 +24,7 @@
 #include "Source/Network/BT/Session/BTSendPass.h"
 #include "Source/Network/BT/Session/BTSessionOptions.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
+#include "Source/Network/BT/Session/BTTrackerLinks.h"
 #include "Source/Network/BT/Session/BTUserCallbacks.h"
 #include "Source/Network/BT/Session/IBTSession.h"
 #include "Source/Network/BT/Tasks/BTHeldPieces.h"
@@ -37,7 +40,6 @@ namespace Tessik
 {
 
 class CriticalSection;
-class BTTrackerLinks;
 struct BTMonitorRows;
 class ITrackerRole;
 class NetworkManager;
@@ -50,7 +52,7 @@ template <typename Fixed>
 struct WithStringPair;
 }
 
-class BTSession final : public IBTSession, public NetworkSession, public IBTTaskHost
+class BTSession final : public IBTSession, public NetworkSession, public IBTTaskHost, public IBTMonitorSource
 {
 public:
     // Decides whether the link of connection reaches a peer of the local
@@ -109,8 +111,8 @@ public:
     // The path of the configuration file read at construction, empty when
     // none; the budgets in bytes per second (-1 unlimited, 0 none).
     const String& GetConfigPath() const { return mBudgets.GetConfigPath(); }
-    int GetMaxDownloadSpeed() const { return mBudgets.GetDownload(); }
-    int GetMaxUploadSpeed() const { return mBudgets.GetUpload(); }
+    int GetMaxDownloadSpeed() const override { return mBudgets.GetDownload(); }
+    int GetMaxUploadSpeed() const override { return mBudgets.GetUpload(); }
     // Held file data pieces waiting for the download budget.
     _dword GetHeldDataNumber() const { return mHeldPieces.Number(); }
     // The task manager.
@@ -171,14 +173,14 @@ public:
     // empty or the name has a colon.
     String MakeFileKey(StringPtr name) const;
 
-    // The monitor window's view of the session, each under the network
-    // manager's lock: the texts it shows, and the budgets its Apply button
-    // sets (the configuration path to save them to is the result, made
+    // IBTMonitorSource, each under the network manager's lock: the texts the
+    // monitor window shows, and the budgets its Apply button sets (the
+    // configuration path to save them to is the result, made
     // "QLBTConfig.cfg" when the session had none).
-    void CollectMonitorRows(BTMonitorRows& rows);
-    String ApplyMonitorBudgets(int maxdownload, int maxupload);
+    void CollectMonitorRows(BTMonitorRows& rows) override;
+    String ApplyMonitorBudgets(int maxdownload, int maxupload) override;
     // The monitor window handle (an HWND), null until the first toggle.
-    void* GetMonitorWindow() const { return mMonitorWindow; }
+    void* GetMonitorWindow() const { return mMonitor.GetWindow(); }
 
     // IBTSession.
     void SetTrackerConnectedCallback(BTTrackerConnectedCallback function) override;
@@ -331,9 +333,7 @@ private:
     void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);
     _bool RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection);
 
-    // Where the tracker role, the peer exchange and the upload manager join
-    // (the last two do nothing until they are in place).
-    void DispatchTrackerRole(_dword connection, _dword id, const void* data, _dword length);
+    // Where the peer exchange and the upload manager join.
     void OnFileDataReq(_dword connection, const void* data, _dword length);
     void OnPeerExchange(_dword connection, _dword id, const void* data, _dword length);
     void OnPeersResponse(_dword connection, const void* data, _dword length);
@@ -373,8 +373,6 @@ private:
     // The peer list: the link and peer counts, a row per connected peer
     // record and seeder of a client, and one per upload-only link.
     void CollectMonitorPeerRows(BTMonitorRows& rows);
-    void PostMonitorStep();
-    void CloseMonitorWindow();
 
     // The per-update tick.
     void Tick();
@@ -416,7 +414,8 @@ private:
     BTTrackerLinkState mTrackerLink;
     _dword mRefusedBytes;
     BTRequestPace mReportPace;
-    void* mMonitorWindow;
+    BTMonitorFeed mMonitor;
+    BTTrackerLinks mTrackerLinks;
     BTTrackerRoleHost mTrackerRole;
     LANTest mLANTest;
     BTRequestPace mPeersRequestPace;

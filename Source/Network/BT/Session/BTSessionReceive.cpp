@@ -5,6 +5,7 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
+#include "Source/Network/BT/TrackerRole/ITrackerRole.h"
 
 namespace Tessik
 {
@@ -37,7 +38,7 @@ void BTSession::Dispatch(_dword kind, _dword connection, _dword id, const void* 
     switch (kind)
     {
     case _LINK_TRACKER_CLIENT:
-        DispatchTrackerRole(connection, id, data, length);
+        GetTrackerRole().OnMessage(connection, data, length);
         break;
     case _LINK_TRACKER:
         DispatchTrackerLink(connection, id, data, length);

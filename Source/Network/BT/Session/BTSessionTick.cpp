@@ -51,7 +51,7 @@ void BTSession::SecondStep(_dword now)
     SendClientReport(now);
     mUploadManager.AgeCache();
     RequestChunksOfIdleLinks();
-    PostMonitorStep();
+    mMonitor.PostStep();
     mStatistics.ShiftSamples();
     mLastTick = now;
 }

@@ -1,13 +1,13 @@
 #include "Source/Network/BT/TrackerRole/BTTrackerRoleHost.h"
 
-#include "Source/Network/BT/TrackerRole/BTTrackerLinks.h"
+#include "Source/Network/BT/TrackerRole/ITrackerLinks.h"
 #include "Source/Network/BT/TrackerRole/ITrackerRole.h"
 #include "Source/Network/BT/TrackerRole/SeederList.h"
 
 namespace Tessik
 {
 
-BTTrackerRoleHost::BTTrackerRoleHost() : mLinks(), mRole()
+BTTrackerRoleHost::BTTrackerRoleHost(ITrackerLinks& links, BTPeerBase& peers) : mLinks(links), mPeers(peers), mRole()
 {
 }
 
@@ -15,21 +15,20 @@ BTTrackerRoleHost::~BTTrackerRoleHost()
 {
 }
 
-ITrackerRole& BTTrackerRoleHost::GetRole(BTSession& session, BTPeerBase& peers)
+ITrackerRole& BTTrackerRoleHost::GetRole()
 {
     if (mRole == _null)
     {
-        mLinks.reset(new BTTrackerLinks(session));
-        mRole.reset(CreateTrackerRole(*mLinks));
+        mRole.reset(CreateTrackerRole(mLinks));
         // Clients learn the tracker's seeders through the peer exchange.
-        mRole->GetSeeders().MirrorInto(&peers);
+        mRole->GetSeeders().MirrorInto(&mPeers);
     }
     return *mRole;
 }
 
 const SharingClient* BTTrackerRoleHost::FindClient(_dword connection) const
 {
-    return mLinks != _null ? mLinks->GetSharingClient(connection) : _null;
+    return mRole != _null ? mLinks.GetSharingClient(connection) : _null;
 }
 
 }

@@ -8,7 +8,7 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/GameMainManifestName.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace Tessik
 {

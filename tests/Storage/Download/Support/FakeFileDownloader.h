@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
-#include "Source/Network/FileDownloader/IFileDownloader.h"
+#include "Source/Storage/Download/IFileDownloader.h"
 
 #include <atomic>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "Source/Network/BT/Session/BTConfig.h"
+#include "Source/Network/BT/Monitor/BTConfig.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/FileSystem.h"

@@ -1,6 +1,7 @@
 // Tessik::IFileDownloader: the face through which the resource downloader
 // fetches files by name, whatever carries them (peers or plain HTTP file
-// servers). Other modules call it by slot: the order below is a binary
+// servers). Storage owns it; the BT and the HTTP downloaders of the network
+// implement it. Other modules call it by slot: the order below is a binary
 // contract, every slot has its own name, arguments are plain 32-bit values,
 // and slot 0 destroys the object (there is no compiler destructor slot).
 // Task ids are 1 and up; 0 means "no task". A task's progress is a float from

@@ -19,7 +19,7 @@ namespace Tessik
 ITrackerRole& BTSession::GetTrackerRole()
 {
     ScopedLock lock(ManagerLock());
-    return mTrackerRole.GetRole(*this, mPeerBase);
+    return mTrackerRole.GetRole();
 }
 
 _bool BTSession::HostTrackerAt(_dword protocolid, const Address& address)
@@ -28,11 +28,6 @@ _bool BTSession::HostTrackerAt(_dword protocolid, const Address& address)
     mPeerBase.SetServerMode();
     mProtocolID = protocolid != 0 ? protocolid : (_dword) _DEFAULT_PROTOCOL_ID;
     return Host(address, _LINK_TRACKER_CLIENT);
-}
-
-void BTSession::DispatchTrackerRole(_dword connection, _dword, const void* data, _dword length)
-{
-    GetTrackerRole().OnMessage(connection, data, length);
 }
 
 _bool BTSession::AddSeeder(const Address* address, _dword connection)

@@ -1,12 +1,10 @@
 // The BT session's side of its monitor window: the toggle and refresh slots,
-// the texts the window shows, the budgets its Apply button sets, and the
-// window's end with the session.
+// the texts the window shows and the budgets its Apply button sets.
 #include "Source/Network/BT/Session/BTSession.h"
 
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Monitor/BTMonitorRows.h"
-#include "Source/Network/BT/Monitor/BTMonitorWindow.h"
 #include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
@@ -14,41 +12,12 @@ namespace Tessik
 
 void BTSession::ToggleMonitorWindow()
 {
-    void* window;
-    {
-        ScopedLock lock(ManagerLock());
-        if (mMonitorWindow == _null)
-            mMonitorWindow = BTMonitorWindow::Create(*this, ManagerLock());
-        window = mMonitorWindow;
-    }
-    // The refresh waits for the window's thread, whose handler takes the
-    // network lock: it is never called with that lock held.
-    if (window != _null && BTMonitorWindow::Toggle(window))
-        RefreshMonitorWindow();
+    mMonitor.Toggle(*this, ManagerLock());
 }
 
 void BTSession::RefreshMonitorWindow()
 {
-    void* window;
-    {
-        ScopedLock lock(ManagerLock());
-        window = mMonitorWindow;
-    }
-    if (window != _null)
-        BTMonitorWindow::Refresh(window, *this);
-}
-
-void BTSession::PostMonitorStep()
-{
-    if (mMonitorWindow != _null)
-        BTMonitorWindow::PostStep(mMonitorWindow);
-}
-
-void BTSession::CloseMonitorWindow()
-{
-    if (mMonitorWindow != _null)
-        BTMonitorWindow::Detach(mMonitorWindow);
-    mMonitorWindow = _null;
+    mMonitor.Refresh(*this, ManagerLock());
 }
 
 String BTSession::ApplyMonitorBudgets(int maxdownload, int maxupload)

@@ -1,4 +1,4 @@
-#include "Source/Network/BT/TrackerRole/BTTrackerLinks.h"
+#include "Source/Network/BT/Session/BTTrackerLinks.h"
 
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/BT/Session/BTSession.h"
