@@ -310,7 +310,7 @@ TEST_F(UpdateProcTest, TheLineSaysWhyNothingFlows)
         { 0.0f, 0, false, L"Waiting for the file server ..." },
         { 0.0f, 1, false, L"Background download <font color=0000FF>0.0</font> KB/s" },
         { 0.5f, 1, false, L"Background download <font color=0000FF>0.5</font> KB/s ETA <font color=0000FF>10</font>" },
-        { 0.0f, 1, true, L"<font color=0000FF>Not enough disk space: the download waits for room</font>" },
+        { 0.0f, 1, true, L"<font color=0000FF>No disk space: the download waits</font>" },
         { 0.0f, 0, false, L"Waiting for the file server ..." },
     };
     for (const Step& step : steps)
