@@ -383,6 +383,7 @@ private:
 
     // Sending to the tracker link; 0 without one.
     _bool SendToTracker(const void* message, _dword length);
+    _bool KeepOrHostPeerLinks(const Address& address, _dword mode, Address& announced);
     _bool HostPeerLinks(const Address& address, _dword mode);
     CriticalSection& ManagerLock();
     Address LocalAddressWithHostIP(_dword connection);
