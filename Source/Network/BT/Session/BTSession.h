@@ -268,8 +268,9 @@ private:
     friend class BTTrackerLinks;
     friend class BTUploadLinks;
 
-    // Sends on connection into its buffer, which the update at the end of
-    // this pass of the network thread flushes.
+    // Sends on connection into its buffer, which the update that ends this
+    // pass of the network thread (or the next one, called from another
+    // thread) flushes.
     _bool SendInPass(_dword connection, const void* data, _dword length);
     // The end of the pass: every link that got a buffered message is flushed.
     void FlushPassLinks();
@@ -382,6 +383,7 @@ private:
 
     // Sending to the tracker link; 0 without one.
     _bool SendToTracker(const void* message, _dword length);
+    _bool KeepOrHostPeerLinks(const Address& address, _dword mode, Address& announced);
     _bool HostPeerLinks(const Address& address, _dword mode);
     CriticalSection& ManagerLock();
     Address LocalAddressWithHostIP(_dword connection);
