@@ -11,7 +11,7 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 #include "Source/Network/Sockets/AddressText.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
@@ -187,11 +187,8 @@ void VKShellLobby::RetryLater()
 void VKShellLobby::ShowLobbyWaitLine(Tessik::StringPtr key)
 {
     const VKShellContext* context = VKShellContext::GetSingleton();
-    if (context->mVersionListReceived != 0 || context->mDialog == _null)
-        return;
-    Tessik::String text;
-    text.Format(L"%s ...", VKShellUpdate::ShellText(key).Text());
-    VKShellUpdate::ShowErrorText(context->mDialog, text);
+    if (context->mVersionListReceived == 0)
+        VKShellUpdate::ShowWaitLine(context->mDialog, key);
 }
 
 void VKShellLobby::ReleaseFramework()

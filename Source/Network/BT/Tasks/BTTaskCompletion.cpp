@@ -10,8 +10,8 @@
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Files/DiskSpace.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 #include "Source/Network/Sockets/AddressText.h"
@@ -123,6 +123,24 @@ void BTTaskManager::ProcessCompletions()
         ResumeRequests(resumed[i]);
 }
 
+void BTTaskManager::TakeFinishedCompletions()
+{
+    if (HasFinishedCompletion())
+        ProcessCompletions();
+}
+
+_bool BTTaskManager::HasFinishedCompletion()
+{
+    ScopedLock lock(mListsLock);
+    for (_dword i = 0; i < mStoreList.Number(); i++)
+        if (mStoreList[i]->mAsyncFlag != 0)
+            return _true;
+    for (_dword i = 0; i < mCheckList.Number(); i++)
+        if (mCheckList[i]->mAsyncFlag != 0)
+            return _true;
+    return _false;
+}
+
 void BTTaskManager::FlushCompletions()
 {
     ScopedLock lock(mListsLock);
@@ -138,6 +156,15 @@ _dword BTTaskManager::GetCompletionNumber()
 {
     ScopedLock lock(mListsLock);
     return mStoreList.Number() + mCheckList.Number();
+}
+
+_bool BTTaskManager::IsStoring(const BTTask& task)
+{
+    ScopedLock lock(mListsLock);
+    for (_dword i = 0; i < mStoreList.Number(); i++)
+        if (mStoreList[i] == &task)
+            return _true;
+    return _false;
 }
 
 _dword BTTaskManager::GetSpaceWaitNumber()
