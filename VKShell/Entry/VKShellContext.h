@@ -12,7 +12,7 @@
 #include "Source/Common/Text/String.h"
 #include "Source/Common/Threads/Thread.h"
 #include "Source/Network/Sockets/Address.h"
-#include "VKShell/Entry/LaunchSettings.h"
+#include "VKShell/Settings/LaunchSettings.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 // only looks texts up while no language is being loaded.
 #pragma once
 
-#include "VKShell/Entry/LaunchSettings.h"
+#include "VKShell/Settings/LaunchSettings.h"
 
 #include "Common/Array.h"
 #include "Common/Pair.h"

@@ -1,4 +1,4 @@
-#include "VKShell/Entry/LaunchSettings.h"
+#include "VKShell/Settings/LaunchSettings.h"
 
 #include <gtest/gtest.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "VKShell/Entry/LaunchSettings.h"
+#include "VKShell/Settings/LaunchSettings.h"
 
 LaunchSettings::LaunchSettings()
     : mGameVersion(0), mLanguageCode(L"en_us"), mISAddress(), mDSAddress(), mGSAddress(), mGLSAddress(),
