@@ -53,11 +53,12 @@ LOOPS = [
       "qlserver/clienthelper/NP", "qlserver/clienthelper/EP", "qlserver/clienthelper/DP", "qlserver/clienthelper/MLP"],
      "the framework makes and holds the service clients and the index-server link, which call back into it, "
      "and the clients share each other's wire records (the chat client's, the account client's, the link's)"),
-    (["VKShell/Entry", "VKShell/Lobby", "VKShell/Settings", "VKShell/Update", "VKShell/Window/Browser",
-      "VKShell/Window/Controls", "VKShell/Window/Dialog", "VKShell/Window/Frame", "VKShell/Window/Language"],
-     "every part of the shell uses the shell context of Entry, whose entry point opens the window and runs "
-     "the update and lobby steps, which drive the window, and the window's dialog starts Entry's game and the "
-     "lobby's commands"),
+    (["VKShell/Context", "VKShell/Entry", "VKShell/Lobby", "VKShell/Settings", "VKShell/Update",
+      "VKShell/Window/Browser", "VKShell/Window/Controls", "VKShell/Window/Dialog", "VKShell/Window/Frame",
+      "VKShell/Window/Language"],
+     "every part of the shell uses the shell context, whose methods are defined in Settings, Update and "
+     "Language too; the entry point opens the window and runs the update and lobby steps, which drive the "
+     "window, and the window's dialog starts the game and the lobby's commands"),
 ]
 
 # Folders whose includes LOOPS does not look at: the tests with their fixtures,

@@ -1,6 +1,6 @@
 #include "VKShell/Entry/VKShellDialog.h"
-#include "VKShell/Entry/GameMain.h"
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/GameMain.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Entry/VKShellEngine.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Update/VKShellUpdateArchives.h"

@@ -1,6 +1,6 @@
 // The developer options of DebugConfig.cfg: lines of a key token and up to four
 // value tokens, every token lower-cased. An ordinary installation has no file.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 
 #include "Common/Array.h"
 #include "Source/Common/Diagnostics/Trace.h"

@@ -2,7 +2,7 @@
 // and values, in the launcher's own archive. The password is stored protected
 // for the current user; a value in any other form is the password itself and
 // is rewritten protected at once.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Settings/VKShellPassword.h"
 #include "VKShell/Settings/VKShellSettingsFile.h"
 

@@ -1,7 +1,7 @@
 // What the developer options fastrun and standalone start during the second
 // pass: a game version taken from the disk or from a named manifest, without
 // the lobby.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateArchives.h"
 
 #include "Source/Common/Diagnostics/Trace.h"

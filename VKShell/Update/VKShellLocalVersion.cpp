@@ -1,6 +1,6 @@
 // The game versions present on disk: which one can be played, the record of a
 // downloaded one, and the manifest in use.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/ByteBuffer.h"

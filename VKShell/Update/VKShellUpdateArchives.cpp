@@ -1,5 +1,5 @@
 #include "VKShell/Update/VKShellUpdateArchives.h"
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/FileSystem.h"

@@ -1,4 +1,4 @@
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Window/Browser/VKShellBrowser.h"
 #include "VKShell/Window/Browser/VKShellBrowserNews.h"
 #include "VKShell/Window/Controls/VKShellControl.h"

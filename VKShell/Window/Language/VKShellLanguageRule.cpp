@@ -1,6 +1,6 @@
 // The allowed-language rule of the player settings, applied to every language
 // code the launcher starts with.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 
 #include "Source/Common/System/System.h"
 

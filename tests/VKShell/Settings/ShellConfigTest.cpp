@@ -1,7 +1,7 @@
 // The player settings file and the cached index-server list, both inside the
 // launcher's own archive: round trips, the account lines, the language
 // fallback, the protected password and the lines that are not used.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellISList.h"
 #include "VKShell/Settings/VKShellPassword.h"
 

@@ -1,4 +1,4 @@
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "tests/Support/TestProcess.h"
 #include "tests/Support/WideText.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"

@@ -1,7 +1,7 @@
 // The local versions on disk: which one the local check accepts, the record
 // of a downloaded one and the sizes the automatic download starts from, with
 // game versions of the sample game library made by the pack tool.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateManifest.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"
 

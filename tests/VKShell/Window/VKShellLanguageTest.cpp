@@ -1,7 +1,7 @@
 // The UI string tables from the program's embedded language files: the offered
 // languages under an allowed list, the tables of a language, en_eu's English
 // tables, the fallbacks, and the key for a text that is missing or empty.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Window/Language/VKShellLanguage.h"
 
 #include "Source/Common/Files/FileSystem.h"

@@ -2,8 +2,8 @@
 // library loaded out of a game version (pack and manifest) through the
 // resource manager, the start message that makes and initialises the game
 // object, the run on the direct path and the unload before a version switch.
-#include "VKShell/Entry/GameMain.h"
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/GameMain.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Entry/VKShellDialog.h"
 #include "VKShell/Window/Dialog/VKShellWindow.h"
 #include "tests/VKShell/Support/RecordingFramework.h"

@@ -1,4 +1,4 @@
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The game library VKGameMain.dll: its load through the resource manager, the
 // game object its export makes, and its release.
-#include "VKShell/Entry/GameMain.h"
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/GameMain.h"
+#include "VKShell/Context/VKShellContext.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Modules/Library.h"
