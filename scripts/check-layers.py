@@ -56,7 +56,7 @@ LOOPS = [
     (["VKShell/Context", "VKShell/Entry", "VKShell/Lobby", "VKShell/Settings", "VKShell/Update",
       "VKShell/Window/Browser", "VKShell/Window/Controls", "VKShell/Window/Dialog", "VKShell/Window/Frame",
       "VKShell/Window/Language"],
-     "every part of the shell uses the shell context, whose methods are defined in Settings, Update and "
+     "every part of the shell uses the shell context, whose methods are defined in Update and "
      "Language too; the entry point opens the window and runs the update and lobby steps, which drive the "
      "window, and the window's dialog starts the game and the lobby's commands"),
 ]
