@@ -3,7 +3,7 @@
 #include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Entry/VKShellEngine.h"
 #include "VKShell/Lobby/VKShellLobby.h"
-#include "VKShell/Update/VKShellUpdateArchives.h"
+#include "VKShell/Context/VKShellUpdateArchives.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Frame/VKShellFrame.h"

@@ -2,7 +2,7 @@
 // version records, a stale local manifest, and whether the lobby accepts the
 // usable version.
 #include "VKShell/Context/VKShellContext.h"
-#include "VKShell/Update/VKShellUpdateArchives.h"
+#include "VKShell/Context/VKShellUpdateArchives.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateWait.h"

@@ -3,7 +3,7 @@
 #include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Update/VKShellSelfUpdate.h"
-#include "VKShell/Update/VKShellUpdateArchives.h"
+#include "VKShell/Context/VKShellUpdateArchives.h"
 #include "VKShell/Update/VKShellUpdatePrepare.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"

@@ -1,4 +1,4 @@
-#include "VKShell/Update/VKShellUpdateArchives.h"
+#include "VKShell/Context/VKShellUpdateArchives.h"
 #include "VKShell/Context/VKShellContext.h"
 
 #include "Source/Common/Diagnostics/Trace.h"

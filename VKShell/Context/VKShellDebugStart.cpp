@@ -2,7 +2,7 @@
 // pass: a game version taken from the disk or from a named manifest, without
 // the lobby.
 #include "VKShell/Context/VKShellContext.h"
-#include "VKShell/Update/VKShellUpdateArchives.h"
+#include "VKShell/Context/VKShellUpdateArchives.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
