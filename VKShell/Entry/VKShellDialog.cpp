@@ -7,7 +7,7 @@
 #include "VKShell/Update/VKShellUpdateTasks.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Frame/VKShellFrame.h"
-#include "VKShell/Window/Language/VKShellLanguage.h"
+#include "VKShell/Language/VKShellLanguage.h"
 #include "VKShell/Window/Dialog/VKShellWindow.h"
 
 #include "Source/Common/Diagnostics/Trace.h"

@@ -9,7 +9,7 @@
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Frame/VKShellFrame.h"
-#include "VKShell/Window/Language/VKShellLanguage.h"
+#include "VKShell/Language/VKShellLanguage.h"
 #include "tests/VKShell/Support/FakeBrowser.h"
 
 #include "Source/Storage/Faces/IResourceManager.h"

@@ -1,4 +1,4 @@
-#include "VKShell/Window/Language/VKShellLanguage.h"
+#include "VKShell/Language/VKShellLanguage.h"
 
 #include "Source/Common/Files/TextReader.h"
 #include "Source/Common/System/Singletons.h"

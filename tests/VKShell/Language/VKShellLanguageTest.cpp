@@ -2,7 +2,7 @@
 // languages under an allowed list, the tables of a language, en_eu's English
 // tables, the fallbacks, and the key for a text that is missing or empty.
 #include "VKShell/Context/VKShellContext.h"
-#include "VKShell/Window/Language/VKShellLanguage.h"
+#include "VKShell/Language/VKShellLanguage.h"
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
