@@ -9,7 +9,6 @@
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
-#include "Source/Storage/Manager/IResourceManager.h"
 
 #include <string.h>
 
@@ -74,24 +73,16 @@ void BTSession::AskNewPeer(_dword connection)
     }
 }
 
-// The peer holds the file when the resource manager finds the path with the
-// same checksum, or when the share table holds a file of that checksum under
-// the product and path asked for: another product's file of that checksum,
-// or another file of it, is not the file asked for.
 void BTSession::OnResourceCheckReq(_dword connection, const void* data, _dword length)
 {
     BTMessageParser::WithText<BTFileKeyRequestMessage> message;
     if (!BTMessageParser::ParseFileKeyRequest(data, length, message))
         return DropMalformed(connection, BTMessage::_ID_RESOURCE_CHECK_REQ, length);
-    IResourceManager* resources = GetResourceManagerSingleton();
     String product, path;
-    BTFileKey::ResolveFileKey(message.mText, resources, product, path);
-    _dword size = 0;
-    MD5Code found;
+    BTFileKey::ResolveFileKey(message.mText, GetResourceManagerSingleton(), product, path);
     MD5Code asked;
     memcpy(&asked, message.mFixed.mHash, sizeof(asked));
-    const _bool has = (resources != _null && resources->SearchResource(path, &size, &found) && found == asked) ||
-                      mShares.FindSharedFileWith(asked, product, path) != _null;
+    const _bool has = mUploads.HoldsFile(asked, product, path);
     _byte answer[sizeof(BTResourceCheckAckMessage)];
     const _dword answersize = BTMessageBuilder::BuildResourceCheckAck(answer, sizeof(answer), message.mFixed.mTaskID,
                                                                       has ? 1 : 0);

@@ -19,7 +19,7 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
       mOptions(),
       mLastTick(Clock::GetTickCount()),
       mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
-      mHeldPieces(GetBufferManager()), mSendBuffer(_null), mStatistics(), mMountPrefix(),
+      mHeldPieces(GetBufferManager()), mSendBuffer(_null), mStatistics(), mMountPrefix(), mUploads(*this),
       mTrackerLink(), mRefusedBytes(0),
       mReportPace(), mMonitor(), mTrackerLinks(*this), mTrackerRole(mTrackerLinks, mPeerBase),
       mLANTest(_null), mPeersRequestPace(),

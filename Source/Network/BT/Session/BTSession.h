@@ -31,8 +31,8 @@
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 #include "Source/Network/BT/TrackerLink/BTTrackerLinkState.h"
 #include "Source/Network/BT/TrackerRole/BTTrackerRoleHost.h"
-#include "Source/Network/BT/Uploads/BTShares.h"
-#include "Source/Network/BT/Uploads/UploadManager.h"
+#include "Source/Network/BT/Uploads/BTUploads.h"
+#include "Source/Network/BT/Uploads/IUploadSession.h"
 #include "Source/Network/Sessions/NetworkSession.h"
 
 namespace Tessik
@@ -47,11 +47,10 @@ struct BTPeerLink;
 namespace BTMessageParser
 {
 struct FileDataAck;
-template <typename Fixed>
-struct WithStringPair;
 }
 
-class BTSession final : public IBTSession, public NetworkSession, public IBTTaskHost, public IBTMonitorSource
+class BTSession final : public IBTSession, public NetworkSession, public IBTTaskHost, public IBTMonitorSource,
+                        public IUploadSession
 {
 public:
     // Decides whether the link of connection reaches a peer of the local
@@ -163,7 +162,6 @@ public:
     void DeliverFileData(_dword length, _dword task, _dword offset, const _byte* data, _dword connection);
     // Statistics bookkeeping of file data from or to the link of connection.
     void RecordDownload(_dword connection, _dword bytes);
-    void RecordUpload(_dword connection, _dword bytes);
     // Asks the tracker for a task's file with value (the request kind); 1
     // when nothing had to be sent (a game manifest request, a finished task
     // or one already asked for), else the send result.
@@ -171,6 +169,17 @@ public:
     // The file key of name: mount prefix, colon and name unless the prefix is
     // empty or the name has a colon.
     String MakeFileKey(StringPtr name) const;
+
+    // IUploadSession (IsLANLink above; RegisterGameMainManifest is the slot
+    // below).
+    _bool IsLinkConnected(_dword connection) override;
+    _bool SendPiece(_dword connection, const void* message, _dword size) override;
+    void RecordUpload(_dword connection, _dword bytes) override;
+    int GetUploadBudget() override { return mBudgets.GetUpload(); }
+    _dword GetUploadedThisSecond() override { return mStatistics.mUpSamples[0]; }
+    _byte* GetSendBuffer() override { return mSendBuffer; }
+    _bool VerifiesUploads() override { return mOptions.VerifiesUploads(); }
+    _bool SendToTracker(const void* message, _dword length) override;
 
     // IBTMonitorSource, each under the network manager's lock: the texts the
     // monitor window shows, and the budgets its Apply button sets (the
@@ -265,7 +274,6 @@ public:
 
 private:
     friend class BTTrackerLinks;
-    friend class BTUploadLinks;
 
     // The session events.
     static void OnCreateConnectionCallback(_dword session, _dword connection);
@@ -326,8 +334,7 @@ private:
     void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);
     _bool RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection);
 
-    // Where the peer exchange and the upload manager join.
-    void OnFileDataReq(_dword connection, const void* data, _dword length);
+    // Where the peer exchange joins.
     void OnPeerExchange(_dword connection, _dword id, const void* data, _dword length);
     void OnPeersResponse(_dword connection, const void* data, _dword length);
     void SendPeersRequest(_bool force);
@@ -337,14 +344,6 @@ private:
     void AcceptChunkData(BTTask& task, const _byte* data, _dword offset, _dword length, _dword connection);
     void RequestChunks(_dword connection);
     void StartTask(BTTask& task);
-
-    // Sharing and serving files.
-    static _bool ShareEnumerated(const _char* name, _dword number, void* user1, void* user2);
-    static _bool ShareManifestEnumerated(const _char* name, _dword number, void* user1, void* user2);
-    static _bool UnshareEnumerated(const _char* name, _dword number, void* user1, void* user2);
-    const BTSharedName* FindRequestedFile(_dword connection,
-                                          const BTMessageParser::WithStringPair<BTFileDataMessage>& message);
-    void ProcessUploads();
 
     // The peer exchange.
     _dword SendToConnected(Array<BTPeerRecord>& records, const void* message, _dword size);
@@ -373,8 +372,6 @@ private:
     void SendClientReport(_dword now);
     void RequestChunksOfIdleLinks();
 
-    // Sending to the tracker link; 0 without one.
-    _bool SendToTracker(const void* message, _dword length);
     _bool HostPeerLinks(const Address& address, _dword mode);
     CriticalSection& ManagerLock();
     Address LocalAddressWithHostIP(_dword connection);
@@ -402,8 +399,7 @@ private:
     _byte* mSendBuffer;
     BTStatistics mStatistics;
     String mMountPrefix;
-    BTShares mShares;
-    UploadManager mUploadManager;
+    BTUploads mUploads;
     BTTrackerLinkState mTrackerLink;
     _dword mRefusedBytes;
     BTRequestPace mReportPace;

@@ -112,7 +112,7 @@ void BTSession::OnConnectionDeleted(_dword connection)
                      GetCloseReasonText(connection));
     if (kind == _LINK_PEER_OUT)
         mTaskManager.OnPeerLost(connection);
-    mUploadManager.DropLinkRequests(connection);
+    mUploads.DropLinkRequests(connection);
     ReportPeerLinkLost(connection, kind);
     FreePeerLink(connection);
     if (kind == _LINK_PEER_OUT)

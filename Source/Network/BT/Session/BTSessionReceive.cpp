@@ -83,7 +83,7 @@ void BTSession::DispatchPeerLink(_dword connection, _dword id, const void* data,
     switch (id)
     {
     case BTMessage::_ID_FILE_DATA_REQ:
-        OnFileDataReq(connection, data, length);
+        mUploads.OnFileDataReq(connection, data, length);
         break;
     case BTMessage::_ID_FILE_DATA_ACK:
         OnFileDataAck(connection, data, length);
@@ -105,8 +105,7 @@ void BTSession::DispatchPeerLink(_dword connection, _dword id, const void* data,
 
 void BTSession::DropMalformed(_dword connection, _dword id, _dword length)
 {
-    Trace::PrintError(L"[BT] Dropped malformed %s from cid(%d), %d bytes\r\n", BTMessage::GetName(id), connection,
-                      length);
+    BTMessage::ReportMalformed(connection, id, length);
 }
 
 void BTSession::ReportSlowDispatch(_dword connection, _dword id, double start)

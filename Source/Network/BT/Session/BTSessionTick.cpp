@@ -17,7 +17,7 @@ void BTSession::Tick()
     ConnectionManagerStep(_false);
     ExpireStep();
     SendPeersRequest(_false);
-    ProcessUploads();
+    mUploads.ProcessRequests();
     mTaskManager.ProcessCompletions();
     DeliverHeldData();
     ActivatePendingTasks(now);
@@ -31,7 +31,7 @@ void BTSession::SecondStep(_dword now)
     _dword normal = 0, background = 0;
     mTaskManager.OnSecondTick(now, normal, background);
     SendClientReport(now);
-    mUploadManager.AgeCache();
+    mUploads.AgeCache();
     RequestChunksOfIdleLinks();
     mMonitor.PostStep();
     mStatistics.ShiftSamples();

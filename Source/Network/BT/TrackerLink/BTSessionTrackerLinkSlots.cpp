@@ -44,7 +44,7 @@ void BTSession::StopTracker()
 {
     ScopedLock lock(ManagerLock());
     StopHost(_LINK_TRACKER_CLIENT);
-    mShares.Clear();
+    mUploads.Clear();
     GetTrackerRole().Stop();
 }
 
