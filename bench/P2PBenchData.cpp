@@ -2,7 +2,7 @@
 // of files with their named checksums.
 #include "bench/P2PBench.h"
 
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <stdio.h>

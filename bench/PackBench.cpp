@@ -19,7 +19,7 @@
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Faces/IDataStream.h"
 #include "Source/Storage/Pack/PackArchive.h"
 
 #include "bench/BenchClock.h"

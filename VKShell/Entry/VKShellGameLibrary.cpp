@@ -5,7 +5,7 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Modules/Library.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 void VKShellContext::LoadGameLibrary(const _char* name)
 {

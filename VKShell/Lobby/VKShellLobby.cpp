@@ -13,7 +13,7 @@
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Sessions/INetworkSession.h"
 #include "Source/Network/Sockets/AddressText.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
 
 namespace

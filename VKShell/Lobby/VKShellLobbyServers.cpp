@@ -9,7 +9,7 @@
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/Sockets/AddressText.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
 
 namespace

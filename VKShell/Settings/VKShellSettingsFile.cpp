@@ -1,7 +1,7 @@
 #include "VKShell/Settings/VKShellSettingsFile.h"
 
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace VKShellSettingsFile
 {

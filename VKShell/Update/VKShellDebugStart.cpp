@@ -8,7 +8,7 @@
 #include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 void VKShellContext::StartFastRun(const _char* library, const _char* manifest)
 {

@@ -5,7 +5,7 @@
 #include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace VKShellUpdate
 {

@@ -10,7 +10,7 @@
 #include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace VKShellUpdate
 {

@@ -2,7 +2,7 @@
 
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace VKShellUpdate
 {

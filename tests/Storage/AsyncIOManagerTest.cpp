@@ -7,7 +7,7 @@
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Archives/MemStream.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include "tests/Storage/Support/PackBytes.h"
 #include "tests/Storage/Support/StorageTestSupport.h"

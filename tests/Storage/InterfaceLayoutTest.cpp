@@ -1,9 +1,9 @@
 // The slot order of the storage interfaces, called the way a module of the
 // other compiler calls them: through a plain table of thiscall pointers.
-#include "Source/Storage/Archives/IDataArchive.h"
-#include "Source/Storage/Archives/IDataStream.h"
 #include "Source/Storage/Archives/MemStream.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IDataArchive.h"
+#include "Source/Storage/Faces/IDataStream.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 #include "Source/Storage/Pack/PackArchive.h"
 
 #include "Source/Common/Formats/MD5.h"

@@ -1,12 +1,12 @@
 // The memory archive: empty and writable, or over a pack image read through
 // its dictionary in place; the checks of the image's extents; writes that
 // copy their data.
-#include "Source/Storage/Archives/MemArchive.h"
+#include "Source/Storage/Pack/MemArchive.h"
 
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Storage/Archives/IDataStream.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IDataStream.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include "tests/Storage/Support/PackBytes.h"
 #include "tests/Storage/Support/ResourceManagerFixture.h"

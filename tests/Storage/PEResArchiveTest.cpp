@@ -4,7 +4,7 @@
 #include "tests/Storage/Support/ResourceManagerFixture.h"
 
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Faces/IDataArchive.h"
 
 #include "tests/Support/ScopedVariable.h"
 

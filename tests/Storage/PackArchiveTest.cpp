@@ -6,9 +6,9 @@
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Storage/Archives/IDataStream.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IDataStream.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include "tests/Storage/Support/CountingResourceManager.h"
 #include "tests/Storage/Support/PackBytes.h"

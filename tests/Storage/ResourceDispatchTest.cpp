@@ -4,7 +4,7 @@
 #include "tests/Storage/Support/ResourceManagerFixture.h"
 
 #include "Source/Common/Formats/MD5.h"
-#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Faces/IDataArchive.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 

@@ -7,7 +7,7 @@
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Faces/IDataStream.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Storage/Archives/IDataArchive.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
+#include "Source/Storage/Faces/IDataArchive.h"
 
 #include "tests/Storage/Support/CountingResourceManager.h"
 #include "tests/Storage/Support/StorageTestSupport.h"

@@ -5,9 +5,9 @@
 
 #include "Source/Common/Files/FileFinder.h"
 #include "Source/Network/BT/Session/IBTSession.h"
-#include "Source/Storage/Archives/IDataArchive.h"
-#include "Source/Storage/Manager/IResourceManager.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Faces/IDataArchive.h"
+#include "Source/Storage/Faces/IResourceManager.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace ToolCommon
 {

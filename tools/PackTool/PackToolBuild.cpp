@@ -9,9 +9,9 @@
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Faces/IDataArchive.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace PackTool
 {

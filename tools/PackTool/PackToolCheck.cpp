@@ -7,7 +7,7 @@
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Manager/ResourceManager.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace PackTool
 {

@@ -3,8 +3,8 @@
 
 #include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Formats/MD5.h"
-#include "Source/Storage/Archives/IDataArchive.h"
-#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Faces/IDataArchive.h"
+#include "Source/Storage/Faces/IDataStream.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 
 namespace PackTool

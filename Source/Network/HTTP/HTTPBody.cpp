@@ -1,6 +1,6 @@
 #include "Source/Network/HTTP/HTTPBody.h"
 #include "Source/Network/HTTP/HTTPConnection.h"
-#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Faces/IDataStream.h"
 
 namespace Tessik
 {

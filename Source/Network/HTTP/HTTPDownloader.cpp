@@ -6,7 +6,7 @@
 #include "Source/Network/HTTP/HTTPServer.h"
 #include "Source/Network/HTTP/HTTPServerLocation.h"
 #include "Source/Network/HTTP/HTTPTask.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include <wininet.h>
 

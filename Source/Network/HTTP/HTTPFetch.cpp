@@ -5,8 +5,8 @@
 #include "Source/Network/HTTP/HTTPConnection.h"
 #include "Source/Network/HTTP/HTTPRequestName.h"
 #include "Source/Network/HTTP/HTTPTask.h"
-#include "Source/Storage/Archives/IDataStream.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IDataStream.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace Tessik
 {

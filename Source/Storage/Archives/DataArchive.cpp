@@ -1,6 +1,6 @@
 #include "Source/Storage/Archives/DataArchive.h"
 
-#include "Source/Storage/Archives/ArchiveNames.h"
+#include "Source/Storage/Names/ArchiveNames.h"
 
 namespace Tessik
 {

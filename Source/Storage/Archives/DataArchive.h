@@ -5,7 +5,7 @@
 
 #include "Common/TessikTypes.h"
 #include "Source/Common/Text/String.h"
-#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Faces/IDataArchive.h"
 
 namespace Tessik
 {

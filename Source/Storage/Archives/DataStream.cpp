@@ -3,9 +3,9 @@
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Storage/Archives/ArchiveNames.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
+#include "Source/Storage/Names/ArchiveNames.h"
 
 namespace Tessik
 {

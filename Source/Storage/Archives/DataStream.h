@@ -6,7 +6,7 @@
 
 #include "Common/TessikTypes.h"
 #include "Source/Common/Text/String.h"
-#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Faces/IDataStream.h"
 
 namespace Tessik
 {

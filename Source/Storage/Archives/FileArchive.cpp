@@ -5,10 +5,10 @@
 #include "Source/Common/Files/PathValidator.h"
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Storage/Archives/ArchiveNames.h"
 #include "Source/Storage/Archives/FileStream.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
+#include "Source/Storage/Names/ArchiveNames.h"
 
 namespace Tessik
 {

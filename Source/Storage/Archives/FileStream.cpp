@@ -2,7 +2,7 @@
 
 #include "Source/Common/Formats/MD5.h"
 #include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Faces/IDataArchive.h"
 
 #include <windows.h>
 

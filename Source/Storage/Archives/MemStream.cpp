@@ -3,8 +3,8 @@
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Storage/Archives/IDataArchive.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
+#include "Source/Storage/Faces/IDataArchive.h"
 
 namespace Tessik
 {

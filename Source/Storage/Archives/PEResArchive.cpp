@@ -1,8 +1,8 @@
 #include "Source/Storage/Archives/PEResArchive.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Storage/Archives/ArchiveNames.h"
 #include "Source/Storage/Archives/PEResStream.h"
+#include "Source/Storage/Names/ArchiveNames.h"
 
 #include <windows.h>
 

@@ -7,9 +7,9 @@
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Storage/Archives/ArchiveNames.h"
-#include "Source/Storage/Archives/IDataStream.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IDataStream.h"
+#include "Source/Storage/Faces/IResourceManager.h"
+#include "Source/Storage/Names/ArchiveNames.h"
 
 #include <windows.h>
 

@@ -12,7 +12,7 @@
 #include "Source/Common/Text/String.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/Cache/IResourceCache.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace Tessik
 {

@@ -5,7 +5,7 @@
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Cache/IResourceCache.h"
 #include "Source/Storage/Download/ResourceDownloader.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include <windows.h>
 

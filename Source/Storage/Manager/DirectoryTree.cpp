@@ -2,7 +2,7 @@
 #include "Common/Array.h"
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Storage/Manifests/Manifest.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace Tessik
 {

@@ -8,7 +8,7 @@
 #include "Common/TessikTypes.h"
 #include "Common/Tree.h"
 #include "Source/Common/Text/String.h"
-#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Faces/IDataArchive.h"
 
 namespace Tessik
 {

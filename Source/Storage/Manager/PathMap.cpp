@@ -1,5 +1,5 @@
 #include "Source/Storage/Manager/PathMap.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace Tessik
 {

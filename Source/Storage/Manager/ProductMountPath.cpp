@@ -1,6 +1,6 @@
 #include "Source/Storage/Manager/ProductMountPath.h"
 
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace Tessik
 {

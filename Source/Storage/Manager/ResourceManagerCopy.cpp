@@ -5,7 +5,7 @@
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Storage/Archives/FileArchive.h"
 #include "Source/Storage/Manager/ResourceManager.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
 #include "Source/Storage/Archives/FileArchive.h"
 #include "Source/Storage/Manager/ResourceManager.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 // The factory of the process's resource manager.
 #pragma once
 
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace Tessik
 {

@@ -1,7 +1,7 @@
 #include "Source/Storage/Manager/ResourceManagerHook.h"
 
 #include "Source/Common/Files/StorageHook.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace Tessik
 {

@@ -7,7 +7,7 @@
 #include "Source/Storage/Archives/MemStream.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Manager/ResourceManager.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
 #include "Source/Storage/Pack/PackArchive.h"
 
 namespace Tessik

@@ -1,9 +1,9 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/Archives/FileArchive.h"
 #include "Source/Storage/Archives/HashArchive.h"
-#include "Source/Storage/Archives/MemArchive.h"
 #include "Source/Storage/Archives/PEResArchive.h"
 #include "Source/Storage/Manager/ResourceManager.h"
+#include "Source/Storage/Pack/MemArchive.h"
 #include "Source/Storage/Pack/PackArchive.h"
 
 namespace Tessik

@@ -1,6 +1,6 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Storage/Manager/ResourceManager.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace Tessik
 {

@@ -1,5 +1,5 @@
 #include "Source/Storage/Manager/SearchPath.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace Tessik
 {

@@ -2,7 +2,7 @@
 
 #include "Common/Array.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Storage/Archives/ArchiveNames.h"
+#include "Source/Storage/Names/ArchiveNames.h"
 #include "Source/Storage/Pack/PackFormat.h"
 #include "Source/Storage/Pack/PackStream.h"
 

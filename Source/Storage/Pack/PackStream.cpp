@@ -1,7 +1,7 @@
 #include "Source/Storage/Pack/PackStream.h"
 
 #include "Source/Common/Files/File.h"
-#include "Source/Storage/Archives/IDataArchive.h"
+#include "Source/Storage/Faces/IDataArchive.h"
 
 namespace Tessik
 {

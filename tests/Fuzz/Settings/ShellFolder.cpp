@@ -2,7 +2,7 @@
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <windows.h>

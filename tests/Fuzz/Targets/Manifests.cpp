@@ -4,7 +4,7 @@
 
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 using namespace Tessik;

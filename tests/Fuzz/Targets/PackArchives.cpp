@@ -8,7 +8,7 @@
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Faces/IDataStream.h"
 #include "Source/Storage/Pack/PackArchive.h"
 
 #include <windows.h>

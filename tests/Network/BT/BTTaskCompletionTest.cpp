@@ -10,9 +10,9 @@
 #include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Tasks/BTSpaceWait.h"
-#include "Source/Storage/Archives/IDataStream.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IDataStream.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include "tests/Support/DebugOutputCapture.h"

@@ -11,7 +11,7 @@
 #include "tests/Network/BT/Support/SwarmMember.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include "tests/Support/TestProcess.h"

@@ -11,8 +11,8 @@
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/BT/TrackerRole/ITrackerRole.h"
 #include "Source/Network/BT/TrackerRole/SeederAdmission.h"
-#include "Source/Storage/Archives/IDataArchive.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
+#include "Source/Storage/Faces/IDataArchive.h"
 #include "tests/Network/Support/NetworkTestSupport.h"
 
 #include "tests/Support/LoopbackHttpServer.h"

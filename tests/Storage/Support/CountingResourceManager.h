@@ -4,7 +4,7 @@
 // scope, so that the storage code's counted I/O reaches it.
 #pragma once
 
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace StorageTest
 {

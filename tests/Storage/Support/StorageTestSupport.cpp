@@ -1,8 +1,8 @@
 #include "tests/Storage/Support/StorageTestSupport.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Storage/Archives/IDataArchive.h"
-#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Faces/IDataArchive.h"
+#include "Source/Storage/Faces/IDataStream.h"
 #include "tests/Support/GenerousWait.h"
 
 #include <windows.h>

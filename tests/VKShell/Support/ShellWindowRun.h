@@ -12,7 +12,7 @@
 #include "VKShell/Window/Language/VKShellLanguage.h"
 #include "tests/VKShell/Support/FakeBrowser.h"
 
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "Source/Network/BT/Messages/BTFileKey.h"
 
 #include "Source/Network/BT/Messages/BTMessage.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include <string.h>
 

@@ -2,8 +2,8 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Tasks/BTIdSet.h"
-#include "Source/Storage/Archives/IDataStream.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IDataStream.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace Tessik
 {

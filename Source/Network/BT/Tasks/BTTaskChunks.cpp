@@ -4,7 +4,7 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/Tasks/BTIdSet.h"
-#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Faces/IDataStream.h"
 
 namespace Tessik
 {

@@ -15,8 +15,8 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 #include "Source/Network/Sockets/AddressText.h"
-#include "Source/Storage/Archives/IDataStream.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IDataStream.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include <windows.h>
 

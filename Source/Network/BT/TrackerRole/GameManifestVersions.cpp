@@ -2,7 +2,7 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include <math.h>
 #include <string.h>

@@ -4,7 +4,7 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
 #include "Source/Network/BT/Uploads/IUploadSession.h"
-#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Faces/IDataStream.h"
 
 #include <string.h>
 

@@ -1,7 +1,7 @@
 #include "tests/Network/BT/Support/BTPeerClientFixture.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Storage/Archives/IDataStream.h"
+#include "Source/Storage/Faces/IDataStream.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 namespace BTTest

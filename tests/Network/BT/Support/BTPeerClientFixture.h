@@ -7,7 +7,7 @@
 #include "tests/Network/BT/Support/BTServingPeers.h"
 #include "tests/Network/BT/Support/BTSessionFixture.h"
 
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include "tests/Support/TestProcess.h"
 

@@ -1,7 +1,7 @@
 #include "tests/Network/BT/Support/ManifestWriter.h"
 
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 namespace BTTest
 {

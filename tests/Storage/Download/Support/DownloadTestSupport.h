@@ -5,7 +5,7 @@
 
 #include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Common/Formats/MD5.h"
-#include "Source/Storage/Manager/IResourceManager.h"
+#include "Source/Storage/Faces/IResourceManager.h"
 
 #include "tests/Support/TestProcess.h"
 

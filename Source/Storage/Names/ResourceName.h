@@ -6,7 +6,7 @@
 
 #include "Common/TessikTypes.h"
 #include "Source/Common/Text/String.h"
-#include "Source/Storage/Archives/ArchiveNames.h"
+#include "Source/Storage/Names/ArchiveNames.h"
 
 namespace Tessik
 {

@@ -4,8 +4,8 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Storage/Archives/MemArchive.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Names/ResourceName.h"
+#include "Source/Storage/Pack/MemArchive.h"
 #include "Source/Storage/Pack/PackFormat.h"
 
 namespace Tessik

@@ -1,10 +1,10 @@
-#include "Source/Storage/Archives/MemArchive.h"
+#include "Source/Storage/Pack/MemArchive.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Storage/Archives/ArchiveNames.h"
 #include "Source/Storage/Archives/MemStream.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
-#include "Source/Storage/Manager/IResourceManager.h"
-#include "Source/Storage/Manager/ResourceName.h"
+#include "Source/Storage/Faces/IResourceManager.h"
+#include "Source/Storage/Names/ArchiveNames.h"
+#include "Source/Storage/Names/ResourceName.h"
 
 namespace Tessik
 {

@@ -1,4 +1,4 @@
-#include "Source/Storage/Archives/ArchiveNames.h"
+#include "Source/Storage/Names/ArchiveNames.h"
 
 #include "Source/Common/Text/StringFormatter.h"
 
