@@ -146,7 +146,7 @@ public:
         if (downloader == nullptr)
             return nullptr;
         downloader->SetTrackerSession(_TRACKER);
-        static_cast<BTSession*>(downloader->GetSession())->SetAllowLoopbackPeers(_true);
+        static_cast<BTSession*>(downloader->GetSession())->GetPeers().SetAllowLoopbackPeers(_true);
         return downloader;
     }
     void ExpectTraffic(IResourceDownloader& downloader, const std::vector<GameFile>& files) override

@@ -5,7 +5,6 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/BT/Peers/BTPeerLink.h"
 #include "Source/Network/BT/Session/BTSessionRegistry.h"
 #include "Source/Network/Core/NetworkManager.h"
 
@@ -20,10 +19,8 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
       mLastTick(Clock::GetTickCount()),
       mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
       mHeldPieces(GetBufferManager()), mSendBuffer(_null), mStatistics(), mMountPrefix(), mUploads(*this),
-      mTrackerLink(), mRefusedBytes(0),
-      mReportPace(), mMonitor(), mTrackerLinks(*this), mTrackerRole(mTrackerLinks, mPeerBase),
-      mLANTest(_null), mPeersRequestPace(),
-      mAllowLoopbackPeers(_false), mPeerBase(), mConnectionClocks()
+      mPeers(*this, mTaskManager), mTrackerLink(), mRefusedBytes(0), mReportPace(), mMonitor(), mTrackerLinks(*this),
+      mTrackerRole(mTrackerLinks, mPeers.GetBase()), mLANTest(_null)
 {
     mCallbacks.mFunctions[SessionEvent::_CREATE_CONNECTION - 1] = reinterpret_cast<void*>(OnCreateConnectionCallback);
     mCallbacks.mFunctions[SessionEvent::_DELETE_CONNECTION - 1] = reinterpret_cast<void*>(OnDeleteConnectionCallback);
@@ -46,10 +43,7 @@ BTSession::~BTSession()
     mTaskManager.FlushCompletions();
     BTSessionRegistry::Remove(this);
     mHeldPieces.ReleaseAll();
-    // Links still connecting are no group members yet: every link is looked at.
-    for (_dword cid = GetFirstConnection(); cid != 0; cid = GetNextConnection(cid))
-        if (GetConnectionGroup(cid) == _LINK_PEER_OUT || GetConnectionGroup(cid) == _LINK_PEER_IN)
-            FreePeerLink(cid);
+    mPeers.FreeLinks();
     delete[] mSendBuffer;
     mSendBuffer = _null;
     mMonitor.Close();

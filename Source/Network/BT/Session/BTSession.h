@@ -16,11 +16,10 @@
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
 #include "Source/Network/BT/Monitor/BTMonitorFeed.h"
 #include "Source/Network/BT/Monitor/IBTMonitorSource.h"
-#include "Source/Network/BT/Peers/BTConnectionClocks.h"
-#include "Source/Network/BT/Peers/BTPeerAnswer.h"
-#include "Source/Network/BT/Peers/BTPeerBase.h"
+#include "Source/Network/BT/Peers/BTLinkKind.h"
+#include "Source/Network/BT/Peers/BTPeers.h"
+#include "Source/Network/BT/Peers/BTRequestPace.h"
 #include "Source/Network/BT/Session/BTBudgets.h"
-#include "Source/Network/BT/Session/BTRequestPace.h"
 #include "Source/Network/BT/Session/BTSessionOptions.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
 #include "Source/Network/BT/Session/BTTrackerLinks.h"
@@ -60,10 +59,10 @@ public:
     // Link kinds: the connection group of each link.
     enum
     {
-        _LINK_TRACKER_CLIENT = 1,  // a client at this session's tracker role
-        _LINK_TRACKER = 2,         // this client's tracker link (at most one)
-        _LINK_PEER_OUT = 3,        // an outgoing peer link
-        _LINK_PEER_IN = 4,         // an incoming peer link
+        _LINK_TRACKER_CLIENT = BTLinkKind::_TRACKER_CLIENT,
+        _LINK_TRACKER = BTLinkKind::_TRACKER,
+        _LINK_PEER_OUT = BTLinkKind::_PEER_OUT,
+        _LINK_PEER_IN = BTLinkKind::_PEER_IN,
     };
     enum
     {
@@ -76,10 +75,6 @@ public:
         _DEFAULT_PEER_UPLOAD = 102400,
         _LINK_TIMER_ALL_RECEIVED = 60000,
         _LINK_TIMER_PARTLY = 30000,
-        _PEER_CONNECTING_TIMEOUT = 40000,
-        _PEER_LINK_TIMER = 60000,
-        _MORE_REQUESTS_BELOW = 0x30000,
-        _MAX_PEER_LINKS = 64,
     };
 
     // A session of id for up to maxconnections links on the manager's
@@ -100,12 +95,6 @@ public:
     // SessionCore: the BT face of this session.
     IBTSession* GetBTInterface() override { return this; }
 
-    // The session id that this client's peer entries name (10 unless a test
-    // runs several sessions in one process).
-    void SetOwnRemoteSession(_dword session) { mTrackerLink.SetOwnRemoteSession(session); }
-    // This client's entry: public address from the login answer, private
-    // address, remote session id; all zero until the answer.
-    const PeerEntry& GetOwnEntry() const { return mTrackerLink.GetOwnEntry(); }
     // The path of the configuration file read at construction, empty when
     // none; the budgets in bytes per second (-1 unlimited, 0 none).
     const String& GetConfigPath() const { return mBudgets.GetConfigPath(); }
@@ -124,24 +113,11 @@ public:
     _bool HostTrackerAt(_dword protocolid, const Address& address);
 
 
-    // The peers this session knows.
-    BTPeerBase& GetPeerBase() { return mPeerBase; }
-    // Connects an outgoing peer link to entry's peer (on its private address
-    // when it shares this client's public address and its private address
-    // lies in the own subnet) from the hosted peer-link address; nothing
-    // without one. 1 when the connect started.
-    _bool ConnectPeer(const PeerEntry& entry);
-    // The connection manager: connects more known peers, or drops the
-    // slowest; force runs the connect pass before its period.
-    void ConnectionManagerStep(_bool force);
+    // The peers this session knows and its links to them.
+    BTPeers& GetPeers() { return mPeers; }
     // Replaces the local-network test of the links; null restores the
     // transport's.
     void SetLANTest(LANTest test) { mLANTest = test; }
-    // Peer entries on loopback are taken: by tests (every peer of a test runs
-    // on loopback), and by the BT downloader while its tracker is on this
-    // machine. Off by default.
-    void SetAllowLoopbackPeers(_bool allow) { mAllowLoopbackPeers = allow; }
-    _bool AllowsLoopbackPeers() const { return mAllowLoopbackPeers; }
     // Bytes of file data that no task took.
     _dword GetRefusedBytes() const { return mRefusedBytes; }
 
@@ -289,24 +265,7 @@ private:
     void OnPeerConnected(_dword connection, _dword kind);
     void OnConnectionDeleted(_dword connection);
     void OnConnectFailed(_dword connection);
-    void FreePeerLink(_dword connection);
     void AskNewPeer(_dword connection);
-
-    // The peer base and the connection manager.
-    void RecordOutgoingPeer(_dword connection);
-    _bool RecordIncomingPeer(_dword connection);
-    BTPeerRecord* FindIncomingPeer(const Address& remote);
-    void ReportPeerLinkLost(_dword connection, _dword kind);
-    _bool CountPeerConnectFailure(_dword connection, PeerEntry& entry);
-    _bool IsSeederLink(_dword connection);
-    Address ChoosePeerTarget(const PeerEntry& entry);
-    _dword GetPeerLinkNumber();
-    void StepPeerSamples(_dword now);
-    void ForgetStaleCounts(BTPeerLink& link, _dword kind, _dword now, _bool requests, _bool misses);
-    _dword GetConnectPassPeriod();
-    void ConnectPass(_dword now, _bool force);
-    void DropPass(_dword now);
-    void ExpireStep();
 
     // Receiving.
     void OnPacket(_dword connection, const void* data, _dword length);
@@ -334,9 +293,7 @@ private:
     void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);
     _bool RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection);
 
-    // Where the peer exchange joins.
-    void OnPeerExchange(_dword connection, _dword id, const void* data, _dword length);
-    void OnPeersResponse(_dword connection, const void* data, _dword length);
+    // Asks for more peers of the mount prefix; force: at once.
     void SendPeersRequest(_bool force);
 
     // Received pieces and started tasks, handed to the task manager.
@@ -344,21 +301,6 @@ private:
     void AcceptChunkData(BTTask& task, const _byte* data, _dword offset, _dword length, _dword connection);
     void RequestChunks(_dword connection);
     void StartTask(BTTask& task);
-
-    // The peer exchange.
-    _dword SendToConnected(Array<BTPeerRecord>& records, const void* message, _dword size);
-    _bool IsAcceptablePeer(PeerEntry& entry);
-    void LearnPeer(const PeerEntry& entry);
-    void OnPeersRequest(_dword connection, _dword id, const void* data, _dword length);
-    void RequesterFromLink(_dword connection, PeerEntry& requester);
-    void SendPeerAnswer(_dword connection, const BTPeerAnswer::Answer& answer);
-    void AnswerAsClient(_dword connection, const PeerEntry& requester, _dword wanted);
-    void AnswerAsServer(_dword connection, const PeerEntry& requester, _dword wanted, _dword wantedseeders,
-                        StringPtr product);
-    void OnProductPeersReq(_dword connection, const void* data, _dword length);
-    void AnswerProductAsServer(_dword connection, const PeerEntry& requester, _bool acceptable, _dword wanted,
-                               StringPtr product);
-    void SendProductAnswer(_dword connection, _dword wanted, const BTPeerAnswer::Answer& answer);
 
     // The monitor window.
     String MonitorStatusLine();
@@ -400,6 +342,7 @@ private:
     BTStatistics mStatistics;
     String mMountPrefix;
     BTUploads mUploads;
+    BTPeers mPeers;
     BTTrackerLinkState mTrackerLink;
     _dword mRefusedBytes;
     BTRequestPace mReportPace;
@@ -407,10 +350,6 @@ private:
     BTTrackerLinks mTrackerLinks;
     BTTrackerRoleHost mTrackerRole;
     LANTest mLANTest;
-    BTRequestPace mPeersRequestPace;
-    _bool mAllowLoopbackPeers;
-    BTPeerBase mPeerBase;
-    BTConnectionClocks mConnectionClocks;
 };
 
 }

@@ -73,7 +73,7 @@ void BTSession::DispatchTrackerLink(_dword connection, _dword id, const void* da
         OnManifestAck(connection, data, length);
         break;
     case BTMessage::_ID_PEERS_RESPONSE:
-        OnPeersResponse(connection, data, length);
+        mPeers.OnPeerExchange(connection, id, data, length);
         break;
     }
 }
@@ -92,7 +92,7 @@ void BTSession::DispatchPeerLink(_dword connection, _dword id, const void* data,
     case BTMessage::_ID_PEERS_REQUEST:
     case BTMessage::_ID_PEERS_RESPONSE:
     case BTMessage::_ID_PEERS_REQUEST2:
-        OnPeerExchange(connection, id, data, length);
+        mPeers.OnPeerExchange(connection, id, data, length);
         break;
     case BTMessage::_ID_RESOURCE_CHECK_REQ:
         OnResourceCheckReq(connection, data, length);

@@ -14,8 +14,8 @@ namespace Tessik
 void BTSession::Tick()
 {
     const _dword now = Clock::GetTickCount();
-    ConnectionManagerStep(_false);
-    ExpireStep();
+    mPeers.ConnectionManagerStep(_false);
+    mPeers.ExpireStep();
     SendPeersRequest(_false);
     mUploads.ProcessRequests();
     mTaskManager.ProcessCompletions();
@@ -46,7 +46,7 @@ void BTSession::RequestChunksOfIdleLinks()
         for (_dword cid = GetGroupFirstConnection(kind); cid != 0; cid = GetGroupNextConnection(cid))
         {
             const BTPeerLink* link = GetPeerLink(cid);
-            if (link != _null && link->mRequestedBytes < _MORE_REQUESTS_BELOW)
+            if (link != _null && link->mRequestedBytes < BTPeerLink::_MORE_REQUESTS_BELOW)
                 RequestChunks(cid);
         }
 }
@@ -56,7 +56,7 @@ void BTSession::RequestChunksOfIdleLinks()
 void BTSession::SendClientReport(_dword now)
 {
     const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
-    if (tracker == 0 || !mTrackerLink.KnowsOwnAddress() || !mReportPace.IsDue(now, _REPORT_INTERVAL))
+    if (tracker == 0 || !mPeers.KnowsOwnAddress() || !mReportPace.IsDue(now, _REPORT_INTERVAL))
         return;
     mReportPace.MarkSent(now);
     BTClientInfoMessage report = {};
@@ -68,7 +68,7 @@ void BTSession::SendClientReport(_dword now)
     mTaskManager.CountDownloads(report.mNormalTaskNumber, report.mBackgroundTaskNumber);
     report.mDLFileNumber = mStatistics.mFiles;
     report.mULFileNumber = mStatistics.mRequestsUp;
-    report.mId = mTrackerLink.GetOwnEntry().mPublic;
+    report.mId = mPeers.GetOwnEntry().mPublic;
     const _dword size = BTMessageBuilder::BuildClientInfo(mSendBuffer, _SEND_BUFFER_SIZE, report);
     SetUnreliable(_true);
     SendGroup(_LINK_TRACKER, 0, mSendBuffer, size);

@@ -91,7 +91,7 @@ const _byte* BTTrackerLinks::FindSharedFile(const _byte* hash, StringPtr product
 
 void BTTrackerLinks::AnswerPeerExchange(_dword connection, _dword id, const void* data, _dword length)
 {
-    mSession.OnPeerExchange(connection, id, data, length);
+    mSession.mPeers.OnPeerExchange(connection, id, data, length);
 }
 
 void BTTrackerLinks::OnClientLogin(_dword connection)

@@ -76,7 +76,7 @@ void BTSession::DeliverFileData(_dword length, _dword task, _dword offset, const
     BTTask* target = mTaskManager.GetTask(task);
     if (bytes > 0 && target != _null && target->mSize != BTTask::_SIZE_UNKNOWN && !target->Finished())
         AcceptChunkData(*target, data, offset, bytes, connection);
-    if (link->mRequestedBytes <= _MORE_REQUESTS_BELOW)
+    if (link->mRequestedBytes <= BTPeerLink::_MORE_REQUESTS_BELOW)
         RequestChunks(connection);
 }
 
@@ -99,8 +99,7 @@ void BTSession::RecordDownload(_dword connection, _dword bytes)
 {
     Address remote;
     GetRemoteAddress(connection, remote);
-    if (const BTPeerLink* link = GetPeerLink(connection))
-        mPeerBase.AddDownload(bytes, link->mAddress);
+    mPeers.AddDownload(connection, bytes);
     mStatistics.mDataDown += bytes;
     mStatistics.mDownSamples[0] += bytes;
     mStatistics.AddPeerBytes(remote, bytes, 0);
@@ -110,8 +109,7 @@ void BTSession::RecordUpload(_dword connection, _dword bytes)
 {
     Address remote;
     GetRemoteAddress(connection, remote);
-    if (const BTPeerLink* link = GetPeerLink(connection))
-        mPeerBase.AddUpload(bytes, link->mAddress);
+    mPeers.AddUpload(connection, bytes);
     mStatistics.mDataUp += bytes;
     mStatistics.mUpSamples[0] += bytes;
     mStatistics.mRequestsUp++;

@@ -106,21 +106,9 @@ void BTSession::OnFileStored(BTTask& task)
     NotifyFileReady(task);
 }
 
-// The peer's links close with it, so that it sends nothing more.
 void BTSession::BlackListPeer(const Address& address)
 {
-    mPeerBase.BlackList(address);
-    const _dword kinds[] = { _LINK_PEER_OUT, _LINK_PEER_IN };
-    for (_dword kind : kinds)
-        for (_dword cid = GetGroupFirstConnection(kind); cid != 0;)
-        {
-            const _dword next = GetGroupNextConnection(cid);
-            const BTPeerLink* link = GetPeerLink(cid);
-            if (link != _null && link->mAddress.mIP == address.mIP && link->mAddress.mPort == address.mPort &&
-                link->mAddress.mType == address.mType)
-                Close(cid, 1);
-            cid = next;
-        }
+    mPeers.BlackList(address);
 }
 
 }

@@ -53,7 +53,7 @@ void BTSession::OnServerInfo(_dword connection, const void* data, _dword length)
     if (message.mConnectionID == 0)
         return;
     SetConnectionUserData(connection, message.mConnectionID);
-    mTrackerLink.TakeLoginAnswer(message.mAddress, LocalAddressWithHostIP(connection));
+    mPeers.TakeLoginAnswer(message.mAddress, LocalAddressWithHostIP(connection));
     SendPeersRequest(_true);
 }
 

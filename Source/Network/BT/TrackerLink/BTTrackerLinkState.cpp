@@ -4,15 +4,8 @@ namespace Tessik
 {
 
 BTTrackerLinkState::BTTrackerLinkState()
-    : mLoginMode(0), mUserName(), mOwnRemoteSession(BTMessage::_DEFAULT_REMOTE_SESSION), mOwnEntry(), mManifestAck()
+    : mLoginMode(0), mUserName(), mManifestAck()
 {
-}
-
-void BTTrackerLinkState::TakeLoginAnswer(const Address& publicaddress, const Address& privateaddress)
-{
-    mOwnEntry.mPublic = publicaddress;
-    mOwnEntry.mPrivate = privateaddress;
-    mOwnEntry.mRemoteSession = mOwnRemoteSession;
 }
 
 _bool BTTrackerLinkState::KeepManifestAck(const GameMainManifestInfo& info)

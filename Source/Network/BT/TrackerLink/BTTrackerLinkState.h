@@ -1,12 +1,10 @@
 // Tessik::BTTrackerLinkState: what a client's tracker link has told and been
 // told about this client: the mode of its last login, the user name it
-// announces, its own peer entry from the login answer (with the remote
-// session id that its peers name) and the last game manifest answer. Runs
-// under the network manager's lock.
+// announces and the last game manifest answer (its own peer entry from the
+// login answer is the peers'). Runs under the network manager's lock.
 #pragma once
 
 #include "Source/Common/Text/String.h"
-#include "Source/Network/BT/Messages/BTMessage.h"
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
 
 namespace Tessik
@@ -24,16 +22,6 @@ public:
     void SetUserName(const _char* name) { mUserName = name; }
     const String& GetUserName() const { return mUserName; }
 
-    // The remote session id that this client's entry names.
-    void SetOwnRemoteSession(_dword session) { mOwnRemoteSession = session; }
-    // The login answer: this client's public address as the tracker sees it
-    // and its private address.
-    void TakeLoginAnswer(const Address& publicaddress, const Address& privateaddress);
-    // This client's entry; all zero until the login answer.
-    const PeerEntry& GetOwnEntry() const { return mOwnEntry; }
-    // 1 once the login answer gave this client its public address.
-    _bool KnowsOwnAddress() const { return mOwnEntry.mPublic.mType != 0; }
-
     // Keeps a game manifest answer; 0 when it names no manifest (size 0).
     _bool KeepManifestAck(const GameMainManifestInfo& info);
     // Copies the kept answer into info, forgetting it when take is 1; 0 when
@@ -43,8 +31,6 @@ public:
 private:
     _dword mLoginMode;
     String mUserName;
-    _dword mOwnRemoteSession;
-    PeerEntry mOwnEntry;
     GameMainManifestInfo mManifestAck;
 };
 

@@ -39,7 +39,7 @@ _bool BTSession::AskPeersForFile(BTTask& task)
             found = _true;
             if (task.HasSharer(cid))
                 continue;
-            if (IsSeederLink(cid))
+            if (mPeers.IsSeederLink(cid))
             {
                 task.AddSharer(cid, IsLANLink(cid), _true);
                 seeders.Append(cid);
@@ -95,22 +95,14 @@ void BTSession::OnResourceCheckAck(_dword connection, const void* data, _dword l
     if (!BTMessageParser::ParseFixed(data, length, message))
         return DropMalformed(connection, BTMessage::_ID_RESOURCE_CHECK_ACK, length);
     if (message.mHas != 1)
-    {
-        if (BTPeerLink* link = GetPeerLink(connection))
-        {
-            link->mMissCount++;
-            if (mPeerBase.GetMode() == BTPeerBase::_MODE_CLIENT)
-                mPeerBase.CountMiss(link->mAddress);
-        }
-        return;
-    }
+        return mPeers.CountMiss(connection);
     BTTask* task = mTaskManager.GetTask(message.mTaskID);
     if (task == _null || task->mType == BTTask::_TYPE_DONE)
         return;
     task->mTrackerRequested = 0;
     if (task->mChunks.Number() == 0)
         task->ResetChunks();
-    task->AddSharer(connection, IsLANLink(connection), IsSeederLink(connection));
+    task->AddSharer(connection, IsLANLink(connection), mPeers.IsSeederLink(connection));
     RequestChunks(connection);
 }
 
