@@ -19,7 +19,7 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
       mLastTick(Clock::GetTickCount()),
       mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
       mHeldPieces(GetBufferManager()), mSendBuffer(_null), mStatistics(), mMountPrefix(), mUploads(*this),
-      mPeers(*this, mTaskManager), mTrackerLink(), mRefusedBytes(0), mReportPace(), mMonitor(), mTrackerLinks(*this),
+      mPeers(*this, mTaskManager), mTrackerLink(), mRefusedBytes(0), mMonitor(), mTrackerLinks(*this),
       mTrackerRole(mTrackerLinks, mPeers.GetBase()), mLANTest(_null)
 {
     mCallbacks.mFunctions[SessionEvent::_CREATE_CONNECTION - 1] = reinterpret_cast<void*>(OnCreateConnectionCallback);

@@ -18,7 +18,6 @@
 #include "Source/Network/BT/Monitor/IBTMonitorSource.h"
 #include "Source/Network/BT/Peers/BTLinkKind.h"
 #include "Source/Network/BT/Peers/BTPeers.h"
-#include "Source/Network/BT/Peers/BTRequestPace.h"
 #include "Source/Network/BT/Session/BTBudgets.h"
 #include "Source/Network/BT/Session/BTSessionOptions.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
@@ -68,7 +67,6 @@ public:
     {
         _DEFAULT_PROTOCOL_ID = 0x42540701,
         _SEND_BUFFER_SIZE = 524305,
-        _REPORT_INTERVAL = 60000,
         _SECOND = 1000,
         _SLOW_DISPATCH_MS = 500,
         _BUDGET_UNLIMITED = BTBudgets::_UNLIMITED,
@@ -345,7 +343,6 @@ private:
     BTPeers mPeers;
     BTTrackerLinkState mTrackerLink;
     _dword mRefusedBytes;
-    BTRequestPace mReportPace;
     BTMonitorFeed mMonitor;
     BTTrackerLinks mTrackerLinks;
     BTTrackerRoleHost mTrackerRole;

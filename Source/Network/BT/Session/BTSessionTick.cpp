@@ -56,9 +56,9 @@ void BTSession::RequestChunksOfIdleLinks()
 void BTSession::SendClientReport(_dword now)
 {
     const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
-    if (tracker == 0 || !mPeers.KnowsOwnAddress() || !mReportPace.IsDue(now, _REPORT_INTERVAL))
+    if (tracker == 0 || !mPeers.KnowsOwnAddress() || !mTrackerLink.IsReportDue(now))
         return;
-    mReportPace.MarkSent(now);
+    mTrackerLink.MarkReportSent(now);
     BTClientInfoMessage report = {};
     report.mDLPeerNumber = GetGroupConnectionNumber(_LINK_PEER_OUT);
     report.mULPeerNumber = GetGroupConnectionNumber(_LINK_PEER_IN);

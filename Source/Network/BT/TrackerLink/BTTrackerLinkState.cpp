@@ -4,7 +4,7 @@ namespace Tessik
 {
 
 BTTrackerLinkState::BTTrackerLinkState()
-    : mLoginMode(0), mUserName(), mManifestAck()
+    : mLoginMode(0), mUserName(), mManifestAck(), mReportPace()
 {
 }
 

@@ -1,11 +1,13 @@
 // Tessik::BTTrackerLinkState: what a client's tracker link has told and been
 // told about this client: the mode of its last login, the user name it
-// announces and the last game manifest answer (its own peer entry from the
-// login answer is the peers'). Runs under the network manager's lock.
+// announces, the last game manifest answer, and when the client last
+// reported to the tracker (its own peer entry from the login answer is the
+// peers'). Runs under the network manager's lock.
 #pragma once
 
 #include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
+#include "Source/Network/BT/Peers/BTRequestPace.h"
 
 namespace Tessik
 {
@@ -13,6 +15,11 @@ namespace Tessik
 class BTTrackerLinkState
 {
 public:
+    enum
+    {
+        _REPORT_INTERVAL = 60000,
+    };
+
     BTTrackerLinkState();
 
     // The mode of the last login (0 before any).
@@ -28,10 +35,16 @@ public:
     // none is kept.
     _bool TakeManifestAck(GameMainManifestInfo& info, _dword take);
 
+    // The periodic report to the tracker is due at now: before it first went
+    // out, then once more than a minute passed since it last did.
+    _bool IsReportDue(_dword now) const { return mReportPace.IsDue(now, _REPORT_INTERVAL); }
+    void MarkReportSent(_dword now) { mReportPace.MarkSent(now); }
+
 private:
     _dword mLoginMode;
     String mUserName;
     GameMainManifestInfo mManifestAck;
+    BTRequestPace mReportPace;
 };
 
 }
