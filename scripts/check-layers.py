@@ -62,10 +62,6 @@ LOOPS = [
      "the network manager owns the sockets, sessions and NAT helper, and they reach back into it and into "
      "each other: the sockets' datagram router hands datagrams to sessions, connections and the NAT helper, "
      "big packets are split over connections"),
-    (["Source/Network/BT/Session", "Source/Network/BT/Monitor", "Source/Network/BT/Peers", "Source/Network/BT/Tasks",
-      "Source/Network/BT/TrackerLink", "Source/Network/BT/TrackerRole", "Source/Network/BT/Uploads"],
-     "BTSession's methods are defined in all seven folders, so each includes the session's header and the "
-     "session's header includes theirs"),
     (["qlserver/clienthelper/Framework", "qlserver/clienthelper/IS", "qlserver/clienthelper/AP",
       "qlserver/clienthelper/SP", "qlserver/clienthelper/CP", "qlserver/clienthelper/BP", "qlserver/clienthelper/MP",
       "qlserver/clienthelper/NP", "qlserver/clienthelper/EP", "qlserver/clienthelper/DP", "qlserver/clienthelper/MLP"],

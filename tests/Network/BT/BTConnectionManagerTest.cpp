@@ -122,7 +122,7 @@ TEST_F(BTConnectionManagerTest, ADownloadWithoutAStreamIsHeldBackAndStartedAgain
         EXPECT_FALSE(mClient->GetTaskManager().IsActive(task));
         EXPECT_EQ(nullptr, task.mDataStream);
         EXPECT_EQ(0u, task.mReceived);
-        EXPECT_GT(mClient->GetRefusedBytes(), 0u);
+        EXPECT_GT(mClient->GetDelivery().GetRefusedBytes(), 0u);
     }
     Clock::AdvanceTestClock(BTTaskManager::_HOLD_BACK_MS);
     EXPECT_TRUE(WaitTicking(*mClient, [&] {

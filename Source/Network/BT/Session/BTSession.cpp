@@ -18,8 +18,8 @@ BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
       mOptions(),
       mLastTick(Clock::GetTickCount()),
       mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
-      mHeldPieces(GetBufferManager()), mSendBuffer(_null), mStatistics(), mMountPrefix(), mUploads(*this),
-      mPeers(*this, mTaskManager), mTrackerLink(), mRefusedBytes(0), mMonitor(), mTrackerLinks(*this),
+      mDelivery(*this, mTaskManager, GetBufferManager()), mSendBuffer(_null), mStatistics(), mMountPrefix(), mUploads(*this),
+      mPeers(*this, mTaskManager), mTrackerLink(), mMonitor(), mTrackerLinks(*this),
       mTrackerRole(mTrackerLinks, mPeers.GetBase()), mLANTest(_null)
 {
     mCallbacks.mFunctions[SessionEvent::_CREATE_CONNECTION - 1] = reinterpret_cast<void*>(OnCreateConnectionCallback);
@@ -42,7 +42,7 @@ BTSession::~BTSession()
     ScopedLock lock(ManagerLock());
     mTaskManager.FlushCompletions();
     BTSessionRegistry::Remove(this);
-    mHeldPieces.ReleaseAll();
+    mDelivery.ReleaseHeld();
     mPeers.FreeLinks();
     delete[] mSendBuffer;
     mSendBuffer = _null;

@@ -24,8 +24,9 @@
 #include "Source/Network/BT/Session/BTTrackerLinks.h"
 #include "Source/Network/BT/Session/BTUserCallbacks.h"
 #include "Source/Network/BT/Session/IBTSession.h"
-#include "Source/Network/BT/Tasks/BTHeldPieces.h"
+#include "Source/Network/BT/Tasks/BTPieceDelivery.h"
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
+#include "Source/Network/BT/Tasks/IBTPieceHost.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 #include "Source/Network/BT/TrackerLink/BTTrackerLinkState.h"
 #include "Source/Network/BT/TrackerRole/BTTrackerRoleHost.h"
@@ -42,13 +43,8 @@ class ITrackerRole;
 class NetworkManager;
 struct BTPeerLink;
 
-namespace BTMessageParser
-{
-struct FileDataAck;
-}
-
-class BTSession final : public IBTSession, public NetworkSession, public IBTTaskHost, public IBTMonitorSource,
-                        public IUploadSession
+class BTSession final : public IBTSession, public NetworkSession, public IBTTaskHost, public IBTPieceHost,
+                        public IBTMonitorSource, public IUploadSession
 {
 public:
     // Decides whether the link of connection reaches a peer of the local
@@ -71,8 +67,6 @@ public:
         _SLOW_DISPATCH_MS = 500,
         _BUDGET_UNLIMITED = BTBudgets::_UNLIMITED,
         _DEFAULT_PEER_UPLOAD = 102400,
-        _LINK_TIMER_ALL_RECEIVED = 60000,
-        _LINK_TIMER_PARTLY = 30000,
     };
 
     // A session of id for up to maxconnections links on the manager's
@@ -98,8 +92,9 @@ public:
     const String& GetConfigPath() const { return mBudgets.GetConfigPath(); }
     int GetMaxDownloadSpeed() const override { return mBudgets.GetDownload(); }
     int GetMaxUploadSpeed() const override { return mBudgets.GetUpload(); }
-    // Held file data pieces waiting for the download budget.
-    _dword GetHeldDataNumber() const { return mHeldPieces.Number(); }
+    // The file data that reaches the downloads: the pieces the download
+    // budget holds back and the bytes no task took.
+    const BTPieceDelivery& GetDelivery() const { return mDelivery; }
     // The task manager.
     BTTaskManager& GetTaskManager() { return mTaskManager; }
 
@@ -110,14 +105,11 @@ public:
     // logins with protocolid (0: the built-in one); 1 on success.
     _bool HostTrackerAt(_dword protocolid, const Address& address);
 
-
     // The peers this session knows and its links to them.
     BTPeers& GetPeers() { return mPeers; }
     // Replaces the local-network test of the links; null restores the
     // transport's.
     void SetLANTest(LANTest test) { mLANTest = test; }
-    // Bytes of file data that no task took.
-    _dword GetRefusedBytes() const { return mRefusedBytes; }
 
     // IBTTaskHost.
     BTPeerLink* GetPeerLink(_dword connection) override;
@@ -131,11 +123,14 @@ public:
     void OnFileStored(BTTask& task) override;
     void BlackListPeer(const Address& address) override;
 
-    // Hands one received data piece of length bytes at offset to task id;
-    // the link of connection must have a peer link record.
-    void DeliverFileData(_dword length, _dword task, _dword offset, const _byte* data, _dword connection);
-    // Statistics bookkeeping of file data from or to the link of connection.
-    void RecordDownload(_dword connection, _dword bytes);
+    // IBTPieceHost (GetPeerLink and CreateTaskStream above, IsLinkConnected
+    // below). Statistics bookkeeping of file data from or to the link of
+    // connection (RecordUpload below).
+    void SetLinkTimer(_dword connection, int milliseconds) override;
+    _bool AcceptsFileData() override;
+    _bool IsDownloadBudgetSpent() override;
+    _bool HasDownloadBudgetLeft() override;
+    void RecordDownload(_dword connection, _dword bytes) override;
     // Asks the tracker for a task's file with value (the request kind); 1
     // when nothing had to be sent (a game manifest request, a finished task
     // or one already asked for), else the send result.
@@ -277,7 +272,6 @@ private:
     void OnPeerListMessage(_dword connection, const void* data, _dword length);
     void OnCheckFileAckMessage(_dword connection, const void* data, _dword length);
     void OnManifestAck(_dword connection, const void* data, _dword length);
-    void OnFileDataAck(_dword connection, const void* data, _dword length);
     void OnResourceCheckReq(_dword connection, const void* data, _dword length);
     void OnResourceCheckAck(_dword connection, const void* data, _dword length);
     void OnPeerList(const BTPeerListMessage& message, BTTask& task);
@@ -285,20 +279,11 @@ private:
     _bool AskPeersForFile(BTTask& task);
     _bool AskForFile(BTTask& task, _dword value, _bool always);
 
-    // The download budget.
-    _bool NextPieceWaits() const;
-    void DeliverHeldData();
-    void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);
-    _bool RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection);
-
     // Asks for more peers of the mount prefix; force: at once.
     void SendPeersRequest(_bool force);
 
-    // Received pieces and started tasks, handed to the task manager.
+    // A file of size 0 is complete without any piece.
     void CompleteEmptyTask(BTTask& task);
-    void AcceptChunkData(BTTask& task, const _byte* data, _dword offset, _dword length, _dword connection);
-    void RequestChunks(_dword connection);
-    void StartTask(BTTask& task);
 
     // The monitor window.
     String MonitorStatusLine();
@@ -335,14 +320,13 @@ private:
     _dword mLastTick;
     _dword mProtocolID;
     BTTaskManager mTaskManager;
-    BTHeldPieces mHeldPieces;
+    BTPieceDelivery mDelivery;
     _byte* mSendBuffer;
     BTStatistics mStatistics;
     String mMountPrefix;
     BTUploads mUploads;
     BTPeers mPeers;
     BTTrackerLinkState mTrackerLink;
-    _dword mRefusedBytes;
     BTMonitorFeed mMonitor;
     BTTrackerLinks mTrackerLinks;
     BTTrackerRoleHost mTrackerRole;

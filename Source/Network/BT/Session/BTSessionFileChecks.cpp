@@ -52,7 +52,7 @@ _bool BTSession::AskPeersForFile(BTTask& task)
     }
     // The requests are built in the send buffer, so they follow the loop.
     for (_dword i = 0; i < seeders.Number(); i++)
-        RequestChunks(seeders[i]);
+        mTaskManager.RequestChunks(seeders[i]);
     return found;
 }
 
@@ -103,7 +103,7 @@ void BTSession::OnResourceCheckAck(_dword connection, const void* data, _dword l
     if (task->mChunks.Number() == 0)
         task->ResetChunks();
     task->AddSharer(connection, IsLANLink(connection), mPeers.IsSeederLink(connection));
-    RequestChunks(connection);
+    mTaskManager.RequestChunks(connection);
 }
 
 }

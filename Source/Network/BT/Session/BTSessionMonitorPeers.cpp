@@ -77,7 +77,7 @@ void BTSession::CollectMonitorPeerRows(BTMonitorRows& rows)
     String head;
     head.Format(L"Connections(%d/%d) Peers(%d/%d) BL(%d) Dropped(%d)", GetGroupConnectionNumber(_LINK_PEER_OUT),
         GetGroupConnectionNumber(_LINK_PEER_IN), base.GetPeerRecordCount(), base.GetSeederRecords().Number(),
-        base.GetBlackListNumber(), mRefusedBytes);
+        base.GetBlackListNumber(), mDelivery.GetRefusedBytes());
     BTMonitorRows::Add(rows.mPeers, head, _false);
     if (const Array<BTPeerRecord>* records =
             base.GetMode() == BTPeerBase::_MODE_CLIENT ? base.GetClientRecords() : _null)

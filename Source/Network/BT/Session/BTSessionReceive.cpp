@@ -86,7 +86,7 @@ void BTSession::DispatchPeerLink(_dword connection, _dword id, const void* data,
         mUploads.OnFileDataReq(connection, data, length);
         break;
     case BTMessage::_ID_FILE_DATA_ACK:
-        OnFileDataAck(connection, data, length);
+        mDelivery.OnFileDataAck(connection, data, length);
         break;
     case BTMessage::_ID_PRODUCT_PEERS_REQ:
     case BTMessage::_ID_PEERS_REQUEST:

@@ -19,7 +19,7 @@ void BTSession::Tick()
     SendPeersRequest(_false);
     mUploads.ProcessRequests();
     mTaskManager.ProcessCompletions();
-    DeliverHeldData();
+    mDelivery.DeliverHeldData();
     ActivatePendingTasks(now);
     if (now - mLastTick >= _SECOND)
         SecondStep(now);
@@ -47,7 +47,7 @@ void BTSession::RequestChunksOfIdleLinks()
         {
             const BTPeerLink* link = GetPeerLink(cid);
             if (link != _null && link->mRequestedBytes < BTPeerLink::_MORE_REQUESTS_BELOW)
-                RequestChunks(cid);
+                mTaskManager.RequestChunks(cid);
         }
 }
 
