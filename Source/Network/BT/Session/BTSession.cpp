@@ -15,11 +15,9 @@ namespace Tessik
 
 BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
     : NetworkSession(manager, id, maxconnections), mNetworkManager(manager), mUserCallbacks(), mBudgets(),
-      mOptions(),
-      mLastTick(Clock::GetTickCount()),
-      mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
-      mDelivery(*this, mTaskManager, GetBufferManager()), mSendBuffer(_null), mStatistics(), mMountPrefix(), mUploads(*this),
-      mPeers(*this, mTaskManager), mTrackerLink(), mMonitor(), mTrackerLinks(*this),
+      mOptions(), mLastTick(Clock::GetTickCount()), mProtocolID(_DEFAULT_PROTOCOL_ID), mTrackerLink(),
+      mUploads(*this), mTaskManager(*this), mDelivery(*this, mTaskManager, GetBufferManager()), mSendBuffer(_null),
+      mMonitor(), mStatistics(), mMountPrefix(), mPeers(*this, mTaskManager), mTrackerLinks(*this),
       mTrackerRole(mTrackerLinks, mPeers.GetBase()), mLANTest(_null)
 {
     mCallbacks.mFunctions[SessionEvent::_CREATE_CONNECTION - 1] = reinterpret_cast<void*>(OnCreateConnectionCallback);

@@ -1,14 +1,17 @@
 // Tessik::BTSession: one peer-to-peer session: a network session whose
 // connections are BT links, grouped by their kind, plus what the peer-to-peer
 // distribution keeps per session. Its five session events run inside the
-// network manager's lock; the IBTSession slots take the same lock. Each part
-// with state of its own is an owned member with its own interface: the
-// budgets read from "QLBTConfig.cfg" and the owner's options, the tasks and
-// the file data held back by the download budget, what the tracker link knows
-// of this client, the tracker role, the peer base with the connection
-// manager's clocks, the shares and the upload manager, the statistics. The
-// session itself keeps the user callbacks, the protocol id that both the
-// login and the tracker role use, the mount prefix and the send buffer.
+// network manager's lock; the IBTSession slots take the same lock. The
+// session's own state is the user callbacks, the budgets read from
+// "QLBTConfig.cfg", the owner's options, the protocol id that both the login
+// and the tracker role use, the send buffer, the statistics and the mount
+// prefix. Each concern keeps its state in a member of its own, to which the
+// session hands that concern's events and slots: what the tracker link keeps
+// of this client, the uploads and shares, the tasks, the piece delivery, the
+// monitor feed, the peers and their links, and the tracker role. They reach
+// back into the session only through the faces it implements for them
+// (IBTTaskHost, IBTPieceHost, IUploadSession, IBTMonitorSource, the tracker
+// role's links) and through its links.
 #pragma once
 
 #include "Source/Common/Text/String.h"
@@ -265,7 +268,6 @@ private:
     void Dispatch(_dword kind, _dword connection, _dword id, const void* data, _dword length);
     void DispatchTrackerLink(_dword connection, _dword id, const void* data, _dword length);
     void DispatchPeerLink(_dword connection, _dword id, const void* data, _dword length);
-    void DropMalformed(_dword connection, _dword id, _dword length);
     void OnServerMessage(_dword connection, const void* data, _dword length);
     void OnServerInfo(_dword connection, const void* data, _dword length);
     void OnShareFile(_dword connection, const void* data, _dword length);
@@ -319,15 +321,15 @@ private:
     BTSessionOptions mOptions;
     _dword mLastTick;
     _dword mProtocolID;
+    BTTrackerLinkState mTrackerLink;
+    BTUploads mUploads;
     BTTaskManager mTaskManager;
     BTPieceDelivery mDelivery;
     _byte* mSendBuffer;
+    BTMonitorFeed mMonitor;
     BTStatistics mStatistics;
     String mMountPrefix;
-    BTUploads mUploads;
     BTPeers mPeers;
-    BTTrackerLinkState mTrackerLink;
-    BTMonitorFeed mMonitor;
     BTTrackerLinks mTrackerLinks;
     BTTrackerRoleHost mTrackerRole;
     LANTest mLANTest;

@@ -77,7 +77,7 @@ void BTSession::OnResourceCheckReq(_dword connection, const void* data, _dword l
 {
     BTMessageParser::WithText<BTFileKeyRequestMessage> message;
     if (!BTMessageParser::ParseFileKeyRequest(data, length, message))
-        return DropMalformed(connection, BTMessage::_ID_RESOURCE_CHECK_REQ, length);
+        return BTMessage::ReportMalformed(connection, BTMessage::_ID_RESOURCE_CHECK_REQ, length);
     String product, path;
     BTFileKey::ResolveFileKey(message.mText, GetResourceManagerSingleton(), product, path);
     MD5Code asked;
@@ -93,7 +93,7 @@ void BTSession::OnResourceCheckAck(_dword connection, const void* data, _dword l
 {
     BTResourceCheckAckMessage message;
     if (!BTMessageParser::ParseFixed(data, length, message))
-        return DropMalformed(connection, BTMessage::_ID_RESOURCE_CHECK_ACK, length);
+        return BTMessage::ReportMalformed(connection, BTMessage::_ID_RESOURCE_CHECK_ACK, length);
     if (message.mHas != 1)
         return mPeers.CountMiss(connection);
     BTTask* task = mTaskManager.GetTask(message.mTaskID);

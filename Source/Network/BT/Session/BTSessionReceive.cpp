@@ -103,11 +103,6 @@ void BTSession::DispatchPeerLink(_dword connection, _dword id, const void* data,
     }
 }
 
-void BTSession::DropMalformed(_dword connection, _dword id, _dword length)
-{
-    BTMessage::ReportMalformed(connection, id, length);
-}
-
 void BTSession::ReportSlowDispatch(_dword connection, _dword id, double start)
 {
     const double elapsed = Clock::GetPreciseMilliseconds() - start;
