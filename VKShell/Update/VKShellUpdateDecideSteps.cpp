@@ -3,6 +3,7 @@
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateDecision.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
+#include "VKShell/Update/VKShellUpdateTasks.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Dialog/VKShellWindow.h"
 
@@ -10,6 +11,7 @@
 #include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/Singletons.h"
+#include "Source/Storage/Download/IResourceDownloader.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 
 namespace VKShellUpdate
@@ -53,7 +55,7 @@ void ApplyDecision(UpdateRun& run, const DownloadDecision& decision)
         control->ShowBackgroundVersion(run.mWindow, target.mVersion);
     Tessik::Trace::Print(L"[SHELL] Background update to %s[%s]\r\n", Tessik::TraceText(target.mVersion).Get(),
                          Tessik::TraceText(target.mDate).Get());
-    control->ShowBackgroundPercent(run.mWindow);
+    control->ShowBackgroundPercent(run.mWindow, UpdateProgress(run.mContext.mManifestTaskID, _false));
 }
 
 }
@@ -89,6 +91,8 @@ void StartDownloads(UpdateRun& run)
     ApplyDecision(run, decision);
 }
 
+// The automatic download's share is counted before its percentage shows: a
+// complete install shows 100 % at once, never 0 % until the first pass.
 void PrepareProgress(UpdateRun& run)
 {
     const VKShellContext& context = run.mContext;
@@ -96,10 +100,13 @@ void PrepareProgress(UpdateRun& run)
     if (context.mManifestTaskID != none || context.mGameMainTaskID != none ||
         context.mLaunchSettings.mNoBackDownload != 0)
         return;
+    Tessik::IResourceDownloader* downloader = Tessik::GetResourceDownloaderSingleton();
+    const _dword downloaded = downloader != _null ? downloader->GetTotalDownloadBytes() : 0;
+    CountAutoDownload(run, downloaded);
     VKShellControl* control = VKShellControl::GetSingleton();
     control->ShowManifestBar(run.mWindow, _false);
     control->ShowGameFilesBar(run.mWindow, _false);
-    control->ShowBackgroundPercent(run.mWindow);
+    control->ShowBackgroundPercent(run.mWindow, run.mAutoDownload.Fraction(downloaded));
 }
 
 }

@@ -35,22 +35,19 @@ _dword ActiveTask(const VKShellContext& context)
     return 0;
 }
 
-// Keeps the automatic download on; its progress counts from the first pass
-// that saw it run, and later passes count the files still missing. Returns
-// the downloader's byte count now.
+// Keeps the automatic download on; its progress counts from the progress
+// set-up before the loop or from the first pass that saw it run, and later
+// passes count the files still missing. Returns the downloader's byte count
+// now.
 _dword KeepAutoDownload(UpdateRun& run, Tessik::IResourceDownloader& downloader)
 {
     const _dword downloaded = downloader.GetTotalDownloadBytes();
     if (downloader.GetAutoDownload() == 0)
         downloader.SetAutoDownload(1);
     if (run.mAutoDownload.IsStarted())
-    {
         run.mAutoDownload.Recount(run.mMissingFiles.Recount(), downloaded);
-        return downloaded;
-    }
-    _dword total = 0, missing = 0;
-    run.mMissingFiles.Collect(total, missing);
-    run.mAutoDownload.Start(total, missing, downloaded);
+    else
+        CountAutoDownload(run, downloaded);
     return downloaded;
 }
 
@@ -61,8 +58,9 @@ double AutoDownloadBytesLeft(UpdateRun& run, _dword downloaded)
     if (!run.mAutoDownload.IsStarted())
         return 0.0;
     VKShellControl* control = VKShellControl::GetSingleton();
-    control->ShowBackgroundPercent(run.mWindow);
-    control->SetBackgroundPercentValue(run.mWindow, run.mAutoDownload.Fraction(downloaded));
+    const float fraction = run.mAutoDownload.Fraction(downloaded);
+    control->ShowBackgroundPercent(run.mWindow, fraction);
+    control->SetBackgroundPercentValue(run.mWindow, fraction);
     return run.mAutoDownload.BytesLeft(downloaded);
 }
 
@@ -127,6 +125,13 @@ _bool RunPass(UpdateRun& run)
     return FinishTask(run, task);
 }
 
+}
+
+void CountAutoDownload(UpdateRun& run, _dword downloadedNow)
+{
+    _dword total = 0, missing = 0;
+    run.mMissingFiles.Collect(total, missing);
+    run.mAutoDownload.Start(total, missing, downloadedNow);
 }
 
 void RunMainLoop(UpdateRun& run)

@@ -73,6 +73,10 @@ void StartDownloads(UpdateRun& run);
 // The progress area before the main loop.
 void PrepareProgress(UpdateRun& run);
 
+// The automatic download's counts start: the manifest in use as it is on the
+// disk now, and the downloader's byte count downloadedNow.
+void CountAutoDownload(UpdateRun& run, _dword downloadedNow);
+
 // The main loop and its passes: every 500 ms until the window is gone or a
 // game object exists; then the window ends with 1 when it is still open.
 void RunMainLoop(UpdateRun& run);

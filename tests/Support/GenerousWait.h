@@ -13,5 +13,9 @@ const unsigned long _GENEROUS_WAIT = 60000;
 // Polls condition on the calling thread until it holds or the generous wait
 // has passed in real time; the condition's last answer.
 bool WaitFor(const std::function<bool()>& condition);
+// WaitFor for what another process does only once milliseconds of its own
+// clock have passed (a time-out of its links): the generous wait comes on
+// top of them.
+bool WaitForBeyond(unsigned long milliseconds, const std::function<bool()>& condition);
 
 }

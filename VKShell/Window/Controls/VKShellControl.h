@@ -70,7 +70,7 @@ public:
     void SwitchLanguage(HWND window, _dword index);
 
     // Once (however often it is asked): the account area replaces the progress
-    // area and LOGIN takes its caption.
+    // area, both bars included, and LOGIN takes its caption.
     void ShowLoginState(HWND window);
     // LOGIN was pressed: the status line says so and LOGIN is disabled.
     void LoginPressed(HWND window);
@@ -85,8 +85,9 @@ public:
     // the error line; either bar hidden hides both.
     void ShowManifestBar(HWND window, _bool shown);
     void ShowGameFilesBar(HWND window, _bool shown);
-    // Once: the background percentage is shown.
-    void ShowBackgroundPercent(HWND window);
+    // Once: the background percentage is shown, at fraction (0..1) from its
+    // first paint.
+    void ShowBackgroundPercent(HWND window, float fraction);
     // The background percentage as painted: "%3.1f %%", 100.0 above 99.0.
     Tessik::String BackgroundPercentText() const;
     // The width in pixels of a bar's fill at percent: 0 at 0, at most 254.

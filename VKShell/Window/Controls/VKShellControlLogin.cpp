@@ -28,6 +28,10 @@ void VKShellControl::ShowLoginState(HWND window)
         ::ShowWindow(::GetDlgItem(window, id), SW_HIDE);
     for (int id : _LOGIN_AREA)
         ::ShowWindow(::GetDlgItem(window, id), SW_SHOW);
+    // The bars are painted with the window from these flags: they go with
+    // their captions, or they stay over the account area.
+    mManifestBarShown = _false;
+    mGameFilesBarShown = _false;
     UpdateLogin(window);
     mLoginStateShown = _true;
     const RECT area = { 325, 133, 614, 369 };

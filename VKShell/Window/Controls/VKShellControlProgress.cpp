@@ -87,10 +87,11 @@ void VKShellControl::ShowGameFilesBar(HWND window, _bool shown)
     RepaintGameFilesBar(window);
 }
 
-void VKShellControl::ShowBackgroundPercent(HWND window)
+void VKShellControl::ShowBackgroundPercent(HWND window, float fraction)
 {
     if (mBackgroundPercentShown)
         return;
+    mBackgroundPercent = fraction * 100.0f;
     mBackgroundPercentShown = _true;
     RepaintArea(window, 547, 250, 607, 292);
 }

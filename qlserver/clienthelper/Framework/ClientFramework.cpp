@@ -31,8 +31,9 @@ enum
 ClientFramework::ClientFramework(const FrameworkParts& parts)
     : m_Parts(parts), m_Initialized(_false), m_SessionID(_DEFAULT_SESSION_ID), m_TimeOut(_DEFAULT_TIMEOUT),
       m_LanguageID(0), m_pLog(_null), m_LobbyReady(_false), m_ISCandidates(), m_StatusWord(0), m_StatusBits(0),
-      m_JoinValue(-1), m_ISListKind(0), m_SessionUserID(0), m_FailureReported(_false), m_pLink(_null),
-      m_pQLIP(_null), m_pUI(_null), m_Clients(), m_RequestSerials(), m_LastErrorText(), m_LastErrorCode(0),
+      m_JoinValue(-1), m_ISListKind(0), m_SessionUserID(0), m_FailureReported(_false), m_ISLinkGeneration(1),
+      m_pLink(_null), m_pQLIP(_null), m_pUI(_null), m_Clients(), m_RequestSerials(), m_LastErrorText(),
+      m_LastErrorCode(0),
       m_AccountNames(), m_pErrorMsg(_null), m_TimeOutManager(), m_CurrentISIndex(-1),
       m_MaxConnections(_DEFAULT_MAX_CONNECTIONS), m_SessionName(), m_SysInfo(), m_PendingSessionSerial(0),
       m_PingJobs()
@@ -70,6 +71,7 @@ _bool ClientFramework::Initialize(IClientUI* ui, int sessionID, int maxConnectio
         return _true;
     SetUpLink();
     m_TimeOutManager.SetFramework(this);
+    m_TimeOutManager.SetLinkOwner(this, CurrentISLinkOf);
     Tessik::INetworkManager* manager = Tessik::GetNetworkManagerSingleton();
     if (manager != _null)
         manager->SetSessionDeferred(m_SessionID, 1);

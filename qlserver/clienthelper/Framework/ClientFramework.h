@@ -319,9 +319,14 @@ private:
     // type.
     void ClearClientServers();
 
-    // Connecting (the failure-reported flag goes), the ping jobs, their three
-    // reports, and the lists' addresses.
+    // Connecting (the failure-reported flag goes, and the link gets a new
+    // identity), the ping jobs, their three reports, and the lists' addresses.
     _dword StartISConnect();
+    // The identity of the index-server link that is up, TimeOutManager's
+    // _NO_LINK while none is; the time-out manager reads it through the
+    // second form.
+    _dword CurrentISLink();
+    static _dword CurrentISLinkOf(void* owner);
     void StartPingJob(_dword mode, const Tessik::Array<Tessik::Address>& addresses, _dword kind, _dword second,
                       ISTester::Callback callback);
     static void OnISPingResult(void* owner, _dword kind, _dword second, _dword count,
@@ -351,6 +356,7 @@ private:
     _dword m_ISListKind;
     _dword m_SessionUserID;
     _bool m_FailureReported;
+    _dword m_ISLinkGeneration;  // counted on by every connect; 1 before the first
     IIPC_Client* m_pLink;
     QLFC::QLIP::IQLIP* m_pQLIP;
     IClientUI* m_pUI;

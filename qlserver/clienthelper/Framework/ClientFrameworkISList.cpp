@@ -41,7 +41,20 @@ _dword ClientFramework::ConnectIS()
 _dword ClientFramework::StartISConnect()
 {
     m_FailureReported = _false;
+    m_ISLinkGeneration = m_ISLinkGeneration == 0xFFFFFFFF ? 1 : m_ISLinkGeneration + 1;
     return m_pLink->ConnectIS(0, IPC_CONNECT_LOGIN);
+}
+
+// A link is the one that is up only while it is connected; each connect
+// makes the next one, so no request of an earlier link takes it for its own.
+_dword ClientFramework::CurrentISLink()
+{
+    return m_pLink != _null && m_pLink->IsConnected() ? m_ISLinkGeneration : TimeOutManager::_NO_LINK;
+}
+
+_dword ClientFramework::CurrentISLinkOf(void* owner)
+{
+    return static_cast<ClientFramework*>(owner)->CurrentISLink();
 }
 
 void ClientFramework::StartPingJob(_dword mode, const Tessik::Array<Tessik::Address>& addresses, _dword kind,

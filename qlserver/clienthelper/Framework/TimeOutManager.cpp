@@ -17,7 +17,7 @@ namespace QLClientHelper1
 
 TimeOutManager::TimeOutManager()
     : m_UI(_null), m_LastCheck(0), m_Log(_null), m_Processor(_null), m_Framework(_null), m_CreateRoomOwner(_null),
-      m_TakeCreate(_null)
+      m_TakeCreate(_null), m_LinkOwner(_null), m_ReadLink(_null)
 {
 }
 
@@ -31,6 +31,12 @@ void TimeOutManager::SetCreateRoomOwner(void* owner, PendingCreateTaker take)
 {
     m_CreateRoomOwner = owner;
     m_TakeCreate = take;
+}
+
+void TimeOutManager::SetLinkOwner(void* owner, CurrentLinkReader current)
+{
+    m_LinkOwner = owner;
+    m_ReadLink = current;
 }
 
 void TimeOutManager::SetUI(IClientUI* ui)
@@ -54,7 +60,7 @@ void TimeOutManager::SetFramework(IClientFramework* framework)
 }
 
 TimeOutManager::Entry* TimeOutManager::NewEntry(const void* request, _dword length, _dword serial, _dword type,
-                                                _dword deadline)
+                                                _dword deadline) const
 {
     Entry* entry = new (std::nothrow) Entry();
     if (entry == _null)
@@ -63,6 +69,7 @@ TimeOutManager::Entry* TimeOutManager::NewEntry(const void* request, _dword leng
     entry->m_Type = type;
     entry->m_Serial = serial;
     entry->m_Deadline = deadline;
+    entry->m_Link = CurrentLink();
     entry->m_Copy = copied ? new (std::nothrow) _byte[length] : _null;
     entry->m_Length = entry->m_Copy != _null ? length : 0;
     if (entry->m_Copy != _null)
@@ -162,10 +169,10 @@ void TimeOutManager::Report(const Entry& entry)
         ReportGameData();
         break;
     case _TYPE_LOGIN:
-        ReportSessionTimeOut(L"[Timeout] OnCreateSessionResult");
+        ReportSessionTimeOut(entry, L"[Timeout] OnCreateSessionResult");
         break;
     case _TYPE_MATCH_SESSION:
-        ReportSessionTimeOut(L"[Timeout] OnMMSCreateSessionResult");
+        ReportSessionTimeOut(entry, L"[Timeout] OnMMSCreateSessionResult");
         break;
     case _TYPE_BUY:
         ReportBuy();
@@ -181,18 +188,35 @@ void TimeOutManager::Report(const Entry& entry)
     }
 }
 
+_dword TimeOutManager::CurrentLink() const
+{
+    return m_ReadLink != _null ? m_ReadLink(m_LinkOwner) : _NO_LINK;
+}
+
+_bool TimeOutManager::WentOnCurrentLink(const Entry& entry) const
+{
+    if (m_ReadLink == _null)
+        return _true;
+    return entry.m_Link != _NO_LINK && entry.m_Link == CurrentLink();
+}
+
 // The session is lost with its login: off the index server first, then the
-// login's result and the lost index-server connection.
-void TimeOutManager::ReportSessionTimeOut(const _char* line)
+// login's result and the lost index-server connection. A login whose link
+// has gone since leaves the link that is up alone: its result is all that
+// is left to report.
+void TimeOutManager::ReportSessionTimeOut(const Entry& entry, const _char* line)
 {
     if (m_Log == _null)
         Tessik::Trace::Assert(L"mpLog", TESSIK_WIDEN(__FILE__), __LINE__);
     LogIfSet(line);
-    if (m_Framework != _null)
+    const _bool current = WentOnCurrentLink(entry);
+    if (current && m_Framework != _null)
         m_Framework->Disconnect();
     if (m_UI == _null)
         return;
     m_UI->OnCreateSessionResult(_RESULT_LOGIN_TIMEOUT);
+    if (!current)
+        return;
     const QLFC::QLUID none = {};
     m_UI->OnConnectISResult(0, none, _RESULT_LOGIN_TIMEOUT, L"", _null);
 }

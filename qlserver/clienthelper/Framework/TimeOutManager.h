@@ -2,9 +2,12 @@
 // A client registers such a request under its request serial (Add); the
 // answer takes the entry back and gets the caller's context (TakeBySerial);
 // when no answer comes by the deadline, Check reports a time-out result to
-// the user interface in place of the answer, one request per call. Time is
-// counted in whole seconds of the engine's calendar clock. Everything runs on
-// the thread that pumps the framework; nothing is locked.
+// the user interface in place of the answer, one request per call. A login
+// remembers the index-server link it went on: when that link is gone by its
+// deadline, only the login's result is reported, since the link's loss was
+// reported when it went and the link that is up now is not the login's. Time
+// is counted in whole seconds of the engine's calendar clock. Everything runs
+// on the thread that pumps the framework; nothing is locked.
 #pragma once
 
 #include "Common/Array.h"
@@ -47,6 +50,8 @@ public:
     static constexpr _dword _RESULT_LOGIN_TIMEOUT = 104065;
     // A service message starts with a header {op, version, 0, context}.
     static constexpr _dword _CONTEXT_OFFSET = 4;
+    // The identity of no index-server link.
+    static constexpr _dword _NO_LINK = 0;
 
     // No entries; nothing checked yet; no user interface, log, processor or
     // framework.
@@ -70,12 +75,17 @@ public:
     // time-out is reported to nobody.
     typedef _bool (*PendingCreateTaker)(void* owner, _dword handle, _dword* context);
     void SetCreateRoomOwner(void* owner, PendingCreateTaker take);
+    // Who knows the index-server link that requests go on: current gives the
+    // identity of the link that is up (one that no later link shares), or
+    // _NO_LINK. Without it every login counts as one of the link that is up.
+    typedef _dword (*CurrentLinkReader)(void* owner);
+    void SetLinkOwner(void* owner, CurrentLinkReader current);
 
     // Registers request (a service message of length bytes, copied, its
-    // context read at the copy) as serial, of type, due seconds from now. The
-    // caller writes serial into the request's context afterwards. A null
-    // request asserts "buffer", a length of 0 "bufferlen"; the request is
-    // registered all the same, without a copy.
+    // context read at the copy, the current link noted) as serial, of type,
+    // due seconds from now. The caller writes serial into the request's
+    // context afterwards. A null request asserts "buffer", a length of 0
+    // "bufferlen"; the request is registered all the same, without a copy.
     void Add(const void* request, _dword length, _dword serial, _dword type, _dword seconds);
     // Drops the first entry of serial and its copy; nothing when none.
     void Remove(_dword serial);
@@ -92,7 +102,10 @@ public:
     // the first entry (in registration order) whose deadline has come and
     // returns 1, so that the next call looks again at once; 0 when nothing
     // was due. A clock set back delays checks until it passes the second of
-    // the last complete check again.
+    // the last complete check again. A login of the link that is up
+    // disconnects the framework and reports its result and the lost
+    // index-server connection; a login of a link that is gone (or of none)
+    // reports its result alone.
     _bool Check();
 
 private:
@@ -104,13 +117,16 @@ private:
         _dword m_Deadline;
         _dword m_Length;
         _byte* m_Copy;
+        _dword m_Link;
     };
 
-    static Entry* NewEntry(const void* request, _dword length, _dword serial, _dword type, _dword deadline);
+    Entry* NewEntry(const void* request, _dword length, _dword serial, _dword type, _dword deadline) const;
     static void FreeEntry(Entry* entry);
     _dword IndexOf(_dword serial) const;
     void Report(const Entry& entry);
-    void ReportSessionTimeOut(const _char* line);
+    _dword CurrentLink() const;
+    _bool WentOnCurrentLink(const Entry& entry) const;
+    void ReportSessionTimeOut(const Entry& entry, const _char* line);
     void ReportGameData();
     void ReportBuy();
     void ReportSell();
@@ -125,6 +141,8 @@ private:
     IClientFramework* m_Framework;
     void* m_CreateRoomOwner;
     PendingCreateTaker m_TakeCreate;
+    void* m_LinkOwner;
+    CurrentLinkReader m_ReadLink;
 };
 
 }

@@ -96,26 +96,30 @@ void IPC_Client::OnServerData(const _byte* data, _dword length)
 // The data is a uint32 unpacked size and a zlib stream; data that does not
 // unpack is reported and not delivered. A size that no stream of this length
 // can unpack to (zlib packs at most 1032 to 1) is refused before anything is
-// allocated for it.
+// allocated for it. An empty stream unpacks into a byte of the stack and is
+// delivered as 0 bytes there.
 void IPC_Client::DeliverCompressed(const IPCServerData& message, const _byte* data)
 {
     _dword size = 0;
-    if (message.m_Length >= sizeof(size))
+    const _bool sized = message.m_Length >= sizeof(size);
+    if (sized)
         Tessik::Memory::MemCpy(&size, data, sizeof(size));
-    const _qword reachable = message.m_Length >= sizeof(size) ? (_qword) (message.m_Length - sizeof(size)) * 1032 : 0;
+    const _qword reachable = sized ? (_qword) (message.m_Length - sizeof(size)) * 1032 : 0;
     if (size > reachable || size > Tessik::Compression::_MAX_UNPACKED_SIZE)
     {
         LogLine(L"[IP] ERROR server data claims %u unpacked bytes from %u, dropped", size, message.m_Length);
         return;
     }
-    _byte* unpacked = size > 0 ? static_cast<_byte*>(Tessik::Memory::Allocate(size)) : _null;
+    _byte none = 0;
+    _byte* allocated = size > 0 ? static_cast<_byte*>(Tessik::Memory::Allocate(size)) : _null;
+    _byte* unpacked = size > 0 ? allocated : &none;
     uLongf produced = size;
-    const _bool ret = unpacked != _null &&
+    const _bool ret = sized && unpacked != _null &&
                       uncompress(unpacked, &produced, data + sizeof(size), message.m_Length - sizeof(size)) == Z_OK;
     TESSIK_ASSERT( ret );
     if (ret)
         DeliverServerData(message, unpacked, produced);
-    Tessik::Memory::Free(unpacked);
+    Tessik::Memory::Free(allocated);
 }
 
 void IPC_Client::DeliverServerData(const IPCServerData& message, const void* data, _dword length)

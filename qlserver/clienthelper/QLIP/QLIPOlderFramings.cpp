@@ -115,13 +115,9 @@ _dword QLIPProcessor::AcceptDT2ConnectReq(_dword session, _dword connection, con
     ConnectionRecord existing;
     if (IsQLUIDEmpty(request.m_Requester) || m_pMap->FindByQLUID(request.m_Requester, existing))
         return E_QLIP_QLUID_CONFLICT;
-    handle = RecordConnection(session, connection, request.m_Announced.mIP, request.m_Announced.mPort,
-                              QLIP_FRAMING_DT2);
-    if (handle != 0 && m_pMap->SetQLUID(handle, request.m_Requester))
-        return E_QLIP_SUCCESS;
-    m_pMap->Remove(session, connection, existing);
-    handle = 0;
-    return E_QLIP_QLUID_CONFLICT;
+    handle = RecordWithQLUID(session, connection, request.m_Announced.mIP, request.m_Announced.mPort,
+                             request.m_Requester, QLIP_FRAMING_DT2);
+    return handle != 0 ? E_QLIP_SUCCESS : E_QLIP_QLUID_CONFLICT;
 }
 
 void QLIPProcessor::ProcessDT2ConnectReq(_dword session, _dword connection, const _byte* frame, _dword length)

@@ -144,7 +144,8 @@ private:
     _dword AcceptConnectReq(_dword session, _dword connection, const QLIPConnectReq& request, _dword& handle,
                             _byte& origin);
     _dword RecordConnection(_dword session, _dword connection, _dword ip, _word port, _dword framing);
-    _dword RecordWithQLUID(_dword session, _dword connection, _dword ip, _word port, const QLUID& qluid);
+    _dword RecordWithQLUID(_dword session, _dword connection, _dword ip, _word port, const QLUID& qluid,
+                           _dword framing);
     void AnswerConnectReq(_dword session, _dword connection, const QLIPConnectReq& request, _dword result,
                           _dword handle, _byte origin);
     void ProcessQLIPConnectRes(_dword session, _dword connection, const _byte* frame, _dword length);

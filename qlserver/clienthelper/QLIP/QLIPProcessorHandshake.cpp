@@ -19,11 +19,16 @@ _dword QLIPProcessor::RecordConnection(_dword session, _dword connection, _dword
     return m_pMap->Add(session, connection, announced, remote, local, framing);
 }
 
-// The same with its QLUID set; 0, with nothing recorded, when either fails.
-_dword QLIPProcessor::RecordWithQLUID(_dword session, _dword connection, _dword ip, _word port, const QLUID& qluid)
+// The same with its QLUID set; 0 when either fails. Only a record made here
+// is taken out again: one that the connection already had stays, for the
+// refusal to close and report.
+_dword QLIPProcessor::RecordWithQLUID(_dword session, _dword connection, _dword ip, _word port, const QLUID& qluid,
+                                      _dword framing)
 {
-    const _dword handle = RecordConnection(session, connection, ip, port, QLIP_FRAMING_QLIP);
-    if (handle != 0 && m_pMap->SetQLUID(handle, qluid))
+    const _dword handle = RecordConnection(session, connection, ip, port, framing);
+    if (handle == 0)
+        return 0;
+    if (m_pMap->SetQLUID(handle, qluid))
         return handle;
     ConnectionRecord removed;
     m_pMap->Remove(session, connection, removed);
@@ -66,15 +71,19 @@ _dword QLIPProcessor::AcceptConnectReq(_dword session, _dword connection, const 
         return E_QLIP_UNKNOWN_GENTYPE;
     if (IsQLUIDEmpty(request.m_QLUID))
         return E_QLIP_QLUID_CONFLICT;
-    const QLUID requester = request.m_QLUID;
+    // A connection that is recorded already is refused before another
+    // connection's record could be replaced for it.
     ConnectionRecord existing;
+    if (m_pMap->Get(session, connection, existing))
+        return E_QLIP_QLUID_CONFLICT;
+    const QLUID requester = request.m_QLUID;
     if (m_pMap->FindByQLUID(requester, existing))
     {
         Log().LogWarning(L"ProcessQLIPConnectReq, the QLUID connection already exist. UnRegister the old connection");
         ReplaceQLUIDConnection(requester, _false);
         origin = QLIP_ORIGIN_REPLACED;
     }
-    handle = RecordWithQLUID(session, connection, request.m_IP, request.m_Port, requester);
+    handle = RecordWithQLUID(session, connection, request.m_IP, request.m_Port, requester, QLIP_FRAMING_QLIP);
     return handle != 0 ? E_QLIP_SUCCESS : E_QLIP_QLUID_CONFLICT;
 }
 
@@ -157,7 +166,7 @@ _dword QLIPProcessor::AcceptConnectRes(_dword session, _dword connection, const 
         ReplaceQLUIDConnection(server, _true);
         origin = QLIP_ORIGIN_REPLACED;
     }
-    handle = RecordWithQLUID(session, connection, answer.m_IP, answer.m_Port, server);
+    handle = RecordWithQLUID(session, connection, answer.m_IP, answer.m_Port, server, QLIP_FRAMING_QLIP);
     if (handle != 0)
         return E_QLIP_SUCCESS;
     CloseQuietly(connection);

@@ -4,6 +4,7 @@
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/ByteBuffer.h"
 
+#include "tests/Support/GenerousWait.h"
 #include "tests/Support/LoopbackHttpServer.h"
 #include "tests/Support/TestProcess.h"
 
@@ -127,6 +128,9 @@ TEST_F(DownloadFileTest, AServerThatDoesNotAnswerIsGivenUpAfterTheTimeOut)
     EXPECT_FALSE(FileSystem::DownloadFileWithin(Url(L"/slow.txt").c_str(), PathOf(L"slow.txt").c_str(), 300));
 
     EXPECT_FALSE(Exists(L"slow.txt"));
+    // The server's thread may read the request only after the download gave
+    // up on it.
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return !mServer.Requests().empty(); }));
     EXPECT_EQ(1u, mServer.Requests().size());
     mServer.HoldAnswers(false);
 }

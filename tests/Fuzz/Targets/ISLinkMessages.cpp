@@ -121,6 +121,7 @@ void Corpus(std::vector<Fuzz::Bytes>& corpus)
     corpus.push_back(Message(13, 9).Dword(1).Dword(2).Dword(3).Dword(4).Dword(5).Dword(6).Dword(7).Dword(8).Get());
     corpus.push_back(ServerData(0, "abc"));
     corpus.push_back(ServerData(5, Compressed("hello hello hello hello")));
+    corpus.push_back(ServerData(5, Compressed("")));
     corpus.push_back(Message(23, 5).Dword(2).Dword(8).Dword(1002).Dword(1003).Get());
     corpus.push_back(ServerData(5, ByteWriter().Dword(0x7FFFFFFF).Dword(0xDEADBEEF).Get()));
 }

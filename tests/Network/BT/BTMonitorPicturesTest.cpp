@@ -32,6 +32,10 @@ const _dword _REQUEST = 0x2000;
 const _dword _MOST_REQUESTS = 3;  // a second's requests: 1, 2, 3, 1, ...
 const wchar_t* const _SHARED = L"vkgamemain\\data\\patch.pak";
 const _dword _SHARED_SIZE = _REQUEST * _MOST_REQUESTS * _SECONDS;
+// Larger than all that the budget lets in over the pictures' seconds and six
+// more, so no file is done then, whichever task the faster links serve.
+const _dword _FILE_SIZE = 0x140000;
+static_assert(_FILE_SIZE > (_BUDGET + 1024) * (_SECONDS + 6), "a file could be done before the pictures");
 
 class BTMonitorPictureTest : public BTTest::BTPeerClientFixture
 {
@@ -107,6 +111,7 @@ TEST_F(BTMonitorPictureTest, PicturesOfBothMonitorWindowsDuringADownload)
     mResources->SetMonitorWindow(mMonitor);
     mClient->AttachMonitor(mMonitor);
     ASSERT_NO_FATAL_FAILURE(ShareAFile());
+    SetFileSize(_FILE_SIZE);
     AddSeeder(41, Address::_TYPE_TCP);
     AddSeeder(42, Address::_TYPE_UDP);
     AddClientPeer(43);
@@ -129,7 +134,8 @@ TEST_F(BTMonitorPictureTest, PicturesOfBothMonitorWindowsDuringADownload)
     mClient->RefreshMonitorWindow();
     ASSERT_EQ(3, RowNumber(BTMonitorForm::_ID_TASKS)) << "no file is done yet";
     const std::wstring background = Row(BTMonitorForm::_ID_TASKS, 0);
-    EXPECT_EQ(0u, background.find(L"[B]product:vkgamemain\\data\\maps.pak - (594484)")) << background.c_str();
+    EXPECT_EQ(0u, background.find(L"[B]product:vkgamemain\\data\\maps.pak - (" + std::to_wstring(_FILE_SIZE) + L")"))
+        << background.c_str();
     const std::wstring head = Row(BTMonitorForm::_ID_PEERS, 0);
     EXPECT_EQ(0u, head.find(L"Connections(")) << head.c_str();
     EXPECT_NE(std::wstring::npos, head.find(L"Peers(2/2) BL(0)")) << head.c_str();

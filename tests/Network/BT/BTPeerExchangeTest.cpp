@@ -138,6 +138,7 @@ TEST_F(BTPeerExchangeTest, TheClientAsksForPeersAtTheLoginAnswerThenOnItsPeriod)
     }
     Clock::AdvanceTestClock(5000);
     StartFreshSecond(*mClient);
+    SettleTrackerLink(*mClient);
     EXPECT_EQ(1u, Requests()) << "without peer links the period is 10 s";
     Clock::AdvanceTestClock(5000);
     ASSERT_TRUE(Wait(*mClient, [&] { return Log().Received(BTMessage::_ID_PEERS_REQUEST2).size() == 2; }));

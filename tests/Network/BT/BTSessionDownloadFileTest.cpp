@@ -172,6 +172,9 @@ TEST_F(BTDownloadFileTest, APeerSendingCorruptPiecesIsBlackListedAndNothingIsSto
 // file is stored as the honest seeder serves it.
 TEST_F(BTDownloadFileTest, WithAnHonestAndACorruptingSeederOnlyTheCorruptingOneIsBlackListed)
 {
+    // Both are asked for the first file before either answers: however late
+    // one link comes up, the other cannot bring that file alone.
+    BTTest::HoldAnswersUntilEachIsAsked();
     const ServingPeer& honest = AddSeeder(41, Address::_TYPE_UDP);
     ServingPeer& flipper = AddSeeder(42, Address::_TYPE_UDP);
     flipper.mFlips = true;
@@ -187,7 +190,7 @@ TEST_F(BTDownloadFileTest, WithAnHonestAndACorruptingSeederOnlyTheCorruptingOneI
     EXPECT_TRUE(mClient->GetPeers().GetBase().IsBlackListed(flipper.mAddress));
     EXPECT_FALSE(mClient->GetPeers().GetBase().IsBlackListed(honest.mAddress));
     EXPECT_EQ(3u, mClient->GetStatistics()->mFiles);
-    EXPECT_LT(0u, flipper.mRequests);
+    EXPECT_FALSE(flipper.mAsked.empty());
 }
 
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 using namespace Tessik;
@@ -21,12 +23,12 @@ namespace
 class BTDownloadTest : public BTTest::BTPeerClientFixture
 {
 protected:
-    // A task of the served file started while a seeder's link is up (the
-    // seeder never answers whether it holds the file); it counts the seeder
-    // as a sharer at once.
-    BTTask* StartTaskBesideASeeder()
+    // A task of the served file started while a seeder's link of type is
+    // up (the seeder never answers whether it holds the file); it counts the
+    // seeder as a sharer at once.
+    BTTask* StartTaskBesideASeeder(_word type = Address::_TYPE_UDP)
     {
-        ServingPeer& seeder = AddSeeder(41, Address::_TYPE_UDP);
+        ServingPeer& seeder = AddSeeder(41, type);
         seeder.mAnswersChecks = false;
         BTTask* task = nullptr;
         {
@@ -43,12 +45,26 @@ protected:
     }
 };
 
+// The peers answer only once each of them was asked, so however fast one
+// link is and however late the others come up, the file cannot come from
+// one alone. It is three chunks of the most a link not measured yet is
+// asked for at once: each link is asked for a part of its own, and each
+// part comes from the link it was asked of.
 TEST_F(BTDownloadTest, AFileArrivesFromSeveralPeersAtOnceOverTCPAndUDP)
 {
+    SetFileSize(3 * BTTask::_MAX_CHUNK);
+    BTTest::HoldAnswersUntilEachIsAsked();
     std::vector<ServingPeer*> peers = { &AddSeeder(41, Address::_TYPE_TCP), &AddSeeder(42, Address::_TYPE_UDP),
                                         &AddClientPeer(43) };
+    const auto asked = [&] {
+        ScopedLock lock(Lock());
+        std::string counts;
+        for (const ServingPeer* peer : peers)
+            counts += " " + std::to_string(peer->mAsked.size());
+        return counts;
+    };
     const _dword id = StartDownload();
-    ASSERT_TRUE(WaitForFile(id));
+    ASSERT_TRUE(WaitForFile(id)) << "chunk requests of each peer:" << asked();
     EXPECT_TRUE(StreamBytes(id) == mFile);
     const auto served = [&] {
         _dword bytes = 0;
@@ -61,8 +77,13 @@ TEST_F(BTDownloadTest, AFileArrivesFromSeveralPeersAtOnceOverTCPAndUDP)
     ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetStatistics()->mDataDown == served(); }))
         << mClient->GetStatistics()->mDataDown << " of " << served();
     ScopedLock lock(Lock());
+    std::set<_dword> firsts;
     for (ServingPeer* peer : peers)
-        EXPECT_GT(peer->mRequests, 0u) << "peer " << peer->mSession->GetSessionID();
+    {
+        ASSERT_FALSE(peer->mAsked.empty()) << "peer " << peer->mSession->GetSessionID();
+        firsts.insert(peer->mAsked[0]);
+    }
+    EXPECT_EQ((std::set<_dword>{ 0, BTTask::_MAX_CHUNK, 2 * BTTask::_MAX_CHUNK }), firsts);
     EXPECT_EQ(3u, mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT));
     // A chunk that a slow link holds may be asked again of a faster one: the
     // bytes beyond the file's size came twice, and only those may be refused
@@ -73,10 +94,13 @@ TEST_F(BTDownloadTest, AFileArrivesFromSeveralPeersAtOnceOverTCPAndUDP)
     EXPECT_EQ(3u, task->mContributors.Number());
 }
 
-// The liar's pieces start chunks that other links were asked for: each is
-// refused, and the file holds the honest bytes.
+// Each link is asked for a chunk of its own before any peer answers; the
+// liar's piece at the start of a chunk it was not asked for is refused, and
+// the file holds the honest bytes.
 TEST_F(BTDownloadTest, PiecesNobodyAskedAPeerForAreRefused)
 {
+    SetFileSize(3 * BTTask::_MAX_CHUNK);
+    BTTest::HoldAnswersUntilEachIsAsked();
     AddSeeder(41, Address::_TYPE_UDP);
     AddClientPeer(42);
     ServingPeer& liar = AddClientPeer(43, true);
@@ -84,7 +108,7 @@ TEST_F(BTDownloadTest, PiecesNobodyAskedAPeerForAreRefused)
     ASSERT_TRUE(WaitForFile(id));
     EXPECT_TRUE(StreamBytes(id) == mFile);
     ScopedLock lock(Lock());
-    EXPECT_GT(liar.mRequests, 0u);
+    EXPECT_FALSE(liar.mAsked.empty());
     EXPECT_GT(mClient->GetDelivery().GetRefusedBytes(), 0u);
 }
 
@@ -151,6 +175,26 @@ TEST_F(BTDownloadTest, ASeederIsAskedForChunksTheMomentATaskStarts)
     EXPECT_TRUE(Wait(*mClient, [&] { return task->mReceived > 0; }));
 }
 
+// The clock stands still once the task starts, so the client runs no update:
+// the check and the store that the I/O thread finished are taken when the
+// next messages reach the client, and the stored file is done (its place
+// among the active tasks free) without waiting for an update.
+TEST_F(BTDownloadTest, AStoredFileIsDoneWithTheTrafficThatFollowsWithoutAnUpdate)
+{
+    BTTask* task = StartTaskBesideASeeder(Address::_TYPE_TCP);
+    ASSERT_TRUE(Wait(*mClient, [&] { return task->Finished(); }));
+    BTSession& seeder = *BTSession::Find(*mManager, 41);
+    // A message of an id no link kind handles, from the seeder at every look.
+    const _byte unnamed[] = { 1, 0, 7, 0 };
+    const _dword id = task->mID;
+    ASSERT_TRUE(Wait(*mClient, [&] {
+        seeder.SendNow(seeder.GetGroupFirstConnection(BTSession::_LINK_PEER_IN), unnamed, sizeof(unnamed));
+        const BTTask* found = mClient->GetTaskManager().GetTask(id);
+        return found != nullptr && found->mType == BTTask::_TYPE_DONE;
+    }));
+    EXPECT_TRUE(StreamBytes(id) == mFile);
+}
+
 }
 
 namespace
@@ -158,12 +202,13 @@ namespace
 
 // One seeder over TCP serves faster than the client's download budget, so
 // pieces wait; the budget is lifted while some still wait and more may be on
-// their way. The rest of the file then comes at once: no piece is refused,
-// and no chunk waits for its time-out.
+// their way. The rest of the file then comes whole: no piece is refused, and
+// no chunk waited for its time-out, which would have asked the seeder for
+// it again.
 TEST_F(BTDownloadTest, AFileWhoseBudgetIsLiftedWhilePiecesWaitComesWhole)
 {
     const _dword _BUDGET = 51200;
-    AddSeeder(41, Address::_TYPE_TCP);
+    const ServingPeer& seeder = AddSeeder(41, Address::_TYPE_TCP);
     mClient->SetMaxDownloadSpeed(_BUDGET);
     const _dword id = StartDownload();
     for (_dword second = 0; second < 4; second++)
@@ -172,18 +217,16 @@ TEST_F(BTDownloadTest, AFileWhoseBudgetIsLiftedWhilePiecesWaitComesWhole)
         StartFreshSecond(*mClient);
         ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetStatistics()->mDownSamples[0] >= _BUDGET; }));
     }
-    _dword lifted = 0;
     {
         ScopedLock lock(Lock());
         mClient->SetMaxDownloadSpeed(-1);
-        lifted = Clock::GetTickCount();
     }
     ASSERT_TRUE(WaitForFile(id));
-    EXPECT_LT(Clock::GetTickCount() - lifted, (_dword) BTTask::_CHUNK_TIMEOUT);
     EXPECT_TRUE(StreamBytes(id) == mFile);
     ScopedLock lock(Lock());
     EXPECT_EQ(0u, mClient->GetDelivery().GetRefusedBytes());
     EXPECT_EQ(mFile.size(), mClient->GetStatistics()->mDataDown);
+    EXPECT_EQ(mFile.size(), seeder.mServed) << "a chunk was asked twice";
 }
 
 }

@@ -113,19 +113,23 @@ TEST_F(BTTrackerLinkTest, LoginCarriesModeAddressAndSessionAndHostsThePeerLinks)
     const Address announced = NetworkTest::Loopback(Address::_TYPE_UDP, 0);
     ASSERT_TRUE(mClient->Login(0, 2, &announced));
     ASSERT_TRUE(WaitForTracker(BTMessage::_ID_LOGIN));
-    ScopedLock lock(Lock());
-    const Bytes login = Log().Received(BTMessage::_ID_LOGIN)[0];
-    BTLoginMessage message;
-    ASSERT_TRUE(Parse::ParseFixed(login.data(), (_dword) login.size(), message));
-    EXPECT_EQ(36u, login.size());
-    EXPECT_EQ((_dword) BTSession::_DEFAULT_PROTOCOL_ID, message.mProtocolID);
-    EXPECT_EQ(2u, message.mMode);
-    EXPECT_EQ(announced, message.mAddress);
-    EXPECT_EQ(_CLIENT, message.mSessionID);
-    EXPECT_TRUE(mClient->IsPeerHosting());
-    EXPECT_EQ(BTSession::_DEFAULT_PEER_UPLOAD, mClient->GetMaxUploadSpeed());
+    {
+        ScopedLock lock(Lock());
+        const Bytes login = Log().Received(BTMessage::_ID_LOGIN)[0];
+        BTLoginMessage message;
+        ASSERT_TRUE(Parse::ParseFixed(login.data(), (_dword) login.size(), message));
+        EXPECT_EQ(36u, login.size());
+        EXPECT_EQ((_dword) BTSession::_DEFAULT_PROTOCOL_ID, message.mProtocolID);
+        EXPECT_EQ(2u, message.mMode);
+        EXPECT_EQ(announced, message.mAddress);
+        EXPECT_EQ(_CLIENT, message.mSessionID);
+        EXPECT_TRUE(mClient->IsPeerHosting());
+        EXPECT_EQ(BTSession::_DEFAULT_PEER_UPLOAD, mClient->GetMaxUploadSpeed());
+    }
     // A second login while the peer links are hosted fails and sends nothing.
     EXPECT_FALSE(mClient->Login(0, 2, &announced));
+    SettleTrackerLink(*mClient);
+    ScopedLock lock(Lock());
     EXPECT_EQ(1u, Log().Received(BTMessage::_ID_LOGIN).size());
 }
 
@@ -363,6 +367,7 @@ TEST_F(BTTrackerLinkTest, TheClientReportsEveryMinute)
     Clock::AdvanceTestClock(30000);
     ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetStatistics()->mDuration >= duration + 30000; }));
     // The step that counted the half minute sent nothing.
+    SettleTrackerLink(*mClient);
     {
         ScopedLock lock(Lock());
         EXPECT_EQ(1u, Log().Received(BTMessage::_ID_CLIENT_INFO).size());
@@ -504,12 +509,16 @@ TEST_F(BTTrackerLinkTest, MountedFilesSharedTogetherAreUnsharedAtTheTracker)
     LogIn();
     EXPECT_TRUE(mClient->UnshareFile(L"VKOB\\A.PAK", &hash, 1));
     ASSERT_TRUE(WaitForTracker(BTMessage::_ID_UNSHARE_FILE));
-    ScopedLock lock(Lock());
-    const Bytes unshared = Log().Received(BTMessage::_ID_UNSHARE_FILE)[0];
-    ASSERT_EQ(24u, unshared.size());
-    EXPECT_EQ(0, memcmp(unshared.data() + 4, &hash, 16));
-    EXPECT_EQ(1, unshared[20]);
-    EXPECT_EQ(1u, mClient->GetSharedFileNumber());
+    {
+        ScopedLock lock(Lock());
+        const Bytes unshared = Log().Received(BTMessage::_ID_UNSHARE_FILE)[0];
+        ASSERT_EQ(24u, unshared.size());
+        EXPECT_EQ(0, memcmp(unshared.data() + 4, &hash, 16));
+        EXPECT_EQ(1, unshared[20]);
+        EXPECT_EQ(1u, mClient->GetSharedFileNumber());
+    }
     EXPECT_TRUE(mClient->UnshareFile(L"vkob\\a.pak", &hash, 1)) << "gone already: nothing to send";
+    SettleTrackerLink(*mClient);
+    ScopedLock lock(Lock());
     EXPECT_EQ(1u, Log().Received(BTMessage::_ID_UNSHARE_FILE).size());
 }

@@ -80,7 +80,7 @@ TEST_F(BTTrackerPeerAddressTest, OverUDPAnotherClientDownloadsFromTheAddressTheT
     ASSERT_TRUE(WaitForFile(id));
     EXPECT_TRUE(StreamBytes(id) == mFile);
     ScopedLock lock(Lock());
-    EXPECT_GT(served.mRequests, 0u);
+    EXPECT_FALSE(served.mAsked.empty());
 }
 
 }

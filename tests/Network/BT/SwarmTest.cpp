@@ -11,6 +11,7 @@
 #include "tests/Network/BT/Support/SwarmMember.h"
 
 #include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Network/Connections/Connection.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
@@ -216,7 +217,8 @@ TEST_F(SwarmTest, AClientFinishesFromASeederAndTrackerThatCameBackOnTheirPorts)
     TestSupport::ChildProcess tracker;
     ASSERT_EQ(mTrackerPort, BTTest::StartTracker(tracker, mRoot, mTrackerPort));
     ASSERT_TRUE(StartSeeder(again, L"again", mSeedPort));
-    ASSERT_TRUE(client.WaitForLine("tracker 2")) << "the lost link over UDP ends at its time-out";
+    ASSERT_TRUE(client.WaitForLine("tracker 2", nullptr, Connection::_CONNECTED_TIMEOUT))
+        << "the lost link over UDP ends at its time-out";
     EXPECT_TRUE(client.WaitForLine(Done()));
     EXPECT_TRUE(client.Stop());
     EXPECT_TRUE(again.Stop());

@@ -67,6 +67,8 @@ void RecordingFramework::SetLog(QLFC::Utils::ILog* log)
 void RecordingFramework::Update()
 {
     mCalls.push_back("Update");
+    if (mOnUpdate)
+        mOnUpdate();
 }
 
 void RecordingFramework::SetClientInfo(_word appA, _word appB, _word subA, _word subB, _word language)

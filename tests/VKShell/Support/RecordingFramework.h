@@ -7,6 +7,7 @@
 #include "qlserver/clienthelper/Framework/IClientUI.h"
 #include "tests/VKShell/Support/IdleUIProcessor.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     _bool mInitializes = _true;
     Tessik::Address mRemote = {};
     std::map<_dword, std::wstring> mErrorNames;
+    // Runs at each Update, on the thread that pumps (nothing when empty).
+    std::function<void()> mOnUpdate;
     size_t Count(const std::string& call) const;
 
     // IClientFramework.

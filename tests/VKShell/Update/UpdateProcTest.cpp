@@ -5,6 +5,7 @@
 // silent, and the window's close ending every wait.
 #include "VKShell/Update/VKShellUpdate.h"
 #include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "tests/VKShell/Support/RecordingFramework.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
@@ -20,11 +21,13 @@
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"
+#include "tests/Support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,46 @@ namespace
 {
 
 const _dword _NO_TASK = (_dword) -1;
+
+// The part of the login area where the two progress bars stood: the hidden
+// first box, the two boxes shown and their labels, below the password field
+// and left of LOGIN and the figures.
+const RECT _BELOW_THE_FIELDS = { 330, 225, 545, 300 };
+// A point of the window's background, off every control.
+const POINT _OFF_CONTROLS = { 20, 300 };
+
+// The colours the window shows in area once it has painted itself anew, the
+// pointer off its controls; empty when the window did not show.
+std::vector<COLORREF> ShownPixels(ShellWindowRun& run, const RECT& area)
+{
+    std::vector<COLORREF> pixels;
+    if (!TestSupport::PumpUntil([&] { return ::IsWindowVisible(run.Window()) != 0; }, TestSupport::_GENEROUS_WAIT))
+        return pixels;
+    run.PointAtClient(_OFF_CONTROLS.x, _OFF_CONTROLS.y);
+    const auto offBoxes = [&] {
+        return run.PointerStays() && !run.mControl.IsHovered(run.Control(_REMEMBER_PASSWORD_BOX)) &&
+               !run.mControl.IsHovered(run.Control(_PUBLIC_PC_BOX));
+    };
+    if (!TestSupport::WaitFor(offBoxes))
+        return pixels;
+    ::RedrawWindow(run.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    run.PaintNow();
+    HDC dc = ::GetDC(run.Window());
+    for (int y = area.top; y < area.bottom; y++)
+        for (int x = area.left; x < area.right; x++)
+            pixels.push_back(::GetPixel(dc, x, y));
+    ::ReleaseDC(run.Window(), dc);
+    return pixels;
+}
+
+// The pixels of area that differ between two pictures of it.
+size_t DifferentPixels(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
+{
+    size_t different = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    for (size_t i = 0; i < a.size() && i < b.size(); i++)
+        different += a[i] != b[i] ? 1 : 0;
+    return different;
+}
 
 // The update procedure on a thread of its own, as the window's shell thread
 // would run it.
@@ -197,6 +240,9 @@ protected:
     void CloseWindow() { ::PostMessageW(mRun->Window(), WM_SYSCOMMAND, SC_CLOSE, 0); }
 
     std::unique_ptr<DownloadTest::FakeFileDownloader> mFiles;
+    // The lobby that the procedure pumps when a test makes it the context's
+    // framework; it outlives the procedure's thread.
+    RecordingFramework mLobby;
     TestSupport::ScratchFolder mScratch;
     Tessik::ScopedCurrentDir mInScratch;
     std::unique_ptr<ShellWindowRun> mRun;
@@ -264,7 +310,7 @@ TEST_F(UpdateProcTest, TheLineSaysWhyNothingFlows)
         { 0.0f, 0, false, L"Waiting for the file server ..." },
         { 0.0f, 1, false, L"Background download <font color=0000FF>0.0</font> KB/s" },
         { 0.5f, 1, false, L"Background download <font color=0000FF>0.5</font> KB/s ETA <font color=0000FF>10</font>" },
-        { 0.0f, 1, true, L"<font color=0000FF>Not enough disk space: the download waits for room</font>" },
+        { 0.0f, 1, true, L"<font color=0000FF>No disk space: the download waits</font>" },
         { 0.0f, 0, false, L"Waiting for the file server ..." },
     };
     for (const Step& step : steps)
@@ -316,10 +362,25 @@ TEST_F(UpdateProcTest, AFreshInstallFetchesTheManifestThenTheGameFilesAndRecords
     EXPECT_TRUE(trace.Contains(L"[SHELL] Usable version on file server : game.txt(1.002[2026-12-19])\r\n"));
     EXPECT_TRUE(trace.Contains(L"[SHELL] Update to 1.002[2026-12-19]\r\n"));
     EXPECT_FALSE(mShell->HasEnded()) << "the procedure waits for the login";
+
+    // The bars went with the progress area: below the account fields the
+    // window shows what a window that never downloaded shows there.
+    const std::vector<COLORREF> afterDownload = ShownPixels(*mRun, _BELOW_THE_FIELDS);
+    EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"window-after-download.png").c_str()));
     CloseWindow();
     EXPECT_TRUE(mShell->Ended());
+    Context().UnloadGameLibrary();
+    Reopen();
+    ASSERT_TRUE(mRun->Open());
+    mRun->SendFromShell(_MESSAGE_SHOW_LOGIN);
+    const std::vector<COLORREF> neverDownloaded = ShownPixels(*mRun, _BELOW_THE_FIELDS);
+    ASSERT_FALSE(neverDownloaded.empty());
+    EXPECT_EQ(0u, DifferentPixels(afterDownload, neverDownloaded));
 }
 
+// Nothing is left to fetch: the background percentage shows 100 % from the
+// moment it appears, not 0 % until the main loop's first pass has counted;
+// the lobby's pump at the start of that pass sees what the window shows.
 TEST_F(UpdateProcTest, AValidLocalVersionIsOfferedAtOnce)
 {
     PlaceGameVersion(true);
@@ -328,6 +389,19 @@ TEST_F(UpdateProcTest, AValidLocalVersionIsOfferedAtOnce)
     mFiles->AnswerManifestRequest(L"1.002", record);
     mFiles->AnswerManifestRequest(L"latest", record);
     AnswerLobby({ L"1.002" });
+    struct Seen
+    {
+        std::mutex mLock;
+        std::wstring mFirstPercentage;
+    };
+    const std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+    VKShellControl* control = &mRun->mControl;
+    mLobby.mOnUpdate = [seen, control] {
+        std::lock_guard<std::mutex> hold(seen->mLock);
+        if (seen->mFirstPercentage.empty() && control->mBackgroundPercentShown)
+            seen->mFirstPercentage = control->BackgroundPercentText().Text();
+    };
+    Context().mFramework = &mLobby;
     DebugOutputCapture trace;
     Start();
 
@@ -340,6 +414,8 @@ TEST_F(UpdateProcTest, AValidLocalVersionIsOfferedAtOnce)
     EXPECT_TRUE(mFiles->DownloadNames().empty());
     CloseWindow();
     EXPECT_TRUE(mShell->Ended());
+    std::lock_guard<std::mutex> hold(seen->mLock);
+    EXPECT_EQ(L"100.0 %", seen->mFirstPercentage);
 }
 
 TEST_F(UpdateProcTest, ANewerLobbyVersionDownloadsBehindThePlayableOneAndIsSwitchedTo)

@@ -69,7 +69,7 @@ TEST(VKShellProgressArea, TheBackgroundPercentageShowsWholePointSteps)
     VKShellControl& control = run.mControl;
     control.SetBackgroundPercentValue(run.Window(), 0.5f);
     EXPECT_EQ(L"0.0 %", std::wstring(control.BackgroundPercentText().Text())) << "not shown yet: nothing moves";
-    control.ShowBackgroundPercent(run.Window());
+    control.ShowBackgroundPercent(run.Window(), 0.0f);
     EXPECT_TRUE(control.mBackgroundPercentShown);
     EXPECT_FALSE(run.IsShown(_BACKGROUND_PERCENT_LINE)) << "the whole-number line is another figure";
     struct Case
@@ -85,6 +85,8 @@ TEST(VKShellProgressArea, TheBackgroundPercentageShowsWholePointSteps)
         control.SetBackgroundPercentValue(run.Window(), c.mFraction);
         EXPECT_EQ(c.mText, std::wstring(control.BackgroundPercentText().Text())) << c.mFraction;
     }
+    control.ShowBackgroundPercent(run.Window(), 0.2f);
+    EXPECT_EQ(L"100.0 %", std::wstring(control.BackgroundPercentText().Text())) << "shown once, with its first value";
 }
 
 TEST(VKShellProgressArea, TheCurrentVersionHidesTheBackgroundLines)
@@ -93,7 +95,7 @@ TEST(VKShellProgressArea, TheCurrentVersionHidesTheBackgroundLines)
     ASSERT_TRUE(run.Open());
     VKShellControl& control = run.mControl;
     control.ShowBackgroundVersion(run.Window(), L"1.003");
-    control.ShowBackgroundPercent(run.Window());
+    control.ShowBackgroundPercent(run.Window(), 0.0f);
     EXPECT_EQ(L"<font color=00FFFF>Version 1.003</font>", run.TextOf(_BACKGROUND_VERSION_LINE));
     EXPECT_TRUE(run.IsShown(_BACKGROUND_VERSION_LINE));
     // Behind a playable version the manifest's progress shows as a whole
@@ -124,7 +126,7 @@ TEST(VKShellProgressArea, TheWindowShowsTheBarsAndTheBackgroundFigure)
     control.ShowGameFilesBar(run.Window(), 0);
     EXPECT_EQ(0, WhitePixels(run.Window(), manifestFigure, false)) << "hiding one bar takes both off the window";
     EXPECT_EQ(0, WhitePixels(run.Window(), backgroundFigure)) << "no figure before it is shown";
-    control.ShowBackgroundPercent(run.Window());
+    control.ShowBackgroundPercent(run.Window(), 0.0f);
     control.SetBackgroundPercentValue(run.Window(), 0.457f);
     EXPECT_GT(WhitePixels(run.Window(), backgroundFigure), 0) << "the figure is painted in white over its backdrop";
     EXPECT_TRUE(TestSupport::TakeScreenPicture(TestSupport::PicturePath(L"window-background-download.png").c_str()));

@@ -126,6 +126,41 @@ TEST_F(TimeOutManagerTest, EachKindOfRequestReportsItsOwnTimeOut)
     }
 }
 
+// A login at its deadline, by the link it went on and the link that is up
+// then (0: none): one of the link that is up takes the session with it, one
+// of a link that is gone reports its result alone; other requests do not
+// look at links.
+TEST_F(TimeOutManagerTest, ALoginOfALinkThatIsGoneReportsOnlyItsResult)
+{
+    const Journal resultAlone = { L"OnCreateSessionResult 104065" };
+    const struct
+    {
+        _dword type;
+        _dword sentOn;
+        _dword upAtDeadline;
+        Journal report;
+    } cases[] = {
+        { 4, 3, 3, WithLine(L"log [Timeout] OnCreateSessionResult", _SESSION_REPORT) },
+        { 9, 3, 3, WithLine(L"log [Timeout] OnMMSCreateSessionResult", _SESSION_REPORT) },
+        { 4, 3, 4, WithLine(L"log [Timeout] OnCreateSessionResult", resultAlone) },
+        { 9, 3, 4, WithLine(L"log [Timeout] OnMMSCreateSessionResult", resultAlone) },
+        { 9, 3, 0, WithLine(L"log [Timeout] OnMMSCreateSessionResult", resultAlone) },
+        { 4, 0, 0, WithLine(L"log [Timeout] OnCreateSessionResult", resultAlone) },
+        { 7, 3, 4, { L"log [Timeout] OnBuyRes", L"OnBuyRes 30001 none" } },
+    };
+    _dword link = 0;
+    mManager.SetLinkOwner(&link, [](void* owner) { return *static_cast<_dword*>(owner); });
+    for (const auto& c : cases)
+    {
+        link = c.sentOn;
+        Register(101, c.type);
+        link = c.upAtDeadline;
+        AdvanceSeconds(_TIMEOUT);
+        EXPECT_TRUE(mManager.Check()) << c.type;
+        EXPECT_EQ(c.report, Take()) << c.type << " sent on " << c.sentOn << ", " << c.upAtDeadline << " up";
+    }
+}
+
 TEST_F(TimeOutManagerTest, WithoutALogOnlyTheSessionTimeOutsAssertAndEveryReportStillComes)
 {
     const struct

@@ -63,6 +63,8 @@ std::vector<ReceiveCase> MessageCases()
     const Bytes sysInfo = LinkMessage(13, 9).PutDword(1).PutDword(2).PutDword(3).PutDword(4).PutDword(5)
         .PutDword(6).PutDword(7).PutDword(8).Get();
     const Bytes packed = Compressed("hello hello hello hello");
+    const Bytes empty = Compressed("");
+    const Bytes unsized = Bytes(4, '\0') + packed.substr(4);
     const Bytes broken = LinkMessage(0).PutDword(10).PutDword(0xDEADBEEF).Get().substr(8);
     const Bytes claiming = LinkMessage(0).PutDword(0x7FFFFFFF).PutDword(0xDEADBEEF).Get().substr(8);
     const Bytes relay = LinkMessage(5).PutDword(103105).Put(MakeServer(4, 3, 0, 0).m_QLUID).PutByte(4)
@@ -101,7 +103,11 @@ std::vector<ReceiveCase> MessageCases()
         { "ServerData", ServerData(0, "abc", 3), { "6 sender=393217 receiver=0 proto=6 version=3" }, L"", L"" },
         { "CompressedServerData", ServerData(5, packed, (_dword) packed.size()),
           { "6 sender=393217 receiver=0 proto=6 version=3" }, L"", L"" },
+        { "CompressedEmptyServerData", ServerData(5, empty, (_dword) empty.size()),
+          { "6 sender=393217 receiver=0 proto=6 version=3" }, L"", L"" },
         { "CompressedDataThatDoesNotInflate", ServerData(5, broken, (_dword) broken.size()), {}, L"", L"ret" },
+        { "CompressedDataWithoutItsSize", ServerData(5, "abc", 3), {}, L"", L"ret" },
+        { "CompressedDataDeclaredEmpty", ServerData(5, unsized, (_dword) unsized.size()), {}, L"", L"ret" },
         { "CompressedDataClaimingMoreThanItCanHold", ServerData(5, claiming, (_dword) claiming.size()), {},
           L"[IP] ERROR server data claims 2147483647 unpacked bytes from 8, dropped", L"" },
         { "ServerDataPastTheMessage", ServerData(0, "abc", 10), {},
@@ -168,6 +174,8 @@ TEST_F(IPCLinkReceiveTest, DeliversWhatTheMessagesCarried)
     const Bytes text = "hello hello hello hello";
     Receive(ServerData(5, Compressed(text), (_dword) Compressed(text).size()));
     EXPECT_EQ(text, mReceiver.mData);
+    Receive(ServerData(5, Compressed(""), (_dword) Compressed("").size()));
+    EXPECT_EQ("", mReceiver.mData);
     Receive(Versions(2, { 0x10002, 0x10003 }));
     EXPECT_EQ(std::vector<_dword>({ 0x10002, 0x10003 }), mReceiver.mVersions);
     // A list of the wrong length keeps what was kept and still reports it.

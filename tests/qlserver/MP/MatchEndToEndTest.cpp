@@ -1,9 +1,15 @@
 // Two frameworks as the launcher gets them, logged in to the lobby stand-in
 // in this process, meet in its chat room; one starts the room's game, and
 // both hear from the match master that matching started, how many games
-// wait and where the game is ready; a cancel is answered.
+// wait and where the game is ready; a cancel is answered. A login to the
+// match master, which never answers one, times out by the index-server link
+// it went on.
 #include "tests/qlserver/Support/GameTestSupport.h"
 #include "tests/qlserver/Support/TwoPlayerLobby.h"
+
+#include "Source/Common/System/Clock.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Network/Sessions/INetworkSession.h"
 
 using namespace QLClientHelper1;
 using LobbyStandIn::ChatServerStandIn;
@@ -11,6 +17,11 @@ using LobbyStandIn::MatchServerStandIn;
 
 namespace
 {
+
+enum
+{
+    _SESSION_ONE = 5,
+};
 
 class MatchEndToEndTest : public TwoPlayerLobbyTest<GameUI>
 {
@@ -20,6 +31,17 @@ protected:
         std::vector<ServerRecord> servers = ChatServerStandIn::ServerRecords();
         servers.push_back(MatchServerStandIn::ServerRecordOf());
         return servers;
+    }
+
+    // The player's index-server connection goes as a lost network would
+    // take it, and its loss is reported.
+    void DropLink(Player& player)
+    {
+        {
+            Tessik::ScopedLock lock(*mManager->GetLock());
+            mManager->GetSession(_SESSION_ONE)->CloseAll(1);
+        }
+        ASSERT_TRUE(Pump(player, L"ConnectIS 0"));
     }
 
     void JoinLobbyRoom(Player& player, _dword context)
@@ -38,7 +60,7 @@ protected:
 
 TEST_F(MatchEndToEndTest, StartingTheRoomsGameTellsEveryMemberWhereItIsReady)
 {
-    LogIn(mOne, 5, L"one");
+    LogIn(mOne, _SESSION_ONE, L"one");
     LogIn(mTwo, 6, L"two");
     JoinLobbyRoom(mOne, 7);
     JoinLobbyRoom(mTwo, 8);
@@ -62,3 +84,61 @@ TEST_F(MatchEndToEndTest, StartingTheRoomsGameTellsEveryMemberWhereItIsReady)
     EXPECT_EQ(1u, mOne.mFramework->GetUIProcessor()->CancelMatch(ChatServerStandIn::_ROOM, 0));
     ASSERT_TRUE(Pump(mOne, L"Cancelled result=107400 room=100 sender=" + match));
 }
+
+// What happens to the index-server link between a match-server login and its
+// time-out, and what the time-out reports: on the link that is still up it
+// takes the session with it; once that link is gone, whether or not a new
+// one came up since, it reports the login's result alone, so the user may
+// log in again, and leaves the link that is up alone.
+struct LostLoginCase
+{
+    const char* mName;
+    bool mDropped;
+    bool mConnectedAgain;
+    std::vector<std::wstring> mReports;
+    bool mLobbyReady;
+};
+
+class MatchLoginTimeOutTest : public MatchEndToEndTest, public ::testing::WithParamInterface<LostLoginCase>
+{
+};
+
+TEST_P(MatchLoginTimeOutTest, ReportsByTheLinkItWentOn)
+{
+    const LostLoginCase& lost = GetParam();
+    LogIn(mOne, _SESSION_ONE, L"one");
+    IUIProcessor& requests = *mOne.mFramework->GetUIProcessor();
+    const size_t relays = mStandIn->ReceivedOf(LobbyStandIn::_OP_RELAY_TO_SERVER).size();
+    requests.LoginInToMMS(3, &mStandIn->GetAddress());
+    ASSERT_TRUE(PumpUntil(*mOne.mFramework, [&] {
+        return mStandIn->ReceivedOf(LobbyStandIn::_OP_RELAY_TO_SERVER).size() == relays + 1;
+    }));
+    if (lost.mDropped)
+        DropLink(mOne);
+    if (lost.mConnectedAgain)
+    {
+        mOne.mUI.mEvents.clear();
+        EXPECT_EQ(1u, requests.ConnectIS());
+        ASSERT_TRUE(Pump(mOne, L"ConnectIS 1"));
+    }
+    mOne.mUI.mEvents.clear();
+
+    Tessik::Clock::AdvanceTestClock(60000);
+    ASSERT_TRUE(Pump(mOne, L"CreateSession 104065"));
+    EXPECT_EQ(lost.mReports, mOne.mUI.mEvents);
+    EXPECT_EQ(lost.mLobbyReady, (bool) mOne.mFramework->IsLobbyReady());
+    if (lost.mConnectedAgain)
+    {
+        // The link that came up still carries requests.
+        JoinLobbyRoom(mOne, 9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, MatchLoginTimeOutTest,
+    ::testing::Values(LostLoginCase{ "OnTheLinkThatIsUp", false, false, { L"CreateSession 104065", L"ConnectIS 0" },
+                                     false },
+                      LostLoginCase{ "OnALinkThatWent", true, false, { L"CreateSession 104065" }, false },
+                      LostLoginCase{ "OnALinkThatWentWhileANewOneCameUp", true, true, { L"CreateSession 104065" },
+                                     true }),
+    [](const ::testing::TestParamInfo<LostLoginCase>& info) { return std::string(info.param.mName); });

@@ -4,6 +4,7 @@
 #include "tests/qlserver/Support/QLIPTestFixture.h"
 
 #include "Protocol/QLIPFrames.h"
+#include "tests/Support/LoopbackPorts.h"
 
 using namespace QLFC::QLIP;
 using QLFC::QLUID;
@@ -60,7 +61,7 @@ protected:
 
     RecordingLog mLog;
     IQLIP* mProxy = NewProcessor(_PROXY_SESSION, mLog);
-    Address mAddress = FreeLoopbackAddress();
+    Address mAddress = TestSupport::FreeLoopbackAddress();
     QLUID mLocal = ServerQLUID(5, 1);
     QLUID mFirst = ServerQLUID(6, 1);
     QLUID mSecond = ServerQLUID(6, 2);
@@ -168,3 +169,72 @@ TEST_F(QLIPProxyServerTest, ARepeatedConnectRequestForgetsTheConnectionAndANewPe
         ASSERT_TRUE(Pump([&] { return mProxy->GetConnectionCount() == 0; }));
     }
 }
+
+// A connect request with a QLUID on a connection that is recorded already is
+// refused: the record that goes is the connection's own, reported once as
+// any closed connection's is, and a record of another connection stays.
+struct RepeatedConnectCase
+{
+    const char* mName;
+    bool mRecordedWithQLUID;   // the first request announced mFirst (else no QLUID)
+    bool mOtherPeerHasSecond;  // another connection holds mSecond
+    Bytes (*mFrame)(_dword cookie, _byte connectType, const QLUID& requester);
+    bool mAnnouncesFirst;      // the repeated request announces mFirst (else mSecond)
+};
+
+class QLIPRepeatedConnectTest : public QLIPProxyServerTest, public ::testing::WithParamInterface<RepeatedConnectCase>
+{
+};
+
+TEST_P(QLIPRepeatedConnectTest, IsRefusedAndTheRecordItRemovesIsReportedOnce)
+{
+    const RepeatedConnectCase& repeated = GetParam();
+    const size_t peer = repeated.mRecordedWithQLUID ? Join(QLIP_CONNECT_WITH_QLUID, mFirst)
+                                                    : Join(QLIP_CONNECT_WITHOUT_QLUID, QLUID());
+    ASSERT_TRUE(Pump([&] { return mConnections.mResults.size() == 1; }));
+    const _dword handle = mConnections.mResults[0].mResult.m_Handle;
+    if (repeated.mOtherPeerHasSecond)
+        Join(QLIP_CONNECT_WITH_QLUID, mSecond);
+    const _dword others = repeated.mOtherPeerHasSecond ? 1 : 0;
+    ASSERT_EQ(1 + others, mProxy->GetConnectionCount());
+
+    const QLUID announced = repeated.mAnnouncesFirst ? mFirst : mSecond;
+    ASSERT_TRUE(Server().SendOn(peer, repeated.mFrame(9, QLIP_CONNECT_WITH_QLUID, announced)));
+    ASSERT_TRUE(Pump([&] { return Server().Closed() == 1; }));
+    EXPECT_EQ(2u, Server().ReceivedOn(peer).size()) << "one refusal";
+    EXPECT_EQ(others, mProxy->GetConnectionCount());
+    EXPECT_FALSE(mProxy->IsConnected(mFirst));
+    EXPECT_EQ(repeated.mOtherPeerHasSecond, (bool) mProxy->IsConnected(mSecond));
+    EXPECT_EQ(1u, mLog.Count(L'W', L"ImpDeleteConnection, QLIP Disconnects. Remote IP:tcp://127.0.0.1:"));
+    if (repeated.mRecordedWithQLUID)
+    {
+        ASSERT_EQ(1u, mDisconnections.mDisconnects.size());
+        EXPECT_TRUE(QLFC::IsSameQLUID(mFirst, mDisconnections.mDisconnects[0].first));
+        EXPECT_EQ((_dword) QLIP_REASON_CLOSED, mDisconnections.mDisconnects[0].second);
+        EXPECT_TRUE(mDisconnections.mDeleted.empty());
+    }
+    else
+    {
+        EXPECT_EQ(std::vector<_dword>{ handle }, mDisconnections.mDeleted);
+        EXPECT_TRUE(mDisconnections.mDisconnects.empty());
+    }
+    EXPECT_EQ(1 + others, mConnections.mResults.size()) << "nothing accepted or replaced";
+
+    // The listener goes on accepting.
+    const QLUID next = ServerQLUID(6, 9);
+    const size_t joined = Join(QLIP_CONNECT_WITH_QLUID, next);
+    const QLIPConnectRes& answer = *reinterpret_cast<const QLIPConnectRes*>(Server().ReceivedOn(joined)[0].data());
+    EXPECT_EQ((_dword) E_QLIP_SUCCESS, answer.m_Result);
+    EXPECT_TRUE(mProxy->IsConnected(next));
+    EXPECT_EQ(1 + others, mProxy->GetConnectionCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, QLIPRepeatedConnectTest,
+    ::testing::Values(RepeatedConnectCase{ "QLIPWithAnotherQLUID", true, false, ConnectReqFrame, false },
+                      RepeatedConnectCase{ "QLIPWithItsOwnQLUID", true, false, ConnectReqFrame, true },
+                      RepeatedConnectCase{ "QLIPWithTheQLUIDOfAnotherConnection", true, true, ConnectReqFrame, false },
+                      RepeatedConnectCase{ "QLIPOnAConnectionWithoutQLUID", false, false, ConnectReqFrame, false },
+                      RepeatedConnectCase{ "DT2WithAnotherQLUID", true, false, DT2Connect, false },
+                      RepeatedConnectCase{ "DT2OnAConnectionWithoutQLUID", false, false, DT2Connect, false }),
+    [](const ::testing::TestParamInfo<RepeatedConnectCase>& info) { return std::string(info.param.mName); });

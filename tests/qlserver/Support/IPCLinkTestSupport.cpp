@@ -86,9 +86,9 @@ void RecordingLinkReceiver::OnRecvServerData(const QLUID* sender, const QLUID* r
                                              _dword protoVersion, const void* data, _dword length)
 {
     mQLUID = *sender;
-    mData.assign(static_cast<const char*>(data), length);
+    mData = data != _null ? Bytes(static_cast<const char*>(data), length) : Bytes();
     Add("6 sender=" + QLUIDText(*sender) + " receiver=" + QLUIDText(*receiver) + " proto=" +
-        std::to_string(protoType) + " version=" + std::to_string(protoVersion));
+        std::to_string(protoType) + " version=" + std::to_string(protoVersion) + (data == _null ? " null" : ""));
 }
 
 void RecordingLinkReceiver::OnBroadcastMessage(const _char* text)

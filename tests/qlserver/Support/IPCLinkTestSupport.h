@@ -43,7 +43,8 @@ public:
     void OnRecvSysInfo(_dword context, const QLClientHelper1::SysInfoRecord* record) override;
     void OnRecvAvailableVersion(_dword context, const Tessik::Array<_dword>* versions) override;
 
-    // Events as text, in order.
+    // Events as text, in order; a data event whose data pointer is null
+    // ends in " null".
     std::vector<std::string> mEvents;
     // What the list and data events carried.
     std::vector<QLClientHelper1::ServerRecord> mServers;

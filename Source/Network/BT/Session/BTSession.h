@@ -22,6 +22,7 @@
 #include "Source/Network/BT/Peers/BTLinkKind.h"
 #include "Source/Network/BT/Peers/BTPeers.h"
 #include "Source/Network/BT/Session/BTBudgets.h"
+#include "Source/Network/BT/Session/BTSendPass.h"
 #include "Source/Network/BT/Session/BTSessionOptions.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
 #include "Source/Network/BT/Session/BTTrackerLinks.h"
@@ -247,6 +248,12 @@ public:
 private:
     friend class BTTrackerLinks;
 
+    // Sends on connection into its buffer, which the update at the end of
+    // this pass of the network thread flushes.
+    _bool SendInPass(_dword connection, const void* data, _dword length);
+    // The end of the pass: every link that got a buffered message is flushed.
+    void FlushPassLinks();
+
     // The session events.
     static void OnCreateConnectionCallback(_dword session, _dword connection);
     static void OnDeleteConnectionCallback(_dword session, _dword connection);
@@ -333,6 +340,7 @@ private:
     BTTrackerLinks mTrackerLinks;
     BTTrackerRoleHost mTrackerRole;
     LANTest mLANTest;
+    BTSendPass mSendPass;
 };
 
 }

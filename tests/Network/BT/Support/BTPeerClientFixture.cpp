@@ -14,10 +14,10 @@ namespace
 
 const _dword _FILE_SIZE = 0x90000 + 0x1234;
 
-std::string MakeFile()
+std::string MakeFile(_dword size)
 {
-    std::string file(_FILE_SIZE, '\0');
-    for (_dword i = 0; i < _FILE_SIZE; i++)
+    std::string file(size, '\0');
+    for (_dword i = 0; i < size; i++)
         file[i] = (char) (i * 7 + i / 1024);
     return file;
 }
@@ -36,7 +36,7 @@ void BTPeerClientFixture::SetUp()
     mResources = CreateResourceManager();
     const std::wstring pack = std::wstring((const wchar_t*) mScratch.Path()) + L"\\vkgamemain.qlp";
     ASSERT_TRUE(mResources->CreatePackArchive(pack.c_str(), L"vkgamemain"));
-    mFile = MakeFile();
+    mFile = MakeFile(_FILE_SIZE);
     mClient = CreateSession(_CLIENT);
     mClient->SetMountPrefix(L"product");
     mClient->SetLANTest(NoLANLinks);
@@ -49,6 +49,11 @@ void BTPeerClientFixture::TearDown()
     BTSessionFixture::TearDown();
     ClearServingPeers();
     mResources->DeleteSingleton(1);
+}
+
+void BTPeerClientFixture::SetFileSize(_dword size)
+{
+    mFile = MakeFile(size);
 }
 
 ServingPeer& BTPeerClientFixture::AddSeeder(_dword id, _word type, bool lies)

@@ -27,6 +27,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The served file becomes size bytes long; before the first peer is
+    // added.
+    void SetFileSize(_dword size);
     // A serving peer of session id that the client knows as a seeder, or as
     // a peer.
     ServingPeer& AddSeeder(_dword id, _word type, bool lies = false);

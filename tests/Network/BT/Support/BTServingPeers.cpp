@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace BTTest
 {
@@ -17,10 +18,20 @@ namespace
 
 const _dword _PIECE = 1024;
 
+// A chunk request kept while the peers hold their answers.
+struct KeptRequest
+{
+    ServingPeer* mPeer;
+    _dword mConnection;
+    _dword mTask, mOffset, mLength;
+};
+
 struct Serving
 {
     std::string mFile;
     std::map<_dword, std::unique_ptr<ServingPeer>> mPeers;
+    bool mHolding = false;
+    std::vector<KeptRequest> mKept;
 };
 
 Serving& State()
@@ -38,19 +49,17 @@ void SendPiece(ServingPeer& peer, _dword connection, _dword task, _dword offset,
 }
 
 // The asked bytes in order; a liar first sends a corrupt piece at the start
-// of the chunk after the asked one.
-void AnswerChunkRequest(ServingPeer& peer, _dword connection, const void* data, _dword length)
+// of the chunk after the asked one, or of the first chunk after the last.
+void Answer(const KeptRequest& request)
 {
-    BTMessageParser::WithStringPair<BTFileDataMessage> request;
-    if (!BTMessageParser::ParseFileDataReq(data, length, request))
-        return;
+    ServingPeer& peer = *request.mPeer;
     const std::string& file = State().mFile;
-    const _dword task = request.mFixed.mTaskID, offset = request.mFixed.mOffset, bytes = request.mFixed.mLength;
-    peer.mRequests++;
-    if (peer.mLies && offset + bytes < file.size())
+    const _dword offset = request.mOffset, bytes = request.mLength;
+    const _dword next = offset + bytes < file.size() ? offset + bytes : 0;
+    if (peer.mLies && next != offset)
     {
         const std::string garbage(_PIECE, '\xEE');
-        SendPiece(peer, connection, task, offset + bytes, garbage.data(), _PIECE);
+        SendPiece(peer, request.mConnection, request.mTask, next, garbage.data(), _PIECE);
     }
     for (_dword done = 0; done < bytes && offset + done < file.size(); done += _PIECE)
     {
@@ -58,8 +67,36 @@ void AnswerChunkRequest(ServingPeer& peer, _dword connection, const void* data, 
         std::string bytesout = file.substr(offset + done, piece);
         if (peer.mFlips)
             bytesout[0] = (char) ~bytesout[0];
-        SendPiece(peer, connection, task, offset + done, bytesout.data(), piece);
+        SendPiece(peer, request.mConnection, request.mTask, offset + done, bytesout.data(), piece);
     }
+}
+
+bool EachWasAsked()
+{
+    for (const auto& peer : State().mPeers)
+        if (peer.second->mAsked.empty())
+            return false;
+    return true;
+}
+
+// Kept while the peers hold their answers; the request that makes every
+// peer asked lets all kept ones go.
+void AnswerChunkRequest(ServingPeer& peer, _dword connection, const void* data, _dword length)
+{
+    BTMessageParser::WithStringPair<BTFileDataMessage> request;
+    if (!BTMessageParser::ParseFileDataReq(data, length, request))
+        return;
+    peer.mAsked.push_back(request.mFixed.mOffset);
+    Serving& serving = State();
+    serving.mKept.push_back(
+        { &peer, connection, request.mFixed.mTaskID, request.mFixed.mOffset, request.mFixed.mLength });
+    if (serving.mHolding && !EachWasAsked())
+        return;
+    serving.mHolding = false;
+    std::vector<KeptRequest> kept;
+    kept.swap(serving.mKept);
+    for (const KeptRequest& each : kept)
+        Answer(each);
 }
 
 void OnServingPacket(_dword session, _dword connection, void* data, _dword length)
@@ -115,6 +152,13 @@ void ClearServingPeers()
 {
     State().mPeers.clear();
     State().mFile.clear();
+    State().mHolding = false;
+    State().mKept.clear();
+}
+
+void HoldAnswersUntilEachIsAsked()
+{
+    State().mHolding = true;
 }
 
 }

@@ -1,16 +1,20 @@
 // Test support of the download tests: BT sessions whose packets the test
 // answers, serving one file's bytes on the peer links they host. Each says
 // that it holds every file it is asked about and answers chunk requests with
-// file-data pieces of 1024 bytes; a lying one also sends corrupt pieces for
-// the chunks next to the ones it was asked for; a flipping one corrupts one
-// byte of every piece it serves; a silent one never says whether it holds a
-// file.
+// file-data pieces of 1024 bytes; a lying one first sends a corrupt piece at
+// the start of the chunk after the one it was asked for (the first chunk
+// after the last); a flipping one corrupts one byte of every piece it
+// serves; a silent one never says whether it holds a file. While they hold
+// their answers, none of them answers until each has been asked: a download
+// then cannot come from one fast link alone, however slow the others are to
+// come up.
 #pragma once
 
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Core/NetworkManager.h"
 
 #include <string>
+#include <vector>
 
 namespace BTTest
 {
@@ -22,7 +26,7 @@ struct ServingPeer
     bool mLies = false;
     bool mAnswersChecks = true;  // answers whether it holds a file
     bool mFlips = false;  // flips one byte in every piece it serves
-    _dword mRequests = 0;  // chunk requests answered
+    std::vector<_dword> mAsked;  // the offset of every chunk request it got, in order
     _dword mServed = 0;  // file-data bytes sent
 };
 
@@ -35,5 +39,10 @@ ServingPeer& AddServingPeer(Tessik::NetworkManager& manager, _dword id, _word ty
 ServingPeer& ServeFile(Tessik::NetworkManager& manager, Tessik::BTSession& session, const std::string& file,
                        bool lies);
 void ClearServingPeers();
+// From now on the serving peers keep the chunk requests they are asked and
+// answer none until every one of them has been asked at least once; then
+// they answer what they kept, in the order asked, and every later request
+// at once.
+void HoldAnswersUntilEachIsAsked();
 
 }

@@ -213,6 +213,17 @@ bool BTSessionFixture::WaitTicking(BTSession& client, const std::function<bool()
     return NetworkTest::WaitTicking(FlushingTrackerLink(client, condition), mManager);
 }
 
+void BTSessionFixture::SettleTrackerLink(BTSession& client)
+{
+    size_t searches = 0;
+    {
+        Tessik::ScopedLock lock(Lock());
+        searches = Log().Received(Tessik::BTMessage::_ID_SEARCH_FILE).size();
+    }
+    ASSERT_TRUE(client.SearchFile(L"settle"));
+    ASSERT_TRUE(Wait(client, [&] { return Log().Received(Tessik::BTMessage::_ID_SEARCH_FILE).size() > searches; }));
+}
+
 void BTSessionFixture::StartFreshSecond(BTSession& session)
 {
     _dword duration = 0;

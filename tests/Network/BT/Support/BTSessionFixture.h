@@ -70,6 +70,10 @@ protected:
     // what the sessions do only at their updates (deferred sends leave, held
     // pieces are delivered). Never for a case placed on a limit.
     bool WaitTicking(Tessik::BTSession& client, const std::function<bool()>& condition);
+    // Sends a file search over client's tracker link and waits until the
+    // tracker side has it, so that whatever client sent before has arrived:
+    // for a check that something was not sent.
+    void SettleTrackerLink(Tessik::BTSession& client);
     // Moves the test clock a second on and waits for session's one-second
     // step, so that what follows happens early in a second.
     void StartFreshSecond(Tessik::BTSession& session);

@@ -67,9 +67,10 @@ bool SwarmMember::HasLine(const std::string& prefix, std::string* rest) const
     return true;
 }
 
-bool SwarmMember::WaitForLine(const std::string& prefix, std::string* rest)
+bool SwarmMember::WaitForLine(const std::string& prefix, std::string* rest, _dword beyond)
 {
-    return TestSupport::WaitFor([&] { return HasLine(prefix, rest) || HasLine("failed"); }) && HasLine(prefix, rest);
+    return TestSupport::WaitForBeyond(beyond, [&] { return HasLine(prefix, rest) || HasLine("failed"); }) &&
+           HasLine(prefix, rest);
 }
 
 bool SwarmMember::Stop()

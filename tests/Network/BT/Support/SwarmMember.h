@@ -20,8 +20,10 @@ public:
     // under parent; 1 when the process started.
     bool Start(const std::wstring& parent, const std::wstring& name, const std::wstring& arguments);
     // Waits until the member reported a line starting with prefix; the rest
-    // of that line goes to rest when given.
-    bool WaitForLine(const std::string& prefix, std::string* rest = nullptr);
+    // of that line goes to rest when given. A line that the member reports
+    // only once beyond milliseconds of its own clock passed is waited for
+    // that much longer.
+    bool WaitForLine(const std::string& prefix, std::string* rest = nullptr, _dword beyond = 0);
     // 1 when the member reported a line starting with prefix.
     bool HasLine(const std::string& prefix, std::string* rest = nullptr) const;
     // Asks the member to stop and waits for its end; 1 when it ended with 0.
