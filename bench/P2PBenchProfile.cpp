@@ -12,7 +12,7 @@
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/Core/NetworkStatistic.h"
+#include "Source/Network/Statistics/NetworkStatistic.h"
 
 #include <sstream>
 #include <stdio.h>

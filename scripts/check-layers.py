@@ -25,8 +25,8 @@ LAYERS = [
     ("foundation", ["Source/Common"], ["ground"]),
     ("resource storage", ["Source/Storage"], ["foundation"]),
     ("network transport", ["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions",
-                           "Source/Network/Connections", "Source/Network/Packets", "Source/Network/Helpers"],
-     ["foundation"]),
+                           "Source/Network/Connections", "Source/Network/Packets", "Source/Network/Helpers",
+                           "Source/Network/Statistics", "Source/Network/Faces"], ["foundation"]),
     ("peer-to-peer distribution", ["Source/Network/BT"], ["resource storage", "network transport"]),
     ("HTTP file downloader", ["Source/Network/HTTP"], ["resource storage", "network transport"]),
     ("network factory", ["Source/Network/Factory"], ["peer-to-peer distribution", "HTTP file downloader"]),
@@ -57,11 +57,6 @@ LOOPS = [
      "every foundation folder uses the containers, which assert through the trace and key texts with the "
      "string class; the trace formats with text, makes its log folder with the file functions and finds its "
      "object in the registry of System, and memory, text, threads, files, formats and System report through it"),
-    (["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions", "Source/Network/Connections",
-      "Source/Network/Packets", "Source/Network/Helpers"],
-     "the network manager owns the sockets, sessions and NAT helper, and they reach back into it and into "
-     "each other: the sockets' datagram router hands datagrams to sessions, connections and the NAT helper, "
-     "big packets are split over connections"),
     (["qlserver/clienthelper/Framework", "qlserver/clienthelper/IS", "qlserver/clienthelper/AP",
       "qlserver/clienthelper/SP", "qlserver/clienthelper/CP", "qlserver/clienthelper/BP", "qlserver/clienthelper/MP",
       "qlserver/clienthelper/NP", "qlserver/clienthelper/EP", "qlserver/clienthelper/DP", "qlserver/clienthelper/MLP"],

@@ -11,7 +11,7 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 #include "Source/Network/Sockets/AddressText.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
