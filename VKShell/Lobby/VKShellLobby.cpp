@@ -187,11 +187,8 @@ void VKShellLobby::RetryLater()
 void VKShellLobby::ShowLobbyWaitLine(Tessik::StringPtr key)
 {
     const VKShellContext* context = VKShellContext::GetSingleton();
-    if (context->mVersionListReceived != 0 || context->mDialog == _null)
-        return;
-    Tessik::String text;
-    text.Format(L"%s ...", VKShellUpdate::ShellText(key).Text());
-    VKShellUpdate::ShowErrorText(context->mDialog, text);
+    if (context->mVersionListReceived == 0)
+        VKShellUpdate::ShowWaitLine(context->mDialog, key);
 }
 
 void VKShellLobby::ReleaseFramework()

@@ -306,6 +306,7 @@ private:
     void SendClientReport(_dword now);
     void RequestChunksOfIdleLinks();
 
+    _bool KeepOrHostPeerLinks(const Address& address, _dword mode, Address& announced);
     _bool HostPeerLinks(const Address& address, _dword mode);
     CriticalSection& ManagerLock();
     Address LocalAddressWithHostIP(_dword connection);
