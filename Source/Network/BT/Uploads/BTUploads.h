@@ -7,7 +7,7 @@
 // thread-safe: used under the network manager's lock.
 #pragma once
 
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
 #include "Source/Network/BT/Uploads/BTShares.h"
 #include "Source/Network/BT/Uploads/UploadManager.h"

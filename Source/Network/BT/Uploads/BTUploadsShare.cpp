@@ -4,8 +4,8 @@
 #include "Source/Network/BT/Uploads/BTUploads.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/System/Singletons.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/GameMainManifestName.h"
 #include "Source/Network/BT/Uploads/IUploadSession.h"
