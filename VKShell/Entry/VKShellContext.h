@@ -8,7 +8,7 @@
 #include "Common/Singleton.h"
 #include "Common/TessikTypes.h"
 #include "Common/Triple.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Common/Threads/Thread.h"
 #include "Source/Network/Sockets/Address.h"

@@ -9,11 +9,11 @@
 #include "tests/VKShell/Support/ShellTestSupport.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"

@@ -12,7 +12,7 @@
 #include "VKShell/Window/Dialog/VKShellWindow.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 
 #include <gtest/gtest.h>
 
