@@ -1,8 +1,9 @@
 // Tessik::AsyncIOManager: moves checksum checks of streams and positioned file
 // writes off the caller's thread onto one worker (a Tessik::Thread started
-// with the first job, passing every 10 ms and at once when a job is queued). The caller owns a 32-bit
-// completion flag, sets it to IResourceManager::_ASYNC_PENDING before queuing
-// and polls it; the worker writes it only with an interlocked exchange.
+// with the first job, passing every 10 ms and at once when a job is queued).
+// The caller owns a 32-bit completion flag, sets it to
+// IResourceManager::_ASYNC_PENDING before queuing and polls it; the worker
+// writes it only with an interlocked exchange.
 //
 // Thread-safety: every public call may come from any thread. The queue lock is
 // held only to append, copy or remove a record, never while a job runs.
@@ -10,7 +11,7 @@
 
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Threads/Thread.h"
 

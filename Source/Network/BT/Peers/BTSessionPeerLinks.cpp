@@ -3,7 +3,7 @@
 // the answer.
 #include "Source/Network/BT/Session/BTSession.h"
 
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/BT/Messages/BTFileKey.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
@@ -25,8 +25,8 @@ const _dword _MAX_MISSES = 9;
 
 // A seeder's link holds every file at once and is asked for chunks at once;
 // the others are asked whether they hold it, with this pass of the network
-// thread (a download waits for their answers). Returns 1 when at least one peer
-// link exists.
+// thread (a download waits for their answers). Returns 1 when at least one
+// peer link exists.
 _bool BTSession::AskPeersForFile(BTTask& task)
 {
     const _dword size = BTMessageBuilder::BuildResourceCheckReq(

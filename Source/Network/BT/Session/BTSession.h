@@ -268,8 +268,9 @@ private:
     friend class BTTrackerLinks;
     friend class BTUploadLinks;
 
-    // Sends on connection into its buffer, which the update at the end of
-    // this pass of the network thread flushes.
+    // Sends on connection into its buffer, which the update that ends this
+    // pass of the network thread (or the next one, called from another
+    // thread) flushes.
     _bool SendInPass(_dword connection, const void* data, _dword length);
     // The end of the pass: every link that got a buffered message is flushed.
     void FlushPassLinks();
