@@ -163,8 +163,9 @@ public:
     Tessik::Array<Tessik::Address> mFSAddresses;
     Tessik::Array<_dword> mLobbyVersions;
     Tessik::Array<LocalVersionEntry> mLocalVersions;
-    // The procedure that the window starts on the shell thread: the update
-    // procedure; a test may put its own stand-in here before the window opens.
+    // The procedure that the window starts on the shell thread, none at first:
+    // the entry puts the update procedure here before the window opens (a
+    // test launcher its own stand-in).
     Tessik::Thread::UpdateFunction mShellProcedure;
 
 private:

@@ -4,7 +4,7 @@
 // answers, the versions that may not be played, a file server that stays
 // silent, and the window's close ending every wait.
 #include "VKShell/Update/VKShellUpdate.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/RecordingFramework.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"

@@ -9,7 +9,7 @@
 // no word beside a version in any language.
 #include "VKShell/Update/VKShellUpdateProgress.h"
 #include "VKShell/Window/Controls/VKShellControlMarkup.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "Source/Common/Files/ByteBuffer.h"

@@ -195,6 +195,7 @@ TEST_F(BTTrackerLinkTest, ALoginOnALaterTrackerLinkKeepsThePeerLinksAndAnnounces
         const Bytes anew = logins().back();
         ASSERT_TRUE(Parse::ParseFixed(anew.data(), (_dword) anew.size(), again));
         EXPECT_EQ(later, again.mAddress) << "hosted anew after the logout";
+        SettleTrackerLink(*client);
         EXPECT_EQ(before + 3, logins().size()) << "the refused login sent nothing";
         EXPECT_EQ(entry.mHostings, hostings());
     }
