@@ -44,10 +44,6 @@ LAYERS = [
 # so a loop that loses folders still passes; an entry that holds no loop is
 # refused too.
 LOOPS = [
-    (["Source/Network/BT/Session", "Source/Network/BT/Monitor", "Source/Network/BT/Peers", "Source/Network/BT/Tasks",
-      "Source/Network/BT/TrackerLink", "Source/Network/BT/TrackerRole", "Source/Network/BT/Uploads"],
-     "BTSession's methods are defined in all seven folders, so each includes the session's header and the "
-     "session's header includes theirs"),
     (["qlserver/clienthelper/Framework", "qlserver/clienthelper/IS", "qlserver/clienthelper/AP",
       "qlserver/clienthelper/SP", "qlserver/clienthelper/CP", "qlserver/clienthelper/BP", "qlserver/clienthelper/MP",
       "qlserver/clienthelper/NP", "qlserver/clienthelper/EP", "qlserver/clienthelper/DP", "qlserver/clienthelper/MLP"],

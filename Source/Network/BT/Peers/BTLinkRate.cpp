@@ -1,4 +1,4 @@
-#include "Source/Network/BT/Tasks/BTLinkRate.h"
+#include "Source/Network/BT/Peers/BTLinkRate.h"
 
 namespace Tessik
 {

@@ -92,7 +92,7 @@ void BTSession::ActivateTask(BTTask& task)
     if (task.mSize == 0)
         return CompleteEmptyTask(task);
     if (mTaskManager.GetActiveNumber() <= mTaskManager.GetActiveLimit())
-        StartTask(task);
+        mTaskManager.StartTask(task);
 }
 
 // Pending tasks wait until they enter the active set; they are activated in

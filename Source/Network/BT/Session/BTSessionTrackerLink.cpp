@@ -38,7 +38,7 @@ void BTSession::OnServerMessage(_dword connection, const void* data, _dword leng
 {
     String text;
     if (!BTMessageParser::ParseText(data, length, text))
-        return DropMalformed(connection, BTMessage::_ID_MESSAGE, length);
+        return BTMessage::ReportMalformed(connection, BTMessage::_ID_MESSAGE, length);
     if (mUserCallbacks.mServerMessage != _null)
         mUserCallbacks.mServerMessage(GetSessionID(), text);
 }
@@ -49,11 +49,11 @@ void BTSession::OnServerInfo(_dword connection, const void* data, _dword length)
 {
     BTServerInfoMessage message;
     if (!BTMessageParser::ParseFixed(data, length, message))
-        return DropMalformed(connection, BTMessage::_ID_SERVER_INFO, length);
+        return BTMessage::ReportMalformed(connection, BTMessage::_ID_SERVER_INFO, length);
     if (message.mConnectionID == 0)
         return;
     SetConnectionUserData(connection, message.mConnectionID);
-    mTrackerLink.TakeLoginAnswer(message.mAddress, LocalAddressWithHostIP(connection));
+    mPeers.TakeLoginAnswer(message.mAddress, LocalAddressWithHostIP(connection));
     SendPeersRequest(_true);
 }
 
@@ -61,7 +61,7 @@ void BTSession::OnShareFile(_dword connection, const void* data, _dword length)
 {
     BTMessageParser::WithStringPair<BTShareFileMessage> message;
     if (!BTMessageParser::ParseShareFile(data, length, message))
-        return DropMalformed(connection, BTMessage::_ID_SHARE_FILE, length);
+        return BTMessage::ReportMalformed(connection, BTMessage::_ID_SHARE_FILE, length);
     String path;
     BTFileKey::ResolveStringPair(message.mFile, message.mProduct, message.mHasProduct, GetResourceManagerSingleton(),
                                  path);
@@ -74,7 +74,7 @@ void BTSession::OnPeerListMessage(_dword connection, const void* data, _dword le
 {
     BTMessageParser::PeerList message;
     if (!BTMessageParser::ParsePeerList(data, length, message))
-        return DropMalformed(connection, BTMessage::_ID_PEER_LIST, length);
+        return BTMessage::ReportMalformed(connection, BTMessage::_ID_PEER_LIST, length);
     BTTask* task = message.mFixed.mTaskID != 0 ? mTaskManager.GetTask(message.mFixed.mTaskID) : _null;
     if (task != _null)
         OnPeerList(message.mFixed, *task);
@@ -84,7 +84,7 @@ void BTSession::OnCheckFileAckMessage(_dword connection, const void* data, _dwor
 {
     BTMessageParser::WithText<BTCheckFileAckMessage> message;
     if (!BTMessageParser::ParseCheckFileAck(data, length, message))
-        return DropMalformed(connection, BTMessage::_ID_CHECK_FILE_ACK, length);
+        return BTMessage::ReportMalformed(connection, BTMessage::_ID_CHECK_FILE_ACK, length);
     const _bool same = message.mFixed.mSame == 1;
     const MD5Code hash = ToMD5(message.mFixed.mHash);
     Trace::Print(same ? L"[BT] Local file is same as tracker : %s\r\n" : L"[BT] Local file is not same as tracker : %s\r\n",
@@ -100,7 +100,7 @@ void BTSession::OnManifestAck(_dword connection, const void* data, _dword length
 {
     BTMessageParser::ManifestAck message;
     if (!BTMessageParser::ParseManifestAck(data, length, message))
-        return DropMalformed(connection, BTMessage::_ID_MANIFEST_ACK, length);
+        return BTMessage::ReportMalformed(connection, BTMessage::_ID_MANIFEST_ACK, length);
     Trace::Print(L"[BT]: Got BTGameMainManifestAck\r\n");
     mTaskManager.FinishTaskById(message.mTaskID);
     if (!mTrackerLink.KeepManifestAck(message.mInfo))

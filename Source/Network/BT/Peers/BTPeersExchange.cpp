@@ -3,13 +3,15 @@
 // seeders of an answer into its peer base. Addresses that no peer of the
 // network can have (zero, loopback, multicast, broadcast, port 0, its own)
 // are dropped.
-#include "Source/Network/BT/Session/BTSession.h"
+#include "Source/Network/BT/Peers/BTPeers.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
+#include "Source/Network/BT/Peers/BTLinkKind.h"
 #include "Source/Network/BT/Peers/BTPeerAddressCheck.h"
+#include "Source/Network/Sessions/NetworkSession.h"
 #include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
@@ -27,48 +29,48 @@ _dword RequestPeriod(_dword links)
 
 }
 
-void BTSession::SendPeersRequest(_bool force)
+void BTPeers::SendPeersRequest(_bool force, StringPtr product)
 {
-    if (mPeerBase.GetMode() != BTPeerBase::_MODE_CLIENT || !mTrackerLink.KnowsOwnAddress())
+    if (mBase.GetMode() != BTPeerBase::_MODE_CLIENT || !KnowsOwnAddress())
         return;
     const _dword now = Clock::GetTickCount();
-    if (!force && !mPeersRequestPace.IsDue(now, RequestPeriod(GetPeerLinkNumber())))
+    if (!force && !mRequestPace.IsDue(now, RequestPeriod(GetPeerLinkNumber())))
         return;
-    const _dword wanted = mPeerBase.GetPeerRecordCount() <= (_dword) BTPeerBase::_CLIENT_RECORDS ? _WANTED_PEERS : 0;
+    const _dword wanted = mBase.GetPeerRecordCount() <= (_dword) BTPeerBase::_CLIENT_RECORDS ? _WANTED_PEERS : 0;
     _byte message[BTMessage::_MAX_PIECE_LENGTH];
-    const _dword size = BTMessageBuilder::BuildPeersRequest2(message, sizeof(message), mTrackerLink.GetOwnEntry(), wanted, mMountPrefix);
+    const _dword size = BTMessageBuilder::BuildPeersRequest2(message, sizeof(message), mOwnEntry, wanted, product);
     if (size == 0)
         return;
     _dword sent = 0;
     {
-        ScopedLock lock(mPeerBase.GetLock());
-        if (Array<BTPeerRecord>* records = mPeerBase.GetClientRecords())
+        ScopedLock lock(mBase.GetLock());
+        if (Array<BTPeerRecord>* records = mBase.GetClientRecords())
             sent += SendToConnected(*records, message, size);
-        sent += SendToConnected(mPeerBase.GetSeederRecords(), message, size);
+        sent += SendToConnected(mBase.GetSeederRecords(), message, size);
     }
-    sent += GetGroupConnectionNumber(_LINK_TRACKER);
-    SendGroup(_LINK_TRACKER, 0, message, size);
+    sent += mLinks.GetGroupConnectionNumber(BTLinkKind::_TRACKER);
+    mLinks.SendGroup(BTLinkKind::_TRACKER, 0, message, size);
     if (sent == 0)
         return;
     Trace::Print(L"[P2P] Send P2PPeersRequest(%d) to %d peers\r\n", wanted, sent);
-    mPeersRequestPace.MarkSent(now);
+    mRequestPace.MarkSent(now);
 }
 
 // Sends to the first link of every connected record; the number sent.
-_dword BTSession::SendToConnected(Array<BTPeerRecord>& records, const void* message, _dword size)
+_dword BTPeers::SendToConnected(Array<BTPeerRecord>& records, const void* message, _dword size)
 {
     _dword sent = 0;
     for (_dword i = 0; i < records.Number(); i++)
     {
         const BTPeerRecord& record = records[i];
         if (record.mState == BTPeerRecord::_STATE_CONNECTED && record.mLinks.Number() > 0 &&
-            Send(record.mLinks[0], message, size))
+            mLinks.Send(record.mLinks[0], message, size))
             sent++;
     }
     return sent;
 }
 
-void BTSession::OnPeerExchange(_dword connection, _dword id, const void* data, _dword length)
+void BTPeers::OnPeerExchange(_dword connection, _dword id, const void* data, _dword length)
 {
     if (id == BTMessage::_ID_PEERS_RESPONSE)
         OnPeersResponse(connection, data, length);
@@ -78,13 +80,13 @@ void BTSession::OnPeerExchange(_dword connection, _dword id, const void* data, _
         OnPeersRequest(connection, id, data, length);
 }
 
-void BTSession::OnPeersResponse(_dword connection, const void* data, _dword length)
+void BTPeers::OnPeersResponse(_dword connection, const void* data, _dword length)
 {
-    if (mPeerBase.GetMode() != BTPeerBase::_MODE_CLIENT)
+    if (mBase.GetMode() != BTPeerBase::_MODE_CLIENT)
         return;
     BTMessageParser::PeerEntries message;
     if (!BTMessageParser::ParsePeerEntries(data, length, message))
-        return DropMalformed(connection, BTMessage::_ID_PEERS_RESPONSE, length);
+        return BTMessage::ReportMalformed(connection, BTMessage::_ID_PEERS_RESPONSE, length);
     const _dword peers = message.mFixed.mFirst;
     _dword refused = 0;
     for (_dword i = 0; i < message.mEntries.Number(); i++)
@@ -94,21 +96,21 @@ void BTSession::OnPeersResponse(_dword connection, const void* data, _dword leng
             refused++;
         else if (i < peers)
             LearnPeer(entry);
-        else if (mPeerBase.LearnSeeder(entry))
+        else if (mBase.LearnSeeder(entry))
             Trace::Print(L"[P2P] Got seeder: [%s]\r\n", AddressText(entry.mPublic).Get());
     }
     if (refused > 0)
         Trace::PrintError(L"[P2P] Dropped %d peer entries from cid(%d)\r\n", refused, connection);
-    ConnectionManagerStep(GetGroupConnectionNumber(_LINK_PEER_OUT) == 0);
+    ConnectionManagerStep(mLinks.GetGroupConnectionNumber(BTLinkKind::_PEER_OUT) == 0);
 }
 
 // A public address no peer can have refuses the entry; a private one is
 // forgotten.
-_bool BTSession::IsAcceptablePeer(PeerEntry& entry)
+_bool BTPeers::IsAcceptablePeer(PeerEntry& entry)
 {
-    const PeerEntry& own = mTrackerLink.GetOwnEntry();
+    const PeerEntry& own = mOwnEntry;
     if (BTPeerAddressCheck::Check(entry.mPublic, own.mPublic, mAllowLoopbackPeers) != _null ||
-        mPeerBase.IsBlackListed(entry.mPublic))
+        mBase.IsBlackListed(entry.mPublic))
         return _false;
     const Address none = {};
     if (!(entry.mPrivate == none) &&
@@ -119,10 +121,10 @@ _bool BTSession::IsAcceptablePeer(PeerEntry& entry)
 
 // A known peer may learn its private address; an unknown one becomes a
 // record while the product holds fewer than 512.
-void BTSession::LearnPeer(const PeerEntry& entry)
+void BTPeers::LearnPeer(const PeerEntry& entry)
 {
-    ScopedLock lock(mPeerBase.GetLock());
-    Array<BTPeerRecord>* records = mPeerBase.GetClientRecords();
+    ScopedLock lock(mBase.GetLock());
+    Array<BTPeerRecord>* records = mBase.GetClientRecords();
     if (records == _null)
         return;
     Array<BTPeerRecord>::Iterator known = records->SearchAscending<PeerAddressOrder>(entry.mPublic);
@@ -135,7 +137,7 @@ void BTSession::LearnPeer(const PeerEntry& entry)
             kept.mPrivate = entry.mPrivate;
         return;
     }
-    if (records->Number() >= (_dword) BTPeerBase::_CLIENT_RECORDS || mPeerBase.AddPeer(entry) == _null)
+    if (records->Number() >= (_dword) BTPeerBase::_CLIENT_RECORDS || mBase.AddPeer(entry) == _null)
         return;
     Trace::Print(L"[P2P] Got peer: [(%s)(%s)]\r\n", AddressText(entry.mPublic).Get(),
                  AddressText(entry.mPrivate).Get());

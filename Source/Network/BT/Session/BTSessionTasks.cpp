@@ -120,7 +120,7 @@ _dword BTSession::RequestGameMainManifest(const _char* product, const _char* sel
         return 0;
     if (GetGroupConnectionNumber(_LINK_TRACKER) > 0)
         SendManifestReq(*task);
-    StartTask(*task);
+    mTaskManager.StartTask(*task);
     return task->mID;
 }
 

@@ -1,6 +1,7 @@
-// What the task manager asks of its BT session: link records and their LAN
-// test, chunk requests on peer links, the streams of downloads; and where
-// the session hands received pieces and started tasks to the manager.
+// What the task manager and the piece delivery ask of their BT session: link
+// records and their LAN test and timers, chunk requests on peer links, the
+// download budget, the streams of downloads, and what follows a complete, a
+// stored or a bad file.
 #include "Source/Network/BT/Session/BTSession.h"
 
 #include "Source/Common/System/Singletons.h"
@@ -47,39 +48,26 @@ void BTSession::GetPeerAddress(_dword connection, Address& address)
         GetRemoteAddress(connection, address);
 }
 
-// The first piece makes the file's stream; a task whose stream cannot be
-// made waits and starts again later.
-void BTSession::AcceptChunkData(BTTask& task, const _byte* data, _dword offset, _dword length, _dword connection)
+void BTSession::SetLinkTimer(_dword connection, int milliseconds)
 {
-    // A piece no chunk awaits (one repeating bytes another link delivered)
-    // makes no stream.
-    if (task.mDataStream == _null && !mTaskManager.AwaitsPiece(task, connection, offset))
-    {
-        mRefusedBytes += length;
-        return;
-    }
-    if (task.mDataStream == _null)
-        task.mDataStream = CreateTaskStream(task);
-    if (task.mDataStream == _null)
-    {
-        mRefusedBytes += length;
-        return mTaskManager.HoldBack(task);
-    }
-    if (!mTaskManager.OnChunkData(task, connection, data, offset, length))
-        mRefusedBytes += length;
+    SetConnectionTimer(connection, milliseconds);
 }
 
-void BTSession::RequestChunks(_dword connection)
+_bool BTSession::AcceptsFileData()
 {
-    mTaskManager.RequestChunks(connection);
+    return mBudgets.GetDownload() != 0;
 }
 
-void BTSession::StartTask(BTTask& task)
+_bool BTSession::IsDownloadBudgetSpent()
 {
-    mTaskManager.StartTask(task);
+    return mBudgets.IsDownloadSpent(mStatistics.mDownSamples[0]);
 }
 
-// A file of size 0 is complete without any piece.
+_bool BTSession::HasDownloadBudgetLeft()
+{
+    return mBudgets.HasDownloadLeft(mStatistics.mDownSamples[0]);
+}
+
 void BTSession::CompleteEmptyTask(BTTask& task)
 {
     task.mChunks.Clear();
@@ -106,21 +94,9 @@ void BTSession::OnFileStored(BTTask& task)
     NotifyFileReady(task);
 }
 
-// The peer's links close with it, so that it sends nothing more.
 void BTSession::BlackListPeer(const Address& address)
 {
-    mPeerBase.BlackList(address);
-    const _dword kinds[] = { _LINK_PEER_OUT, _LINK_PEER_IN };
-    for (_dword kind : kinds)
-        for (_dword cid = GetGroupFirstConnection(kind); cid != 0;)
-        {
-            const _dword next = GetGroupNextConnection(cid);
-            const BTPeerLink* link = GetPeerLink(cid);
-            if (link != _null && link->mAddress.mIP == address.mIP && link->mAddress.mPort == address.mPort &&
-                link->mAddress.mType == address.mType)
-                Close(cid, 1);
-            cid = next;
-        }
+    mPeers.BlackList(address);
 }
 
 }

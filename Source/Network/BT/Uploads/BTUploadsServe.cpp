@@ -1,12 +1,12 @@
-// A BT session serving its peers: a chunk request reaches the upload manager
-// only for a file of the share table, found by its name, and only for bytes
-// inside that file; the upload manager then sends through the session.
-#include "Source/Network/BT/Session/BTSession.h"
+// Serving peers: a chunk request reaches the upload manager only for a file
+// of the share table, found by its name, and only for bytes inside that file;
+// the upload manager then sends through the session.
+#include "Source/Network/BT/Uploads/BTUploads.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/PathValidator.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Common/Text/TraceText.h"
-#include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Messages/BTFileKey.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Network/BT/Uploads/IUploadSession.h"
@@ -15,51 +15,19 @@
 namespace Tessik
 {
 
-// The session as the upload manager sees it.
-class BTUploadLinks final : public IUploadSession
+void BTUploads::ProcessRequests()
 {
-public:
-    explicit BTUploadLinks(BTSession& session) : mSession(session) {}
-
-    _bool IsLinkConnected(_dword connection) override
-    {
-        return mSession.GetConnectionPhase(connection) == INetworkSession::_PHASE_CONNECTED;
-    }
-    _bool SendPiece(_dword connection, const void* message, _dword size) override
-    {
-        return mSession.SendNow(connection, message, size);
-    }
-    void RecordUpload(_dword connection, _dword bytes) override { mSession.RecordUpload(connection, bytes); }
-    int GetUploadBudget() override { return mSession.mBudgets.GetUpload(); }
-    _dword GetUploadedThisSecond() override { return mSession.mStatistics.mUpSamples[0]; }
-    _byte* GetSendBuffer() override { return mSession.mSendBuffer; }
-    _bool VerifiesUploads() override { return mSession.mOptions.VerifiesUploads(); }
-
-private:
-    BTSession& mSession;
-};
-
-void BTSession::ProcessUploads()
-{
-    if (mSendBuffer == _null)
-        return;
-    BTUploadLinks links(*this);
-    mUploadManager.ProcessRequests(links);
+    if (mSession.GetSendBuffer() != _null)
+        mUploadManager.ProcessRequests(mSession);
 }
 
-_dword BTSession::GetUploadStreamNumber()
-{
-    ScopedLock lock(ManagerLock());
-    return mUploadManager.GetUploadStreamNumber();
-}
-
-void BTSession::OnFileDataReq(_dword connection, const void* data, _dword length)
+void BTUploads::OnFileDataReq(_dword connection, const void* data, _dword length)
 {
     BTMessageParser::WithStringPair<BTFileDataMessage> message;
     if (!BTMessageParser::ParseFileDataReq(data, length, message))
-        return DropMalformed(connection, BTMessage::_ID_FILE_DATA_REQ, length);
+        return BTMessage::ReportMalformed(connection, BTMessage::_ID_FILE_DATA_REQ, length);
     const BTFileDataMessage& request = message.mFixed;
-    if (request.mTaskID == 0 || request.mLength == 0 || mBudgets.GetUpload() == 0)
+    if (request.mTaskID == 0 || request.mLength == 0 || mSession.GetUploadBudget() == 0)
         return;
     const BTSharedName* shared = FindRequestedFile(connection, message);
     if (shared == _null)
@@ -75,8 +43,8 @@ void BTSession::OnFileDataReq(_dword connection, const void* data, _dword length
     // Served at once, within the budget: while completions stream in, the
     // session's update runs only every 100 ms.
     if (mUploadManager.AddRequest(connection, shared->mPath, request.mTaskID, request.mOffset, served,
-                                  IsLANLink(connection)))
-        ProcessUploads();
+                                  mSession.IsLANLink(connection)))
+        ProcessRequests();
 }
 
 // The shared name a request's string pair names under its product: the
@@ -84,8 +52,8 @@ void BTSession::OnFileDataReq(_dword connection, const void* data, _dword length
 // the products share one resource folder the two are one name, which another
 // product may share too. Names that could leave the resources are refused
 // first.
-const BTSharedName* BTSession::FindRequestedFile(
-    _dword connection, const BTMessageParser::WithStringPair<BTFileDataMessage>& message)
+const BTSharedName* BTUploads::FindRequestedFile(_dword connection,
+                                                 const BTMessageParser::WithStringPair<BTFileDataMessage>& message)
 {
     if (!PathValidator::IsSafeName(message.mFile) ||
         (message.mProduct.Length() > 0 && !PathValidator::IsSafeName(message.mProduct)))

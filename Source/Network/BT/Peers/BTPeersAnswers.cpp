@@ -3,7 +3,7 @@
 // product, a client from its own product, both preferring peers on the
 // requester's network and handing no address twice to one requester. The
 // requester's public address is the one its link comes from.
-#include "Source/Network/BT/Session/BTSession.h"
+#include "Source/Network/BT/Peers/BTPeers.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
@@ -11,6 +11,7 @@
 #include "Source/Common/Text/TraceText.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
+#include "Source/Network/Sessions/NetworkSession.h"
 
 namespace Tessik
 {
@@ -45,35 +46,35 @@ _dword SeederPlaces(_dword seeders, _dword wanted, _dword wantedseeders)
 
 }
 
-void BTSession::OnPeersRequest(_dword connection, _dword id, const void* data, _dword length)
+void BTPeers::OnPeersRequest(_dword connection, _dword id, const void* data, _dword length)
 {
     BTMessageParser::WithText<BTPeersRequestMessage> request;
     if (!BTMessageParser::ParsePeersRequest(data, length, request))
-        return DropMalformed(connection, id, length);
+        return BTMessage::ReportMalformed(connection, id, length);
     PeerEntry requester = request.mFixed.mRequester;
     RequesterFromLink(connection, requester);
     // A requester no peer can reach is answered but not recorded.
     if (!IsAcceptablePeer(requester))
         requester.mPublic = Address();
-    if (mPeerBase.GetMode() == BTPeerBase::_MODE_SERVER)
+    if (mBase.GetMode() == BTPeerBase::_MODE_SERVER)
         AnswerAsServer(connection, requester, request.mFixed.mWanted, request.mFixed.mWantedSeeders, request.mText);
-    else if (mPeerBase.GetMode() == BTPeerBase::_MODE_CLIENT)
+    else if (mBase.GetMode() == BTPeerBase::_MODE_CLIENT)
         AnswerAsClient(connection, requester, request.mFixed.mWanted);
 }
 
 // The requester's public IPv4 address is the one its link comes from, unless
 // the link joins two sessions of one address (there the claimed address is
 // the better one).
-void BTSession::RequesterFromLink(_dword connection, PeerEntry& requester)
+void BTPeers::RequesterFromLink(_dword connection, PeerEntry& requester)
 {
     Address remote = {}, local = {};
-    GetRemoteAddress(connection, remote);
-    GetLocalAddress(connection, local);
+    mLinks.GetRemoteAddress(connection, remote);
+    mLinks.GetLocalAddress(connection, local);
     if (remote.mIP != 0 && remote.mIP != local.mIP)
         requester.mPublic.mIP = remote.mIP;
 }
 
-void BTSession::SendPeerAnswer(_dword connection, const BTPeerAnswer::Answer& answer)
+void BTPeers::SendPeerAnswer(_dword connection, const BTPeerAnswer::Answer& answer)
 {
     if (answer.mPeers + answer.mSeeders == 0)
         return;
@@ -81,36 +82,36 @@ void BTSession::SendPeerAnswer(_dword connection, const BTPeerAnswer::Answer& an
     const _dword size =
         BTMessageBuilder::BuildPeersResponse(message, sizeof(message), answer.mPeers, answer.mSeeders, answer.mEntries);
     if (size != 0)
-        Send(connection, message, size);
+        mLinks.Send(connection, message, size);
 }
 
 // A client answers from its one product; its seeders from the first on.
-void BTSession::AnswerAsClient(_dword connection, const PeerEntry& requester, _dword wanted)
+void BTPeers::AnswerAsClient(_dword connection, const PeerEntry& requester, _dword wanted)
 {
-    ScopedLock lock(mPeerBase.GetLock());
-    Array<BTPeerRecord>* records = mPeerBase.GetClientRecords();
+    ScopedLock lock(mBase.GetLock());
+    Array<BTPeerRecord>* records = mBase.GetClientRecords();
     if (records == _null)
         return;
-    BTPeerRecord* record = requester.mPublic.mIP != 0 ? mPeerBase.AddPeer(requester) : _null;
+    BTPeerRecord* record = requester.mPublic.mIP != 0 ? mBase.AddPeer(requester) : _null;
     if (wanted > 0)
     {
         BTPeerAnswer::Answer answer;
         BTPeerAnswer::Fill(answer, record, requester.mPublic, *records, StartIndex(*records, wanted),
-                           mPeerBase.GetSeederRecords(), 0, wanted, wanted);
+                           mBase.GetSeederRecords(), 0, wanted, wanted);
         SendPeerAnswer(connection, answer);
     }
     if (record != _null && records->Number() > (_dword) BTPeerBase::_CLIENT_RECORDS)
-        mPeerBase.RemovePeer(requester.mPublic);
+        mBase.RemovePeer(requester.mPublic);
 }
 
-void BTSession::AnswerAsServer(_dword connection, const PeerEntry& requester, _dword wanted, _dword wantedseeders,
+void BTPeers::AnswerAsServer(_dword connection, const PeerEntry& requester, _dword wanted, _dword wantedseeders,
                                StringPtr product)
 {
-    ScopedLock lock(mPeerBase.GetLock());
-    Array<BTPeerRecord>& seeders = mPeerBase.GetSeederRecords();
+    ScopedLock lock(mBase.GetLock());
+    Array<BTPeerRecord>& seeders = mBase.GetSeederRecords();
     const _dword places = wanted - Smaller(SeederPlaces(seeders.Number(), wanted, wantedseeders), wanted);
     _bool added = _false;
-    Array<BTPeerRecord>& records = mPeerBase.GetProductRecords(product, added);
+    Array<BTPeerRecord>& records = mBase.GetProductRecords(product, added);
     if (added)
         Trace::Print(L"[P2P] Insert product %s in base\r\n", TraceText(product).Get());
     BTPeerRecord* record = _null;
@@ -129,42 +130,42 @@ void BTSession::AnswerAsServer(_dword connection, const PeerEntry& requester, _d
 
 // The older product request (48): the requester is where its link comes
 // from; the answer (49) is sent also without entries.
-void BTSession::OnProductPeersReq(_dword connection, const void* data, _dword length)
+void BTPeers::OnProductPeersReq(_dword connection, const void* data, _dword length)
 {
     BTMessageParser::WithText<BTProductPeersReqMessage> request;
     if (!BTMessageParser::ParseProductPeersReq(data, length, request))
-        return DropMalformed(connection, BTMessage::_ID_PRODUCT_PEERS_REQ, length);
+        return BTMessage::ReportMalformed(connection, BTMessage::_ID_PRODUCT_PEERS_REQ, length);
     PeerEntry requester = {};
-    GetRemoteAddress(connection, requester.mPublic);
+    mLinks.GetRemoteAddress(connection, requester.mPublic);
     requester.mPrivate = requester.mPublic;
-    requester.mRemoteSession = GetRemoteSessionID(connection);
+    requester.mRemoteSession = mLinks.GetRemoteSessionID(connection);
     const _bool acceptable = IsAcceptablePeer(requester);
-    ScopedLock lock(mPeerBase.GetLock());
-    if (mPeerBase.GetMode() == BTPeerBase::_MODE_SERVER)
+    ScopedLock lock(mBase.GetLock());
+    if (mBase.GetMode() == BTPeerBase::_MODE_SERVER)
         AnswerProductAsServer(connection, requester, acceptable, request.mFixed.mWanted, request.mText);
-    else if (Array<BTPeerRecord>* records = mPeerBase.GetClientRecords())
+    else if (Array<BTPeerRecord>* records = mBase.GetClientRecords())
     {
         const _dword wanted = request.mFixed.mWanted;
         BTPeerAnswer::Answer answer;
         BTPeerAnswer::FillProduct(answer, requester.mPublic, *records, StartIndex(*records, wanted),
-                                  mPeerBase.GetSeederRecords(), 0, wanted, wanted);
+                                  mBase.GetSeederRecords(), 0, wanted, wanted);
         SendProductAnswer(connection, wanted, answer);
         if (acceptable && !records->SearchAscending<PeerAddressOrder>(requester.mPublic).Valid() &&
             records->Number() < (_dword) BTPeerBase::_CLIENT_RECORDS)
-            mPeerBase.AddPeer(requester);
+            mBase.AddPeer(requester);
     }
 }
 
 // One to f seeder places for f of at least 2, one for 1, none or one for 0.
-void BTSession::AnswerProductAsServer(_dword connection, const PeerEntry& requester, _bool acceptable, _dword wanted,
+void BTPeers::AnswerProductAsServer(_dword connection, const PeerEntry& requester, _bool acceptable, _dword wanted,
                                       StringPtr product)
 {
-    Array<BTPeerRecord>& seeders = mPeerBase.GetSeederRecords();
+    Array<BTPeerRecord>& seeders = mBase.GetSeederRecords();
     const _dword f = Smaller(Smaller(wanted, seeders.Number()), 5);
     const _dword seederplaces = f >= 2 ? 1 + Math::RandomRange(f) : (f == 1 ? 1 : Math::RandomRange(2));
     const _dword places = wanted - Smaller(seederplaces, wanted);
     _bool added = _false;
-    Array<BTPeerRecord>& records = mPeerBase.GetProductRecords(product, added);
+    Array<BTPeerRecord>& records = mBase.GetProductRecords(product, added);
     BTPeerAnswer::Answer answer;
     BTPeerAnswer::FillProduct(answer, requester.mPublic, records, StartIndex(records, places), seeders,
                               StartIndex(seeders, 0), wanted, places);
@@ -176,7 +177,7 @@ void BTSession::AnswerProductAsServer(_dword connection, const PeerEntry& reques
         BTPeerBase::SeeRecord(records, requester, Clock::GetTickCount() / 1000);
 }
 
-void BTSession::SendProductAnswer(_dword connection, _dword wanted, const BTPeerAnswer::Answer& answer)
+void BTPeers::SendProductAnswer(_dword connection, _dword wanted, const BTPeerAnswer::Answer& answer)
 {
     if (wanted == 0)
         return;
@@ -184,7 +185,7 @@ void BTSession::SendProductAnswer(_dword connection, _dword wanted, const BTPeer
     const _dword size = BTMessageBuilder::BuildProductPeersAck(message, sizeof(message), answer.mSeeders,
                                                                answer.mPeers, answer.mEntries);
     if (size != 0)
-        Send(connection, message, size);
+        mLinks.Send(connection, message, size);
 }
 
 }

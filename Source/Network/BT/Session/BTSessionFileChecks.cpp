@@ -9,7 +9,6 @@
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
-#include "Source/Storage/Faces/IResourceManager.h"
 
 #include <string.h>
 
@@ -41,7 +40,7 @@ _bool BTSession::AskPeersForFile(BTTask& task)
             found = _true;
             if (task.HasSharer(cid))
                 continue;
-            if (IsSeederLink(cid))
+            if (mPeers.IsSeederLink(cid))
             {
                 task.AddSharer(cid, IsLANLink(cid), _true);
                 seeders.Append(cid);
@@ -54,7 +53,7 @@ _bool BTSession::AskPeersForFile(BTTask& task)
     }
     // The requests are built in the send buffer, so they follow the loop.
     for (_dword i = 0; i < seeders.Number(); i++)
-        RequestChunks(seeders[i]);
+        mTaskManager.RequestChunks(seeders[i]);
     return found;
 }
 
@@ -75,24 +74,16 @@ void BTSession::AskNewPeer(_dword connection)
     }
 }
 
-// The peer holds the file when the resource manager finds the path with the
-// same checksum, or when the share table holds a file of that checksum under
-// the product and path asked for: another product's file of that checksum,
-// or another file of it, is not the file asked for.
 void BTSession::OnResourceCheckReq(_dword connection, const void* data, _dword length)
 {
     BTMessageParser::WithText<BTFileKeyRequestMessage> message;
     if (!BTMessageParser::ParseFileKeyRequest(data, length, message))
-        return DropMalformed(connection, BTMessage::_ID_RESOURCE_CHECK_REQ, length);
-    IResourceManager* resources = GetResourceManagerSingleton();
+        return BTMessage::ReportMalformed(connection, BTMessage::_ID_RESOURCE_CHECK_REQ, length);
     String product, path;
-    BTFileKey::ResolveFileKey(message.mText, resources, product, path);
-    _dword size = 0;
-    MD5Code found;
+    BTFileKey::ResolveFileKey(message.mText, GetResourceManagerSingleton(), product, path);
     MD5Code asked;
     memcpy(&asked, message.mFixed.mHash, sizeof(asked));
-    const _bool has = (resources != _null && resources->SearchResource(path, &size, &found) && found == asked) ||
-                      mShares.FindSharedFileWith(asked, product, path) != _null;
+    const _bool has = mUploads.HoldsFile(asked, product, path);
     _byte answer[sizeof(BTResourceCheckAckMessage)];
     const _dword answersize = BTMessageBuilder::BuildResourceCheckAck(answer, sizeof(answer), message.mFixed.mTaskID,
                                                                       has ? 1 : 0);
@@ -103,25 +94,17 @@ void BTSession::OnResourceCheckAck(_dword connection, const void* data, _dword l
 {
     BTResourceCheckAckMessage message;
     if (!BTMessageParser::ParseFixed(data, length, message))
-        return DropMalformed(connection, BTMessage::_ID_RESOURCE_CHECK_ACK, length);
+        return BTMessage::ReportMalformed(connection, BTMessage::_ID_RESOURCE_CHECK_ACK, length);
     if (message.mHas != 1)
-    {
-        if (BTPeerLink* link = GetPeerLink(connection))
-        {
-            link->mMissCount++;
-            if (mPeerBase.GetMode() == BTPeerBase::_MODE_CLIENT)
-                mPeerBase.CountMiss(link->mAddress);
-        }
-        return;
-    }
+        return mPeers.CountMiss(connection);
     BTTask* task = mTaskManager.GetTask(message.mTaskID);
     if (task == _null || task->mType == BTTask::_TYPE_DONE)
         return;
     task->mTrackerRequested = 0;
     if (task->mChunks.Number() == 0)
         task->ResetChunks();
-    task->AddSharer(connection, IsLANLink(connection), IsSeederLink(connection));
-    RequestChunks(connection);
+    task->AddSharer(connection, IsLANLink(connection), mPeers.IsSeederLink(connection));
+    mTaskManager.RequestChunks(connection);
 }
 
 }

@@ -1,6 +1,7 @@
-// Tessik::BTIdSet: a sorted set of connection ids kept in an array, as the
-// tasks and chunks remember which links hold a file or were asked for a part.
-// Not thread-safe; the owner's lock guards the array.
+// Tessik::BTIdSet: a sorted set of connection ids kept in an array, as a peer
+// record keeps its open links, and the tasks and chunks remember which links
+// hold a file or were asked for a part. Not thread-safe; the owner's lock
+// guards the array.
 #pragma once
 
 #include "Common/Array.h"

@@ -31,7 +31,7 @@ _bool BTSession::HostTracker(_dword protocolid, const Address* address)
     ScopedLock lock(ManagerLock());
     if (address == _null)
         return _false;
-    mPeerBase.SetServerMode();
+    mPeers.GetBase().SetServerMode();
     mProtocolID = protocolid != 0 ? protocolid : (_dword) _DEFAULT_PROTOCOL_ID;
     const Address tcp = { 0, Address::_TYPE_TCP, address->mPort };
     const Address udp = { 0, Address::_TYPE_UDP, address->mPort };
@@ -44,7 +44,7 @@ void BTSession::StopTracker()
 {
     ScopedLock lock(ManagerLock());
     StopHost(_LINK_TRACKER_CLIENT);
-    mShares.Clear();
+    mUploads.Clear();
     GetTrackerRole().Stop();
 }
 
@@ -106,7 +106,7 @@ _bool BTSession::HostPeerLinks(const Address& address, _dword mode)
 {
     if (mode == 1)
     {
-        mPeerBase.SetServerMode();
+        mPeers.GetBase().SetServerMode();
         Address tcp = address, udp = address;
         tcp.mType = Address::_TYPE_TCP;
         udp.mType = Address::_TYPE_UDP;
