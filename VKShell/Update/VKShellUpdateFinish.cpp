@@ -6,8 +6,7 @@
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
-#include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/IShellWindow.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Singletons.h"
@@ -27,7 +26,7 @@ void SwitchVersion(UpdateRun& run)
     VKShellContext& context = run.mContext;
     ShowLoadingLine(run.mWindow);
     Tessik::Trace::Print(L"[SHELL] Switching version to %s\r\n", Tessik::TraceText(context.mTargetVersion).Get());
-    VKShellControl::GetSingleton()->ShowCurrentVersion(run.mWindow, context.mTargetVersion);
+    IShellWindow::GetSingleton()->ShowCurrentVersion(run.mWindow, context.mTargetVersion);
     Tessik::IResourceManager* resources = Tessik::GetResourceManagerSingleton();
     if (resources != _null)
         resources->ClearManifest();
@@ -46,11 +45,11 @@ _bool FinishGameFiles(UpdateRun& run)
     if (SelfUpdate(context) == 0)
     {
         context.mQuitPending = 1;
-        VKShellWindow::EndFromShellThread(context, run.mWindow, 0);
+        IShellWindow::GetSingleton()->EndFromShellThread(run.mWindow, 0);
         return _false;
     }
     context.LoadGameLibrary(_GAME_LIBRARY);
-    ::PostMessageW(run.mWindow, VKShellWindow::_MESSAGE_SHOW_LOGIN, 0, 0);
+    IShellWindow::GetSingleton()->PostShowLogin(run.mWindow);
     return _true;
 }
 

@@ -8,8 +8,8 @@
 #include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
 #include "VKShell/Update/VKShellUpdateWait.h"
-#include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/IShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 #include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/System/Singletons.h"
@@ -57,10 +57,10 @@ double AutoDownloadBytesLeft(UpdateRun& run, _dword downloaded)
 {
     if (!run.mAutoDownload.IsStarted())
         return 0.0;
-    VKShellControl* control = VKShellControl::GetSingleton();
+    IShellWindow* face = IShellWindow::GetSingleton();
     const float fraction = run.mAutoDownload.Fraction(downloaded);
-    control->ShowBackgroundPercent(run.mWindow, fraction);
-    control->SetBackgroundPercentValue(run.mWindow, fraction);
+    face->ShowBackgroundPercent(run.mWindow, fraction);
+    face->SetBackgroundPercentValue(run.mWindow, fraction);
     return run.mAutoDownload.BytesLeft(downloaded);
 }
 
@@ -85,14 +85,14 @@ void ShowProgressLine(UpdateRun& run, _dword task, float speed, double bytesLeft
 _bool ShowTaskProgress(UpdateRun& run, _dword task)
 {
     const VKShellContext& context = run.mContext;
-    VKShellControl* control = VKShellControl::GetSingleton();
+    IShellWindow* face = IShellWindow::GetSingleton();
     const float progress = UpdateProgress(task, _false);
     if (run.mBackground)
-        control->SetBackgroundPercentValue(run.mWindow, progress);
+        face->SetBackgroundPercentValue(run.mWindow, progress);
     if (task == context.mGameMainTaskID)
-        control->SetGameFilesBarValue(run.mWindow, progress);
+        face->SetGameFilesBarValue(run.mWindow, progress);
     else
-        control->SetManifestBarValue(run.mWindow, progress, context.mManifestTaskID != _NO_TASK);
+        face->SetManifestBarValue(run.mWindow, progress, context.mManifestTaskID != _NO_TASK);
     return progress == 1.0f;
 }
 
@@ -144,7 +144,7 @@ void RunMainLoop(UpdateRun& run)
             return;
     }
     if (context.mDialog != _null)
-        VKShellWindow::EndFromShellThread(context, context.mDialog, 1);
+        IShellWindow::GetSingleton()->EndFromShellThread(context.mDialog, 1);
 }
 
 }

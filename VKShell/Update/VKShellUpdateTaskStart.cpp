@@ -2,7 +2,7 @@
 // target version's manifest, then the game files that it lists.
 #include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"
-#include "VKShell/Window/Controls/VKShellControl.h"
+#include "VKShell/Window/Face/IShellWindow.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
@@ -33,7 +33,7 @@ void VKShellContext::StartManifestTask(const _char* manifest, const _char* versi
     mTargetDate = date;
     if (mManifestInUse.Length() != 0 || mDialog == _null)
         return;
-    VKShellControl::GetSingleton()->ShowCurrentVersion(mDialog, mTargetVersion);
+    IShellWindow::GetSingleton()->ShowCurrentVersion(mDialog, mTargetVersion);
     VKShellUpdate::ShowBarCaption(mDialog, VKShellWindow::_MANIFEST_BAR, mTargetVersion, L"SHELLUI_CHECKING");
 }
 
