@@ -2,9 +2,9 @@
 // loaded and its game files follow; fetched game files switch the version in,
 // record it, look for a new launcher and load the game library.
 #include "VKShell/Context/VKShellContext.h"
+#include "VKShell/Status/VKShellStatus.h"
 #include "VKShell/Update/VKShellSelfUpdate.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
-#include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
 #include "VKShell/Window/Face/IShellWindow.h"
 
@@ -24,7 +24,7 @@ namespace
 void SwitchVersion(UpdateRun& run)
 {
     VKShellContext& context = run.mContext;
-    ShowLoadingLine(run.mWindow);
+    VKShellStatus::ShowLoadingLine(run.mWindow);
     Tessik::Trace::Print(L"[SHELL] Switching version to %s\r\n", Tessik::TraceText(context.mTargetVersion).Get());
     IShellWindow::GetSingleton()->ShowCurrentVersion(run.mWindow, context.mTargetVersion);
     Tessik::IResourceManager* resources = Tessik::GetResourceManagerSingleton();
@@ -60,9 +60,9 @@ _bool FinishTask(UpdateRun& run, _dword task)
     VKShellContext& context = run.mContext;
     if (run.mGameFilesFollow)
     {
-        ShowLoadingLine(run.mWindow);
+        VKShellStatus::ShowLoadingLine(run.mWindow);
         context.mLoading = 1;
-        DisableLogin(run.mWindow);
+        VKShellStatus::DisableLogin(run.mWindow);
     }
     const _bool manifest = task == context.mManifestTaskID;
     ReleaseFinishedTask(manifest ? context.mManifestTaskID : context.mGameMainTaskID);
@@ -75,7 +75,7 @@ _bool FinishTask(UpdateRun& run, _dword task)
     else if (!FinishGameFiles(run))
         return _false;
     context.mLoading = 0;
-    EnableLoginWhenFilled(run.mWindow);
+    VKShellStatus::EnableLoginWhenFilled(run.mWindow);
     return _true;
 }
 

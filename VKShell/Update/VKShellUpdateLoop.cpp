@@ -3,9 +3,9 @@
 // line and the bars, and finishes a completed task.
 #include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
+#include "VKShell/Status/VKShellStatus.h"
 #include "VKShell/Update/VKShellUpdateManifest.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
-#include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
 #include "VKShell/Update/VKShellUpdateWait.h"
 #include "VKShell/Window/Face/IShellWindow.h"
@@ -76,9 +76,10 @@ void ShowProgressLine(UpdateRun& run, _dword task, float speed, double bytesLeft
 {
     const _char* label = task != 0 && !run.mBackground ? L"SHELLUI_UPDATEDL" : L"SHELLUI_BACKDL";
     const ProgressLineState state = { speed, bytesLeft, sources, Tessik::DiskSpace::IsWaiting() };
+    using VKShellStatus::ShellText;
     const ProgressLineTexts texts = { ShellText(label), ShellText(L"SHELLUI_REMAINTIME"),
                                       ShellText(L"SHELLUI_WAITSERVER"), ShellText(L"SHELLUI_DISKFULL") };
-    SetTextWhenChanged(run.mWindow, VKShellWindow::_PROGRESS_LINE, ProgressLineText(state, texts));
+    VKShellStatus::SetTextWhenChanged(run.mWindow, VKShellWindow::_PROGRESS_LINE, ProgressLineText(state, texts));
 }
 
 // The task's progress on the bars; 1 when it is complete.

@@ -1,7 +1,7 @@
 // The update procedure's two download tasks in the resource downloader: the
 // target version's manifest, then the game files that it lists.
 #include "VKShell/Context/VKShellContext.h"
-#include "VKShell/Update/VKShellUpdateStatus.h"
+#include "VKShell/Status/VKShellStatus.h"
 #include "VKShell/Window/Face/IShellWindow.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"
 
@@ -34,7 +34,7 @@ void VKShellContext::StartManifestTask(const _char* manifest, const _char* versi
     if (mManifestInUse.Length() != 0 || mDialog == _null)
         return;
     IShellWindow::GetSingleton()->ShowCurrentVersion(mDialog, mTargetVersion);
-    VKShellUpdate::ShowBarCaption(mDialog, VKShellWindow::_MANIFEST_BAR, mTargetVersion, L"SHELLUI_CHECKING");
+    VKShellStatus::ShowBarCaption(mDialog, VKShellWindow::_MANIFEST_BAR, mTargetVersion, L"SHELLUI_CHECKING");
 }
 
 void VKShellContext::StartGameMainTask()
@@ -47,5 +47,5 @@ void VKShellContext::StartGameMainTask()
                                                                    mLaunchSettings.mKeepOldFile == 0);
     if (mManifestInUse != mTargetManifest || mDialog == _null)
         return;
-    VKShellUpdate::ShowBarCaption(mDialog, VKShellWindow::_GAME_FILES_BAR, mTargetVersion, L"SHELLUI_DOWNLOADING");
+    VKShellStatus::ShowBarCaption(mDialog, VKShellWindow::_GAME_FILES_BAR, mTargetVersion, L"SHELLUI_DOWNLOADING");
 }

@@ -1,11 +1,11 @@
-#include "VKShell/Update/VKShellUpdateStatus.h"
+#include "VKShell/Status/VKShellStatus.h"
 #include "VKShell/Language/VKShellLanguage.h"
 #include "VKShell/Window/Face/IShellWindow.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 
-namespace VKShellUpdate
+namespace VKShellStatus
 {
 
 namespace
