@@ -49,11 +49,9 @@ LOOPS = [
       "qlserver/clienthelper/NP", "qlserver/clienthelper/EP", "qlserver/clienthelper/DP", "qlserver/clienthelper/MLP"],
      "the framework makes and holds the service clients and the index-server link, which call back into it, "
      "and the clients share each other's wire records (the chat client's, the account client's, the link's)"),
-    (["VKShell/Context", "VKShell/Entry", "VKShell/Lobby", "VKShell/Settings", "VKShell/Update",
-      "VKShell/Window/Browser", "VKShell/Window/Controls", "VKShell/Window/Dialog", "VKShell/Window/Frame"],
-     "the context's download tasks are started in Update; the entry point opens the window and runs the "
-     "update and lobby steps, which drive the window, and the window's dialog starts the game and the "
-     "lobby's commands"),
+    (["VKShell/Entry", "VKShell/Update"],
+     "the entry records a download that the update procedure left running, and the update procedure's "
+     "self-update releases the engine singletons through the entry's engine steps"),
 ]
 
 # Folders whose includes LOOPS does not look at: the tests with their fixtures,

@@ -1,5 +1,6 @@
-// The update procedure's two download tasks in the resource downloader: the
-// target version's manifest, then the game files that it lists.
+// The context's two download tasks in the resource downloader, which the
+// update procedure starts: the target version's manifest, then the game files
+// that it lists.
 #include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Status/VKShellStatus.h"
 #include "VKShell/Window/Face/IShellWindow.h"
