@@ -49,9 +49,6 @@ LOOPS = [
       "qlserver/clienthelper/NP", "qlserver/clienthelper/EP", "qlserver/clienthelper/DP", "qlserver/clienthelper/MLP"],
      "the framework makes and holds the service clients and the index-server link, which call back into it, "
      "and the clients share each other's wire records (the chat client's, the account client's, the link's)"),
-    (["VKShell/Entry", "VKShell/Update"],
-     "the entry records a download that the update procedure left running, and the update procedure's "
-     "self-update releases the engine singletons through the entry's engine steps"),
 ]
 
 # Folders whose includes LOOPS does not look at: the tests with their fixtures,
