@@ -1,6 +1,6 @@
 // The pace of a repeated message: due before it first went out, whatever the
 // clock shows, then only once more than its period has passed.
-#include "Source/Network/BT/Session/BTRequestPace.h"
+#include "Source/Network/BT/Peers/BTRequestPace.h"
 
 #include <gtest/gtest.h>
 
