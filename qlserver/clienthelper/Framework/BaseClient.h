@@ -15,9 +15,9 @@
 
 #include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
 #include "qlserver/clienthelper/Framework/IClientUI.h"
-#include "qlserver/clienthelper/Framework/MessageLength.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
 #include "qlserver/clienthelper/IS/IPCRecords.h"
+#include "qlserver/clienthelper/Service/MessageLength.h"
 
 #include <stdarg.h>
 

@@ -6,7 +6,7 @@
 #include "Source/Common/Text/StringFormatter.h"
 #include "Utils/NullLog.h"
 
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 namespace QLClientHelper1
 {

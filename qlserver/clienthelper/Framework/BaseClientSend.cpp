@@ -3,7 +3,7 @@
 
 #include "Utils/NullLog.h"
 
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 namespace QLClientHelper1
 {

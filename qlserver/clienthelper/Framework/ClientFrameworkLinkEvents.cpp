@@ -2,7 +2,7 @@
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
 
 #include "qlserver/clienthelper/Framework/BaseClient.h"
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 namespace QLClientHelper1
 {

@@ -2,7 +2,7 @@
 // to the client of their protocol, and lost connections.
 #include "qlserver/clienthelper/Framework/BaseClient.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 namespace QLClientHelper1
 {

@@ -4,7 +4,7 @@
 
 #include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 #include <stdarg.h>
 
