@@ -17,7 +17,7 @@ namespace QLClientHelper1
 namespace
 {
 
-void FillHeader(IPCHeader& header, _byte op, _byte version, _dword context)
+void FillHeader(ServiceHeader& header, _byte op, _byte version, _dword context)
 {
     header.m_Operation = op;
     header.m_Version = version;

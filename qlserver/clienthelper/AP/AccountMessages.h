@@ -8,7 +8,7 @@
 #include "Protocol/QLUID.h"
 
 #include "qlserver/clienthelper/AP/AccountRecords.h"
-#include "qlserver/clienthelper/IS/IPCMessages.h"
+#include "qlserver/clienthelper/Service/ServiceHeader.h"
 
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/String.h"
@@ -65,7 +65,7 @@ enum
 // Ops 1 and 5: the record behind a mark.
 struct APRecordRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _byte m_Mark;
     AccountRecord m_Record;
 };
@@ -73,7 +73,7 @@ struct APRecordRequest
 // Op 3: the login.
 struct APValidateRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _char m_UserName[AP_NAME_CHARACTERS];
     _byte m_Password[AP_PASSWORD_FIELD];
 };
@@ -81,7 +81,7 @@ struct APValidateRequest
 // Op 7: the digests of the old and the new password.
 struct APChangePasswordRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _char m_UserName[AP_NAME_CHARACTERS];
     _byte m_OldDigest[AP_PASSWORD_FIELD];
     _byte m_NewDigest[AP_PASSWORD_FIELD];
@@ -90,7 +90,7 @@ struct APChangePasswordRequest
 // Op 10, followed by m_Count characters of description.
 struct APMoneyRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_LocalID;
     _byte m_Type;
     _dword m_Zero1;
@@ -105,21 +105,21 @@ struct APMoneyRequest
 // Ops 14 (AP) and 13 (SP), followed by m_Count account ids.
 struct AccountIDsRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Count;
 };
 
 // Op 16.
 struct APQueryIDRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _char m_AccountName[AP_NAME_CHARACTERS];
 };
 
 // Op 2, followed by m_Count result codes.
 struct APRegisterAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Unread;
     _char m_Names[ACCOUNT_RECOMMENDED_NAMES][AP_RECOMMENDED_NAME_CHARACTERS];
     _word m_Count;
@@ -128,7 +128,7 @@ struct APRegisterAnswer
 // Op 4, followed by a NUL-terminated text.
 struct APValidateAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     _dword m_AccountID;
 };
@@ -136,7 +136,7 @@ struct APValidateAnswer
 // Op 6, followed by m_Count result codes.
 struct APModifyInfoAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     _word m_Count;
 };
@@ -144,14 +144,14 @@ struct APModifyInfoAnswer
 // Op 8, followed by m_Count result codes.
 struct APChangePasswordAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _word m_Count;
 };
 
 // Op 11.
 struct APMoneyAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Unread1;
     _dword m_Result;
     _byte m_Type;
@@ -162,7 +162,7 @@ struct APMoneyAnswer
 // Ops 15 (AP) and 14 (SP), followed by m_Bytes bytes of name entries.
 struct AccountNamesAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _word m_Count;
     _word m_Bytes;
 };
@@ -170,7 +170,7 @@ struct AccountNamesAnswer
 // Op 17.
 struct APIDAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _char m_AccountName[AP_NAME_CHARACTERS];
     _dword m_AccountID;
 };
@@ -178,7 +178,7 @@ struct APIDAnswer
 // SP op 2: the login's session.
 struct SPCreateSessionAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     QLFC::QLUID m_User;
     _dword m_Unread1;

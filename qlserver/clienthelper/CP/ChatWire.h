@@ -8,7 +8,7 @@
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/String.h"
 
-#include "qlserver/clienthelper/IS/IPCMessages.h"
+#include "qlserver/clienthelper/Service/ServiceHeader.h"
 
 namespace QLClientHelper1
 {
@@ -23,7 +23,7 @@ T ReadAt(const _byte* data, _dword offset)
 }
 
 // The service header of a request.
-inline void FillHeader(IPCHeader& header, _byte op, _byte version, _dword context)
+inline void FillHeader(ServiceHeader& header, _byte op, _byte version, _dword context)
 {
     header.m_Operation = op;
     header.m_Version = version;

@@ -40,7 +40,7 @@ void GameDataRequest::Time(ClientFramework& framework, _dword type)
 {
     const _dword serial = framework.NextRequestSerial();
     framework.GetTimeOutManager().Add(m_pBytes, m_Size, serial, type, framework.GetTimeOut());
-    Tessik::Memory::MemCpy(m_pBytes + offsetof(IPCHeader, m_Context), &serial, sizeof(serial));
+    Tessik::Memory::MemCpy(m_pBytes + offsetof(ServiceHeader, m_Context), &serial, sizeof(serial));
 }
 
 _dword GameDataAnswerLength(const void* data, _dword length)

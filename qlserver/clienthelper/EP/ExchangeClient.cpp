@@ -56,7 +56,7 @@ void ExchangeClient::Dispatch(const QLFC::QLUID* sender, const _byte* data, _dwo
 
 _dword ExchangeClient::TakeContext(const _byte* answer)
 {
-    IPCHeader header;
+    ServiceHeader header;
     Tessik::Memory::MemCpy(&header, answer, sizeof(header));
     m_pFramework->GetTimeOutManager().TakeBySerial(&header);
     return header.m_Context;

@@ -11,7 +11,7 @@ namespace QLClientHelper1
 
 void IPC_Client::ProcessPacket(const QLFC::QLUID*, _dword, const void* data, _dword length)
 {
-    if (length < sizeof(IPCHeader))
+    if (length < sizeof(ServiceHeader))
         return;
     const _byte* message = static_cast<const _byte*>(data);
     switch (message[0])

@@ -25,7 +25,7 @@ enum
 // The values' byte count counts from m_Values to the end.
 struct MLPStatusReport
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_ServerType;
     _dword m_ValueBytes;
     _dword m_Values[5];
