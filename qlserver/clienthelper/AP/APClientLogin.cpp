@@ -7,6 +7,7 @@
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/Framework/LobbyDefaults.h"
 #include "qlserver/clienthelper/Framework/TimeOutManager.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

@@ -10,9 +10,6 @@
 #include "qlserver/clienthelper/AP/AccountRecords.h"
 #include "qlserver/clienthelper/Service/ServiceHeader.h"
 
-#include "Source/Common/Memory/Memory.h"
-#include "Source/Common/Text/String.h"
-
 #include <stddef.h>
 
 namespace QLClientHelper1
@@ -213,38 +210,5 @@ static_assert(sizeof(SPCreateSessionAnswer) == 136 && offsetof(SPCreateSessionAn
                   offsetof(SPCreateSessionAnswer, m_SessionName) == 40 &&
                   offsetof(SPCreateSessionAnswer, m_AccountName) == 104,
               "SPCreateSessionAnswer layout");
-
-// Copies the fixed part of a received message into answer; 0 (answer left
-// as it is) when the message is shorter.
-template <typename Answer>
-_bool ReadFixedPart(const _byte* data, _dword length, Answer& answer)
-{
-    if (length < sizeof(Answer))
-        return _false;
-    Tessik::Memory::MemCpy(&answer, data, sizeof(Answer));
-    return _true;
-}
-
-// Copies at most characters units of text into field, which the caller
-// zero-filled: a text that fills the field gets no terminator.
-inline void CopyToField(const _char* text, _char* field, _dword characters)
-{
-    const _dword length = Tessik::StringQuery::LengthWithin(text, characters);
-    Tessik::Memory::MemCpy(field, text, length * sizeof(_char));
-}
-
-// The text of a field of characters units: up to its terminator, or all of
-// it when it has none.
-inline Tessik::String FieldText(const _char* field, _dword characters)
-{
-    return Tessik::String(field, characters);
-}
-
-// The length an answer must have: its fixed part, plus count elements of
-// element bytes when the fixed part was read.
-inline _dword CountedLength(_bool read, _dword fixed, _dword count, _dword element)
-{
-    return read ? fixed + count * element : fixed;
-}
 
 }

@@ -5,8 +5,8 @@
 
 #include "qlserver/clienthelper/AP/APClient.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

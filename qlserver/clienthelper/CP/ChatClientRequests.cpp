@@ -1,14 +1,13 @@
 // ChatClient: the list queries, creating, joining and leaving rooms, and the
 // pending table of the answers awaited.
 #include "qlserver/clienthelper/CP/ChatClient.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Math.h"
 
-#include "qlserver/clienthelper/AP/AccountMessages.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/Framework/TimeOutManager.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

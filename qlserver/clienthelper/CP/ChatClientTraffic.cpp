@@ -2,13 +2,13 @@
 // invitations and their answers), room commands, the queries of a member's
 // or a room's information, and the profanity list.
 #include "qlserver/clienthelper/CP/ChatClient.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
 
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
 
 #include "qlserver/clienthelper/CP/ChatRoomMessages.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include <stdarg.h>
 

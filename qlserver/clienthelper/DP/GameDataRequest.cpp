@@ -4,9 +4,9 @@
 
 #include "Source/Common/Memory/Memory.h"
 
-#include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/DP/GameDataMessages.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include <new>
 

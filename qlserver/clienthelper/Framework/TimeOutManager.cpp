@@ -5,6 +5,7 @@
 #include "qlserver/clienthelper/CP/ChatTypes.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
 #include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"

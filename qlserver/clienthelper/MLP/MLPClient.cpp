@@ -4,7 +4,7 @@
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Network/Sockets/AddressText.h"
 
-#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include <stddef.h>
 

@@ -4,9 +4,9 @@
 #include "Source/Network/Sockets/AddressText.h"
 
 #include "qlserver/clienthelper/CP/ChatTypes.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/MP/GameLengths.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

@@ -6,6 +6,7 @@
 #include "qlserver/clienthelper/AP/AccountMessages.h"
 #include "qlserver/clienthelper/AP/AccountNameList.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {
