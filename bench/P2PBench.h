@@ -98,6 +98,37 @@ bool NothingAsked(Tessik::BTSession& session);
 // The calls per MiB of the data set and the bytes per call of one side.
 void PrintTraffic(const std::string& run, const char* side, const Traffic& traffic, double bytes);
 
+// Where a file's place among the client's active tasks goes: for each stage
+// a running download passes through, the seconds all tasks spent in it
+// together (the count of tasks in the stage summed over time), so that over
+// the files of a run it is the mean time one file holds its place there.
+struct Places
+{
+    enum
+    {
+        _FINDING,    // its tracker request and has-file questions out, no link holds it yet
+        _QUEUED,     // a link holds it, no chunk asked yet
+        _REQUESTED,  // a chunk asked, no byte in yet
+        _ARRIVING,   // bytes arriving
+        _CHECKING,   // every byte in, its check queued or running
+        _CHECKED,    // checked, not yet taken by an update
+        _STORING,    // its store queued or running
+        _STORED,     // stored, not yet taken by an update
+        _STAGES,
+    };
+    double mSeconds[_STAGES] = {};
+};
+
+// Adds seconds for every active download of the session to its stage
+// (under the network lock).
+void SamplePlaces(Tessik::BTSession& session, double seconds, Places& places);
+// "places S0 S1 ..." of the stages' seconds, and its reading.
+std::string PlacesLine(const Places& places);
+bool ParsePlaces(const std::string& line, Places& places);
+// The milliseconds one of files files held its place in each stage, and in
+// all of them.
+void PrintPlaces(const std::string& run, const Places& places, double files);
+
 // The engine's one-connection bulk rate over transport, in MB/s, between
 // this process and a receiver child; 0 when it could not be measured.
 double MeasureBulkRate(const std::string& transport);

@@ -4,7 +4,9 @@
 // the list and prints "done SECONDS BYTES PEAKWORKINGSET PEAKPAGEFILE IDLE TRANSFER" once
 // every task reached progress 1.0 (checked and stored), the memory figures
 // of this process in bytes, then the seconds its links had nothing asked and
-// the seconds until every byte was in, and its traffic line. The clock runs from the first download call.
+// the seconds until every byte was in, its traffic line and the line of the
+// stages its files held their places in. The clock runs from the first
+// download call.
 #include "bench/P2PBench.h"
 
 #include "bench/BenchClock.h"
@@ -86,10 +88,10 @@ bool AllReached(Tessik::INetworkManager& network, const std::vector<Download>& d
 }
 
 // Seconds during which every link had nothing asked of it, sampled at each
-// look at the progress, are added to idle; arrived becomes the time at which
-// every byte was in.
+// look at the progress, are added to idle, and those of each running task
+// to its stage; arrived becomes the time at which every byte was in.
 bool WaitForAll(Tessik::INetworkManager& network, Tessik::BTSession& session, const std::vector<Download>& downloads,
-                double& idle, double& arrived)
+                double& idle, double& arrived, Places& places)
 {
     const DWORD start = GetTickCount();
     double last = Bench::Seconds();
@@ -106,6 +108,7 @@ bool WaitForAll(Tessik::INetworkManager& network, Tessik::BTSession& session, co
             Tessik::ScopedLock lock(*network.GetLock());
             if (NothingAsked(session))
                 idle += now - last;
+            SamplePlaces(session, now - last, places);
         }
         last = now;
     }
@@ -142,7 +145,8 @@ int RunClient(int argc, wchar_t** argv)
     const double start = Bench::Seconds();
     const std::vector<Download> downloads = StartAll(session, files);
     double idle = 0, arrived = 0;
-    const bool done = WaitForAll(*network, session, downloads, idle, arrived);
+    Places places;
+    const bool done = WaitForAll(*network, session, downloads, idle, arrived, places);
     const double seconds = Bench::Seconds() - start;
     const double transfer = arrived > 0 ? arrived - start : seconds;
     PROCESS_MEMORY_COUNTERS memory = {};
@@ -152,8 +156,9 @@ int RunClient(int argc, wchar_t** argv)
     for (const FileEntry& file : files)
         bytes += file.mSize;
     if (done)
-        printf("done %.3f %.0f %lu %lu %.3f %.3f\n%s\n", seconds, bytes, (unsigned long) memory.PeakWorkingSetSize,
-               (unsigned long) memory.PeakPagefileUsage, idle, transfer, TrafficLine(*network).c_str());
+        printf("done %.3f %.0f %lu %lu %.3f %.3f\n%s\n%s\n", seconds, bytes, (unsigned long) memory.PeakWorkingSetSize,
+               (unsigned long) memory.PeakPagefileUsage, idle, transfer, TrafficLine(*network).c_str(),
+               PlacesLine(places).c_str());
     else
         printf("failed: not every file arrived within the patience\n");
     fflush(stdout);

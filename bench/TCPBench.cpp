@@ -20,8 +20,8 @@
 // connection's completed sends.
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Network/Core/INetworkManager.h"
+#include "Source/Network/Faces/INetworkSession.h"
 #include "Source/Network/Packets/Packet.h"
-#include "Source/Network/Sessions/INetworkSession.h"
 #include "Source/Network/Sockets/SocketRecord.h"
 
 #include "bench/BenchClock.h"

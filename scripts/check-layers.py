@@ -25,8 +25,8 @@ LAYERS = [
     ("foundation", ["Source/Common"], ["ground"]),
     ("resource storage", ["Source/Storage"], ["foundation"]),
     ("network transport", ["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions",
-                           "Source/Network/Connections", "Source/Network/Packets", "Source/Network/Helpers"],
-     ["foundation"]),
+                           "Source/Network/Connections", "Source/Network/Packets", "Source/Network/Helpers",
+                           "Source/Network/Statistics", "Source/Network/Faces"], ["foundation"]),
     ("peer-to-peer distribution", ["Source/Network/BT"], ["resource storage", "network transport"]),
     ("HTTP file downloader", ["Source/Network/HTTP"], ["resource storage", "network transport"]),
     ("network factory", ["Source/Network/Factory"], ["peer-to-peer distribution", "HTTP file downloader"]),
@@ -57,11 +57,6 @@ LOOPS = [
      "every foundation folder uses the containers, which assert through the trace and key texts with the "
      "string class; the trace formats with text, makes its log folder with the file functions and finds its "
      "object in the registry of System, and memory, text, threads, files, formats and System report through it"),
-    (["Source/Network/Core", "Source/Network/Sockets", "Source/Network/Sessions", "Source/Network/Connections",
-      "Source/Network/Packets", "Source/Network/Helpers"],
-     "the network manager owns the sockets, sessions and NAT helper, and they reach back into it and into "
-     "each other: the sockets' datagram router hands datagrams to sessions, connections and the NAT helper, "
-     "big packets are split over connections"),
     (["Source/Network/BT/Session", "Source/Network/BT/Monitor", "Source/Network/BT/Peers", "Source/Network/BT/Tasks",
       "Source/Network/BT/TrackerLink", "Source/Network/BT/TrackerRole", "Source/Network/BT/Uploads"],
      "BTSession's methods are defined in all seven folders, so each includes the session's header and the "

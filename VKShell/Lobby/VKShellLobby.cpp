@@ -11,7 +11,7 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 #include "Source/Network/Sockets/AddressText.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
@@ -46,6 +46,15 @@ void CloseLobbyConnections()
         network != _null ? network->GetSession(VKShellLobby::_LOBBY_SESSION) : _null;
     if (issession != _null)
         issession->CloseAll(_true);
+}
+
+// 1 while the framework has a connection to an index server: it knows the
+// index server's address only once the lobby protocol's connect was answered.
+_bool IndexServerConnected(QLClientHelper1::IClientFramework& framework)
+{
+    Tessik::Address remote = {};
+    framework.GetISRemoteAddress(&remote);
+    return remote.mType != 0;
 }
 
 const _char* StepName(VKShellLobbyWatch::Step step)
@@ -139,7 +148,7 @@ void VKShellLobby::WatchSteps(QLClientHelper1::IClientFramework& framework)
     const _dword now = Tessik::Clock::GetTickCount();
     switch (mWatch.Poll(now))
     {
-    case VKShellLobbyWatch::_STEP_OVERDUE: GiveUpStep(); break;
+    case VKShellLobbyWatch::_STEP_OVERDUE: GiveUpStep(framework); break;
     case VKShellLobbyWatch::_RETRY_DUE:
         Tessik::Trace::Print(L"[IS] Connecting to the lobby again\r\n");
         mWatch.Connecting(now);
@@ -150,11 +159,19 @@ void VKShellLobby::WatchSteps(QLClientHelper1::IClientFramework& framework)
 }
 
 // The lobby's connections close; the losses they report find the retry
-// already waiting.
-void VKShellLobby::GiveUpStep()
+// already waiting. A login whose index-server connection never came up
+// (refused or unanswered: the transport keeps trying for longer) is traced
+// as such, not as a login without an answer.
+void VKShellLobby::GiveUpStep(QLClientHelper1::IClientFramework& framework)
 {
-    Tessik::Trace::Print(L"[IS] No answer for %s in %d s, closing the lobby's connections\r\n",
-                         StepName(mWatch.GetStep()), (int) (VKShellLobbyWatch::_STEP_TIMEOUT / 1000));
+    const int seconds = (int) (VKShellLobbyWatch::_STEP_TIMEOUT / 1000);
+    if (mWatch.GetStep() == VKShellLobbyWatch::_LOGGING_IN && !IndexServerConnected(framework))
+        Tessik::Trace::Print(L"[IS] The index server's connection was not made in %d s (refused or unanswered), "
+                             L"closing the lobby's connections\r\n",
+                             seconds);
+    else
+        Tessik::Trace::Print(L"[IS] No answer for %s in %d s, closing the lobby's connections\r\n",
+                             StepName(mWatch.GetStep()), seconds);
     RetryLater();
     CloseLobbyConnections();
 }
@@ -170,11 +187,8 @@ void VKShellLobby::RetryLater()
 void VKShellLobby::ShowLobbyWaitLine(Tessik::StringPtr key)
 {
     const VKShellContext* context = VKShellContext::GetSingleton();
-    if (context->mVersionListReceived != 0 || context->mDialog == _null)
-        return;
-    Tessik::String text;
-    text.Format(L"%s ...", VKShellUpdate::ShellText(key).Text());
-    VKShellUpdate::ShowErrorText(context->mDialog, text);
+    if (context->mVersionListReceived == 0)
+        VKShellUpdate::ShowWaitLine(context->mDialog, key);
 }
 
 void VKShellLobby::ReleaseFramework()

@@ -58,8 +58,9 @@ public:
     // Shell thread, the pump: a login that the window asked for reaches the
     // framework, then the framework's update runs its callbacks; then a
     // lobby step that took too long is given up (the lobby's connections are
-    // closed and it is connected again) and a retry whose pause is over
-    // connects again. Nothing without a framework.
+    // closed and it is connected again; the trace says whether a login
+    // went unanswered or its connection was never made) and a retry whose
+    // pause is over connects again. Nothing without a framework.
     void Pump();
 
     // Releases the framework and its log; the context forgets it. Main thread
@@ -105,7 +106,7 @@ private:
 
     // The lobby's steps against their time-outs, and the paced retries.
     void WatchSteps(QLClientHelper1::IClientFramework& framework);
-    void GiveUpStep();
+    void GiveUpStep(QLClientHelper1::IClientFramework& framework);
     void RetryLater();
     // While the window waits for the lobby: its line says that the lobby is
     // being reached again, or again that it checks.

@@ -40,7 +40,8 @@ void ShowServerSilence(HWND window, Tessik::StringPtr version)
 }
 
 // Asks the file server for version and polls its answer into record every
-// 200 ms; 0 when the window went first.
+// 200 ms; 0 when the window went first. An answer that comes after the line
+// said the server was silent puts the line back to "Checking ...".
 _bool FetchVersion(UpdateRun& run, Tessik::StringPtr version, Tessik::GameMainManifestInfo& record)
 {
     Tessik::IResourceDownloader* downloader = Tessik::GetResourceDownloaderSingleton();
@@ -59,6 +60,8 @@ _bool FetchVersion(UpdateRun& run, Tessik::StringPtr version, Tessik::GameMainMa
             silenceShown = _true;
         }
     }
+    if (silenceShown)
+        ShowWaitLine(run.mWindow, L"SHELLUI_CHECKING");
     return _true;
 }
 

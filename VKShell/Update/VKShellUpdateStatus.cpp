@@ -43,6 +43,15 @@ void ShowErrorText(HWND window, Tessik::StringPtr text)
         SetShownText(window, _ERROR_LINE, text);
 }
 
+void ShowWaitLine(HWND window, Tessik::StringPtr key)
+{
+    if (window == _null)
+        return;
+    Tessik::String text;
+    text.Format(L"%s ...", ShellText(key).Text());
+    ShowErrorText(window, text);
+}
+
 void ShowBarCaption(HWND window, int bar, Tessik::StringPtr version, Tessik::StringPtr key)
 {
     if (window == _null)

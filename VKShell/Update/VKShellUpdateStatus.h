@@ -21,6 +21,9 @@ Tessik::StringPtr ShellText(Tessik::StringPtr key);
 void ShowErrorLine(HWND window, Tessik::StringPtr key, _bool coloured);
 // The error line 1034 with a text of its own, made visible.
 void ShowErrorText(HWND window, Tessik::StringPtr text);
+// The error line 1034 = "text of key ...", made visible: what the procedure
+// is doing or waiting for.
+void ShowWaitLine(HWND window, Tessik::StringPtr key);
 // A bar's caption (1022 or 1033): "<font color=00FFFF>Version version</font>
 // text of key ...", made visible.
 void ShowBarCaption(HWND window, int bar, Tessik::StringPtr version, Tessik::StringPtr key);

@@ -2,7 +2,7 @@
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 #include "Source/Network/Sockets/AddressText.h"
 #include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
 

@@ -72,6 +72,11 @@ void Thread::AddUpdateFunc(UpdateFunction function, _dword user, _dword argument
 {
     const UpdateCall call = { function, user, argument };
     Requeue(call);
+    Wake();
+}
+
+void Thread::Wake()
+{
     if (mThreadHandle != _null)
         ::QueueUserAPC(WakeUp, mThreadHandle, 0);
 }

@@ -51,6 +51,10 @@ public:
 
     // Queues a call at the rear and wakes the worker. Any thread.
     void AddUpdateFunc(UpdateFunction function, _dword user, _dword argument);
+    // Ends the worker's sleep, so that its next pass begins at once; a wake
+    // during a pass ends the sleep that follows it. Nothing while not
+    // running. Any thread.
+    void Wake();
     // Drops every queued call and the exit call. Any thread.
     void ClearUpdateFuncs();
     // Sets the call the worker runs once when it ends. Any thread.

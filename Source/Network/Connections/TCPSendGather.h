@@ -6,8 +6,8 @@
 
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Core/NetworkOperation.h"
 #include "Source/Network/Sockets/BufferManager.h"
+#include "Source/Network/Sockets/NetworkOperation.h"
 
 namespace Tessik
 {

@@ -5,8 +5,8 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/Connections/SequenceNumber.h"
-#include "Source/Network/Core/NetworkStatistic.h"
 #include "Source/Network/Sockets/SocketIO.h"
+#include "Source/Network/Statistics/NetworkStatistic.h"
 
 namespace Tessik
 {

@@ -4,8 +4,8 @@
 #include "Source/Network/Connections/UDPConnection.h"
 
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/Core/NetworkStatistic.h"
 #include "Source/Network/Sockets/SocketIO.h"
+#include "Source/Network/Statistics/NetworkStatistic.h"
 
 namespace Tessik
 {

@@ -10,10 +10,10 @@
 #include "Common/TessikTypes.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Text/String.h"
-#include "Source/Network/Core/NetworkStatistic.h"
 #include "Source/Network/Sessions/SessionCallbacks.h"
 #include "Source/Network/Sockets/Address.h"
 #include "Source/Network/Sockets/INetworkSocket.h"
+#include "Source/Network/Statistics/NetworkStatistic.h"
 
 namespace Tessik
 {

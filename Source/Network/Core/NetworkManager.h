@@ -9,10 +9,11 @@
 #include "Common/Array.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Threads/Thread.h"
-#include "Source/Network/Core/AsyncNetworkManager.h"
 #include "Source/Network/Core/IDistributionFactory.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Helpers/NATHelper.h"
+#include "Source/Network/Sessions/AsyncNetworkManager.h"
+#include "Source/Network/Sessions/ISessionHost.h"
 #include "Source/Network/Sessions/SessionEvents.h"
 #include "Source/Network/Sessions/SessionPool.h"
 #include "Source/Network/Sockets/BufferManager.h"
@@ -23,7 +24,7 @@
 namespace Tessik
 {
 
-class NetworkManager final : public INetworkManager
+class NetworkManager final : public INetworkManager, public ISessionHost
 {
 public:
     enum
@@ -102,14 +103,15 @@ public:
     void PrintNetworkStatistic() override;
     void ResetNetworkStatistic() override;
 
-    // The engine's own access to the parts (under the manager lock).
-    SocketTable& GetSocketTable() { return mSockets; }
-    SocketIO& GetSocketIO() { return mSocketIO; }
-    NATHelper& GetNATHelper() { return mNATHelper; }
-    BufferManager& GetBufferManager() { return mBufferManager; }
-    SessionPool& GetSessionPool() { return mSessions; }
-    SessionEvents& GetSessionEvents() { return mEvents; }
-    AsyncNetworkManager& GetCommandQueue() { return mCommands; }
+    // The engine's own access to the parts (under the manager lock): the
+    // sessions' host.
+    SocketTable& GetSocketTable() override { return mSockets; }
+    SocketIO& GetSocketIO() override { return mSocketIO; }
+    NATHelper& GetNATHelper() override { return mNATHelper; }
+    BufferManager& GetBufferManager() override { return mBufferManager; }
+    SessionPool& GetSessionPool() override { return mSessions; }
+    SessionEvents& GetSessionEvents() override { return mEvents; }
+    AsyncNetworkManager& GetCommandQueue() override { return mCommands; }
     // Releases session id: inside one of its callbacks it is only marked and
     // destroyed at its next update event, otherwise destroyed now.
     void ReleaseSessionByID(_dword session);

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Helpers/NATHelperPackets.h"
+#include "Source/Network/Packets/NATHelperPackets.h"
 #include "Source/Network/Sockets/Address.h"
 #include "Source/Network/Sockets/SocketIO.h"
 #include "Source/Network/Sockets/SocketRecord.h"

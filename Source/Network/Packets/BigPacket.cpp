@@ -3,7 +3,6 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Network/Connections/Connection.h"
 
 #include <zlib.h>
 
@@ -88,36 +87,6 @@ _bool BigPacketAssembler::Unpack(_dword maximum)
     mIncompleteBuffer = unpacked;
     mIncompleteIndex = stored;
     mIncompleteSize = stored;
-    return _true;
-}
-
-// The content goes out in parts: the first with the big header, the others
-// with the next piece each, all through the packet sender. Content above the
-// session's limit is refused here, as the receiving side would refuse it.
-_bool Connection::SendBigPacket(const _byte* content, _dword length, _dword divisions)
-{
-    const _dword limit = mContext.GetMaxContentSize();
-    if (length > limit)
-    {
-        Trace::PrintError(L"[NK] Big packet of %u bytes not sent (limit %u)\r\n", length, limit);
-        return _false;
-    }
-    const BigPacketHeader big = { length, divisions };
-    const _dword maximum = mBufferManager.GetMaxPacketSize();
-    const _dword first = length + BigPacketAssembler::_FIRST_PART_OVERHEAD < maximum
-                             ? length
-                             : maximum - BigPacketAssembler::_FIRST_PART_OVERHEAD;
-    const BufferManager::Piece pieces[] = { { &big, sizeof(big) }, { content, first } };
-    if (!SendFrame(Packet::_FRAME_BIG_FIRST, pieces, 2))
-        return _false;
-    for (_dword sent = first; sent < length;)
-    {
-        const _dword part = length - sent < maximum - sizeof(Packet) ? length - sent : maximum - sizeof(Packet);
-        const BufferManager::Piece next = { content + sent, part };
-        if (!SendFrame(Packet::_FRAME_BIG_NEXT, &next, 1))
-            return _false;
-        sent += part;
-    }
     return _true;
 }
 

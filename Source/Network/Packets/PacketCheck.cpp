@@ -1,6 +1,6 @@
 #include "Source/Network/Packets/PacketCheck.h"
 
-#include "Source/Network/Helpers/NATHelperPackets.h"
+#include "Source/Network/Packets/NATHelperPackets.h"
 
 namespace Tessik
 {

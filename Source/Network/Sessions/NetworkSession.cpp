@@ -5,7 +5,11 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/ISessionHost.h"
+#include "Source/Network/Sessions/SessionEvents.h"
+#include "Source/Network/Sessions/SessionPool.h"
+#include "Source/Network/Sockets/SocketRecord.h"
+#include "Source/Network/Sockets/SocketTable.h"
 
 namespace Tessik
 {
@@ -24,7 +28,7 @@ _dword NextSerial()
 
 }
 
-NetworkSession::NetworkSession(NetworkManager& manager, _dword id, _dword maxconnections)
+NetworkSession::NetworkSession(ISessionHost& manager, _dword id, _dword maxconnections)
     : SessionCore(id), mManager(manager), mMaxConnections(maxconnections), mFlushInterval(_FLUSH_INTERVAL_DEFAULT),
       mLastFlush(Clock::GetTickCount()), mLastStatisticStep(mLastFlush), mOptionFlags(0),
       mTransferMode(Connection::_TRANSFER_MODE_DEFAULT), mLastConnectionID(0), mEstablishedNumber(0),
@@ -46,7 +50,7 @@ NetworkSession::~NetworkSession()
     ExpireAccepted(0, _true);
 }
 
-INetworkSession* NetworkSession::Create(NetworkManager& manager, _dword id, _dword maxconnections)
+INetworkSession* NetworkSession::Create(ISessionHost& manager, _dword id, _dword maxconnections)
 {
     ScopedLock lock(*manager.GetLock());
     if (maxconnections == 0 || manager.GetSessionPool().Get(id) != _null)
@@ -58,7 +62,7 @@ INetworkSession* NetworkSession::Create(NetworkManager& manager, _dword id, _dwo
     return _null;
 }
 
-NetworkSession* NetworkSession::Find(NetworkManager& manager, _dword id)
+NetworkSession* NetworkSession::Find(ISessionHost& manager, _dword id)
 {
     SessionCore* core = manager.GetSessionPool().Get(id);
     return core != _null ? static_cast<NetworkSession*>(core->GetInterface()) : _null;

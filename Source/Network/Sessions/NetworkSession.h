@@ -13,15 +13,15 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Connections/Connection.h"
 #include "Source/Network/Connections/ConnectionContext.h"
-#include "Source/Network/Core/NetworkStatistics.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 #include "Source/Network/Sessions/SessionCore.h"
+#include "Source/Network/Statistics/NetworkStatistics.h"
 
 namespace Tessik
 {
 
 class CriticalSection;
-class NetworkManager;
+class ISessionHost;
 struct SocketRecord;
 
 class NetworkSession : public SessionCore, public INetworkSession, public ConnectionContext
@@ -54,15 +54,15 @@ public:
 
     // A session of id for up to maxconnections connections (asserted "size >
     // 0") on the manager's sockets, buffers and events.
-    NetworkSession(NetworkManager& manager, _dword id, _dword maxconnections);
+    NetworkSession(ISessionHost& manager, _dword id, _dword maxconnections);
     // Closes every connection without notification and removes the hosting.
     ~NetworkSession() override;
 
     // Creates session id in the manager's pool; null when the id is taken or
     // maxconnections is 0. Under the manager's lock.
-    static INetworkSession* Create(NetworkManager& manager, _dword id, _dword maxconnections);
+    static INetworkSession* Create(ISessionHost& manager, _dword id, _dword maxconnections);
     // The session of id in the manager's pool, or null.
-    static NetworkSession* Find(NetworkManager& manager, _dword id);
+    static NetworkSession* Find(ISessionHost& manager, _dword id);
 
     // SessionCore.
     INetworkSession* GetInterface() override { return this; }
@@ -277,7 +277,7 @@ private:
     template <typename Operation>
     void ForBroadcast(_dword exceptgroup, _dword exceptcid, Operation operation);
 
-    NetworkManager& mManager;
+    ISessionHost& mManager;
     _dword mMaxConnections;
     _dword mFlushInterval;
     _dword mLastFlush;
@@ -326,7 +326,7 @@ private:
     // The monitor page: one row of the connected connections' latencies and
     // speeds, filled by the monitor's refresh under the network lock.
     static void OnMonitorRefresh(MonitorWindow& monitor, _dword page);
-    static NetworkSession* FindMonitorPageOwner(NetworkManager& manager, MonitorWindow& monitor, _dword page);
+    static NetworkSession* FindMonitorPageOwner(ISessionHost& manager, MonitorWindow& monitor, _dword page);
     void FillMonitorPage();
 
     NetworkStatistics mStatistics;

@@ -3,7 +3,9 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/ISessionHost.h"
+#include "Source/Network/Sessions/SessionEvents.h"
+#include "Source/Network/Sockets/SocketTable.h"
 
 namespace Tessik
 {

@@ -7,7 +7,8 @@
 #include "Source/Network/Connections/ConnectionCode.h"
 #include "Source/Network/Connections/TCPConnection.h"
 #include "Source/Network/Connections/UDPConnection.h"
-#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/ISessionHost.h"
+#include "Source/Network/Sockets/SocketTable.h"
 
 namespace Tessik
 {

@@ -4,7 +4,7 @@
 #include "Source/Network/Sessions/NetworkSession.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/ISessionHost.h"
 
 namespace Tessik
 {

@@ -3,9 +3,12 @@
 #include "Source/Network/Sessions/NetworkSession.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/ISessionHost.h"
 #include "Source/Network/Sessions/SessionAccept.h"
+#include "Source/Network/Sockets/SocketIO.h"
+#include "Source/Network/Sockets/SocketRecord.h"
 #include "Source/Network/Sockets/SocketSystem.h"
+#include "Source/Network/Sockets/SocketTable.h"
 
 namespace Tessik
 {

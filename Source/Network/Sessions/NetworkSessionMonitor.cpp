@@ -5,7 +5,8 @@
 #include "Common/Array.h"
 #include "Source/Common/Monitor/MonitorWindow.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/ISessionHost.h"
+#include "Source/Network/Sessions/SessionPool.h"
 
 namespace Tessik
 {
@@ -60,7 +61,7 @@ void NetworkSession::AttachMonitor(MonitorWindow* monitor)
 // simply not found.
 void NetworkSession::OnMonitorRefresh(MonitorWindow& monitor, _dword page)
 {
-    NetworkManager* manager = static_cast<NetworkManager*>(monitor.GetRecordData(page));
+    ISessionHost* manager = static_cast<ISessionHost*>(monitor.GetRecordData(page));
     if (manager == _null)
         return;
     {
@@ -73,7 +74,7 @@ void NetworkSession::OnMonitorRefresh(MonitorWindow& monitor, _dword page)
     monitor.UpdateRecord(page);
 }
 
-NetworkSession* NetworkSession::FindMonitorPageOwner(NetworkManager& manager, MonitorWindow& monitor, _dword page)
+NetworkSession* NetworkSession::FindMonitorPageOwner(ISessionHost& manager, MonitorWindow& monitor, _dword page)
 {
     Array<_dword> ids;
     manager.GetSessionPool().CollectIDs(ids);

@@ -3,7 +3,7 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/ISessionHost.h"
 
 namespace Tessik
 {

@@ -3,7 +3,8 @@
 #include "Source/Network/Sessions/NetworkSession.h"
 
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/AsyncNetworkManager.h"
+#include "Source/Network/Sessions/ISessionHost.h"
 
 namespace Tessik
 {

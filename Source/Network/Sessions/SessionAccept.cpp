@@ -1,15 +1,18 @@
 #include "Source/Network/Sessions/SessionAccept.h"
 
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/ISessionHost.h"
 #include "Source/Network/Sessions/NetworkSession.h"
 #include "Source/Network/Sessions/SessionCompletion.h"
+#include "Source/Network/Sockets/SocketIO.h"
+#include "Source/Network/Sockets/SocketRecord.h"
 #include "Source/Network/Sockets/SocketSystem.h"
+#include "Source/Network/Sockets/SocketTable.h"
 
 namespace Tessik
 {
 
-_bool SessionAccept::Post(NetworkManager& manager, SocketRecord& listening, _dword session, int usage)
+_bool SessionAccept::Post(ISessionHost& manager, SocketRecord& listening, _dword session, int usage)
 {
     SocketTable& sockets = manager.GetSocketTable();
     SocketRecord* accepting = sockets.CreateSocket(SocketRecord::_KIND_TCP, usage);
@@ -28,7 +31,7 @@ _bool SessionAccept::Post(NetworkManager& manager, SocketRecord& listening, _dwo
     return _false;
 }
 
-void SessionAccept::Accepted(NetworkManager& manager, NetworkOperation* operation, _dword key)
+void SessionAccept::Accepted(ISessionHost& manager, NetworkOperation* operation, _dword key)
 {
     SocketTable& sockets = manager.GetSocketTable();
     SocketRecord* accepted = sockets.GetSocket(operation->mSocket);
@@ -54,7 +57,7 @@ void SessionAccept::Accepted(NetworkManager& manager, NetworkOperation* operatio
 }
 
 // The receive asks only for what still fits into the gather buffer.
-_bool SessionAccept::PostGatherReceive(NetworkManager& manager, SocketRecord& socket)
+_bool SessionAccept::PostGatherReceive(ISessionHost& manager, SocketRecord& socket)
 {
     BufferManager& buffers = manager.GetBufferManager();
     NetworkOperation* operation = buffers.AllocReceiveOperation();
@@ -68,7 +71,7 @@ _bool SessionAccept::PostGatherReceive(NetworkManager& manager, SocketRecord& so
     return _false;
 }
 
-void SessionAccept::Gathered(NetworkManager& manager, SocketRecord& socket, void* data, _dword bytes)
+void SessionAccept::Gathered(ISessionHost& manager, SocketRecord& socket, void* data, _dword bytes)
 {
     BufferManager& buffers = manager.GetBufferManager();
     if (socket.mGatherBuffer == _null)
@@ -90,7 +93,7 @@ void SessionAccept::Gathered(NetworkManager& manager, SocketRecord& socket, void
 
 // The hosting entry of session on the listening socket this one came from
 // (same local Address, TCP).
-_bool SessionAccept::FindHostingGroup(NetworkManager& manager, SocketRecord& socket, _dword session, _dword& group)
+_bool SessionAccept::FindHostingGroup(ISessionHost& manager, SocketRecord& socket, _dword session, _dword& group)
 {
     SocketTable& sockets = manager.GetSocketTable();
     const Array<SocketTable::HostingEntry>& hostings = sockets.GetHostings();
@@ -108,7 +111,7 @@ _bool SessionAccept::FindHostingGroup(NetworkManager& manager, SocketRecord& soc
 
 // The first header names the session; a socket no hosting session wants is
 // released.
-void SessionAccept::FirstPacket(NetworkManager& manager, SocketRecord& socket)
+void SessionAccept::FirstPacket(ISessionHost& manager, SocketRecord& socket)
 {
     SocketTable& sockets = manager.GetSocketTable();
     BufferManager& buffers = manager.GetBufferManager();

@@ -8,12 +8,12 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Core/NetworkOperation.h"
+#include "Source/Network/Sockets/NetworkOperation.h"
 
 namespace Tessik
 {
 
-class NetworkManager;
+class ISessionHost;
 struct SocketRecord;
 
 class SessionAccept
@@ -22,17 +22,17 @@ public:
     // Posts one accept on the listening socket for session, with a new
     // socket record of the usage code whose local Address is the listening
     // one; 1 when posted.
-    static _bool Post(NetworkManager& manager, SocketRecord& listening, _dword session, int usage);
+    static _bool Post(ISessionHost& manager, SocketRecord& listening, _dword session, int usage);
     // An accept completed: a new accept takes its place, the accepted socket
     // keeps the accept's addresses and starts gathering its first bytes.
-    static void Accepted(NetworkManager& manager, NetworkOperation* operation, _dword key);
+    static void Accepted(ISessionHost& manager, NetworkOperation* operation, _dword key);
     // Bytes received on an accepted socket that has no owner yet.
-    static void Gathered(NetworkManager& manager, SocketRecord& socket, void* data, _dword bytes);
+    static void Gathered(ISessionHost& manager, SocketRecord& socket, void* data, _dword bytes);
 
 private:
-    static _bool PostGatherReceive(NetworkManager& manager, SocketRecord& socket);
-    static void FirstPacket(NetworkManager& manager, SocketRecord& socket);
-    static _bool FindHostingGroup(NetworkManager& manager, SocketRecord& socket, _dword session, _dword& group);
+    static _bool PostGatherReceive(ISessionHost& manager, SocketRecord& socket);
+    static void FirstPacket(ISessionHost& manager, SocketRecord& socket);
+    static _bool FindHostingGroup(ISessionHost& manager, SocketRecord& socket, _dword session, _dword& group);
 };
 
 }

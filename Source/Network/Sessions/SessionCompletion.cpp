@@ -1,16 +1,18 @@
 #include "Source/Network/Sessions/SessionCompletion.h"
 
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/DatagramRouter.h"
+#include "Source/Network/Sessions/ISessionHost.h"
 #include "Source/Network/Sessions/NetworkSession.h"
 #include "Source/Network/Sessions/SessionAccept.h"
-#include "Source/Network/Sockets/DatagramRouter.h"
+#include "Source/Network/Sockets/SocketRecord.h"
 #include "Source/Network/Sockets/SocketSystem.h"
+#include "Source/Network/Sockets/SocketTable.h"
 
 namespace Tessik
 {
 
-Connection* SessionCompletion::FindConnection(NetworkManager& manager, const NetworkOperation& operation,
+Connection* SessionCompletion::FindConnection(ISessionHost& manager, const NetworkOperation& operation,
                                               NetworkSession*& session)
 {
     session = NetworkSession::Find(manager, operation.mSessionID);
@@ -20,7 +22,7 @@ Connection* SessionCompletion::FindConnection(NetworkManager& manager, const Net
     return connection != _null && connection->mSocketIndex == operation.mSocket ? connection : _null;
 }
 
-void SessionCompletion::Process(NetworkManager& manager, NetworkOperation* operation, _dword key, _dword bytes)
+void SessionCompletion::Process(ISessionHost& manager, NetworkOperation* operation, _dword key, _dword bytes)
 {
     SocketRecord* socket = manager.GetSocketTable().GetSocket(operation->mSocket);
     switch (operation->mType)
@@ -53,7 +55,7 @@ void SessionCompletion::Process(NetworkManager& manager, NetworkOperation* opera
     }
 }
 
-void SessionCompletion::StreamReceived(NetworkManager& manager, const NetworkOperation& operation, _dword bytes)
+void SessionCompletion::StreamReceived(ISessionHost& manager, const NetworkOperation& operation, _dword bytes)
 {
     NetworkSession* session = _null;
     Connection* connection = FindConnection(manager, operation, session);
@@ -63,7 +65,7 @@ void SessionCompletion::StreamReceived(NetworkManager& manager, const NetworkOpe
         ReceiveCompleted(*session, *connection, operation.mData, bytes);
 }
 
-void SessionCompletion::ConnectCompleted(NetworkManager& manager, _dword session, _dword connection)
+void SessionCompletion::ConnectCompleted(ISessionHost& manager, _dword session, _dword connection)
 {
     NetworkSession* owner = NetworkSession::Find(manager, session);
     Connection* link = owner != _null ? owner->GetConnection(connection) : _null;
@@ -80,7 +82,7 @@ void SessionCompletion::ConnectCompleted(NetworkManager& manager, _dword session
 
 // A send that completed short lost part of the stream: the link is broken;
 // one that completed whole lets the connection send what waited behind it.
-void SessionCompletion::SendCompleted(NetworkManager& manager, const NetworkOperation& operation, _dword bytes)
+void SessionCompletion::SendCompleted(ISessionHost& manager, const NetworkOperation& operation, _dword bytes)
 {
     NetworkSession* session = _null;
     Connection* connection = FindConnection(manager, operation, session);
@@ -114,7 +116,7 @@ void SessionCompletion::CloseWithReason(NetworkSession& session, Connection& con
     session.Close(connection.mLocalConnectionID, _true);
 }
 
-void SessionCompletion::ProcessFailure(NetworkManager& manager, NetworkOperation* operation, _dword key)
+void SessionCompletion::ProcessFailure(ISessionHost& manager, NetworkOperation* operation, _dword key)
 {
     SocketTable& sockets = manager.GetSocketTable();
     SocketRecord* socket = sockets.GetSocket(operation->mSocket);

@@ -5,7 +5,8 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Network/Core/NetworkManager.h"
+#include "Source/Network/Sessions/ISessionHost.h"
+#include "Source/Network/Sessions/SessionEvents.h"
 
 namespace Tessik
 {

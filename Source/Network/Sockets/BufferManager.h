@@ -7,8 +7,8 @@
 #include "Common/Link.h"
 #include "Common/TessikTypes.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Network/Core/NetworkOperation.h"
-#include "Source/Network/Core/NetworkStatistic.h"
+#include "Source/Network/Sockets/NetworkOperation.h"
+#include "Source/Network/Statistics/NetworkStatistic.h"
 
 namespace Tessik
 {

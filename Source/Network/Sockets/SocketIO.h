@@ -8,12 +8,12 @@
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Core/NetworkOperation.h"
-#include "Source/Network/Core/NetworkStatistic.h"
 #include "Source/Network/Sockets/Address.h"
 #include "Source/Network/Sockets/BufferManager.h"
+#include "Source/Network/Sockets/NetworkOperation.h"
 #include "Source/Network/Sockets/SocketRecord.h"
 #include "Source/Network/Sockets/SocketTable.h"
+#include "Source/Network/Statistics/NetworkStatistic.h"
 
 namespace Tessik
 {

@@ -5,8 +5,8 @@
 
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Core/NetworkOperation.h"
 #include "Source/Network/Sockets/Address.h"
+#include "Source/Network/Sockets/NetworkOperation.h"
 
 namespace Tessik
 {

@@ -9,10 +9,10 @@
 #include "Common/Array.h"
 #include "Common/Pool.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/Core/NetworkStatistic.h"
 #include "Source/Network/Sockets/Address.h"
 #include "Source/Network/Sockets/BufferManager.h"
 #include "Source/Network/Sockets/SocketRecord.h"
+#include "Source/Network/Statistics/NetworkStatistic.h"
 
 namespace Tessik
 {

@@ -45,7 +45,7 @@ void AsyncIOManager::AsyncCheckResource(const MD5Code* checksum, IDataStream* st
         ScopedLock lock(mLock);
         mCheckQueue.Enqueue(record);
     }
-    StartWorker();
+    WakeWorker();
 }
 
 void AsyncIOManager::AsyncWriteResource(File* file, volatile _dword* flag, _dword offset, void* part1,
@@ -56,7 +56,7 @@ void AsyncIOManager::AsyncWriteResource(File* file, volatile _dword* flag, _dwor
         ScopedLock lock(mLock);
         mAsyncWriteQueue.Enqueue(record);
     }
-    StartWorker();
+    WakeWorker();
 }
 
 void AsyncIOManager::CompleteWrites(File* file)
@@ -123,11 +123,13 @@ int AsyncIOManager::Process(_dword user, _dword)
     return 1;
 }
 
-void AsyncIOManager::StartWorker()
+// A job queued while the worker sleeps begins at once: a download's check
+// and its store, one after the other, each wait for no interval.
+void AsyncIOManager::WakeWorker()
 {
     ScopedLock lock(mLock);
     if (mWorker.GetThreadHandle() != _null)
-        return;
+        return mWorker.Wake();
     if (mWorker.Create(_WORKER_INTERVAL))
         mWorker.AddUpdateFunc(Process, (_dword) this, 0);
 }

@@ -1,8 +1,9 @@
 // Tessik::AsyncIOManager: moves checksum checks of streams and positioned file
 // writes off the caller's thread onto one worker (a Tessik::Thread started
-// with the first job, passing every 10 ms). The caller owns a 32-bit
-// completion flag, sets it to IResourceManager::_ASYNC_PENDING before queuing
-// and polls it; the worker writes it only with an interlocked exchange.
+// with the first job, passing every 10 ms and at once when a job is queued).
+// The caller owns a 32-bit completion flag, sets it to
+// IResourceManager::_ASYNC_PENDING before queuing and polls it; the worker
+// writes it only with an interlocked exchange.
 //
 // Thread-safety: every public call may come from any thread. The queue lock is
 // held only to append, copy or remove a record, never while a job runs.
@@ -98,7 +99,8 @@ private:
     };
 
     static int Process(_dword user, _dword argument);
-    void StartWorker();
+    // Starts the worker with the first job; later jobs wake it.
+    void WakeWorker();
     void ProcessCheckQueue();
     void ProcessWriteQueue();
     // Takes the oldest check record out of the queue; 0 when it is empty.

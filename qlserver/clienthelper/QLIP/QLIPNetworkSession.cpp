@@ -1,7 +1,7 @@
 #include "qlserver/clienthelper/QLIP/QLIPNetworkSession.h"
 
 #include "Source/Common/System/Singletons.h"
-#include "Source/Network/Core/NetworkStatistics.h"
+#include "Source/Network/Statistics/NetworkStatistics.h"
 
 #include "qlserver/clienthelper/QLIP/QLIPSessionCallbacks.h"
 

@@ -7,7 +7,7 @@
 
 #include "Common/TessikTypes.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 
 namespace QLFC
 {

@@ -85,6 +85,24 @@ TEST(ThreadTest, NewCallWakesAThreadInItsLongIdleSleep)
     EXPECT_EQ(1, counter.mRuns);
 }
 
+TEST(ThreadTest, WakeBeginsTheNextPassWithoutWaitingOutTheInterval)
+{
+    Thread thread;
+    // Ten minutes between passes: only the wake-up can run the second pass
+    // within the wait below.
+    ASSERT_TRUE(thread.Create(600000));
+    Counter counter;
+    counter.mAnswer = 1;
+    thread.AddUpdateFunc(CountingCall, reinterpret_cast<_dword>(&counter), 0);
+    ASSERT_TRUE(counter.mReached.WaitFor());
+    ::ResetEvent(counter.mReached.mHandle);
+    counter.mSignalAt = 2;
+    thread.Wake();
+    EXPECT_TRUE(counter.mReached.WaitFor());
+    EXPECT_EQ(2, counter.mRuns);
+    thread.Close();
+}
+
 TEST(ThreadTest, CallReturningZeroRunsOnceAndNonZeroRepeats)
 {
     Thread thread;

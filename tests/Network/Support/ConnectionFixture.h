@@ -8,10 +8,10 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/Connections/Connection.h"
 #include "Source/Network/Connections/ConnectionContext.h"
-#include "Source/Network/Core/NetworkStatistic.h"
 #include "Source/Network/Sockets/BufferManager.h"
 #include "Source/Network/Sockets/SocketIO.h"
 #include "Source/Network/Sockets/SocketTable.h"
+#include "Source/Network/Statistics/NetworkStatistic.h"
 
 #include <string>
 #include <vector>

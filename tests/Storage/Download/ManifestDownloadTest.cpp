@@ -4,13 +4,10 @@
 // downloader. Either way they end in their pack with the manifest's sizes
 // and checksums, and the manifest check passes.
 #include "tests/Storage/Download/Support/DownloadTestSupport.h"
+#include "tests/Storage/Download/Support/LoopbackSwarm.h"
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Text/TextReader.h"
-#include "Source/Network/BT/Downloader/BTDownloader.h"
-#include "Source/Network/BT/Session/BTSession.h"
-#include "Source/Network/BT/TrackerRole/ITrackerRole.h"
-#include "Source/Network/BT/TrackerRole/SeederAdmission.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
 #include "Source/Storage/Faces/IDataArchive.h"
 #include "tests/Network/Support/NetworkTestSupport.h"
@@ -26,8 +23,6 @@
 using DownloadTest::FileAnswer;
 using DownloadTest::HexOf;
 using DownloadTest::NamedChecksum;
-using Tessik::Address;
-using Tessik::BTSession;
 using Tessik::IFileDownloader;
 using Tessik::INetworkManager;
 using Tessik::IResourceDownloader;
@@ -36,9 +31,6 @@ using Tessik::IResourceManager;
 namespace
 {
 
-// The launcher's product, and the folder a seeder keeps it in.
-const wchar_t* const _PRODUCT = L"VK_NDX_XJ";
-const wchar_t* const _PRODUCT_FOLDER = L"vk_ndx_xj";
 
 struct GameFile
 {
@@ -101,19 +93,14 @@ private:
     TestSupport::LoopbackHttpServer mServer;
 };
 
-// A tracker and a seeder, engine sessions of the test's network manager, and
-// the client's session made as the launcher makes it. Every session of the
-// process shares one storage: the seeder's pack holds the product's folder,
-// as a seeder of several products keeps them (real names
-// "vk_ndx_xj\vkgamemain\..."), so the client finds nothing of the files
-// before they arrive. Their checksums are those of the client's names.
+// A tracker and a seeder of this process, and the client's session made as
+// the launcher makes it. The files' checksums are those of the client's
+// names.
 class SwarmSource : public FileSource
 {
 public:
     enum
     {
-        _TRACKER = 20,
-        _SEEDER = 21,
         _CLIENT = 10,
         _CLIENT_CONNECTIONS = 10240,
     };
@@ -121,33 +108,21 @@ public:
     void Serve(INetworkManager& network, IResourceManager& resources, const std::wstring& scratch,
                const std::vector<GameFile>& files) override
     {
-        mNetwork = static_cast<Tessik::NetworkManager*>(&network);
-        ASSERT_TRUE(resources.CreatePackArchive((scratch + L"\\seeder.qlp").c_str(), _PRODUCT_FOLDER));
+        mSwarm.reset(new DownloadTest::LoopbackSwarm(static_cast<Tessik::NetworkManager&>(network)));
+        std::vector<DownloadTest::SwarmFile> served;
         for (const GameFile& file : files)
-        {
-            const Tessik::MD5Code checksum = NamedChecksum(file.mRealName, file.mBody);
-            const std::wstring path = std::wstring(_PRODUCT_FOLDER) + L"\\" + file.mRealName;
-            ASSERT_TRUE(resources.SaveResourceData(path.c_str(), file.mBody.data(), (_dword) file.mBody.size(),
-                                                   &checksum));
-        }
-        // Products are folders of their own (mount mode 1).
-        resources.SetMountMode(1);
-        StartTracker(files);
-        StartSeeder(files);
+            served.push_back({ file.mRealName, file.mBody });
+        ASSERT_TRUE(mSwarm->StoreFiles(resources, scratch + L"\\seeder.qlp", served));
+        ASSERT_TRUE(mSwarm->StartTracker());
+        ASSERT_TRUE(mSwarm->StartSeeder());
     }
-    std::wstring ServerText() override { return L"udp://127.0.0.1:" + std::to_wstring(mTrackerAddress.mPort); }
-    // The client's session dials the tracker's, which runs under an id of
-    // its own in this process, and takes the loopback seeder that the peer
-    // exchange hands it.
-    IFileDownloader* CreateDownloader(INetworkManager& network) override
+    std::wstring ServerText() override
     {
-        Tessik::BTDownloader* downloader =
-            static_cast<Tessik::BTDownloader*>(network.CreateBTDownloader(_CLIENT, _CLIENT_CONNECTIONS));
-        if (downloader == nullptr)
-            return nullptr;
-        downloader->SetTrackerSession(_TRACKER);
-        static_cast<BTSession*>(downloader->GetSession())->SetAllowLoopbackPeers(_true);
-        return downloader;
+        return L"udp://127.0.0.1:" + std::to_wstring(mSwarm->GetTrackerAddress().mPort);
+    }
+    IFileDownloader* CreateDownloader(INetworkManager&) override
+    {
+        return mSwarm->CreateClient(_CLIENT, _CLIENT_CONNECTIONS);
     }
     void ExpectTraffic(IResourceDownloader& downloader, const std::vector<GameFile>& files) override
     {
@@ -159,44 +134,7 @@ public:
     }
 
 private:
-    // Hosts the tracker role on loopback UDP; it admits a seeder from
-    // loopback and knows the product's files.
-    void StartTracker(const std::vector<GameFile>& files)
-    {
-        mTracker = static_cast<BTSession*>(mNetwork->CreateBTSession(_TRACKER, 32));
-        ASSERT_NE(nullptr, mTracker);
-        ASSERT_TRUE(mTracker->HostTrackerAt(0, NetworkTest::Loopback(Address::_TYPE_UDP)));
-        ASSERT_TRUE(mTracker->GetHostAddress(BTSession::_LINK_TRACKER_CLIENT, mTrackerAddress));
-        Tessik::ScopedLock lock(*mNetwork->GetLock());
-        mTracker->GetTrackerRole().GetAdmission().AllowLoopback(1);
-        for (const GameFile& file : files)
-            ASSERT_TRUE(mTracker->ShareMountedFile(_PRODUCT_FOLDER, file.mRealName));
-    }
-    // Connects the seeder to the tracker, logs it in as the seeder at a port
-    // the system chose and shares the product's files.
-    void StartSeeder(const std::vector<GameFile>& files)
-    {
-        mSeeder = static_cast<BTSession*>(mNetwork->CreateBTSession(_SEEDER, 32));
-        ASSERT_NE(nullptr, mSeeder);
-        ASSERT_TRUE(mSeeder->ConnectTracker(&mTrackerAddress, _TRACKER));
-        ASSERT_TRUE(NetworkTest::WaitTicking([&] { return mSeeder->IsTrackerConnected() != 0; }, mNetwork));
-        const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, NetworkTest::ReleasedPortOfBoth(*mNetwork));
-        ASSERT_NE(0, announced.mPort);
-        ASSERT_TRUE(mSeeder->Login(0, 1, &announced));
-        ASSERT_TRUE(NetworkTest::WaitTicking(
-            [&] {
-                mSeeder->FlushGroup(BTSession::_LINK_TRACKER, 0);
-                return mTracker->GetTrackerRole().GetSeederConnection() != 0;
-            },
-            mNetwork));
-        for (const GameFile& file : files)
-            ASSERT_TRUE(mSeeder->ShareMountedFile(_PRODUCT_FOLDER, file.mRealName));
-    }
-
-    Tessik::NetworkManager* mNetwork = nullptr;
-    BTSession* mTracker = nullptr;
-    BTSession* mSeeder = nullptr;
-    Address mTrackerAddress = {};
+    std::unique_ptr<DownloadTest::LoopbackSwarm> mSwarm;
 };
 
 struct Half
@@ -283,7 +221,7 @@ protected:
 TEST_P(ManifestDownloadTest, AManifestsFilesArriveInTheirPack)
 {
     LoadManifest();
-    mDownloader->SetMountPrefix(_PRODUCT);
+    mDownloader->SetMountPrefix(DownloadTest::_SWARM_PRODUCT);
     mDownloader->AddServer(mSource->ServerText().c_str());
     const _dword id = mDownloader->CreateDownloadTask(L"VKGameMain", 1, IResourceDownloader::_FLAG_INSERTION_ORDER);
     ASSERT_TRUE(mDownloader->AddManifestFiles(id, L".pdb", 0));

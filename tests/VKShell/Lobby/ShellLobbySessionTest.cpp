@@ -102,9 +102,9 @@ TEST_P(ShellLobbySessionErrorTest, AFailedSessionShowsTheLobbysMessageAndGivesLo
 INSTANTIATE_TEST_SUITE_P(
     Codes, ShellLobbySessionErrorTest,
     ::testing::Values(SessionErrorCase{ "WrongPassword", 104061, L"AP_E_ValidatePasswordError",
-                                        L"<font color=0000FF>Wrong password, please try again.</font>" },
+                                        L"<font color=0000FF>Wrong password. Try again.</font>" },
                       SessionErrorCase{ "NoSession", 105001, L"E_SP_CREATE_FAIL",
-                                        L"<font color=0000FF>The session could not be started.</font>" },
+                                        L"<font color=0000FF>Session could not start.</font>" },
                       SessionErrorCase{ "ANameTheTableLacksShowsItself", 104999, L"NOT_IN_THE_TABLE",
                                         L"<font color=0000FF>NOT_IN_THE_TABLE</font>" }),
     [](const ::testing::TestParamInfo<SessionErrorCase>& info) { return std::string(info.param.mName); });

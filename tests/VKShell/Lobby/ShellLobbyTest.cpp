@@ -435,11 +435,12 @@ TEST_F(ShellLobbyRetryTest, ARefusalThatIsNotTriedAgainIsNotWatchedEither)
     EXPECT_EQ(1u, Connects());
 }
 
-// A step that the lobby leaves unanswered: the login, or the version list
-// after it.
+// A step that the lobby leaves unanswered: the login, with or without a
+// connection to the index server, or the version list after it.
 struct SilentStepCase
 {
     const char* mName;
+    bool mConnected;
     bool mLoggedIn;
     const wchar_t* mLine;
 };
@@ -451,10 +452,12 @@ class ShellLobbySilentStepTest : public ShellLobbyRetryTest, public ::testing::W
 TEST_P(ShellLobbySilentStepTest, IsGivenUpAfterItsTimeOutAndTheLobbyIsConnectedAgain)
 {
     mLobby.ConnectLobby();
+    if (GetParam().mConnected)
+        mFramework.mRemote = TCP(_LOOPBACK, 7788);
     if (GetParam().mLoggedIn)
         LogIn();
     After(VKShellLobbyWatch::_STEP_TIMEOUT - 1);
-    EXPECT_FALSE(mTrace.ContainsPart(L"[IS] No answer for "));
+    EXPECT_FALSE(mTrace.ContainsPart(L"closing the lobby's connections"));
     After(1);
     EXPECT_TRUE(mTrace.Contains(GetParam().mLine));
     EXPECT_EQ(1u, Connects());
@@ -465,15 +468,18 @@ TEST_P(ShellLobbySilentStepTest, IsGivenUpAfterItsTimeOutAndTheLobbyIsConnectedA
     EXPECT_TRUE(mTrace.Contains(L"[IS] Connecting to the lobby again\r\n"));
     // The new attempt has its own time-out.
     After(VKShellLobbyWatch::_STEP_TIMEOUT);
-    EXPECT_EQ(2u, CountPartOf(mTrace, L"[IS] No answer for "));
+    EXPECT_EQ(2u, CountPartOf(mTrace, L"closing the lobby's connections"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ShellLobbySilentStepTest,
-    ::testing::Values(SilentStepCase{ "TheLogin", false,
+    ::testing::Values(SilentStepCase{ "TheConnection", false, false,
+                                      L"[IS] The index server's connection was not made in 30 s (refused or "
+                                      L"unanswered), closing the lobby's connections\r\n" },
+                      SilentStepCase{ "TheLogin", true, false,
                                       L"[IS] No answer for the index server's login in 30 s, closing the lobby's "
                                       L"connections\r\n" },
-                      SilentStepCase{ "TheVersionList", true,
+                      SilentStepCase{ "TheVersionList", true, true,
                                       L"[IS] No answer for the lobby's version list in 30 s, closing the lobby's "
                                       L"connections\r\n" }),
     [](const ::testing::TestParamInfo<SilentStepCase>& info) { return std::string(info.param.mName); });
@@ -486,7 +492,7 @@ TEST_F(ShellLobbyRetryTest, ALobbyThatAnsweredEveryStepIsNotGivenUp)
     versions.Append(0x10002);
     mLobby.OnRecvAvailableVersion(0, &versions);
     After(VKShellLobbyWatch::_STEP_TIMEOUT * 4);
-    EXPECT_FALSE(mTrace.ContainsPart(L"[IS] No answer for "));
+    EXPECT_FALSE(mTrace.ContainsPart(L"closing the lobby's connections"));
     EXPECT_EQ(1u, Connects());
 }
 

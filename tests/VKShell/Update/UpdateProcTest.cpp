@@ -310,7 +310,7 @@ TEST_F(UpdateProcTest, TheLineSaysWhyNothingFlows)
         { 0.0f, 0, false, L"Waiting for the file server ..." },
         { 0.0f, 1, false, L"Background download <font color=0000FF>0.0</font> KB/s" },
         { 0.5f, 1, false, L"Background download <font color=0000FF>0.5</font> KB/s ETA <font color=0000FF>10</font>" },
-        { 0.0f, 1, true, L"<font color=0000FF>Not enough disk space: the download waits for room</font>" },
+        { 0.0f, 1, true, L"<font color=0000FF>No disk space: the download waits</font>" },
         { 0.0f, 0, false, L"Waiting for the file server ..." },
     };
     for (const Step& step : steps)
@@ -506,10 +506,12 @@ TEST_F(UpdateProcTest, AVersionTheFileServerLacksIsWaitedForWithAStatusAfterThir
     ASSERT_TRUE(WaitForText(_ERROR_LINE, status));
     EXPECT_TRUE(mRun->IsShown(_ERROR_LINE));
 
-    // Still waiting: the version's answer arrives late and the procedure goes on.
+    // Still waiting: the version's answer arrives late, the procedure goes on
+    // and the line says again that it checks.
     mFiles->AnswerManifestRequest(L"1.002", Record(L"1.002"));
     ASSERT_TRUE(WaitTicking([&] { return mFiles->ManifestRequests().size() == 2; }));
     EXPECT_EQ(L"latest", mFiles->ManifestRequests()[1]);
+    EXPECT_TRUE(WaitForText(_ERROR_LINE, L"Checking ...")) << std::wstring(mRun->TextOf(_ERROR_LINE));
     CloseWindow();
     EXPECT_TRUE(mShell->Ended());
 }

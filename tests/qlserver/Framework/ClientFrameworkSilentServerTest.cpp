@@ -11,7 +11,7 @@
 #include "Protocol/QLIPFrames.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 #include "qlserver/clienthelper/Framework/IClientFramework.h"
 #include "qlserver/clienthelper/Framework/IUIProcessor.h"
 

@@ -9,7 +9,7 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 
 using namespace QLClientHelper1;
 using LobbyStandIn::ChatServerStandIn;

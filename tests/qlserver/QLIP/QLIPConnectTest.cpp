@@ -3,6 +3,7 @@
 #include "tests/qlserver/Support/QLIPTestFixture.h"
 
 #include "Protocol/QLIPFrames.h"
+#include "tests/Support/LoopbackPorts.h"
 
 #include <winsock2.h>
 
@@ -183,7 +184,7 @@ TEST_F(QLIPConnectTest, AnAnswerCountsOnlyOnTheConnectionItsRequestOpened)
 
 TEST_F(QLIPConnectTest, AFailedConnectReports101003AndItsCode)
 {
-    ASSERT_TRUE(mClient->ConnectWithCallback(FreeLoopbackAddress(), RecordConnectResult, (_dword) &mResults,
+    ASSERT_TRUE(mClient->ConnectWithCallback(TestSupport::FreeLoopbackAddress(), RecordConnectResult, (_dword) &mResults,
                                              QLIP_CONNECT_WITHOUT_QLUID, nullptr));
     Tessik::Clock::AdvanceTestClock(_CONNECTING_TIMEOUT);
     ASSERT_TRUE(Pump([&] { return !mResults.empty(); }));
@@ -206,7 +207,7 @@ TEST_F(QLIPConnectTest, APingReportsALatencyAndLeavesNoConnection)
 
 TEST_F(QLIPConnectTest, AFailedPingReportsMinusOne)
 {
-    ASSERT_TRUE(mClient->ConnectWithCallback(FreeLoopbackAddress(), RecordConnectResult, (_dword) &mResults,
+    ASSERT_TRUE(mClient->ConnectWithCallback(TestSupport::FreeLoopbackAddress(), RecordConnectResult, (_dword) &mResults,
                                              QLIP_CONNECT_PING, nullptr));
     Tessik::Clock::AdvanceTestClock(_CONNECTING_TIMEOUT);
     ASSERT_TRUE(Pump([&] { return !mResults.empty(); }));
@@ -332,7 +333,7 @@ TEST_F(QLIPListenTest, ASecondConnectionWithTheSameQLUIDReplacesTheFirst)
 
 TEST_F(QLIPListenTest, CloseListenOfTheLastAddressEndsListening)
 {
-    const Address address = FreeLoopbackAddress();
+    const Address address = TestSupport::FreeLoopbackAddress();
     const std::wstring text = L"tcp://127.0.0.1:" + std::to_wstring(address.mPort);
     EXPECT_TRUE(mListener->Listen(address));
     EXPECT_TRUE(mListener->Listen(address));

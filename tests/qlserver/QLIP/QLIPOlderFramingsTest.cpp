@@ -7,6 +7,7 @@
 #include "Protocol/QLIPOlderFrames.h"
 #include "Source/Common/Threads/Lock.h"
 #include "qlserver/clienthelper/QLIP/QLIPProcessor.h"
+#include "tests/Support/LoopbackPorts.h"
 
 using namespace QLFC::QLIP;
 using QLFC::QLUID;
@@ -72,7 +73,7 @@ protected:
 
     RecordingLog mLog;
     IQLIP* mListener = NewProcessor(_LISTEN_SESSION, mLog);
-    Address mAddress = FreeLoopbackAddress();
+    Address mAddress = TestSupport::FreeLoopbackAddress();
     QLUID mLocal = ServerQLUID(5, 0x10002);
     RecordingProcessor mProcessor{ _TYPE };
     RecordingProcessor mConnections;

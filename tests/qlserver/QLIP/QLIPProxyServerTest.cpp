@@ -4,6 +4,7 @@
 #include "tests/qlserver/Support/QLIPTestFixture.h"
 
 #include "Protocol/QLIPFrames.h"
+#include "tests/Support/LoopbackPorts.h"
 
 using namespace QLFC::QLIP;
 using QLFC::QLUID;
@@ -60,7 +61,7 @@ protected:
 
     RecordingLog mLog;
     IQLIP* mProxy = NewProcessor(_PROXY_SESSION, mLog);
-    Address mAddress = FreeLoopbackAddress();
+    Address mAddress = TestSupport::FreeLoopbackAddress();
     QLUID mLocal = ServerQLUID(5, 1);
     QLUID mFirst = ServerQLUID(6, 1);
     QLUID mSecond = ServerQLUID(6, 2);

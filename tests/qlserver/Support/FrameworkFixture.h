@@ -6,7 +6,7 @@
 #include "tests/qlserver/Support/FrameworkFakes.h"
 
 #include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 #include "qlserver/clienthelper/BP/BuddyClient.h"
 #include "qlserver/clienthelper/CP/ChatClient.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"

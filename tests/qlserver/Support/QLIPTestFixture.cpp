@@ -6,7 +6,6 @@
 #include "Source/Common/Threads/Lock.h"
 #include "tests/Support/GenerousWait.h"
 
-#include <winsock2.h>
 #include <windows.h>
 
 using namespace QLFC::QLIP;
@@ -102,19 +101,6 @@ QLUID QLIPProcessorTest::ServerQLUID(_dword type, _dword id)
     qluid.m_Field1 = 1;
     qluid.m_Field2 = (type << 16) | id;
     return qluid;
-}
-
-Tessik::Address QLIPProcessorTest::FreeLoopbackAddress()
-{
-    SOCKET probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(0x7F000001);
-    ::bind(probe, (sockaddr*) &local, sizeof(local));
-    int size = sizeof(local);
-    ::getsockname(probe, (sockaddr*) &local, &size);
-    ::closesocket(probe);
-    return Tessik::Address{ 0x7F000001, Tessik::Address::_TYPE_TCP, ntohs(local.sin_port) };
 }
 
 namespace

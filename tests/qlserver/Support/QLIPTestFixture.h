@@ -76,10 +76,6 @@ protected:
     // A QLUID of a server of type and id.
     static QLFC::QLUID ServerQLUID(_dword type, _dword id);
 
-    // A loopback TCP address whose port the system chose for a socket that
-    // is closed again: nothing listens there.
-    static Tessik::Address FreeLoopbackAddress();
-
     enum
     {
         _SERVER_SESSION = 3,

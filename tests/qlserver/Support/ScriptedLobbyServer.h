@@ -10,7 +10,7 @@
 
 #include "Protocol/QLUID.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 
 #include <deque>
 #include <string>

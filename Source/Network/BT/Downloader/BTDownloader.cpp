@@ -8,7 +8,7 @@
 #include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 #include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik

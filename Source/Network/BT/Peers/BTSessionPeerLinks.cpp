@@ -24,8 +24,9 @@ const _dword _MAX_MISSES = 9;
 }
 
 // A seeder's link holds every file at once and is asked for chunks at once;
-// the others are asked whether they hold it, at once too (a download waits
-// for their answers). Returns 1 when at least one peer link exists.
+// the others are asked whether they hold it, with this pass of the network
+// thread (a download waits for their answers). Returns 1 when at least one
+// peer link exists.
 _bool BTSession::AskPeersForFile(BTTask& task)
 {
     const _dword size = BTMessageBuilder::BuildResourceCheckReq(
@@ -48,7 +49,7 @@ _bool BTSession::AskPeersForFile(BTTask& task)
             }
             const BTPeerLink* link = GetPeerLink(cid);
             if (size != 0 && (link == _null || link->mMissCount < _MAX_MISSES || IsLANLink(cid)))
-                SendNow(cid, mSendBuffer, size);
+                SendInPass(cid, mSendBuffer, size);
         }
     }
     // The requests are built in the send buffer, so they follow the loop.
@@ -70,7 +71,7 @@ void BTSession::AskNewPeer(_dword connection)
         const _dword size = BTMessageBuilder::BuildResourceCheckReq(mSendBuffer, _SEND_BUFFER_SIZE, tasks[i]->mID,
                                                                     reinterpret_cast<const _byte*>(&tasks[i]->mHash),
                                                                     tasks[i]->mFullKey);
-        Send(connection, mSendBuffer, size);
+        SendInPass(connection, mSendBuffer, size);
     }
 }
 
@@ -95,7 +96,7 @@ void BTSession::OnResourceCheckReq(_dword connection, const void* data, _dword l
     _byte answer[sizeof(BTResourceCheckAckMessage)];
     const _dword answersize = BTMessageBuilder::BuildResourceCheckAck(answer, sizeof(answer), message.mFixed.mTaskID,
                                                                       has ? 1 : 0);
-    Send(connection, answer, answersize);
+    SendInPass(connection, answer, answersize);
 }
 
 void BTSession::OnResourceCheckAck(_dword connection, const void* data, _dword length)

@@ -21,6 +21,7 @@
 #include "Source/Network/BT/Peers/BTPeerBase.h"
 #include "Source/Network/BT/Session/BTBudgets.h"
 #include "Source/Network/BT/Session/BTRequestPace.h"
+#include "Source/Network/BT/Session/BTSendPass.h"
 #include "Source/Network/BT/Session/BTSessionOptions.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
 #include "Source/Network/BT/Session/BTTrackerLinks.h"
@@ -267,6 +268,13 @@ private:
     friend class BTTrackerLinks;
     friend class BTUploadLinks;
 
+    // Sends on connection into its buffer, which the update that ends this
+    // pass of the network thread (or the next one, called from another
+    // thread) flushes.
+    _bool SendInPass(_dword connection, const void* data, _dword length);
+    // The end of the pass: every link that got a buffered message is flushed.
+    void FlushPassLinks();
+
     // The session events.
     static void OnCreateConnectionCallback(_dword session, _dword connection);
     static void OnDeleteConnectionCallback(_dword session, _dword connection);
@@ -375,6 +383,7 @@ private:
 
     // Sending to the tracker link; 0 without one.
     _bool SendToTracker(const void* message, _dword length);
+    _bool KeepOrHostPeerLinks(const Address& address, _dword mode, Address& announced);
     _bool HostPeerLinks(const Address& address, _dword mode);
     CriticalSection& ManagerLock();
     Address LocalAddressWithHostIP(_dword connection);
@@ -415,6 +424,7 @@ private:
     _bool mAllowLoopbackPeers;
     BTPeerBase mPeerBase;
     BTConnectionClocks mConnectionClocks;
+    BTSendPass mSendPass;
 };
 
 }

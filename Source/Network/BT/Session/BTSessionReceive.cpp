@@ -11,7 +11,9 @@ namespace Tessik
 {
 
 // A bad category closes the link; an id the link kind does not handle is
-// ignored.
+// ignored. A check or store that the I/O thread finished meanwhile is taken
+// after the message, not at the next update: a busy network thread may not
+// come to its update for a while.
 void BTSession::OnPacket(_dword connection, const void* data, _dword length)
 {
     BTHeader header;
@@ -28,6 +30,7 @@ void BTSession::OnPacket(_dword connection, const void* data, _dword length)
     const double start = Clock::GetPreciseMilliseconds();
     Dispatch(GetConnectionGroup(connection), connection, header.mID, data, length);
     ReportSlowDispatch(connection, header.mID, start);
+    mTaskManager.TakeFinishedCompletions();
 }
 
 void BTSession::Dispatch(_dword kind, _dword connection, _dword id, const void* data, _dword length)

@@ -1,7 +1,7 @@
 // The task calls that other threads may make: queued to the network thread
 // when a command queue owns the session, else run at once.
 #include "Source/Network/BT/Session/BTSession.h"
-#include "Source/Network/Core/AsyncNetworkManager.h"
+#include "Source/Network/Sessions/AsyncNetworkManager.h"
 
 #include "Source/Common/Threads/Lock.h"
 

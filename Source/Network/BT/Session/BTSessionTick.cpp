@@ -1,7 +1,8 @@
 // The per-update tick of a BT session: uploads, completions, held file data,
 // pending activations, and once a second the duration, the task counts, the
 // periodic report to the tracker, the ageing of the upload streams and the
-// step of the traffic samples.
+// step of the traffic samples; last the links that got buffered messages in
+// this pass of the network thread are flushed.
 #include "Source/Network/BT/Session/BTSession.h"
 
 #include "Source/Common/System/Clock.h"
@@ -23,6 +24,23 @@ void BTSession::Tick()
     ActivatePendingTasks(now);
     if (now - mLastTick >= _SECOND)
         SecondStep(now);
+    FlushPassLinks();
+}
+
+_bool BTSession::SendInPass(_dword connection, const void* data, _dword length)
+{
+    mSendPass.Note(connection);
+    return Send(connection, data, length);
+}
+
+void BTSession::FlushPassLinks()
+{
+    if (mSendPass.IsEmpty())
+        return;
+    Array<_dword> links(8, 8);
+    mSendPass.Take(links);
+    for (_dword i = 0; i < links.Number(); i++)
+        Flush(links[i]);
 }
 
 void BTSession::SecondStep(_dword now)

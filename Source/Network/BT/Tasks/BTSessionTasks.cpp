@@ -2,7 +2,7 @@
 // it for a game manifest and taking the answer, releasing and describing
 // tasks.
 #include "Source/Network/BT/Session/BTSession.h"
-#include "Source/Network/Core/AsyncNetworkManager.h"
+#include "Source/Network/Sessions/AsyncNetworkManager.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Diagnostics/TraceText.h"

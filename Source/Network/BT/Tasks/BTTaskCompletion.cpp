@@ -123,6 +123,24 @@ void BTTaskManager::ProcessCompletions()
         ResumeRequests(resumed[i]);
 }
 
+void BTTaskManager::TakeFinishedCompletions()
+{
+    if (HasFinishedCompletion())
+        ProcessCompletions();
+}
+
+_bool BTTaskManager::HasFinishedCompletion()
+{
+    ScopedLock lock(mListsLock);
+    for (_dword i = 0; i < mStoreList.Number(); i++)
+        if (mStoreList[i]->mAsyncFlag != 0)
+            return _true;
+    for (_dword i = 0; i < mCheckList.Number(); i++)
+        if (mCheckList[i]->mAsyncFlag != 0)
+            return _true;
+    return _false;
+}
+
 void BTTaskManager::FlushCompletions()
 {
     ScopedLock lock(mListsLock);
@@ -138,6 +156,15 @@ _dword BTTaskManager::GetCompletionNumber()
 {
     ScopedLock lock(mListsLock);
     return mStoreList.Number() + mCheckList.Number();
+}
+
+_bool BTTaskManager::IsStoring(const BTTask& task)
+{
+    ScopedLock lock(mListsLock);
+    for (_dword i = 0; i < mStoreList.Number(); i++)
+        if (mStoreList[i] == &task)
+            return _true;
+    return _false;
 }
 
 _dword BTTaskManager::GetSpaceWaitNumber()

@@ -98,10 +98,17 @@ public:
     // downloaded again while somebody holds them and their senders are
     // counted.
     void ProcessCompletions();
+    // Between updates, while traffic is handled: ProcessCompletions once the
+    // I/O thread finished a check or a store, so that a stored file frees its
+    // place at once.
+    void TakeFinishedCompletions();
     // At shutdown: processes completions until no check or store is left.
     void FlushCompletions();
     // Checks and stores waiting.
     _dword GetCompletionNumber();
+    // 1 while task's file waits on the store list (its store queued,
+    // running, or done and not yet taken by an update).
+    _bool IsStoring(const BTTask& task);
     // Files whose store waits for disk space (kept in memory meanwhile).
     _dword GetSpaceWaitNumber();
     // Failed files that the peer at address sent together with others and
@@ -188,6 +195,7 @@ private:
     void Deactivate(BTTask& task);
     _dword StartFrom(_dword skip, _dword limit);
     void ReturnHeldBack(_dword now);
+    _bool HasFinishedCompletion();
     void ProcessStoreList();
     void ProcessCheckList();
     void OnStored(BTTask& task);

@@ -183,8 +183,10 @@ _bool BTSession::AskForFile(BTTask& task, _dword value, _bool always)
     const _dword size = BTMessageBuilder::BuildDownloadFile(mSendBuffer, _SEND_BUFFER_SIZE, task.mID, value,
                                                             reinterpret_cast<const _byte*>(&task.mHash),
                                                             task.mSearchKey);
-    // At once: the download waits for the answer.
-    return SendToTracker(mSendBuffer, size) && Flush(GetGroupFirstConnection(_LINK_TRACKER));
+    // With this pass of the network thread, not at the flush interval: the
+    // download waits for the answer.
+    const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
+    return tracker != 0 && size != 0 && SendInPass(tracker, mSendBuffer, size);
 }
 
 Address BTSession::LocalAddressWithHostIP(_dword connection)

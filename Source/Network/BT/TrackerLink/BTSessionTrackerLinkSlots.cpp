@@ -1,6 +1,6 @@
 // The IBTSession slots of the tracker link and the hosting: connecting to a
-// tracker, logging in (hosting the peer links first), logging out, the user
-// name and file searches.
+// tracker, logging in (hosting the peer links at the first login, keeping
+// them at the next), logging out, the user name and file searches.
 #include "Source/Network/BT/Session/BTSession.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
@@ -74,14 +74,29 @@ _bool BTSession::Login(_dword protocolid, _dword mode, const Address* address)
         return _false;
     mProtocolID = protocolid != 0 ? protocolid : (_dword) _DEFAULT_PROTOCOL_ID;
     mTrackerLink.SetLoginMode(mode);
-    if (mode != 0 && !HostPeerLinks(*address, mode))
-        return _false;
     Address announced = *address;
     if (announced.mIP == 0)
         announced.mIP = AddressParser::GetLocalIPv4(0);
+    if (mode != 0 && !KeepOrHostPeerLinks(*address, mode, announced))
+        return _false;
     const _dword size =
         BTMessageBuilder::BuildLogin(mSendBuffer, _SEND_BUFFER_SIZE, mProtocolID, mode, announced, GetSessionID());
     return SendToTracker(mSendBuffer, size);
+}
+
+// A login of the role whose login hosted the peer links keeps them and
+// announces them as that login did: a tracker that came back, or another
+// one, answers only a client that logged in on its link, and learns where
+// this session takes its peers. Peer links hosted otherwise refuse the login.
+_bool BTSession::KeepOrHostPeerLinks(const Address& address, _dword mode, Address& announced)
+{
+    Address hosted;
+    if (GetHostAddress(_LINK_PEER_IN, hosted))
+        return mTrackerLink.FindHostingLogin(mode, announced);
+    if (!HostPeerLinks(address, mode))
+        return _false;
+    mTrackerLink.KeepHostingLogin(mode, announced);
+    return _true;
 }
 
 // A seeder hosts its peer links over TCP and UDP at the address; an ordinary
@@ -89,9 +104,6 @@ _bool BTSession::Login(_dword protocolid, _dword mode, const Address* address)
 // address, and takes the default upload budget when it has none.
 _bool BTSession::HostPeerLinks(const Address& address, _dword mode)
 {
-    Address hosted;
-    if (GetHostAddress(_LINK_PEER_IN, hosted))
-        return _false;
     if (mode == 1)
     {
         mPeerBase.SetServerMode();
@@ -132,6 +144,7 @@ void BTSession::Logout()
 {
     ScopedLock lock(ManagerLock());
     StopHost(_LINK_PEER_IN);
+    mTrackerLink.ForgetHostingLogin();
     _byte message[sizeof(BTHeader)];
     const _dword size = BTMessageBuilder::BuildEmpty(message, sizeof(message), BTMessage::_ID_LOGOUT);
     SendGroupNow(_LINK_TRACKER, 0, message, size);

@@ -3,9 +3,33 @@
 namespace Tessik
 {
 
-BTTrackerLinkState::BTTrackerLinkState()
-    : mLoginMode(0), mUserName(), mOwnRemoteSession(BTMessage::_DEFAULT_REMOTE_SESSION), mOwnEntry(), mManifestAck()
+namespace
 {
+
+// The login mode of a seeder; 2 and above are ordinary peers.
+const _dword _SEEDER_MODE = 1;
+
+}
+
+BTTrackerLinkState::BTTrackerLinkState()
+    : mLoginMode(0), mHostingMode(0), mHostingAnnounced(), mUserName(),
+      mOwnRemoteSession(BTMessage::_DEFAULT_REMOTE_SESSION), mOwnEntry(), mManifestAck()
+{
+}
+
+void BTTrackerLinkState::KeepHostingLogin(_dword mode, const Address& announced)
+{
+    mHostingMode = mode;
+    mHostingAnnounced = announced;
+}
+
+_bool BTTrackerLinkState::FindHostingLogin(_dword mode, Address& announced) const
+{
+    const _bool seeder = mode == _SEEDER_MODE;
+    if (mHostingMode == 0 || seeder != (mHostingMode == _SEEDER_MODE))
+        return _false;
+    announced = mHostingAnnounced;
+    return _true;
 }
 
 void BTTrackerLinkState::TakeLoginAnswer(const Address& publicaddress, const Address& privateaddress)

@@ -1,8 +1,9 @@
 // Tessik::BTTrackerLinkState: what a client's tracker link has told and been
-// told about this client: the mode of its last login, the user name it
-// announces, its own peer entry from the login answer (with the remote
-// session id that its peers name) and the last game manifest answer. Runs
-// under the network manager's lock.
+// told about this client: the mode of its last login, the login that hosted
+// its peer links and what it announced, the user name it announces, its own
+// peer entry from the login answer (with the remote session id that its
+// peers name) and the last game manifest answer. Runs under the network
+// manager's lock.
 #pragma once
 
 #include "Source/Common/Text/String.h"
@@ -20,6 +21,14 @@ public:
     // The mode of the last login (0 before any).
     void SetLoginMode(_dword mode) { mLoginMode = mode; }
     _dword GetLoginMode() const { return mLoginMode; }
+    // The login of mode that hosted the peer links announced address.
+    void KeepHostingLogin(_dword mode, const Address& announced);
+    // The peer links are no longer hosted.
+    void ForgetHostingLogin() { mHostingMode = 0; }
+    // 1 when a login of mode keeps the peer links that an earlier login of
+    // the same role (seeder or ordinary peer) hosted; announced becomes the
+    // address that login announced.
+    _bool FindHostingLogin(_dword mode, Address& announced) const;
     // The user name announced on every tracker link (empty: none).
     void SetUserName(const _char* name) { mUserName = name; }
     const String& GetUserName() const { return mUserName; }
@@ -42,6 +51,8 @@ public:
 
 private:
     _dword mLoginMode;
+    _dword mHostingMode;
+    Address mHostingAnnounced;
     String mUserName;
     _dword mOwnRemoteSession;
     PeerEntry mOwnEntry;

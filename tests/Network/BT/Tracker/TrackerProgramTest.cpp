@@ -6,7 +6,7 @@
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Network/Helpers/NATHelperPackets.h"
+#include "Source/Network/Packets/NATHelperPackets.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Network/Support/UDPTestSupport.h"
 #include "tests/Support/GenerousWait.h"

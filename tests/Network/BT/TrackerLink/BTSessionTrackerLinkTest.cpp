@@ -5,6 +5,7 @@
 
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
+#include "Source/Network/Sockets/SocketTable.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/WideText.h"
@@ -113,24 +114,90 @@ TEST_F(BTTrackerLinkTest, LoginCarriesModeAddressAndSessionAndHostsThePeerLinks)
     const Address announced = NetworkTest::Loopback(Address::_TYPE_UDP, 0);
     ASSERT_TRUE(mClient->Login(0, 2, &announced));
     ASSERT_TRUE(WaitForTracker(BTMessage::_ID_LOGIN));
-    {
-        ScopedLock lock(Lock());
-        const Bytes login = Log().Received(BTMessage::_ID_LOGIN)[0];
-        BTLoginMessage message;
-        ASSERT_TRUE(Parse::ParseFixed(login.data(), (_dword) login.size(), message));
-        EXPECT_EQ(36u, login.size());
-        EXPECT_EQ((_dword) BTSession::_DEFAULT_PROTOCOL_ID, message.mProtocolID);
-        EXPECT_EQ(2u, message.mMode);
-        EXPECT_EQ(announced, message.mAddress);
-        EXPECT_EQ(_CLIENT, message.mSessionID);
-        EXPECT_TRUE(mClient->IsPeerHosting());
-        EXPECT_EQ(BTSession::_DEFAULT_PEER_UPLOAD, mClient->GetMaxUploadSpeed());
-    }
-    // A second login while the peer links are hosted fails and sends nothing.
-    EXPECT_FALSE(mClient->Login(0, 2, &announced));
-    SettleTrackerLink(*mClient);
     ScopedLock lock(Lock());
-    EXPECT_EQ(1u, Log().Received(BTMessage::_ID_LOGIN).size());
+    const Bytes login = Log().Received(BTMessage::_ID_LOGIN)[0];
+    BTLoginMessage message;
+    ASSERT_TRUE(Parse::ParseFixed(login.data(), (_dword) login.size(), message));
+    EXPECT_EQ(36u, login.size());
+    EXPECT_EQ((_dword) BTSession::_DEFAULT_PROTOCOL_ID, message.mProtocolID);
+    EXPECT_EQ(2u, message.mMode);
+    EXPECT_EQ(announced, message.mAddress);
+    EXPECT_EQ(_CLIENT, message.mSessionID);
+    EXPECT_TRUE(mClient->IsPeerHosting());
+    EXPECT_EQ(BTSession::_DEFAULT_PEER_UPLOAD, mClient->GetMaxUploadSpeed());
+}
+
+// A login on a later tracker link keeps the peer links that the first login
+// hosted, hosts nothing more and announces what the first login announced,
+// for a seeder and for an ordinary peer alike: a tracker that came back
+// answers only a client that logged in on its link. Without a tracker link
+// such a login sends nothing; a login of the other role is refused while
+// the links are hosted; after a logout the next login hosts them anew.
+TEST_F(BTTrackerLinkTest, ALoginOnALaterTrackerLinkKeepsThePeerLinksAndAnnouncesThemAgain)
+{
+    const struct Case
+    {
+        const char* mName;
+        _dword mMode;
+        _dword mOtherRole;
+        size_t mHostings;
+    } cases[] = {
+        { "seeder", 1, 2, 2 },
+        { "ordinary peer", 2, 1, 1 },
+    };
+    _dword session = _CLIENT;
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        BTSession* client = CreateSession(++session);
+        const auto hostings = [&] {
+            ScopedLock lock(Lock());
+            const Array<SocketTable::HostingEntry>& all = mManager->GetSocketTable().GetHostings();
+            size_t count = 0;
+            for (_dword i = 0; i < all.Number(); i++)
+                count += all[i].mSessionID == session && all[i].mGroupID == BTSession::_LINK_PEER_IN ? 1 : 0;
+            return count;
+        };
+        const auto logins = [&] {
+            ScopedLock lock(Lock());
+            return Log().Received(BTMessage::_ID_LOGIN);
+        };
+        const Address first = NetworkTest::Loopback(Address::_TYPE_UDP, 0);
+        const Address later = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
+        const size_t before = logins().size();
+        ConnectToTracker(*client, *mTracker, mTrackerAddress);
+        ASSERT_TRUE(client->Login(0, entry.mMode, &first));
+        ASSERT_TRUE(Wait(*client, [&] { return logins().size() == before + 1; }));
+        Address hosted = {};
+        ASSERT_TRUE(client->GetHostAddress(BTSession::_LINK_PEER_IN, hosted));
+        ASSERT_EQ(entry.mHostings, hostings());
+
+        client->DisconnectTracker();
+        ASSERT_TRUE(Wait(*client, [&] { return !client->IsTrackerConnected(); }));
+        EXPECT_FALSE(client->Login(0, entry.mMode, &later)) << "no tracker link";
+        ConnectToTracker(*client, *mTracker, mTrackerAddress);
+        ASSERT_TRUE(client->Login(0, entry.mMode, &later));
+        ASSERT_TRUE(Wait(*client, [&] { return logins().size() == before + 2; }));
+        BTLoginMessage again;
+        const Bytes message = logins().back();
+        ASSERT_TRUE(Parse::ParseFixed(message.data(), (_dword) message.size(), again));
+        EXPECT_EQ(entry.mMode, again.mMode);
+        EXPECT_EQ(first, again.mAddress) << "what the login that hosted the links announced";
+        Address kept = {};
+        EXPECT_TRUE(client->GetHostAddress(BTSession::_LINK_PEER_IN, kept));
+        EXPECT_EQ(hosted, kept);
+        EXPECT_EQ(entry.mHostings, hostings()) << "nothing hosted again";
+
+        EXPECT_FALSE(client->Login(0, entry.mOtherRole, &later));
+        client->Logout();
+        ASSERT_TRUE(client->Login(0, entry.mMode, &later));
+        ASSERT_TRUE(Wait(*client, [&] { return logins().size() == before + 3; }));
+        const Bytes anew = logins().back();
+        ASSERT_TRUE(Parse::ParseFixed(anew.data(), (_dword) anew.size(), again));
+        EXPECT_EQ(later, again.mAddress) << "hosted anew after the logout";
+        EXPECT_EQ(before + 3, logins().size()) << "the refused login sent nothing";
+        EXPECT_EQ(entry.mHostings, hostings());
+    }
 }
 
 TEST_F(BTTrackerLinkTest, LoginOfAPeerWithoutTrackerLinkFailsAndSendsNothing)

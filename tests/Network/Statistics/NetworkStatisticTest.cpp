@@ -1,8 +1,8 @@
 // The process-wide counter block and its report, and a session's bucketed
 // history.
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/Core/NetworkStatistic.h"
-#include "Source/Network/Core/NetworkStatistics.h"
+#include "Source/Network/Statistics/NetworkStatistic.h"
+#include "Source/Network/Statistics/NetworkStatistics.h"
 #include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>

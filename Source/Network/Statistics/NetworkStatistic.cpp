@@ -1,4 +1,4 @@
-#include "Source/Network/Core/NetworkStatistic.h"
+#include "Source/Network/Statistics/NetworkStatistic.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"

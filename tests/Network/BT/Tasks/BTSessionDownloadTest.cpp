@@ -23,12 +23,12 @@ namespace
 class BTDownloadTest : public BTTest::BTPeerClientFixture
 {
 protected:
-    // A task of the served file started while a seeder's link is up (the
-    // seeder never answers whether it holds the file); it counts the seeder
-    // as a sharer at once.
-    BTTask* StartTaskBesideASeeder()
+    // A task of the served file started while a seeder's link of type is
+    // up (the seeder never answers whether it holds the file); it counts the
+    // seeder as a sharer at once.
+    BTTask* StartTaskBesideASeeder(_word type = Address::_TYPE_UDP)
     {
-        ServingPeer& seeder = AddSeeder(41, Address::_TYPE_UDP);
+        ServingPeer& seeder = AddSeeder(41, type);
         seeder.mAnswersChecks = false;
         BTTask* task = nullptr;
         {
@@ -173,6 +173,26 @@ TEST_F(BTDownloadTest, ASeederIsAskedForChunksTheMomentATaskStarts)
 {
     BTTask* task = StartTaskBesideASeeder();
     EXPECT_TRUE(Wait(*mClient, [&] { return task->mReceived > 0; }));
+}
+
+// The clock stands still once the task starts, so the client runs no update:
+// the check and the store that the I/O thread finished are taken when the
+// next messages reach the client, and the stored file is done (its place
+// among the active tasks free) without waiting for an update.
+TEST_F(BTDownloadTest, AStoredFileIsDoneWithTheTrafficThatFollowsWithoutAnUpdate)
+{
+    BTTask* task = StartTaskBesideASeeder(Address::_TYPE_TCP);
+    ASSERT_TRUE(Wait(*mClient, [&] { return task->Finished(); }));
+    BTSession& seeder = *BTSession::Find(*mManager, 41);
+    // A message of an id no link kind handles, from the seeder at every look.
+    const _byte unnamed[] = { 1, 0, 7, 0 };
+    const _dword id = task->mID;
+    ASSERT_TRUE(Wait(*mClient, [&] {
+        seeder.SendNow(seeder.GetGroupFirstConnection(BTSession::_LINK_PEER_IN), unnamed, sizeof(unnamed));
+        const BTTask* found = mClient->GetTaskManager().GetTask(id);
+        return found != nullptr && found->mType == BTTask::_TYPE_DONE;
+    }));
+    EXPECT_TRUE(StreamBytes(id) == mFile);
 }
 
 }

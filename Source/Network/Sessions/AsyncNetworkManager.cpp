@@ -1,8 +1,8 @@
-#include "Source/Network/Core/AsyncNetworkManager.h"
+#include "Source/Network/Sessions/AsyncNetworkManager.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 #include "Source/Network/Sessions/SessionPool.h"
 
 #include <windows.h>

@@ -5,7 +5,7 @@
 #include "tests/Network/Support/SessionFixture.h"
 
 #include "Source/Network/BT/Session/IBTSession.h"
-#include "Source/Network/Core/AsyncNetworkManager.h"
+#include "Source/Network/Sessions/AsyncNetworkManager.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "Source/Network/Packets/PacketCompression.h"
+#include "Source/Network/Connections/PacketCompression.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"

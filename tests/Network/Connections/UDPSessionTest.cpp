@@ -5,7 +5,7 @@
 #include "tests/Network/Support/UDPTestSupport.h"
 
 #include "Source/Network/Connections/UDPConnection.h"
-#include "Source/Network/Helpers/NATHelperPackets.h"
+#include "Source/Network/Packets/NATHelperPackets.h"
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/UdpRelay.h"
 

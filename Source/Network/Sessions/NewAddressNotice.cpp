@@ -1,4 +1,4 @@
-#include "Source/Network/Connections/NewAddressNotice.h"
+#include "Source/Network/Sessions/NewAddressNotice.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/Packets/Packet.h"

@@ -1,22 +1,26 @@
-#include "Source/Network/Sockets/DatagramRouter.h"
+#include "Source/Network/Sessions/DatagramRouter.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/Connections/NewAddressNotice.h"
-#include "Source/Network/Core/NetworkManager.h"
-#include "Source/Network/Helpers/NATHelperPackets.h"
+#include "Source/Network/Helpers/NATHelper.h"
+#include "Source/Network/Packets/NATHelperPackets.h"
 #include "Source/Network/Packets/PacketBuilder.h"
 #include "Source/Network/Packets/PacketCheck.h"
+#include "Source/Network/Sessions/ISessionHost.h"
 #include "Source/Network/Sessions/NetworkSession.h"
+#include "Source/Network/Sessions/NewAddressNotice.h"
 #include "Source/Network/Sockets/AddressText.h"
+#include "Source/Network/Sockets/SocketIO.h"
+#include "Source/Network/Sockets/SocketRecord.h"
 #include "Source/Network/Sockets/SocketSystem.h"
+#include "Source/Network/Sockets/SocketTable.h"
 
 namespace Tessik
 {
 
 // Nothing of the datagram is read before it holds a whole header and the
 // body of its type.
-void DatagramRouter::Route(NetworkManager& manager, SocketRecord& socket, const NetworkOperation& operation,
+void DatagramRouter::Route(ISessionHost& manager, SocketRecord& socket, const NetworkOperation& operation,
                            _dword bytes)
 {
     void* data = operation.mData;
@@ -86,7 +90,7 @@ void DatagramRouter::Deliver(NetworkSession& session, Connection& connection, vo
     session.Close(connection.mLocalConnectionID, _true);
 }
 
-void DatagramRouter::ConnectRequest(NetworkManager& manager, NetworkSession& session, SocketRecord& socket,
+void DatagramRouter::ConnectRequest(ISessionHost& manager, NetworkSession& session, SocketRecord& socket,
                                     const Address& sender, void* data, _dword bytes)
 {
     const ConnectPacket& request = *static_cast<const ConnectPacket*>(data);
@@ -120,7 +124,7 @@ void DatagramRouter::ConnectRequest(NetworkManager& manager, NetworkSession& ses
 
 // An accept with session and connection ids 0 tells the requester that no
 // connection was made.
-void DatagramRouter::Refuse(NetworkManager& manager, SocketRecord& socket, const Address& sender,
+void DatagramRouter::Refuse(ISessionHost& manager, SocketRecord& socket, const Address& sender,
                             const ConnectPacket& request)
 {
     AcceptPacket answer;

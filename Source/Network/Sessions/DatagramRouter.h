@@ -9,14 +9,14 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/Core/NetworkOperation.h"
 #include "Source/Network/Sockets/Address.h"
+#include "Source/Network/Sockets/NetworkOperation.h"
 
 namespace Tessik
 {
 
 class Connection;
-class NetworkManager;
+class ISessionHost;
 class NetworkSession;
 struct ConnectPacket;
 struct Packet;
@@ -26,7 +26,7 @@ class DatagramRouter
 {
 public:
     // One datagram of bytes received by operation on socket.
-    static void Route(NetworkManager& manager, SocketRecord& socket, const NetworkOperation& operation, _dword bytes);
+    static void Route(ISessionHost& manager, SocketRecord& socket, const NetworkOperation& operation, _dword bytes);
 
 private:
     // The connection of session on socket whose peer is sender, or null.
@@ -34,9 +34,9 @@ private:
     static _bool Matches(const Connection& connection, const Packet& packet, const SocketRecord& socket,
                          const Address& sender);
     static void Deliver(NetworkSession& session, Connection& connection, void* data, _dword bytes);
-    static void ConnectRequest(NetworkManager& manager, NetworkSession& session, SocketRecord& socket,
+    static void ConnectRequest(ISessionHost& manager, NetworkSession& session, SocketRecord& socket,
                                const Address& sender, void* data, _dword bytes);
-    static void Refuse(NetworkManager& manager, SocketRecord& socket, const Address& sender,
+    static void Refuse(ISessionHost& manager, SocketRecord& socket, const Address& sender,
                        const ConnectPacket& request);
 };
 

@@ -1,7 +1,7 @@
 // The NAT helper packets byte for byte, and where a target answers.
 #include "tests/Network/Support/UDPTestSupport.h"
 
-#include "Source/Network/Helpers/NATHelperPackets.h"
+#include "Source/Network/Packets/NATHelperPackets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Source/Network/Helpers/NATHelperPackets.h"
+#include "Source/Network/Packets/NATHelperPackets.h"
 
 #include "Source/Network/Packets/PacketBuilder.h"
 

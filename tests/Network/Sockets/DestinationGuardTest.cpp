@@ -4,7 +4,7 @@
 #include "tests/Network/Support/NetworkTestSupport.h"
 #include "tests/Network/Support/UDPTestSupport.h"
 
-#include "Source/Network/Sessions/INetworkSession.h"
+#include "Source/Network/Faces/INetworkSession.h"
 #include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>

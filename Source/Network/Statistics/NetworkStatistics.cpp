@@ -1,4 +1,4 @@
-#include "Source/Network/Core/NetworkStatistics.h"
+#include "Source/Network/Statistics/NetworkStatistics.h"
 
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/Clock.h"

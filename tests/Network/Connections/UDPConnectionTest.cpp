@@ -7,7 +7,7 @@
 
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/Connections/UDPPacketMerger.h"
-#include "Source/Network/Helpers/NATHelperPackets.h"
+#include "Source/Network/Packets/NATHelperPackets.h"
 #include "Source/Network/Packets/PacketBuilder.h"
 
 #include <gtest/gtest.h>

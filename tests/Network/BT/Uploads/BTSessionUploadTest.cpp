@@ -315,6 +315,21 @@ TEST_F(BTUploadTest, AFileCheckIsAnsweredFromTheShareTable)
     }
 }
 
+// The answer leaves with the update that ends the seeder's pass, not at its
+// flush interval, which never comes here.
+TEST_F(BTUploadTest, AFileCheckIsAnsweredInThePassThatHandlesIt)
+{
+    char message[1024];
+    const _dword size =
+        Build::BuildResourceCheckReq(message, sizeof(message), 7, reinterpret_cast<const _byte*>(&mHash), L"data.bin");
+    {
+        ScopedLock lock(Lock());
+        mSeeder->SetFlushInterval(NetworkSession::_FLUSH_NEVER);
+        ASSERT_TRUE(mPeer->SendNow(mOut, message, size));
+    }
+    ASSERT_TRUE(WaitTicking(*mPeer, [&] { return Log().Received(BTMessage::_ID_RESOURCE_CHECK_ACK).size() == 1; }));
+}
+
 TEST_F(BTUploadTest, AServedStreamClosesAMinuteAfterItsLastUse)
 {
     Request(1, 0, 100, L"data.bin");
