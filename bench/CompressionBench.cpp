@@ -3,8 +3,8 @@
 // freshly copied input, produce a new output block per run and let the buffer
 // take it over in place of the input, so that they differ only in what the
 // container adds: its 20-byte header.
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Memory/Memory.h"
 
 #include "bench/BenchClock.h"

@@ -1,7 +1,7 @@
 // Throughput of the engine digest on 256 KiB blocks, measured the way the
 // reference tool measures its own: blocks digested one after another for three
 // seconds, total bytes over total time.
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Memory/Memory.h"
 
 #include "bench/BenchClock.h"

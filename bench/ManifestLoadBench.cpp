@@ -2,7 +2,7 @@
 // mark) and as ANSI text, each loaded whole by the resource manager. Both
 // encodings must load in time linear in the text, so UTF-16 may cost at most
 // twice the ANSI time (its text is twice the bytes).
-#include "Source/Common/Text/TextReader.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 
 #include "bench/BenchClock.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Network/Sockets/Address.h"
 
 #include <windows.h>

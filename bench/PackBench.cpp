@@ -13,8 +13,8 @@
 // through their dictionary and, with the trailer removed, by scanning the
 // records; mapped, as the archive does by default, with the read fallback
 // shown as figures too. The page cache is warm for both.
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/StringFormatter.h"

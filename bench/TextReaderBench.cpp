@@ -2,8 +2,8 @@
 // line number on every line as a parser that reports errors does. The reader
 // must stay linear in the size of the text: the throughput on a large manifest
 // is compared with the throughput on a small one in the same run.
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Common/Text/TextReader.h"
 
 #include "bench/BenchClock.h"
 

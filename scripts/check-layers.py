@@ -39,24 +39,11 @@ LAYERS = [
     ("tests and benchmarks", ["tests", "bench"], ["tools"]),
 ]
 
-# Includes that reach up a layer today: (including folder, included folder).
-FACES = [
-    # The containers report failed assertions through the trace object.
-    ("tessik/include/Common", "Source/Common/Diagnostics"),
-    # The text keys of the containers hash and compare with the string class.
-    ("tessik/include/Common", "Source/Common/Text"),
-]
-
 # The loops of includes between the sources' folders that stand today, each
 # with what it is. A loop is refused unless all of its folders lie in one entry,
 # so a loop that loses folders still passes; an entry that holds no loop is
 # refused too.
 LOOPS = [
-    (["tessik/include/Common", "Source/Common/Diagnostics", "Source/Common/Files", "Source/Common/Formats",
-      "Source/Common/Memory", "Source/Common/System", "Source/Common/Text", "Source/Common/Threads"],
-     "every foundation folder uses the containers, which assert through the trace and key texts with the "
-     "string class; the trace formats with text, makes its log folder with the file functions and finds its "
-     "object in the registry of System, and memory, text, threads, files, formats and System report through it"),
     (["Source/Network/BT/Session", "Source/Network/BT/Monitor", "Source/Network/BT/Peers", "Source/Network/BT/Tasks",
       "Source/Network/BT/TrackerLink", "Source/Network/BT/TrackerRole", "Source/Network/BT/Uploads"],
      "BTSession's methods are defined in all seven folders, so each includes the session's header and the "
@@ -139,10 +126,6 @@ def naming_fault(source, name, files):
     return "names a file by its path from the including folder, not from the repository's root"
 
 
-def is_face(source_folder, target_folder):
-    return any(within(source_folder, a) and within(target_folder, b) for a, b in FACES)
-
-
 def fault_of(source, target):
     """Why source may not include target, or None."""
     source_dir, target_dir = os.path.dirname(source), os.path.dirname(target)
@@ -152,7 +135,7 @@ def fault_of(source, target):
     if source_folder is None or target_folder is None:
         return None  # reported as a file without a layer
     source_layer, target_layer = layer_of(source_folder), layer_of(target_folder)
-    if target_layer not in stands_on(source_layer) and not is_face(source_dir, target_dir):
+    if target_layer not in stands_on(source_layer):
         return "reaches from %s (%s) to %s (%s), which it does not stand on" % (
             source_folder, source_layer, target_folder, target_layer)
     return None

@@ -1,5 +1,4 @@
 #include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Update/VKShellUpdate.h"
 
 #include "Common/QuickSort.h"
 #include "Source/Common/Files/FileSystem.h"
@@ -31,7 +30,7 @@ VKShellContext::VKShellContext()
       mStartFolder(Tessik::FileSystem::GetCurrentDir()), mGameFolder(L"VELKOR"),
       mFramework(_null), mGameMain(_null), mGameLibrary(_null),
       mISAddresses(20, 10), mFSAddresses(20, 10), mLobbyVersions(20, 10), mLocalVersions(20, 10),
-      mShellProcedure(VKShellUpdate::UpdateProc)
+      mShellProcedure(_null)
 {
     SetDefaultLanguage();
 }

@@ -8,7 +8,7 @@
 #include "Common/Singleton.h"
 #include "Common/TessikTypes.h"
 #include "Common/Triple.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Common/Threads/Thread.h"
 #include "Source/Network/Sockets/Address.h"
@@ -163,8 +163,9 @@ public:
     Tessik::Array<Tessik::Address> mFSAddresses;
     Tessik::Array<_dword> mLobbyVersions;
     Tessik::Array<LocalVersionEntry> mLocalVersions;
-    // The procedure that the window starts on the shell thread: the update
-    // procedure; a test may put its own stand-in here before the window opens.
+    // The procedure that the window starts on the shell thread, none at first:
+    // the entry puts the update procedure here before the window opens (a
+    // test launcher its own stand-in).
     Tessik::Thread::UpdateFunction mShellProcedure;
 
 private:

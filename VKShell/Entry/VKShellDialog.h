@@ -36,15 +36,6 @@ int RunShell(VKShellContext* context, HINSTANCE instance);
 // the launch settings; on the window path the window did that. Main thread.
 int RunGame(VKShellContext& context);
 
-// The news page of the main window, when its browser is embedded: the
-// address from the context's format and the launch settings' language code
-// (an address that is too long or no web address is not navigated and
-// leaves the page hidden), the page hidden and timer 1 started anew.
-void NavigateNews(VKShellContext& context, HWND window);
-// Timer 1 of the main window: once the news page is no longer busy (or no
-// browser is left), it is shown and the timer stops.
-void ShowNewsWhenLoaded(HWND window);
-
 // The modal main window's procedure.
 INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 

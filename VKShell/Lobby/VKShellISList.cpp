@@ -1,8 +1,8 @@
 #include "VKShell/Lobby/VKShellISList.h"
 #include "VKShell/Settings/VKShellSettingsFile.h"
 
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Text/TextReader.h"
 #include "Source/Network/Sockets/AddressText.h"
 
 namespace VKShellISList

@@ -4,9 +4,9 @@
 
 #include "Common/Array.h"
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/String.h"
-#include "Source/Common/Text/TextReader.h"
 #include "Source/Network/Core/INetworkManager.h"
 
 namespace

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/Text/String.h"
-#include "Source/Common/Text/TextReader.h"
 
 namespace VKShellSettingsFile
 {

@@ -6,9 +6,9 @@
 #include "VKShell/Settings/VKShellPassword.h"
 #include "VKShell/Settings/VKShellSettingsFile.h"
 
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Text/TextReader.h"
 
 namespace
 {

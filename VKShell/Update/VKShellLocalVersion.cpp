@@ -3,12 +3,12 @@
 #include "VKShell/Entry/VKShellContext.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/System/System.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 
 namespace

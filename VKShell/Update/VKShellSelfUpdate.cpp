@@ -4,9 +4,9 @@
 #include "VKShell/Lobby/VKShellLobby.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Storage/Faces/IResourceManager.h"

@@ -1,7 +1,7 @@
 #include "VKShell/Update/VKShellUpdate.h"
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 namespace VKShellUpdate
 {

@@ -2,9 +2,9 @@
 #include "VKShell/Entry/VKShellContext.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/System/Singletons.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 
 namespace VKShellUpdate

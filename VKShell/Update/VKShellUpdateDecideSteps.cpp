@@ -5,12 +5,12 @@
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/Singletons.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 

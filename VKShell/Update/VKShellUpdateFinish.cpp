@@ -10,8 +10,8 @@
 #include "VKShell/Window/Dialog/VKShellWindow.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/System/Singletons.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 
 namespace VKShellUpdate

@@ -1,6 +1,6 @@
 #include "VKShell/Update/VKShellUpdateManifest.h"
 
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 

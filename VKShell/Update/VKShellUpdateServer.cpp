@@ -8,11 +8,11 @@
 #include "VKShell/Update/VKShellUpdateWait.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 

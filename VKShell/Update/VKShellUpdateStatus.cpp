@@ -1,7 +1,7 @@
 #include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Language/VKShellLanguage.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 

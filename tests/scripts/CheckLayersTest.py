@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Tests of the include layer check: which includes it refuses, how it finds
 the file an include names, which folder loops it refuses, and what it prints
-over a small repository. The check's own lists of faces and loops are replaced
-by the cases' own, so the cases hold whatever those lists say today."""
+over a small repository. The check's own list of loops is replaced by the
+cases' own, so the cases hold whatever that list says today."""
 import contextlib
 import importlib.util
 import io
@@ -16,9 +16,6 @@ CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "sc
 spec = importlib.util.spec_from_file_location("check_layers", CHECK)
 check = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(check)
-
-
-FACES = [("Source/Storage", "Source/Network/FileDownloader")]
 
 
 class FaultOf(unittest.TestCase):
@@ -62,7 +59,6 @@ class FaultOf(unittest.TestCase):
         ("tests/Network/BT/BTSessionTest.cpp", "tests/Network/NetworkTestHelpers.h", "enclosing folder"),
     ]
 
-    @mock.patch.object(check, "FACES", FACES)
     def test_cases(self):
         for source, target, words in self.CASES:
             with self.subTest(source=source, target=target):
@@ -135,7 +131,6 @@ def includes(*names):
     return "".join('#include "%s"\n' % name for name in names)
 
 
-@mock.patch.object(check, "FACES", FACES)
 class FolderLoops(unittest.TestCase):
     # Three folders of the foundation: Text and Memory include each other,
     # Files includes Text, Memory includes Files when the case says so.
@@ -183,7 +178,6 @@ class FolderLoops(unittest.TestCase):
                     self.assertEqual(check.faults_of(root), faults)
 
 
-@mock.patch.object(check, "FACES", FACES)
 @mock.patch.object(check, "LOOPS", [])
 class WholeRepository(unittest.TestCase):
     def run_check(self, root):

@@ -5,10 +5,10 @@
 #include "tools/PackTool/PackTool.h"
 
 #include "Common/Array.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/TextReader.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Faces/IDataArchive.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "Source/Storage/Names/ResourceName.h"

@@ -2,10 +2,10 @@
 // with the bytes its checksums describe. Nothing is deleted.
 #include "tools/PackTool/PackTool.h"
 
-#include "Source/Common/Diagnostics/TraceText.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
-#include "Source/Common/Text/TextReader.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/TextReader.h"
+#include "Source/Common/Hashing/MD5.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Storage/Names/ResourceName.h"
 

@@ -1,8 +1,8 @@
 // The list command: one line per resource of a pack.
 #include "tools/PackTool/PackTool.h"
 
-#include "Source/Common/Diagnostics/TraceText.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Faces/IDataArchive.h"
 #include "Source/Storage/Faces/IDataStream.h"
 #include "Source/Storage/Manager/ResourceManager.h"

@@ -5,7 +5,7 @@
 #include "tools/Common/ToolOutput.h"
 #include "tools/Common/VersionsFolder.h"
 
-#include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Network/BT/Session/IBTSession.h"
 
 namespace TrackerTool

@@ -21,4 +21,9 @@ void Trace::Assert(const _char* expression, const _char* file, _dword line)
     ErrorHook::Call(report.Text());
 }
 
+void AssertFailed(const _char* expression, const _char* file, _dword line)
+{
+    Trace::Assert(expression, file, line);
+}
+
 }

@@ -1,4 +1,5 @@
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Common/TraceLine.h"
 #include "Source/Common/Diagnostics/Console.h"
 #include "Source/Common/Diagnostics/ErrorBox.h"
 #include "Source/Common/Diagnostics/LogFile.h"
@@ -130,6 +131,22 @@ void Trace::Print(const _char* format, ...)
 }
 
 void Trace::PrintError(const _char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    FormatAndWrite(_true, format, arguments);
+    va_end(arguments);
+}
+
+void TracePrint(const _char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    FormatAndWrite(_false, format, arguments);
+    va_end(arguments);
+}
+
+void TracePrintError(const _char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);

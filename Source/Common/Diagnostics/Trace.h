@@ -1,9 +1,12 @@
 // The process's trace object: channel-tagged log lines, error lines, assertion
 // and crash reports. All modules write through the one published object; its
-// mode decides where the text goes.
+// mode decides where the text goes. The engine assertion that reports through
+// it, TESSIK_ASSERT, comes with it.
 #pragma once
 
+#include "Common/Assert.h"
 #include "Common/TessikTypes.h"
+#include "Common/TraceLine.h"
 
 struct _EXCEPTION_POINTERS;
 
@@ -21,8 +24,8 @@ public:
         _MODE_CONSOLE  = 3,
         _MODE_NONE     = 4,
 
-        _BUFFER_SIZE   = 2048,      // characters of one formatted text
-        _MAX_LOG_SIZE  = 0xC800000, // bytes after which a log file restarts empty
+        _BUFFER_SIZE   = _TRACE_LINE_SIZE, // characters of one formatted text
+        _MAX_LOG_SIZE  = 0xC800000,        // bytes after which a log file restarts empty
     };
 
     // Selects where the following lines go: 0 debugger output, 1 the trace
@@ -62,18 +65,3 @@ public:
 };
 
 }
-
-#define TESSIK_WIDEN2(x) L##x
-#define TESSIK_WIDEN(x) TESSIK_WIDEN2(x)
-
-// The engine assertion. Callers rely on three things:
-// - the expression is evaluated exactly once in every build, so it may carry
-//   work the program needs (start-up creates the managers inside it);
-// - a false expression is reported through Trace::Assert with its text as the
-//   preprocessor quotes it (as written, outer white space dropped, inner runs
-//   of it as one space); that text is part of the component's log output, so
-//   changing an assertion's expression changes what the component logs;
-// - execution continues after the report: the caller handles the failure.
-// The file is named relative to the repository ("Source/Network/Sockets/SocketIO.cpp").
-#define TESSIK_ASSERT(expression) \
-    ((expression) ? (void) 0 : Tessik::Trace::Assert(TESSIK_WIDEN(#expression), TESSIK_WIDEN(__FILE__), __LINE__))

@@ -1,5 +1,5 @@
 #include "Source/Common/Files/File.h"
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Common/Assert.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/IOCounter.h"
 #include "Source/Common/Memory/Memory.h"

@@ -1,6 +1,6 @@
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 
 namespace Tessik
 {

@@ -1,6 +1,6 @@
 #include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/File.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/Math.h"
 #include "Source/Common/Text/StringFormatter.h"

@@ -1,6 +1,6 @@
 #include "Source/Common/Files/PathValidator.h"
-#include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
+#include "Common/TraceLine.h"
+#include "Source/Common/Text/TraceText.h"
 
 namespace Tessik
 {
@@ -99,7 +99,7 @@ _bool PathValidator::IsSafeName(StringPtr name)
     const _char* reason = Check(name);
     if (reason == _null)
         return _true;
-    Trace::PrintError(L"[KL] Refused name from outside (%s) : %s\r\n", reason,
+    TracePrintError(L"[KL] Refused name from outside (%s) : %s\r\n", reason,
         TraceText(name, _PRINTED_CHARACTERS).Get());
     return _false;
 }

@@ -1,7 +1,7 @@
 #include <windows.h>
 
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 
 #include <string.h>
 

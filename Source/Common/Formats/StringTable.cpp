@@ -1,6 +1,6 @@
 #include "Source/Common/Formats/StringTable.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Text/TextReader.h"
+#include "Source/Common/Files/TextReader.h"
 
 #include <string.h>
 

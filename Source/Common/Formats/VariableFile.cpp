@@ -2,10 +2,10 @@
 #include "Source/Common/Formats/Variable.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Formats/VariableOperationSet.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 
 namespace Tessik
 {

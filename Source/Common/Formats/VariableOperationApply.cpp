@@ -2,9 +2,9 @@
 #include "Source/Common/Formats/VariableOperationSet.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Formats/Variable.h"
 #include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Text/TraceText.h"
 
 namespace Tessik
 {

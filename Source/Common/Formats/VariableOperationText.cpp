@@ -1,11 +1,11 @@
 // The file text of an operation set: writing and reading its lines.
 #include "Source/Common/Formats/VariableOperationSet.h"
 
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Text/TextReader.h"
 
 namespace Tessik
 {

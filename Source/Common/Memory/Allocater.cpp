@@ -1,5 +1,6 @@
 #include "Source/Common/Memory/Allocater.h"
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Common/Assert.h"
+#include "Common/TraceLine.h"
 #include "Source/Common/Memory/Memory.h"
 
 #include <new>
@@ -36,7 +37,7 @@ void* Allocater::Allocate(_dword size)
 {
     if (!FitPageSize(size))
     {
-        Trace::PrintError(L"Out of memory\r\n");
+        TracePrintError(L"Out of memory\r\n");
         return _null;
     }
     for (_dword i = mPages.Number(); i-- > 0;)

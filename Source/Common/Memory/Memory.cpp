@@ -1,5 +1,6 @@
 #include "Source/Common/Memory/Memory.h"
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Common/Assert.h"
+#include "Common/TraceLine.h"
 
 #include <windows.h>
 #include <new>
@@ -13,7 +14,7 @@ void* Memory::Allocate(_dword size)
     void* pointer = ::HeapAlloc(::GetProcessHeap(), 0, size);
     if (pointer == _null)
     {
-        Trace::PrintError(L"Out of memory\r\n");
+        TracePrintError(L"Out of memory\r\n");
         TESSIK_ASSERT(pointer != _null);
     }
     return pointer;
@@ -51,7 +52,7 @@ void* Memory::CreateBuffer(_dword size)
 {
     if (size > 0xFFFFFFFF - _BUFFER_HEADER_SIZE)
     {
-        Trace::PrintError(L"Out of memory\r\n");
+        TracePrintError(L"Out of memory\r\n");
         return _null;
     }
     _dword* realbuffer = static_cast<_dword*>(Allocate(size + _BUFFER_HEADER_SIZE));

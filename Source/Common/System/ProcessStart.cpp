@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Common/TraceLine.h"
 #include "Source/Common/System/Registry.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/StringFormatter.h"
@@ -85,7 +85,7 @@ _bool System::StartProcess(StringPtr program, StringPtr arguments, StringPtr fol
     String line;
     if (!BuildCommandLine(program, arguments, line))
     {
-        Trace::PrintError(L"[KL] StartProcess : not a program path : %s\r\n", (const _char*) program);
+        TracePrintError(L"[KL] StartProcess : not a program path : %s\r\n", (const _char*) program);
         return _false;
     }
     STARTUPINFOW startup;

@@ -1,5 +1,5 @@
 #include "Source/Common/System/Singletons.h"
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Common/TraceLine.h"
 #include "Source/Common/System/Registry.h"
 
 namespace Tessik
@@ -72,12 +72,12 @@ void ReleaseSingleton(_dword index)
     ISingletonObject* object = static_cast<ISingletonObject*>(sProxies[index]().GetPublished());
     if (object == _null)
         return;
-    Trace::Print(L"%s", sEntries[index].mReleasing);
+    TracePrint(L"%s", sEntries[index].mReleasing);
     object->DeleteSingleton(1);
     // The object clears its entry itself; clearing again keeps a second release
     // from reaching a destroyed object when it did not.
     SingletonProxy::SetSingleton(_null, sEntries[index].mName);
-    Trace::Print(L"%s", sEntries[index].mFinished);
+    TracePrint(L"%s", sEntries[index].mFinished);
 }
 
 }

@@ -1,5 +1,5 @@
 #include "Source/Common/Text/String.h"
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Common/Assert.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
 

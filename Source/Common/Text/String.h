@@ -4,9 +4,14 @@
 // An empty string holds the shared constant empty text with capacity 0 and owns
 // nothing. Buffers are allocated exactly (length + 1 characters, no slack);
 // removing or trimming only moves characters and shortens the length.
-// Case-insensitive operations map only the ASCII letters.
+// Case-insensitive operations map only the ASCII letters. As keys of the
+// engine's containers (KeyTraits of Common/Key.h), texts pick their bucket by
+// the case-insensitive string hash and compare by exact code units, so keys
+// that differ only in case share a bucket but stay different keys; a null text
+// counts as the empty text.
 #pragma once
 
+#include "Common/Key.h"
 #include "Common/TessikTypes.h"
 
 namespace Tessik
@@ -154,5 +159,30 @@ inline StringPtr::StringPtr(const String& text) : mText(text.Text())
 }
 
 static_assert(sizeof(String) == 12, "String is {buffer, length, capacity}");
+
+// The key rules of String, StringPtr and const _char* keys.
+class TextKey
+{
+public:
+    typedef const _char* Lookup;
+
+    static _dword Code(Lookup key) { return StringQuery::HashCode(key != _null ? key : StringQuery::EmptyText()); }
+    static int Compare(Lookup a, Lookup b) { return StringQuery::Compare(a, b); }
+};
+
+template <>
+class KeyTraits<String> : public TextKey
+{
+};
+
+template <>
+class KeyTraits<StringPtr> : public TextKey
+{
+};
+
+template <>
+class KeyTraits<const _char*> : public TextKey
+{
+};
 
 }

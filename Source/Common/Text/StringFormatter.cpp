@@ -1,5 +1,5 @@
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Common/Assert.h"
 #include "Source/Common/Memory/Memory.h"
 
 #include <windows.h>

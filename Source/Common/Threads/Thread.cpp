@@ -1,5 +1,5 @@
 #include "Source/Common/Threads/Thread.h"
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Common/TraceLine.h"
 
 #include <windows.h>
 
@@ -50,7 +50,7 @@ _bool Thread::Create(int interval)
     }
     mThreadID = id;
     mStartEvent.Wait();
-    Trace::Print(L"[KL] Create Thread %d\r\n", mThreadID);
+    TracePrint(L"[KL] Create Thread %d\r\n", mThreadID);
     return _true;
 }
 
@@ -58,7 +58,7 @@ void Thread::Close()
 {
     if (mThreadHandle == _null || mThreadID == 0)
         return;
-    Trace::Print(L"[KL] Close Thread %d\r\n", mThreadID);
+    TracePrint(L"[KL] Close Thread %d\r\n", mThreadID);
     mThreadID = 0;
     mInterval = _INTERVAL_STOP;
     // An idle worker may sleep ten intervals: wake it rather than wait them out.

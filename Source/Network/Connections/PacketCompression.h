@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Common/Formats/CompressionStream.h"
+#include "Source/Common/Files/CompressionStream.h"
 #include "Source/Network/Packets/Packet.h"
 #include "Source/Network/Sockets/BufferManager.h"
 

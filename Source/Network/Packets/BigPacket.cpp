@@ -1,7 +1,7 @@
 #include "Source/Network/Packets/BigPacket.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Memory/Memory.h"
 
 #include <zlib.h>

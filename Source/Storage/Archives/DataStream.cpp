@@ -1,7 +1,7 @@
 #include "Source/Storage/Archives/DataStream.h"
 
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Faces/IResourceManager.h"

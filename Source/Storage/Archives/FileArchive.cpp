@@ -3,7 +3,7 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/PathValidator.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Storage/Archives/FileStream.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"

@@ -1,7 +1,7 @@
 #include "Source/Storage/Archives/FileStream.h"
 
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/Faces/IDataArchive.h"
 
 #include <windows.h>

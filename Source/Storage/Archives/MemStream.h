@@ -3,7 +3,7 @@
 // an archive's image (owns clear). No lock: reads and writes copy bytes.
 #pragma once
 
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/Archives/DataStream.h"
 
 namespace Tessik

@@ -11,7 +11,7 @@
 
 #include "Common/Queue.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Common/Threads/Thread.h"
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "Common/Hash.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/Cache/IResourceCache.h"

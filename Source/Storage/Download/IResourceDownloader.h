@@ -9,7 +9,7 @@
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/Text/String.h"
 

@@ -1,6 +1,6 @@
 #include "Source/Storage/Manager/LibraryCopy.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/StringFormatter.h"

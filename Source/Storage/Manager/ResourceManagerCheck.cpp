@@ -1,4 +1,4 @@
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Manager/ResourceManager.h"

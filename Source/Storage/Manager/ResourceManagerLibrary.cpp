@@ -3,13 +3,13 @@
 // reference-counted and kept until the manager is destroyed; and the debug
 // symbol files that crash reports want beside the program.
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Modules/Library.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Manager/LibraryCopy.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 

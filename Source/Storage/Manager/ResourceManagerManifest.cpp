@@ -1,4 +1,4 @@
-#include "Source/Common/Text/TextReader.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Storage/Manifests/ManifestBinary.h"
 #include "Source/Storage/Manifests/ManifestFile.h"
 #include "Source/Storage/Manifests/ManifestText.h"

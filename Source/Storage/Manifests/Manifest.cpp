@@ -1,8 +1,8 @@
 #include "Source/Storage/Manifests/Manifest.h"
 #include "Common/QuickSort.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Files/PathValidator.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Names/ResourceName.h"
 
 namespace Tessik

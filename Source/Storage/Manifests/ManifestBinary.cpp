@@ -1,6 +1,6 @@
 #include "Source/Storage/Manifests/ManifestBinary.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Manifests/Manifest.h"
 #include "Source/Storage/Manifests/ManifestSink.h"

@@ -1,5 +1,5 @@
 #include "Source/Storage/Manifests/ManifestText.h"
-#include "Source/Common/Text/TextReader.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Storage/Manifests/Manifest.h"
 #include "Source/Storage/Manifests/ManifestSink.h"
 

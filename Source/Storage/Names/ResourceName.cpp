@@ -1,8 +1,8 @@
 #include "Source/Storage/Names/ResourceName.h"
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Files/PathValidator.h"
 #include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Text/TraceText.h"
 
 namespace Tessik
 {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Common/Array.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/Archives/DataArchive.h"
 

@@ -2,8 +2,8 @@
 // dictionary record, whose items give every resource's place in the image.
 // Every extent is checked against the image before an entry points into it.
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Storage/Names/ResourceName.h"
 #include "Source/Storage/Pack/MemArchive.h"
 #include "Source/Storage/Pack/PackFormat.h"

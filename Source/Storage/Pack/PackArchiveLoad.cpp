@@ -3,7 +3,7 @@
 #include "Source/Storage/Pack/PackArchive.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Archives/FileMapping.h"
 #include "Source/Storage/Pack/PackFormat.h"

@@ -3,9 +3,9 @@
 #include "Source/Storage/Pack/PackArchive.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/DiskSpace.h"
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Faces/IResourceManager.h"

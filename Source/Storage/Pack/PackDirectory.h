@@ -8,8 +8,8 @@
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/String.h"
 
 namespace Tessik

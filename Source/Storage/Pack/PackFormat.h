@@ -16,7 +16,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/String.h"
 
 namespace Tessik

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 
 namespace Tessik
 {

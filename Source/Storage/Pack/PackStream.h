@@ -5,7 +5,7 @@
 // it before the archive.
 #pragma once
 
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/Archives/DataStream.h"
 

@@ -1,7 +1,7 @@
 #include "VKShell/Window/Browser/VKShellBrowserAddress.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Text/TraceText.h"
 
 namespace VKShellBrowserAddress
 {

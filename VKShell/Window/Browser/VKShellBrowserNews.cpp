@@ -1,13 +1,11 @@
-// The news page of the window: navigated at the window's start and after a
-// language switch, shown by timer 1 once it has loaded.
+#include "VKShell/Window/Browser/VKShellBrowserNews.h"
 #include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Entry/VKShellDialog.h"
 #include "VKShell/Window/Browser/VKShellBrowser.h"
 #include "VKShell/Window/Browser/VKShellBrowserAddress.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Text/TraceText.h"
 
 namespace VKShellDialog
 {

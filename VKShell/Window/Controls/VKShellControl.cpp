@@ -1,7 +1,7 @@
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Entry/VKShellDialog.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Browser/VKShellBrowserNews.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 

@@ -2,9 +2,9 @@
 // skinned buttons and check boxes the picture of their state blended over it,
 // and for the push buttons with text their caption in the middle. The logos
 // are part of the background.
+#include "VKShell/Window/Controls/VKShellCheckBox.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Controls/VKShellSkinLook.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
 
 namespace
 {
@@ -34,7 +34,7 @@ _bool VKShellControl::DrawSkinnedButton(const DRAWITEMSTRUCT& item)
     const VKShellSkin::ButtonSkin* skin = VKShellSkin::ButtonSkinOf((int) item.CtlID);
     if (skin == _null)
         return _true;
-    const _bool checked = VKShellWindow::IsBoxChecked(::GetParent(item.hwndItem), (int) item.CtlID);
+    const _bool checked = VKShellCheckBox::IsChecked(::GetParent(item.hwndItem), (int) item.CtlID);
     const VKShellSkinLook look = LookOf(item.hwndItem);
     BlendPicture(item.hDC, VKShellSkin::ChoosePicture(checked ? skin->mChecked : skin->mUnchecked, look),
                  item.rcItem.left, item.rcItem.top);

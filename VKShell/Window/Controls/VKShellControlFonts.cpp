@@ -2,7 +2,7 @@
 // font resource (free faces in place of the look's own), and the font that
 // each control shows its text in.
 #include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 

@@ -1,5 +1,5 @@
 #include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 

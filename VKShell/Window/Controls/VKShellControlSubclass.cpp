@@ -5,7 +5,7 @@
 // painted from their skin, track the mouse; the logos show the hand cursor.
 // Each control gets its class's procedure back when it is destroyed.
 #include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 

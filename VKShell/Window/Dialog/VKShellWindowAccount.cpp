@@ -2,6 +2,7 @@
 // password, this is a public computer. A box's checked state is its user data,
 // from which the window draws it.
 #include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Window/Controls/VKShellCheckBox.h"
 #include "VKShell/Window/Dialog/VKShellWindow.h"
 #include "VKShell/Window/Dialog/VKShellWindowParts.h"
 
@@ -21,7 +22,7 @@ void RememberNameToggled(VKShellContext& context, HWND window, _bool checked)
     context.mRememberName = checked;
     if (checked)
         return;
-    SetBoxChecked(window, _REMEMBER_PASSWORD_BOX, _false);
+    VKShellCheckBox::SetChecked(window, _REMEMBER_PASSWORD_BOX, _false);
     context.mRememberPassword = 0;
 }
 
@@ -30,7 +31,7 @@ void RememberPasswordToggled(VKShellContext& context, HWND window, _bool checked
     context.mRememberPassword = checked;
     if (!checked)
         return;
-    SetBoxChecked(window, _REMEMBER_NAME_BOX, _true);
+    VKShellCheckBox::SetChecked(window, _REMEMBER_NAME_BOX, _true);
     context.mRememberName = 1;
 }
 
@@ -43,34 +44,22 @@ void PublicPCToggled(VKShellContext& context, HWND window, _bool checked)
     EnableBox(window, _REMEMBER_PASSWORD_BOX, !checked);
     if (!checked)
     {
-        context.mRememberName = IsBoxChecked(window, _REMEMBER_NAME_BOX);
+        context.mRememberName = VKShellCheckBox::IsChecked(window, _REMEMBER_NAME_BOX);
         return;
     }
-    SetBoxChecked(window, _REMEMBER_NAME_BOX, _false);
-    SetBoxChecked(window, _REMEMBER_PASSWORD_BOX, _false);
+    VKShellCheckBox::SetChecked(window, _REMEMBER_NAME_BOX, _false);
+    VKShellCheckBox::SetChecked(window, _REMEMBER_PASSWORD_BOX, _false);
     context.mRememberName = 0;
     context.mRememberPassword = 0;
 }
 
 }
 
-_bool IsBoxChecked(HWND window, int id)
-{
-    return ::GetWindowLongPtrW(::GetDlgItem(window, id), GWLP_USERDATA) != 0;
-}
-
-void SetBoxChecked(HWND window, int id, _bool checked)
-{
-    HWND box = ::GetDlgItem(window, id);
-    ::SetWindowLongPtrW(box, GWLP_USERDATA, checked ? 1 : 0);
-    ::RedrawWindow(box, _null, _null, RDW_INVALIDATE | RDW_UPDATENOW);
-}
-
 void ShowAccount(VKShellContext& context, HWND window)
 {
     if (context.mPublicPC != 0)
     {
-        SetBoxChecked(window, _PUBLIC_PC_BOX, _true);
+        VKShellCheckBox::SetChecked(window, _PUBLIC_PC_BOX, _true);
         EnableBox(window, _REMEMBER_NAME_BOX, _false);
         EnableBox(window, _REMEMBER_PASSWORD_BOX, _false);
         context.mRememberName = 0;
@@ -83,17 +72,17 @@ void ShowAccount(VKShellContext& context, HWND window)
         return;
     context.mRememberName = 1;
     ::SetDlgItemTextW(window, _ACCOUNT_EDIT, context.mUserName);
-    SetBoxChecked(window, _REMEMBER_NAME_BOX, _true);
+    VKShellCheckBox::SetChecked(window, _REMEMBER_NAME_BOX, _true);
     if (context.mPassword.Length() == 0)
         return;
     ::SetDlgItemTextW(window, _PASSWORD_EDIT, context.mPassword);
-    SetBoxChecked(window, _REMEMBER_PASSWORD_BOX, _true);
+    VKShellCheckBox::SetChecked(window, _REMEMBER_PASSWORD_BOX, _true);
 }
 
 void ToggleAccountBox(VKShellContext& context, HWND window, int id)
 {
-    const _bool checked = !IsBoxChecked(window, id);
-    SetBoxChecked(window, id, checked);
+    const _bool checked = !VKShellCheckBox::IsChecked(window, id);
+    VKShellCheckBox::SetChecked(window, id, checked);
     if (id == _REMEMBER_NAME_BOX)
         RememberNameToggled(context, window, checked);
     else if (id == _REMEMBER_PASSWORD_BOX)

@@ -1,5 +1,6 @@
 #include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
+#include "VKShell/Window/Controls/VKShellCheckBox.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Dialog/VKShellWindow.h"
 #include "VKShell/Window/Dialog/VKShellWindowParts.h"
@@ -100,7 +101,7 @@ void OpenHomePage(int id)
 
 void ToggleBox(HWND window, int id)
 {
-    SetBoxChecked(window, id, !IsBoxChecked(window, id));
+    VKShellCheckBox::SetChecked(window, id, !VKShellCheckBox::IsChecked(window, id));
 }
 
 void HandleButton(VKShellContext& context, HWND window, int id)

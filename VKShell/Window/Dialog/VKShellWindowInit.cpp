@@ -1,6 +1,6 @@
 #include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Entry/VKShellDialog.h"
 #include "VKShell/Window/Browser/VKShellBrowser.h"
+#include "VKShell/Window/Browser/VKShellBrowserNews.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Frame/VKShellFrame.h"
 #include "VKShell/Window/Language/VKShellLanguage.h"

@@ -1,9 +1,10 @@
 // VKShellFrame: the main window's own caption and border in place of the
 // system's: a 25-pixel caption drawn from bitmaps with the window title, 2-pixel
 // borders, shaped top corners cut out of the window's region, and its own
-// minimise and close buttons. The dialog procedure hands it the messages it
-// does not handle itself. One instance lives around the modal window; window
-// thread only.
+// minimise and close buttons (the close button gives the window the system
+// close command). The dialog procedure hands it the messages it does not
+// handle itself. One instance lives around the modal window; window thread
+// only.
 #pragma once
 
 #include "VKShell/Window/Fonts/VKShellWindowFont.h"

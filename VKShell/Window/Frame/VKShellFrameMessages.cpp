@@ -1,6 +1,4 @@
-#include "VKShell/Entry/VKShellContext.h"
 #include "VKShell/Window/Frame/VKShellFrame.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
 
 #include <windowsx.h>
 
@@ -155,7 +153,8 @@ _dword VKShellFrame::ButtonUp(POINT point)
     }
     else if (button == _HIT_CLOSE)
     {
-        VKShellWindow::EndWindow(*VKShellContext::GetSingleton(), mWindow, 0);
+        // The system close command: the dialog ends the window with 0.
+        ::SendMessageW(mWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
         Paint(_false);
     }
     return button == _HIT_NONE ? 1 : 0;

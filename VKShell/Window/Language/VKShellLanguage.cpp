@@ -1,8 +1,8 @@
 #include "VKShell/Window/Language/VKShellLanguage.h"
 
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/System/System.h"
-#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "qlserver/clienthelper/AP/AccountPassword.h"
 
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
 

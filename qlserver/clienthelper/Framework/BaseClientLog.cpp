@@ -2,8 +2,8 @@
 // the checks of its receive dispatch.
 #include "qlserver/clienthelper/Framework/BaseClient.h"
 
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Utils/NullLog.h"
 
 #include "qlserver/clienthelper/Service/ServiceNames.h"

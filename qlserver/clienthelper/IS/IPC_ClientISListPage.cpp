@@ -4,8 +4,8 @@
 #include "qlserver/clienthelper/IS/IPC_Client.h"
 
 #include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Text/TextReader.h"
 
 namespace QLClientHelper1
 {

@@ -2,8 +2,8 @@
 // server.
 #include "qlserver/clienthelper/IS/IPC_Client.h"
 
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Text/StringFormatter.h"
+#include "Source/Common/Text/TraceText.h"
 #include "qlserver/clienthelper/Service/ServiceNames.h"
 
 #include <stdarg.h>

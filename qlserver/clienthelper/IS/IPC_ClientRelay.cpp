@@ -3,7 +3,7 @@
 #include "qlserver/clienthelper/IS/IPC_Client.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Memory/Memory.h"
 
 #include <zlib.h>

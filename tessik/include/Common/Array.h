@@ -4,11 +4,11 @@
 // Not thread-safe; the owner's lock guards it.
 #pragma once
 
+#include "Common/Assert.h"
 #include "Common/Growth.h"
 #include "Common/Key.h"
 #include "Common/Placeholder.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include <new>
 #include <type_traits>

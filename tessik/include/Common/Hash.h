@@ -6,12 +6,12 @@
 // Not thread-safe; the owner's lock guards it.
 #pragma once
 
+#include "Common/Assert.h"
 #include "Common/Key.h"
 #include "Common/Link.h"
 #include "Common/Pair.h"
 #include "Common/Placeholder.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include <new>
 

@@ -1,32 +1,20 @@
 // Key rules of the engine's keyed containers: how a key picks its bucket and
 // how keys are ordered in sorted arrays.
-//   - Text keys (String, StringPtr, const _char*): the engine's case-insensitive
-//     string hash picks the bucket; keys compare by exact code units, so keys
-//     that differ only in case share a bucket but stay different keys. A null
-//     text counts as the empty text.
 //   - Number keys (integers, enumerations): the value is its own hash.
+//   - Text keys (String, StringPtr, const _char*): their rules come with the
+//     string class (Source/Common/Text/String.h), which specialises KeyTraits.
 //   - Any other key must be a 16-byte digest: its first 32-bit word
 //     (little-endian) is the hash, and digests are ordered byte by byte.
 #pragma once
 
 #include "Common/Pair.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Text/String.h"
 
 #include <string.h>
 #include <type_traits>
 
 namespace Tessik
 {
-
-class TextKey
-{
-public:
-    typedef const _char* Lookup;
-
-    static _dword Code(Lookup key) { return StringQuery::HashCode(key != _null ? key : StringQuery::EmptyText()); }
-    static int Compare(Lookup a, Lookup b) { return StringQuery::Compare(a, b); }
-};
 
 template <typename K>
 class NumberKey
@@ -59,21 +47,6 @@ public:
 template <typename K>
 class KeyTraits
     : public std::conditional<std::is_integral<K>::value || std::is_enum<K>::value, NumberKey<K>, DigestKey<K>>::type
-{
-};
-
-template <>
-class KeyTraits<String> : public TextKey
-{
-};
-
-template <>
-class KeyTraits<StringPtr> : public TextKey
-{
-};
-
-template <>
-class KeyTraits<const _char*> : public TextKey
 {
 };
 

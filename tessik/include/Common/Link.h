@@ -5,8 +5,8 @@
 // back (the pool, the hash table). Not thread-safe; the owner's lock guards it.
 #pragma once
 
+#include "Common/Assert.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 namespace Tessik
 {

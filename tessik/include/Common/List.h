@@ -3,10 +3,10 @@
 // Not thread-safe; the owner's lock guards it.
 #pragma once
 
+#include "Common/Assert.h"
 #include "Common/Link.h"
 #include "Common/NodeIterator.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include <new>
 

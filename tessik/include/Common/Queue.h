@@ -4,10 +4,10 @@
 // out again from slot 0 in ring order. Not thread-safe; the owner's lock guards it.
 #pragma once
 
+#include "Common/Assert.h"
 #include "Common/Growth.h"
 #include "Common/Placeholder.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include <new>
 

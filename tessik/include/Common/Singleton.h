@@ -2,8 +2,8 @@
 // instance and asserts that none existed; the destructor clears it.
 #pragma once
 
+#include "Common/Assert.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 namespace Tessik
 {

@@ -3,9 +3,9 @@
 // lock guards it.
 #pragma once
 
+#include "Common/Assert.h"
 #include "Common/NodeIterator.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Diagnostics/Trace.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 // of the fixed table with text and digest keys.
 #include "Common/FixedHash.h"
 #include "Common/Hash.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/String.h"
 
 #include <gtest/gtest.h>

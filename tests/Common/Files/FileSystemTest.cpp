@@ -1,9 +1,9 @@
 // The file system functions on small trees: folders, whole files, copies and
 // moves, tree walks and deletion (links are never followed), the named file
 // checksum, the writability probe and embedded resources.
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 
 #include "tests/Support/FolderLink.h"
 #include "tests/Support/TestProcess.h"

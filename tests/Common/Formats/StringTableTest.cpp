@@ -1,7 +1,7 @@
 // The string table: its file format (quotes, comments, bad lines, repeated
 // keys), exact keys, the empty texts and a reload after Reset.
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/Formats/StringTable.h"
-#include "Source/Common/Text/TextReader.h"
 
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/WideText.h"

@@ -1,10 +1,10 @@
 // Typed-variable operation sets and their files: the lines written for a tree,
 // the tree rebuilt from them, and the failures of bad files.
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/Compression.h"
 #include "Source/Common/Formats/Variable.h"
 #include "Source/Common/Formats/VariableOperationSet.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 
 #include "tests/Support/TestProcess.h"
 

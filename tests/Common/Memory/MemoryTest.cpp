@@ -1,6 +1,9 @@
 // Tessik::Memory: process-heap blocks (also behind every new and delete), the
 // reference-counted "NTBF" shared blocks, and the byte helpers at the lengths
 // where their block loops hand over to the tail loops.
+#include "tests/Support/DebugOutputCapture.h"
+
+#include "Source/Common/Memory/Allocater.h"
 #include "Source/Common/Memory/Memory.h"
 
 #include <gtest/gtest.h>
@@ -72,10 +75,15 @@ TEST(Memory, OverAlignedNewAlsoUsesTheEngineAllocator)
     }
 }
 
-TEST(Memory, AFailedAllocationYieldsNull)
+TEST(Memory, AFailedAllocationYieldsNullAndSaysOutOfMemory)
 {
+    DebugOutputCapture capture;
     EXPECT_EQ(_null, Memory::Allocate(0xFFFFFFF0));
     EXPECT_EQ(_null, Memory::CreateBuffer(0xFFFFFFFC)) << "the header must not wrap the size";
+    Tessik::Allocater pool;
+    EXPECT_EQ(_null, pool.Allocate(0x90000000)) << "beyond the largest page";
+    EXPECT_EQ(3u, CountOf(capture, L"Out of memory\r\n"));
+    EXPECT_EQ(1u, CountPartOf(capture, L"Assert Failed : pointer != _null\r\n"));
 }
 
 TEST(Memory, SharedBlockLivesUntilTheLastRelease)

@@ -2,8 +2,8 @@
 // data starts with the binary form's magic and version, else text.
 #include "tests/Fuzz/Engine/ByteWriter.h"
 
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/System/Singletons.h"
-#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 

@@ -5,8 +5,8 @@
 #include "tests/Fuzz/Engine/ByteWriter.h"
 #include "tests/Storage/Support/PackBytes.h"
 
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Storage/Faces/IDataStream.h"
 #include "Source/Storage/Pack/PackArchive.h"

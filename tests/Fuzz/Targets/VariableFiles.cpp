@@ -2,10 +2,10 @@
 // container) parsed and applied to a fresh tree, as a file load does.
 #include "tests/Fuzz/Engine/ByteWriter.h"
 
-#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Formats/Variable.h"
 #include "Source/Common/Formats/VariableOperationSet.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 
 using namespace Tessik;
 

@@ -2,8 +2,8 @@
 // payloads, lists from the defer buffer, big packets, and the deflate stream.
 #include "tests/Network/Support/ConnectionFixture.h"
 
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Network/Packets/PacketBuilder.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // trusted absolute path, whole-file rewrites, search checksums, enumeration.
 #include "Source/Storage/Archives/FileArchive.h"
 
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/Faces/IDataStream.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 

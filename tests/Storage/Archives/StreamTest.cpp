@@ -4,9 +4,9 @@
 #include "Source/Storage/Archives/MemStream.h"
 #include "Source/Storage/Archives/PEResStream.h"
 
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Faces/IDataArchive.h"

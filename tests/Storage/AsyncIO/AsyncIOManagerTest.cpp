@@ -4,7 +4,7 @@
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 
 #include "Source/Common/Files/File.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Archives/MemStream.h"
 #include "Source/Storage/Faces/IResourceManager.h"

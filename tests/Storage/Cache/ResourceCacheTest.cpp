@@ -5,7 +5,7 @@
 #include "Source/Storage/Cache/ResourceCacheFactory.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/System/Singletons.h"
 
 #include "tests/Storage/Support/ResourceManagerFixture.h"

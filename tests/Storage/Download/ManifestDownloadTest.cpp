@@ -6,8 +6,8 @@
 #include "tests/Storage/Download/Support/DownloadTestSupport.h"
 #include "tests/Storage/Download/Support/LoopbackSwarm.h"
 
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/System/Clock.h"
-#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
 #include "Source/Storage/Faces/IDataArchive.h"
 #include "tests/Network/Support/NetworkTestSupport.h"

@@ -3,7 +3,7 @@
 // for the time of the group, and finishes the task afterwards.
 #include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "tests/Storage/Support/TessikRenderDevice.h"
 
 #include <gtest/gtest.h>

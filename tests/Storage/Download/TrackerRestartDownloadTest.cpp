@@ -9,8 +9,8 @@
 #include "tests/Storage/Download/Support/DownloadTestSupport.h"
 #include "tests/Storage/Download/Support/LoopbackSwarm.h"
 
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/System/Clock.h"
-#include "Source/Common/Text/TextReader.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Downloader/BTDownloader.h"
 #include "Source/Network/BT/Session/BTSession.h"

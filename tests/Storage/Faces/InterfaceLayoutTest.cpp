@@ -6,7 +6,7 @@
 #include "Source/Storage/Faces/IResourceManager.h"
 #include "Source/Storage/Pack/PackArchive.h"
 
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 
 #include "tests/Storage/Support/CountingResourceManager.h"
 #include "tests/Storage/Support/StorageTestSupport.h"

@@ -3,7 +3,7 @@
 // from the newest holder only, and the mount and check operations.
 #include "tests/Storage/Support/ResourceManagerFixture.h"
 
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/Faces/IDataArchive.h"
 
 #include "tests/Support/DebugOutputCapture.h"

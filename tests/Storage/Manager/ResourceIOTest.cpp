@@ -3,10 +3,10 @@
 // completion flag), copies and moves between archives, and the checks.
 #include "tests/Storage/Support/ResourceManagerFixture.h"
 
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/Faces/IDataStream.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // what is left behind at shutdown.
 #include "tests/Storage/Support/ResourceManagerFixture.h"
 
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Modules/Library.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/StringFormatter.h"

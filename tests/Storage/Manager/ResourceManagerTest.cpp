@@ -6,7 +6,7 @@
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include "Source/Common/Diagnostics/TraceRegistry.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/System/Singletons.h"
 
 #include "tests/Storage/Support/CountingResourceManager.h"

@@ -3,8 +3,8 @@
 // the lookups.
 #include "tests/Storage/Support/ResourceManagerFixture.h"
 
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 
 #include "tests/Storage/Support/PackBytes.h"
 #include "tests/Support/DebugOutputCapture.h"

@@ -3,8 +3,8 @@
 // copy their data.
 #include "Source/Storage/Pack/MemArchive.h"
 
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/Faces/IDataStream.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 

@@ -3,9 +3,9 @@
 // fail, asynchronous writes and what deleting or closing does to them.
 #include "Source/Storage/Pack/PackArchive.h"
 
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 #include "Source/Storage/Faces/IDataStream.h"
 #include "Source/Storage/Faces/IResourceManager.h"

@@ -4,9 +4,9 @@
 // checksums here, so the stored checksum shows which of the two was read.
 #include "Source/Storage/Pack/PackArchive.h"
 
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/Faces/IDataStream.h"
 
 #include "tests/Storage/Support/PackBytes.h"

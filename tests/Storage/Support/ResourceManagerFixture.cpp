@@ -1,7 +1,7 @@
 #include "tests/Storage/Support/ResourceManagerFixture.h"
 
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Text/TextReader.h"
+#include "Source/Common/Files/TextReader.h"
 
 #include "tests/Storage/Support/PackBytes.h"
 

@@ -1,6 +1,6 @@
 #include "tests/Storage/Support/StorageTestSupport.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Storage/Faces/IDataArchive.h"
 #include "Source/Storage/Faces/IDataStream.h"
 #include "tests/Support/GenerousWait.h"

@@ -11,10 +11,10 @@
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/Modules/Library.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/System/System.h"
-#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Manager/ResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 

@@ -2,7 +2,7 @@
 // repository and carries no path of the machine that built it.
 #include "tests/VKShell/Support/LauncherPath.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 
 #include <gtest/gtest.h>
 

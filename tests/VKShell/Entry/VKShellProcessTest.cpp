@@ -6,9 +6,9 @@
 #include "tests/Support/TestProcess.h"
 #include "tests/VKShell/Support/LauncherPath.h"
 
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 

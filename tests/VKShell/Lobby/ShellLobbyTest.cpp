@@ -6,11 +6,11 @@
 #include "VKShell/Lobby/VKLobbyLog.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Window/Language/VKShellLanguage.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/RecordingFramework.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/Core/INetworkManager.h"

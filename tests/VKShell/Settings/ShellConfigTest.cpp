@@ -5,9 +5,9 @@
 #include "VKShell/Lobby/VKShellISList.h"
 #include "VKShell/Settings/VKShellPassword.h"
 
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 

@@ -1,8 +1,8 @@
 #include "tests/VKShell/Support/ShellTestSupport.h"
 #include "tests/VKShell/Support/LauncherPath.h"
 
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/System.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"

@@ -9,11 +9,11 @@
 
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Files/TextReader.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include "tests/Support/DebugOutputCapture.h"

@@ -4,16 +4,16 @@
 // answers, the versions that may not be played, a file server that stays
 // silent, and the window's close ending every wait.
 #include "VKShell/Update/VKShellUpdate.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/RecordingFramework.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"

@@ -7,7 +7,7 @@
 // finds the recorded version valid and fetches nothing.
 #include "VKShell/Entry/VKShellEngine.h"
 #include "VKShell/Update/VKShellUpdate.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 #include "tests/VKShell/Support/VersionServers.h"
 

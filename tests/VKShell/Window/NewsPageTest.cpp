@@ -6,7 +6,7 @@
 #include "VKShell/Window/Browser/VKShellBrowser.h"
 #include "VKShell/Window/Browser/VKShellBrowserAddress.h"
 #include "VKShell/Window/Browser/VKShellBrowserHost.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/FakeBrowser.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 

@@ -4,7 +4,7 @@
 // under its highlight, the list's face from its picture. Pictures go to the
 // build's pictures folder.
 #include "VKShell/Window/Controls/VKShellSkinLook.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"

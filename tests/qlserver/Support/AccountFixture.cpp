@@ -1,6 +1,6 @@
 #include "tests/qlserver/Support/AccountFixture.h"
 
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "tests/qlserver/Support/QLTestSupport.h"
 
 #include <cwchar>

@@ -5,7 +5,7 @@
 #include "Source/Network/BT/Downloader/BTDownloader.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Core/INetworkManager.h"
 #include "Source/Network/Faces/INetworkSession.h"

@@ -3,7 +3,7 @@
 // the answer.
 #include "Source/Network/BT/Session/BTSession.h"
 
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/Singletons.h"
 #include "Source/Network/BT/Messages/BTFileKey.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"

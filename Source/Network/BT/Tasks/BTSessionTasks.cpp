@@ -5,8 +5,8 @@
 #include "Source/Network/Sessions/AsyncNetworkManager.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/System/Singletons.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Storage/Faces/IResourceManager.h"

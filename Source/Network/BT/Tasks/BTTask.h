@@ -8,7 +8,7 @@
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Tasks/BTChunk.h"
 #include "Source/Network/Sockets/Address.h"

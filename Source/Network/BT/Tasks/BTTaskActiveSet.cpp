@@ -3,9 +3,9 @@
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Math.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 
 namespace Tessik
@@ -126,6 +126,11 @@ void BTTaskManager::OnSecondTick(_dword now, _dword& normal, _dword& background)
     }
 }
 
+// A request that went to the peer links alone stays marked as outstanding
+// until an answer comes, and a sharer that serves answers none: a task that
+// loses a sharer drops the mark once its loss has asked (that request still
+// counts the link being lost), so its next re-ask reaches the links that
+// remain or the tracker.
 void BTTaskManager::OnPeerLost(_dword connection)
 {
     const _bool lan = mHost.IsLANLink(connection);
@@ -134,12 +139,16 @@ void BTTaskManager::OnPeerLost(_dword connection)
         BTTask& task = **it;
         if (task.mSize == BTTask::_SIZE_UNKNOWN || task.Finished())
             continue;
+        _bool shared = _false;
         {
             ScopedLock lock(mChunkLock);
+            shared = task.HasSharer(connection);
             task.RemovePeer(connection, lan);
         }
         if (task.mSharers.Number() == 0)
             mHost.SendTrackerRequest(task, 1);
+        if (shared)
+            task.mTrackerRequested = 0;
     }
 }
 

@@ -5,8 +5,8 @@
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/System/Clock.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Tasks/BTIdSet.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"

@@ -4,9 +4,9 @@
 #include "Source/Network/BT/Session/BTSession.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Singletons.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Network/BT/Messages/BTFileKey.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"

@@ -3,7 +3,7 @@
 #include "Source/Network/BT/TrackerRole/TrackerRole.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Network/BT/Messages/BTFileKey.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"

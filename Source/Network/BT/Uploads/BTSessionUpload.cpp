@@ -4,8 +4,8 @@
 #include "Source/Network/BT/Session/BTSession.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Diagnostics/TraceText.h"
 #include "Source/Common/Files/PathValidator.h"
+#include "Source/Common/Text/TraceText.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Messages/BTFileKey.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"

@@ -11,7 +11,7 @@
 #include "Common/Array.h"
 #include "Common/FixedHash.h"
 #include "Common/List.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/String.h"
 
 namespace Tessik

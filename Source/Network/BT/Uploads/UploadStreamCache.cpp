@@ -1,6 +1,6 @@
 #include "Source/Network/BT/Uploads/UploadStreamCache.h"
 
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Storage/Faces/IDataStream.h"
 #include "Source/Storage/Faces/IResourceManager.h"

@@ -10,7 +10,7 @@
 // seeder.
 #include "tests/Network/BT/Support/SwarmMember.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Network/Connections/Connection.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"

@@ -7,9 +7,9 @@
 // code and an empty folder with 1.
 #include "tests/Network/BT/Support/BTSessionFixture.h"
 
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/MD5.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/GenerousWait.h"
 

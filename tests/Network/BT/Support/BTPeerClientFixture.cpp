@@ -1,6 +1,6 @@
 #include "tests/Network/BT/Support/BTPeerClientFixture.h"
 
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Storage/Faces/IDataStream.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 

@@ -111,8 +111,10 @@ void OnServingPacket(_dword session, _dword connection, void* data, _dword lengt
         if (!BTMessageParser::ParseFileKeyRequest(data, length, ask))
             return;
         char answer[sizeof(BTResourceCheckAckMessage)];
-        const _dword size = BTMessageBuilder::BuildResourceCheckAck(answer, sizeof(answer), ask.mFixed.mTaskID, 1);
-        peer.mSession->SendNow(connection, answer, size);
+        const _dword size =
+            BTMessageBuilder::BuildResourceCheckAck(answer, sizeof(answer), ask.mFixed.mTaskID, peer.mHoldsFile ? 1 : 0);
+        if (peer.mSession->SendNow(connection, answer, size))
+            peer.mChecks++;
     }
     else if (header.mID == BTMessage::_ID_FILE_DATA_REQ)
         AnswerChunkRequest(peer, connection, data, length);

@@ -1,6 +1,7 @@
 // Test support of the download tests: BT sessions whose packets the test
 // answers, serving one file's bytes on the peer links they host. Each says
-// that it holds every file it is asked about and answers chunk requests with
+// that it holds every file it is asked about (one that lacks it says so
+// until the test gives it the file) and answers chunk requests with
 // file-data pieces of 1024 bytes; a lying one first sends a corrupt piece at
 // the start of the chunk after the one it was asked for (the first chunk
 // after the last); a flipping one corrupts one byte of every piece it
@@ -25,6 +26,8 @@ struct ServingPeer
     Tessik::Address mAddress = {};  // the hosted peer-link address
     bool mLies = false;
     bool mAnswersChecks = true;  // answers whether it holds a file
+    bool mHoldsFile = true;  // the answer: it holds the file it is asked about
+    _dword mChecks = 0;  // has-file questions answered
     bool mFlips = false;  // flips one byte in every piece it serves
     std::vector<_dword> mAsked;  // the offset of every chunk request it got, in order
     _dword mServed = 0;  // file-data bytes sent

@@ -1,6 +1,6 @@
 #include "tests/Network/BT/Support/ManifestWriter.h"
 
-#include "Source/Common/Text/TextReader.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 
 namespace BTTest

@@ -1,7 +1,7 @@
 #include "tests/Network/BT/Support/SwarmMember.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 
 #include "tests/Support/GenerousWait.h"
 

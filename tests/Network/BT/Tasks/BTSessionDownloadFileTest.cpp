@@ -5,9 +5,9 @@
 // pieces are corrupt never getting its bytes into storage.
 #include "tests/Network/BT/Support/BTPeerClientFixture.h"
 
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Files/TextReader.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/Clock.h"
-#include "Source/Common/Text/TextReader.h"
 
 #include <gtest/gtest.h>
 

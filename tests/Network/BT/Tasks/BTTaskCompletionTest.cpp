@@ -6,8 +6,8 @@
 // have sent a bad file is black-listed.
 #include "tests/Network/BT/Support/RecordingTaskHost.h"
 
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/DiskSpace.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Tasks/BTSpaceWait.h"
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"

@@ -4,8 +4,8 @@
 #include "tests/Network/BT/Support/BTSessionFixture.h"
 #include "tests/Network/BT/Support/ManifestWriter.h"
 
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Network/Packets/NATHelperPackets.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Network/Support/UDPTestSupport.h"

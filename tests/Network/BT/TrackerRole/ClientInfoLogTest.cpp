@@ -1,9 +1,9 @@
 // The tracker's client info log: the file's header and records, one record
 // per client in 30 s, roll-over to a new file, switching on and off, the
 // file limit and a folder that cannot take a file.
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileFinder.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/TrackerRole/IClientInfoLog.h"
 

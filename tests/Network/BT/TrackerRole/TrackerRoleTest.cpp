@@ -4,8 +4,8 @@
 // what happens when a link goes.
 #include "tests/Network/BT/Support/FakeTrackerLinks.h"
 
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Network/BT/TrackerRole/IClientInfoLog.h"

@@ -5,7 +5,7 @@
 // answer to a file check, and the ageing of the served streams.
 #include "tests/Network/BT/Support/BTSessionFixture.h"
 
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Network/BT/Messages/BTMessageBuilder.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"

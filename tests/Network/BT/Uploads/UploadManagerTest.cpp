@@ -4,7 +4,7 @@
 #include "Source/Network/BT/Uploads/UploadManager.h"
 
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
 #include "Source/Network/BT/Uploads/IUploadSession.h"

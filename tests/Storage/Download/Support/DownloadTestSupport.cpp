@@ -1,5 +1,5 @@
 #include "tests/Storage/Download/Support/DownloadTestSupport.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 #include "tests/Support/GenerousWait.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Source/Common/Files/ScopedCurrentDir.h"
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 
 #include "tests/Support/TestProcess.h"

@@ -1,6 +1,6 @@
 #include "tests/Storage/Download/Support/ResourceDownloaderFixture.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/System/Clock.h"
-#include "Source/Common/Text/TextReader.h"
 #include "Source/Storage/Cache/ResourceCacheFactory.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
 

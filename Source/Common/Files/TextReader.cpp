@@ -1,4 +1,4 @@
-#include "Source/Common/Text/TextReader.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
 

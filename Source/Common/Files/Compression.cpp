@@ -1,8 +1,8 @@
 // The compressed container in memory.
-#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Files/Compression.h"
 
-#include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Common/TraceLine.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Memory/Memory.h"
 
 #include <string.h>
@@ -74,7 +74,7 @@ _bool Compression::Decompress(ByteBuffer& buffer, _dword maximum)
     const _dword stored = StoredSize(buffer.GetData());
     if (stored > maximum)
     {
-        Trace::PrintError(L"[Compression] Container claims %u bytes, more than the limit of %u\r\n", stored, maximum);
+        TracePrintError(L"[Compression] Container claims %u bytes, more than the limit of %u\r\n", stored, maximum);
         return _false;
     }
     // An empty container still unpacks into one spare byte, so that a stream
@@ -87,7 +87,7 @@ _bool Compression::Decompress(ByteBuffer& buffer, _dword maximum)
     const int result = uncompress(block, &produced, buffer.GetData() + _HEADER_SIZE, buffer.GetSize() - _HEADER_SIZE);
     if (result != Z_OK || produced != stored)
     {
-        Trace::PrintError(L"[Compression] Broken container: zlib result %d, %u of %u bytes\r\n", result,
+        TracePrintError(L"[Compression] Broken container: zlib result %d, %u of %u bytes\r\n", result,
                           (_dword) produced, stored);
         Memory::Free(block);
         return _false;

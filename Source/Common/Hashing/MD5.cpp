@@ -1,5 +1,5 @@
 // The MD5 compression function of RFC 1321 and the engine's end-of-data rule.
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 
 #include <string.h>
 

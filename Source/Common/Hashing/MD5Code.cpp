@@ -1,6 +1,6 @@
 // The text form of an MD5 code: the digest's 16 bytes in reverse order as 32
 // lower-case hexadecimal digits ("%.8x" of D, C, B, A).
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 
 #include "Source/Common/Text/StringFormatter.h"
 

@@ -1,8 +1,8 @@
 // The compressed container in memory and in files, and zlib streams in steps.
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
+#include "Source/Common/Files/CompressionStream.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Formats/CompressionStream.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 
 #include "tests/Support/TestProcess.h"
 

@@ -1,8 +1,8 @@
 // The plain HTTP download against a loopback server: the request it sends, the
 // body it stores, answers outside 2xx, compressed containers and bad addresses.
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/Compression.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/LoopbackHttpServer.h"

@@ -1,4 +1,4 @@
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Memory/Memory.h"
 

@@ -1,5 +1,5 @@
-#include "Source/Common/System/DataProtection.h"
-#include "Source/Common/Text/Base64.h"
+#include "Source/Common/Formats/Base64.h"
+#include "Source/Common/Formats/DataProtection.h"
 
 #include <gtest/gtest.h>
 

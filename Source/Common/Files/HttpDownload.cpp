@@ -1,10 +1,10 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Common/TraceLine.h"
+#include "Source/Common/Files/Compression.h"
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/Compression.h"
 
 namespace Tessik
 {
@@ -144,7 +144,7 @@ _bool Fetch(const HttpAddress& address, StringPtr file, _dword timeout)
     const _dword status = StatusOf(request);
     if (status < 200 || status > 299)
     {
-        Trace::PrintError(L"[KL] DownloadFile : HTTP status %u for %s\r\n", status, (const _char*) address.mObject);
+        TracePrintError(L"[KL] DownloadFile : HTTP status %u for %s\r\n", status, (const _char*) address.mObject);
         return _false;
     }
     if (CopyBody(request, file))
@@ -165,7 +165,7 @@ _bool FileSystem::DownloadFileWithin(StringPtr url, StringPtr file, _dword timeo
     HttpAddress address;
     if (!ParseAddress(url, address))
     {
-        Trace::PrintError(L"[KL] DownloadFile : not an HTTP address : %s\r\n", (const _char*) url);
+        TracePrintError(L"[KL] DownloadFile : not an HTTP address : %s\r\n", (const _char*) url);
         return _false;
     }
     if (::InternetAttemptConnect(0) != ERROR_SUCCESS)

@@ -1,10 +1,10 @@
 // The compressed container as a file: detection and unpacking in place.
-#include "Source/Common/Formats/Compression.h"
+#include "Source/Common/Files/Compression.h"
 
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Common/TraceLine.h"
+#include "Source/Common/Files/CompressionStream.h"
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Files/FileSystem.h"
-#include "Source/Common/Formats/CompressionStream.h"
 #include "Source/Common/Memory/Memory.h"
 
 #include <string.h>
@@ -121,7 +121,7 @@ _bool Compression::DecompressFile(StringPtr name)
     }
     if (!inflated)
     {
-        Trace::PrintError(L"[Compression] Cannot unpack %s; the packed file is kept\r\n", (const _char*) name);
+        TracePrintError(L"[Compression] Cannot unpack %s; the packed file is kept\r\n", (const _char*) name);
         FileSystem::Delete(temporary.Text());
         return _false;
     }

@@ -1,6 +1,6 @@
 // The byte buffer: fill operations, appending, copies, borrowed data and the
 // reads at its cursor.
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 
 #include "tests/Support/TestProcess.h"
 

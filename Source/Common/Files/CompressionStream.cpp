@@ -1,7 +1,7 @@
 // zlib streams for data in steps.
-#include "Source/Common/Formats/CompressionStream.h"
+#include "Source/Common/Files/CompressionStream.h"
 
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Common/Assert.h"
 
 #include <string.h>
 

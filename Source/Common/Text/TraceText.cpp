@@ -1,4 +1,4 @@
-#include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Text/TraceText.h"
 
 namespace Tessik
 {

@@ -2,11 +2,11 @@
 // byte buffer's reads, the typed-variable parser and the string copies run
 // over bytes that end right at a page the process may not touch, so a single
 // read past the end faults the test.
+#include "Source/Common/Files/ByteBuffer.h"
+#include "Source/Common/Files/TextReader.h"
 #include "Source/Common/Formats/VariableOperationSet.h"
-#include "Source/Common/Memory/ByteBuffer.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Common/Text/StringFormatter.h"
-#include "Source/Common/Text/TextReader.h"
 
 #include <gtest/gtest.h>
 

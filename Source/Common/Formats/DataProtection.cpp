@@ -1,4 +1,4 @@
-#include "Source/Common/System/DataProtection.h"
+#include "Source/Common/Formats/DataProtection.h"
 
 #include <windows.h>
 #include <wincrypt.h>

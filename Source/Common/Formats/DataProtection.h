@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 
 namespace Tessik
 {

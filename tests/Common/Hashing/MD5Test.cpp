@@ -1,7 +1,7 @@
 // The engine digest against RFC 1321, and its end-of-data rule against a plain
 // reference written here from the rule: a last piece of exactly 56 bytes gets
 // the bit length over its 0x80 byte, a whole last block gets no padding block.
-#include "Source/Common/Formats/MD5.h"
+#include "Source/Common/Hashing/MD5.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Source/Common/Text/Base64.h"
+#include "Source/Common/Formats/Base64.h"
 
 namespace Tessik
 {

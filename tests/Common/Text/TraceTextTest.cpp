@@ -1,6 +1,6 @@
 // Outside text on its way into a log line: nothing in it can end the line,
 // start a forged one or leave half a character in the log.
-#include "Source/Common/Diagnostics/TraceText.h"
+#include "Source/Common/Text/TraceText.h"
 
 #include <gtest/gtest.h>
 

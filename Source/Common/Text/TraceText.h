@@ -9,7 +9,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Common/Diagnostics/Trace.h"
+#include "Common/TraceLine.h"
 #include "Source/Common/Text/String.h"
 
 namespace Tessik
@@ -20,7 +20,7 @@ class TraceText
 public:
     enum
     {
-        _MAX_LENGTH = Trace::_BUFFER_SIZE - 1, // what one trace line can show
+        _MAX_LENGTH = _TRACE_LINE_SIZE - 1, // what one trace line can show
         _REPLACEMENT = L'?',
     };
 

@@ -1,6 +1,6 @@
 // The text reader: encodings (with and without byte-order mark, ANSI), line
 // breaks, delimiter sets, tokens within a line and line numbers.
-#include "Source/Common/Text/TextReader.h"
+#include "Source/Common/Files/TextReader.h"
 
 #include "tests/Support/TestProcess.h"
 

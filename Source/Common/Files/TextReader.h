@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Common/Memory/ByteBuffer.h"
+#include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Text/String.h"
 
 namespace Tessik
