@@ -14,7 +14,7 @@
 #include "Utils/ILog.h"
 
 #include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
-#include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/Faces/IClientUI.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
 #include "qlserver/clienthelper/IS/IPCRecords.h"
 #include "qlserver/clienthelper/Service/MessageLength.h"

@@ -3,8 +3,8 @@
 #include "qlserver/clienthelper/AP/AccountMessages.h"
 #include "qlserver/clienthelper/CP/ChatMessages.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
-#include "qlserver/clienthelper/Framework/IClientFramework.h"
-#include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/Faces/IClientFramework.h"
+#include "qlserver/clienthelper/Faces/IClientUI.h"
 #include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
