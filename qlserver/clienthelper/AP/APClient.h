@@ -15,7 +15,7 @@
 #include "qlserver/clienthelper/AP/AccountMessages.h"
 #include "qlserver/clienthelper/AP/AccountPassword.h"
 #include "qlserver/clienthelper/AP/AccountRecords.h"
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 
 namespace QLClientHelper1
 {

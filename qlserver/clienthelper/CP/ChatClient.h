@@ -16,7 +16,7 @@
 
 #include "qlserver/clienthelper/CP/ChatMessages.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 
 namespace QLClientHelper1
 {

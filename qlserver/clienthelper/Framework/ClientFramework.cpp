@@ -8,7 +8,7 @@
 #include "Utils/NullLog.h"
 
 #include "qlserver/clienthelper/CP/ChatClient.h"
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 
 namespace QLClientHelper1
 {

@@ -19,6 +19,7 @@
 #include "Utils/ILog.h"
 
 #include "qlserver/clienthelper/AP/AccountRecords.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
 #include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
 #include "qlserver/clienthelper/Faces/IClientFramework.h"
 #include "qlserver/clienthelper/Faces/IClientUI.h"
@@ -29,7 +30,6 @@
 #include "qlserver/clienthelper/Framework/FrameworkParts.h"
 #include "qlserver/clienthelper/Framework/ISPingJobs.h"
 #include "qlserver/clienthelper/Framework/RequestSerials.h"
-#include "qlserver/clienthelper/Framework/TimeOutManager.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
 #include "qlserver/clienthelper/IS/ISTester.h"
 #include "qlserver/clienthelper/QLIP/IProcessor.h"

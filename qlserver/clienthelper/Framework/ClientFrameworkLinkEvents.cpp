@@ -1,7 +1,7 @@
 // ClientFramework: what the index-server link tells the framework.
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
 
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 #include "qlserver/clienthelper/Service/ServiceNames.h"
 
 namespace QLClientHelper1

@@ -5,8 +5,8 @@
 #include "Source/Common/Diagnostics/Trace.h"
 
 #include "qlserver/clienthelper/CP/ChatTypes.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
-#include "qlserver/clienthelper/Framework/TimeOutManager.h"
 #include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1

@@ -1,4 +1,4 @@
-#include "qlserver/clienthelper/Framework/TimeOutManager.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
 
 #include "qlserver/clienthelper/Faces/IClientFramework.h"
 #include "qlserver/clienthelper/Faces/IClientUI.h"

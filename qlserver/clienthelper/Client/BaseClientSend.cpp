@@ -1,5 +1,5 @@
 // BaseClient: addressing and relaying requests, with their send lines.
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 
 #include "Utils/NullLog.h"
 

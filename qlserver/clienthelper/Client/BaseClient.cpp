@@ -1,6 +1,6 @@
 // BaseClient: construction, the wiring by the framework, the current server
 // and the send buffer.
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 
 namespace QLClientHelper1
 {
