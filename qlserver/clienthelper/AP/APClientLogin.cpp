@@ -6,7 +6,6 @@
 
 #include "qlserver/clienthelper/Client/TimeOutManager.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
-#include "qlserver/clienthelper/Framework/LobbyDefaults.h"
 #include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
