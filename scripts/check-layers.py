@@ -48,11 +48,6 @@ LOOPS = [
       "Source/Network/BT/TrackerLink", "Source/Network/BT/TrackerRole", "Source/Network/BT/Uploads"],
      "BTSession's methods are defined in all seven folders, so each includes the session's header and the "
      "session's header includes theirs"),
-    (["qlserver/clienthelper/Framework", "qlserver/clienthelper/IS", "qlserver/clienthelper/AP",
-      "qlserver/clienthelper/SP", "qlserver/clienthelper/CP", "qlserver/clienthelper/BP", "qlserver/clienthelper/MP",
-      "qlserver/clienthelper/NP", "qlserver/clienthelper/EP", "qlserver/clienthelper/DP", "qlserver/clienthelper/MLP"],
-     "the framework makes and holds the service clients and the index-server link, which call back into it, "
-     "and the clients share each other's wire records (the chat client's, the account client's, the link's)"),
     (["VKShell/Entry", "VKShell/Lobby", "VKShell/Settings", "VKShell/Update", "VKShell/Window/Browser",
       "VKShell/Window/Controls", "VKShell/Window/Dialog", "VKShell/Window/Frame", "VKShell/Window/Language"],
      "every part of the shell uses the shell context of Entry, whose entry point opens the window and runs "

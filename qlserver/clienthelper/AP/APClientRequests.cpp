@@ -7,7 +7,7 @@
 #include "Source/Common/Text/StringFormatter.h"
 
 #include "qlserver/clienthelper/AP/AccountNameList.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
 #include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include <stdarg.h>

@@ -4,8 +4,8 @@
 
 #include "Source/Common/Memory/Memory.h"
 
+#include "qlserver/clienthelper/Client/IClientHost.h"
 #include "qlserver/clienthelper/Client/TimeOutManager.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1

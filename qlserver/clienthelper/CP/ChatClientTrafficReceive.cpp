@@ -9,7 +9,7 @@
 #include "Utils/LSArray.h"
 
 #include "qlserver/clienthelper/CP/ChatRoomMessages.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
 #include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1

@@ -25,7 +25,7 @@ BaseClient::~BaseClient()
         s_LifetimeHook(this, _false);
 }
 
-void BaseClient::Attach(IIPC_Client* link, ClientFramework* framework)
+void BaseClient::Attach(IIPC_Client* link, IClientHost* framework)
 {
     m_pLink = link;
     m_pFramework = framework;

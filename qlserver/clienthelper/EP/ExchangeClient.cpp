@@ -4,8 +4,9 @@
 
 #include "Source/Common/Memory/Memory.h"
 
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
 #include "qlserver/clienthelper/EP/ExchangeLengths.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1

@@ -4,9 +4,9 @@
 
 #include "Source/Common/Memory/Memory.h"
 
+#include "qlserver/clienthelper/Client/IClientHost.h"
 #include "qlserver/clienthelper/Client/TimeOutManager.h"
 #include "qlserver/clienthelper/EP/ExchangeWriter.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
 #include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include <stddef.h>
