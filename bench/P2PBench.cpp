@@ -91,7 +91,7 @@ bool HostTracker()
     Tessik::ScopedLock lock(*gTracker.mNetwork->GetLock());
     Tessik::BTSession& session = *gTracker.mSession;
     session.GetTrackerRole().GetAdmission().AllowLoopback(1);
-    session.SetAllowLoopbackPeers(1);
+    session.GetPeers().SetAllowLoopbackPeers(1);
     for (const char* set : _SETS)
     {
         for (const FileEntry& file : ReadFileList(WorkFolder() + Wide(set) + L".txt"))

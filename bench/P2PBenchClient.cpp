@@ -41,7 +41,7 @@ bool WaitForLogin(Tessik::INetworkManager& network, Tessik::BTSession& session)
     {
         {
             Tessik::ScopedLock lock(*network.GetLock());
-            if (session.GetOwnEntry().mPublic.mType != 0)
+            if (session.GetPeers().GetOwnEntry().mPublic.mType != 0)
                 return true;
         }
         Sleep(5);
@@ -135,7 +135,7 @@ int RunClient(int argc, wchar_t** argv)
     network->CreateBTSession(_TRACKER_SESSION, _CLIENT_LINKS);
     Tessik::BTSession& session =
         *Tessik::BTSession::Find(static_cast<Tessik::NetworkManager&>(*network), _TRACKER_SESSION);
-    session.SetAllowLoopbackPeers(1);
+    session.GetPeers().SetAllowLoopbackPeers(1);
     session.SetMountPrefix(_PRODUCT);
     if (!LogIn(*network, session, TransportType(std::string(transport.begin(), transport.end())), tracker))
     {

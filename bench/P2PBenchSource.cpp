@@ -53,7 +53,7 @@ bool LogIn(Tessik::INetworkManager& network, Tessik::BTSession& session, _dword 
     if (mode == 1 ? !session.Login(0, mode, &peers) : !session.LoginAtTrackerAddress(0, mode))
         return false;
     session.SetMaxUploadSpeed(-1);
-    return WaitLocked(network, [&] { return session.GetOwnEntry().mPublic.mType != 0; });
+    return WaitLocked(network, [&] { return session.GetPeers().GetOwnEntry().mPublic.mType != 0; });
 }
 
 void ShareAll(Tessik::BTSession& session, const std::vector<FileEntry>& files)
@@ -91,7 +91,7 @@ int RunSource(int argc, wchar_t** argv)
     network->CreateBTSession(_TRACKER_SESSION, 256);
     Tessik::BTSession& session =
         *Tessik::BTSession::Find(static_cast<Tessik::NetworkManager&>(*network), _TRACKER_SESSION);
-    session.SetAllowLoopbackPeers(1);
+    session.GetPeers().SetAllowLoopbackPeers(1);
     if (mode != 1)
         session.SetMountPrefix(_PRODUCT);
     const _word type = TransportType(std::string(transport.begin(), transport.end()));

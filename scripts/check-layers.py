@@ -44,14 +44,10 @@ LAYERS = [
 # so a loop that loses folders still passes; an entry that holds no loop is
 # refused too.
 LOOPS = [
-    (["Source/Network/BT/Session", "Source/Network/BT/Monitor", "Source/Network/BT/Peers", "Source/Network/BT/Tasks",
-      "Source/Network/BT/TrackerLink", "Source/Network/BT/TrackerRole", "Source/Network/BT/Uploads"],
-     "BTSession's methods are defined in all seven folders, so each includes the session's header and the "
-     "session's header includes theirs"),
-    (["VKShell/Entry", "VKShell/Lobby", "VKShell/Settings", "VKShell/Update", "VKShell/Window/Browser",
-      "VKShell/Window/Controls", "VKShell/Window/Dialog", "VKShell/Window/Frame", "VKShell/Window/Language"],
-     "every part of the shell uses the shell context of Entry, whose entry point opens the window and runs "
-     "the update and lobby steps, which drive the window, and the window's dialog starts Entry's game and the "
+    (["VKShell/Context", "VKShell/Entry", "VKShell/Lobby", "VKShell/Settings", "VKShell/Update",
+      "VKShell/Window/Browser", "VKShell/Window/Controls", "VKShell/Window/Dialog", "VKShell/Window/Frame"],
+     "the context's download tasks are started in Update; the entry point opens the window and runs the "
+     "update and lobby steps, which drive the window, and the window's dialog starts the game and the "
      "lobby's commands"),
 ]
 

@@ -1,5 +1,5 @@
 #include "VKShell/Entry/VKShellEngine.h"
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Singletons.h"

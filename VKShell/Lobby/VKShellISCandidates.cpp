@@ -1,5 +1,5 @@
 #include "VKShell/Lobby/VKShellISCandidates.h"
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellISList.h"
 
 #include "Source/Common/System/Singletons.h"

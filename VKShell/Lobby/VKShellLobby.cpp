@@ -2,7 +2,7 @@
 // pump with the login that the window asked for, the watch over the lobby's
 // steps with its retries, and its release.
 #include "VKShell/Lobby/VKShellLobby.h"
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKLobbyLog.h"
 #include "VKShell/Lobby/VKShellISCandidates.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"

@@ -1,6 +1,6 @@
 // The lobby link's answers from the index server: the login, the index-server
 // and file-server lists and the accepted versions.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellISList.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 

@@ -1,8 +1,8 @@
 // The lobby link's session answer: the start of the game, or the lobby's
 // message for a failed login.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
-#include "VKShell/Window/Language/VKShellLanguage.h"
+#include "VKShell/Language/VKShellLanguage.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"
 
 #include "Source/Common/Diagnostics/Trace.h"

@@ -1,5 +1,5 @@
 #include "VKShell/Update/VKShellSelfUpdate.h"
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Entry/VKShellEngine.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 

@@ -1,5 +1,5 @@
 #include "VKShell/Update/VKShellUpdate.h"
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"
 

@@ -1,6 +1,6 @@
 // The update procedure's decision: a playable local version, what to fetch
 // towards the target version, and the progress area before the main loop.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateDecision.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"

@@ -1,7 +1,7 @@
 // A completed download task of the update procedure: a fetched manifest is
 // loaded and its game files follow; fetched game files switch the version in,
 // record it, look for a new launcher and load the game library.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Update/VKShellSelfUpdate.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"

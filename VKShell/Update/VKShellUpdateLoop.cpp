@@ -1,7 +1,7 @@
 // The update procedure's main loop: every 500 ms it pumps, answers a
 // standalone login, keeps the automatic download going, shows the progress
 // line and the bars, and finishes a completed task.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Update/VKShellUpdateManifest.h"
 #include "VKShell/Update/VKShellUpdateRun.h"

@@ -1,5 +1,5 @@
 #include "VKShell/Update/VKShellUpdatePrepare.h"
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 
 #include "Source/Common/System/Singletons.h"

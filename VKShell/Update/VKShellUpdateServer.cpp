@@ -1,8 +1,8 @@
 // The update procedure with the file server: the usable and the latest
 // version records, a stale local manifest, and whether the lobby accepts the
 // usable version.
-#include "VKShell/Entry/VKShellContext.h"
-#include "VKShell/Update/VKShellUpdateArchives.h"
+#include "VKShell/Context/VKShellContext.h"
+#include "VKShell/Context/VKShellUpdateArchives.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateWait.h"

@@ -1,9 +1,9 @@
 // The update procedure's first steps: the game folder, the checks of the
 // machine, and the wait for the lobby's version list.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Update/VKShellSelfUpdate.h"
-#include "VKShell/Update/VKShellUpdateArchives.h"
+#include "VKShell/Context/VKShellUpdateArchives.h"
 #include "VKShell/Update/VKShellUpdatePrepare.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"

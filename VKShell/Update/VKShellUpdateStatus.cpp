@@ -1,6 +1,6 @@
 #include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Window/Language/VKShellLanguage.h"
+#include "VKShell/Language/VKShellLanguage.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;

@@ -1,6 +1,6 @@
 // The update procedure's two download tasks in the resource downloader: the
 // target version's manifest, then the game files that it lists.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"

@@ -45,7 +45,7 @@ class FaultOf(unittest.TestCase):
         ("qlserver/clienthelper/EP/ExchangeClient.cpp", "Source/Storage/Manager/ResourceManager.h", "does not stand on"),
         ("qlserver/clienthelper/IS/IPC_Client.cpp", "Source/Network/Sockets/Address.h", None),
         ("VKShell/Window/Controls/VKShellControl.cpp", "helperdll/HelperFiles.h", "does not stand on"),
-        ("helperdll/HelperFiles.cpp", "VKShell/Entry/VKShellContext.h", "does not stand on"),
+        ("helperdll/HelperFiles.cpp", "VKShell/Context/VKShellContext.h", "does not stand on"),
         ("helperdll/HelperFiles.cpp", "Source/Storage/Pack/PackArchive.h", "does not stand on"),
         ("tools/Tracker/TrackerMain.cpp", "helperdll/HelperFiles.h", None),
         ("VKShell/Update/VKShellUpdate.cpp", "Source/Network/BT/Session/IBTSession.h", None),

@@ -111,7 +111,7 @@ _bool TrackerLink::WaitForLoginAnswer()
     Tessik::CriticalSection& lock = *mNetwork.GetLock();
     const _bool answered = PollFor(_REACH_WAIT, [&] {
         Tessik::ScopedLock held(lock);
-        return !IsUp() || mSession.GetOwnEntry().mPublic.mPort != 0;
+        return !IsUp() || mSession.GetPeers().GetOwnEntry().mPublic.mPort != 0;
     });
     if (!answered || !IsUp())
     {

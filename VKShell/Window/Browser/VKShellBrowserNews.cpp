@@ -1,5 +1,5 @@
 #include "VKShell/Window/Browser/VKShellBrowserNews.h"
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Window/Browser/VKShellBrowser.h"
 #include "VKShell/Window/Browser/VKShellBrowserAddress.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"

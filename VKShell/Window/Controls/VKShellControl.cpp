@@ -1,5 +1,5 @@
 #include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Window/Browser/VKShellBrowserNews.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"
 

@@ -6,7 +6,7 @@
 // visibility.
 #pragma once
 
-#include "VKShell/Window/Language/VKShellLanguage.h"
+#include "VKShell/Language/VKShellLanguage.h"
 #include "VKShell/Window/Controls/VKShellPictures.h"
 #include "VKShell/Window/Controls/VKShellSkinLook.h"
 #include "VKShell/Window/Controls/VKShellSurface.h"

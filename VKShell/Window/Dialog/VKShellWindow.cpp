@@ -1,6 +1,6 @@
 #include "VKShell/Window/Dialog/VKShellWindow.h"
-#include "VKShell/Entry/GameMain.h"
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/GameMain.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Window/Browser/VKShellBrowser.h"
 #include "VKShell/Window/Browser/VKShellBrowserNews.h"
 #include "VKShell/Window/Controls/VKShellControl.h"

@@ -1,7 +1,7 @@
 // The account fields and the three boxes: remember the name, remember the
 // password, this is a public computer. A box's checked state is its user data,
 // from which the window draws it.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Window/Controls/VKShellCheckBox.h"
 #include "VKShell/Window/Dialog/VKShellWindow.h"
 #include "VKShell/Window/Dialog/VKShellWindowParts.h"

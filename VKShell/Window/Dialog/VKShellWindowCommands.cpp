@@ -1,4 +1,4 @@
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Window/Controls/VKShellCheckBox.h"
 #include "VKShell/Window/Controls/VKShellControl.h"

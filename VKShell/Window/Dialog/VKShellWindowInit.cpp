@@ -1,9 +1,9 @@
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Window/Browser/VKShellBrowser.h"
 #include "VKShell/Window/Browser/VKShellBrowserNews.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Frame/VKShellFrame.h"
-#include "VKShell/Window/Language/VKShellLanguage.h"
+#include "VKShell/Language/VKShellLanguage.h"
 #include "VKShell/Window/Dialog/VKShellWindow.h"
 #include "VKShell/Window/Dialog/VKShellWindowParts.h"
 

@@ -6,7 +6,7 @@
 #include "tests/Fuzz/Engine/ByteWriter.h"
 #include "tests/Fuzz/Settings/ShellFolder.h"
 
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 
 #include "Source/Common/Files/FileSystem.h"
 

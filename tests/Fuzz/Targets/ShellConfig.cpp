@@ -3,7 +3,7 @@
 #include "tests/Fuzz/Engine/ByteWriter.h"
 #include "tests/Fuzz/Settings/ShellFolder.h"
 
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // nothing listens and one where a socket accepts and says nothing. When the
 // login's time-out runs out first, the trace says that the connection was
 // not made, not that the login went unanswered.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Lobby/VKShellLobbyWatch.h"
 

@@ -2,10 +2,10 @@
 // it tries, the answers of the index server (login, file servers, versions,
 // index-server lists), the login handed to the shell thread's pump, its log
 // and the framework's release.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKLobbyLog.h"
 #include "VKShell/Lobby/VKShellLobby.h"
-#include "VKShell/Window/Language/VKShellLanguage.h"
+#include "VKShell/Language/VKShellLanguage.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/RecordingFramework.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"

@@ -5,11 +5,11 @@
 // only says it started; the news page's browser is the fake one.
 #pragma once
 
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Frame/VKShellFrame.h"
-#include "VKShell/Window/Language/VKShellLanguage.h"
+#include "VKShell/Language/VKShellLanguage.h"
 #include "tests/VKShell/Support/FakeBrowser.h"
 
 #include "Source/Storage/Faces/IResourceManager.h"

@@ -4,7 +4,7 @@
 // launcher whose bytes do not carry the manifest's checksum, a helper that
 // cannot be written). None of them leaves a patch file or the helper, and none
 // releases anything.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Update/VKShellSelfUpdate.h"
 
 #include "Source/Common/Files/FileSystem.h"

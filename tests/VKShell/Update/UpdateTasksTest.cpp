@@ -1,7 +1,7 @@
 // The update procedure's download tasks in the resource downloader over a
 // fake file downloader (2.5 KiB/s): their progress, the remaining time of
 // their files, their release, and the downloader's preparation.
-#include "VKShell/Entry/VKShellContext.h"
+#include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Update/VKShellUpdatePrepare.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"

@@ -19,7 +19,7 @@ void BTDownloader::TrackerConnected(const Address& remote)
         ScopedLock lock(mLock);
         mCurrentServer.Format(L"%s://%s", AddressText::SchemeOf(remote), AddressText(remote).Get());
     }
-    static_cast<BTSession*>(mSession)->SetAllowLoopbackPeers((remote.mIP >> 24) == _LOOPBACK_NET);
+    static_cast<BTSession*>(mSession)->GetPeers().SetAllowLoopbackPeers((remote.mIP >> 24) == _LOOPBACK_NET);
     mSession->LoginAtTrackerAddress(BTSession::_DEFAULT_PROTOCOL_ID, _LOGIN_MODE_PEER);
     mManager.SetNATHelper(remote);
     if (mConnected != _null)

@@ -72,6 +72,9 @@ enum
 // The name of message id (diagnostics print it); the empty text for ids
 // without a name and for ids beyond the table.
 const _char* GetName(_dword id);
+// Writes the error line of a malformed message id of length bytes that the
+// link of connection sent; the message is dropped.
+void ReportMalformed(_dword connection, _dword id, _dword length);
 
 }
 

@@ -1,6 +1,8 @@
 // The names of the messages by id, as diagnostics print them.
 #include "Source/Network/BT/Messages/BTMessage.h"
 
+#include "Source/Common/Diagnostics/Trace.h"
+
 namespace Tessik
 {
 
@@ -48,6 +50,11 @@ const _char* const sNames[BTMessage::_NAME_NUMBER] = {
 const _char* BTMessage::GetName(_dword id)
 {
     return id < _NAME_NUMBER ? sNames[id] : L"";
+}
+
+void BTMessage::ReportMalformed(_dword connection, _dword id, _dword length)
+{
+    Trace::PrintError(L"[BT] Dropped malformed %s from cid(%d), %d bytes\r\n", GetName(id), connection, length);
 }
 
 }

@@ -1,7 +1,7 @@
 #include "Source/Network/BT/Peers/BTPeerBase.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/BT/Tasks/BTIdSet.h"
+#include "Source/Network/BT/Peers/BTIdSet.h"
 
 namespace Tessik
 {

@@ -15,7 +15,7 @@
 namespace Tessik
 {
 
-class BTTaskManager;
+class IBTPeerDemand;
 
 class BTPeerBase
 {
@@ -133,7 +133,7 @@ public:
     // the one with the lowest rate (the first on a tie); a peer that lacked
     // files but serves a running task gets a clean counter. 1 with its entry
     // and links; 0 when none is connected.
-    _bool ChooseDroppedPeer(const BTTaskManager& tasks, PeerEntry& dropped, Array<_dword>& links);
+    _bool ChooseDroppedPeer(const IBTPeerDemand& tasks, PeerEntry& dropped, Array<_dword>& links);
     // Every connected client record and every seeder moves to a new second.
     void ShiftSamples();
 

@@ -2,13 +2,13 @@
 #include "Source/Network/BT/Peers/BTPeerBase.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/BT/Tasks/BTTaskManager.h"
+#include "Source/Network/BT/Peers/IBTPeerDemand.h"
 #include "Source/Network/Sockets/AddressText.h"
 
 namespace Tessik
 {
 
-_bool BTPeerBase::ChooseDroppedPeer(const BTTaskManager& tasks, PeerEntry& dropped, Array<_dword>& links)
+_bool BTPeerBase::ChooseDroppedPeer(const IBTPeerDemand& tasks, PeerEntry& dropped, Array<_dword>& links)
 {
     ScopedLock lock(mLock);
     Array<BTPeerRecord>* records = GetClientRecords();

@@ -2,7 +2,7 @@
 // lost, failed connects, missing files and the traffic per peer.
 #include "Source/Network/BT/Peers/BTPeerBase.h"
 
-#include "Source/Network/BT/Tasks/BTIdSet.h"
+#include "Source/Network/BT/Peers/BTIdSet.h"
 
 namespace Tessik
 {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Common/TessikTypes.h"
-#include "Source/Network/BT/Tasks/BTLinkRate.h"
+#include "Source/Network/BT/Peers/BTLinkRate.h"
 #include "Source/Network/Sockets/Address.h"
 
 namespace Tessik
@@ -14,6 +14,12 @@ namespace Tessik
 
 struct BTPeerLink
 {
+    enum
+    {
+        // A link with less asked of it than this is given more requests.
+        _MORE_REQUESTS_BELOW = 0x30000,
+    };
+
     Address mAddress;
     _dword mRequestedBytes;
     _dword mCurrentTask;

@@ -9,7 +9,7 @@
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
-#include "Source/Network/BT/Tasks/BTIdSet.h"
+#include "Source/Network/BT/Peers/BTIdSet.h"
 
 namespace Tessik
 {

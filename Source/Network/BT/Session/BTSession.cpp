@@ -5,7 +5,6 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/BT/Peers/BTPeerLink.h"
 #include "Source/Network/BT/Session/BTSessionRegistry.h"
 #include "Source/Network/Core/NetworkManager.h"
 
@@ -16,14 +15,10 @@ namespace Tessik
 
 BTSession::BTSession(NetworkManager& manager, _dword id, _dword maxconnections)
     : NetworkSession(manager, id, maxconnections), mNetworkManager(manager), mUserCallbacks(), mBudgets(),
-      mOptions(),
-      mLastTick(Clock::GetTickCount()),
-      mProtocolID(_DEFAULT_PROTOCOL_ID), mTaskManager(*this),
-      mHeldPieces(GetBufferManager()), mSendBuffer(_null), mStatistics(), mMountPrefix(),
-      mTrackerLink(), mRefusedBytes(0),
-      mReportPace(), mMonitor(), mTrackerLinks(*this), mTrackerRole(mTrackerLinks, mPeerBase),
-      mLANTest(_null), mPeersRequestPace(),
-      mAllowLoopbackPeers(_false), mPeerBase(), mConnectionClocks()
+      mOptions(), mLastTick(Clock::GetTickCount()), mProtocolID(_DEFAULT_PROTOCOL_ID), mTrackerLink(),
+      mUploads(*this), mTaskManager(*this), mDelivery(*this, mTaskManager, GetBufferManager()), mSendBuffer(_null),
+      mMonitor(), mStatistics(), mMountPrefix(), mPeers(*this, mTaskManager), mTrackerLinks(*this),
+      mTrackerRole(mTrackerLinks, mPeers.GetBase()), mLANTest(_null)
 {
     mCallbacks.mFunctions[SessionEvent::_CREATE_CONNECTION - 1] = reinterpret_cast<void*>(OnCreateConnectionCallback);
     mCallbacks.mFunctions[SessionEvent::_DELETE_CONNECTION - 1] = reinterpret_cast<void*>(OnDeleteConnectionCallback);
@@ -45,11 +40,8 @@ BTSession::~BTSession()
     ScopedLock lock(ManagerLock());
     mTaskManager.FlushCompletions();
     BTSessionRegistry::Remove(this);
-    mHeldPieces.ReleaseAll();
-    // Links still connecting are no group members yet: every link is looked at.
-    for (_dword cid = GetFirstConnection(); cid != 0; cid = GetNextConnection(cid))
-        if (GetConnectionGroup(cid) == _LINK_PEER_OUT || GetConnectionGroup(cid) == _LINK_PEER_IN)
-            FreePeerLink(cid);
+    mDelivery.ReleaseHeld();
+    mPeers.FreeLinks();
     delete[] mSendBuffer;
     mSendBuffer = _null;
     mMonitor.Close();

@@ -1,14 +1,17 @@
 // Tessik::BTSession: one peer-to-peer session: a network session whose
 // connections are BT links, grouped by their kind, plus what the peer-to-peer
 // distribution keeps per session. Its five session events run inside the
-// network manager's lock; the IBTSession slots take the same lock. Each part
-// with state of its own is an owned member with its own interface: the
-// budgets read from "QLBTConfig.cfg" and the owner's options, the tasks and
-// the file data held back by the download budget, what the tracker link knows
-// of this client, the tracker role, the peer base with the connection
-// manager's clocks, the shares and the upload manager, the statistics. The
-// session itself keeps the user callbacks, the protocol id that both the
-// login and the tracker role use, the mount prefix and the send buffer.
+// network manager's lock; the IBTSession slots take the same lock. The
+// session's own state is the user callbacks, the budgets read from
+// "QLBTConfig.cfg", the owner's options, the protocol id that both the login
+// and the tracker role use, the send buffer, the statistics and the mount
+// prefix. Each concern keeps its state in a member of its own, to which the
+// session hands that concern's events and slots: what the tracker link keeps
+// of this client, the uploads and shares, the tasks, the piece delivery, the
+// monitor feed, the peers and their links, and the tracker role. They reach
+// back into the session only through the faces it implements for them
+// (IBTTaskHost, IBTPieceHost, IUploadSession, IBTMonitorSource, the tracker
+// role's links) and through its links.
 #pragma once
 
 #include "Source/Common/Text/String.h"
@@ -16,24 +19,23 @@
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
 #include "Source/Network/BT/Monitor/BTMonitorFeed.h"
 #include "Source/Network/BT/Monitor/IBTMonitorSource.h"
-#include "Source/Network/BT/Peers/BTConnectionClocks.h"
-#include "Source/Network/BT/Peers/BTPeerAnswer.h"
-#include "Source/Network/BT/Peers/BTPeerBase.h"
+#include "Source/Network/BT/Peers/BTLinkKind.h"
+#include "Source/Network/BT/Peers/BTPeers.h"
 #include "Source/Network/BT/Session/BTBudgets.h"
-#include "Source/Network/BT/Session/BTRequestPace.h"
 #include "Source/Network/BT/Session/BTSendPass.h"
 #include "Source/Network/BT/Session/BTSessionOptions.h"
 #include "Source/Network/BT/Session/BTStatistics.h"
 #include "Source/Network/BT/Session/BTTrackerLinks.h"
 #include "Source/Network/BT/Session/BTUserCallbacks.h"
 #include "Source/Network/BT/Session/IBTSession.h"
-#include "Source/Network/BT/Tasks/BTHeldPieces.h"
+#include "Source/Network/BT/Tasks/BTPieceDelivery.h"
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
+#include "Source/Network/BT/Tasks/IBTPieceHost.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 #include "Source/Network/BT/TrackerLink/BTTrackerLinkState.h"
 #include "Source/Network/BT/TrackerRole/BTTrackerRoleHost.h"
-#include "Source/Network/BT/Uploads/BTShares.h"
-#include "Source/Network/BT/Uploads/UploadManager.h"
+#include "Source/Network/BT/Uploads/BTUploads.h"
+#include "Source/Network/BT/Uploads/IUploadSession.h"
 #include "Source/Network/Sessions/NetworkSession.h"
 
 namespace Tessik
@@ -45,14 +47,8 @@ class ITrackerRole;
 class NetworkManager;
 struct BTPeerLink;
 
-namespace BTMessageParser
-{
-struct FileDataAck;
-template <typename Fixed>
-struct WithStringPair;
-}
-
-class BTSession final : public IBTSession, public NetworkSession, public IBTTaskHost, public IBTMonitorSource
+class BTSession final : public IBTSession, public NetworkSession, public IBTTaskHost, public IBTPieceHost,
+                        public IBTMonitorSource, public IUploadSession
 {
 public:
     // Decides whether the link of connection reaches a peer of the local
@@ -62,26 +58,19 @@ public:
     // Link kinds: the connection group of each link.
     enum
     {
-        _LINK_TRACKER_CLIENT = 1,  // a client at this session's tracker role
-        _LINK_TRACKER = 2,         // this client's tracker link (at most one)
-        _LINK_PEER_OUT = 3,        // an outgoing peer link
-        _LINK_PEER_IN = 4,         // an incoming peer link
+        _LINK_TRACKER_CLIENT = BTLinkKind::_TRACKER_CLIENT,
+        _LINK_TRACKER = BTLinkKind::_TRACKER,
+        _LINK_PEER_OUT = BTLinkKind::_PEER_OUT,
+        _LINK_PEER_IN = BTLinkKind::_PEER_IN,
     };
     enum
     {
         _DEFAULT_PROTOCOL_ID = 0x42540701,
         _SEND_BUFFER_SIZE = 524305,
-        _REPORT_INTERVAL = 60000,
         _SECOND = 1000,
         _SLOW_DISPATCH_MS = 500,
         _BUDGET_UNLIMITED = BTBudgets::_UNLIMITED,
         _DEFAULT_PEER_UPLOAD = 102400,
-        _LINK_TIMER_ALL_RECEIVED = 60000,
-        _LINK_TIMER_PARTLY = 30000,
-        _PEER_CONNECTING_TIMEOUT = 40000,
-        _PEER_LINK_TIMER = 60000,
-        _MORE_REQUESTS_BELOW = 0x30000,
-        _MAX_PEER_LINKS = 64,
     };
 
     // A session of id for up to maxconnections links on the manager's
@@ -102,19 +91,14 @@ public:
     // SessionCore: the BT face of this session.
     IBTSession* GetBTInterface() override { return this; }
 
-    // The session id that this client's peer entries name (10 unless a test
-    // runs several sessions in one process).
-    void SetOwnRemoteSession(_dword session) { mTrackerLink.SetOwnRemoteSession(session); }
-    // This client's entry: public address from the login answer, private
-    // address, remote session id; all zero until the answer.
-    const PeerEntry& GetOwnEntry() const { return mTrackerLink.GetOwnEntry(); }
     // The path of the configuration file read at construction, empty when
     // none; the budgets in bytes per second (-1 unlimited, 0 none).
     const String& GetConfigPath() const { return mBudgets.GetConfigPath(); }
     int GetMaxDownloadSpeed() const override { return mBudgets.GetDownload(); }
     int GetMaxUploadSpeed() const override { return mBudgets.GetUpload(); }
-    // Held file data pieces waiting for the download budget.
-    _dword GetHeldDataNumber() const { return mHeldPieces.Number(); }
+    // The file data that reaches the downloads: the pieces the download
+    // budget holds back and the bytes no task took.
+    const BTPieceDelivery& GetDelivery() const { return mDelivery; }
     // The task manager.
     BTTaskManager& GetTaskManager() { return mTaskManager; }
 
@@ -125,27 +109,11 @@ public:
     // logins with protocolid (0: the built-in one); 1 on success.
     _bool HostTrackerAt(_dword protocolid, const Address& address);
 
-
-    // The peers this session knows.
-    BTPeerBase& GetPeerBase() { return mPeerBase; }
-    // Connects an outgoing peer link to entry's peer (on its private address
-    // when it shares this client's public address and its private address
-    // lies in the own subnet) from the hosted peer-link address; nothing
-    // without one. 1 when the connect started.
-    _bool ConnectPeer(const PeerEntry& entry);
-    // The connection manager: connects more known peers, or drops the
-    // slowest; force runs the connect pass before its period.
-    void ConnectionManagerStep(_bool force);
+    // The peers this session knows and its links to them.
+    BTPeers& GetPeers() { return mPeers; }
     // Replaces the local-network test of the links; null restores the
     // transport's.
     void SetLANTest(LANTest test) { mLANTest = test; }
-    // Peer entries on loopback are taken: by tests (every peer of a test runs
-    // on loopback), and by the BT downloader while its tracker is on this
-    // machine. Off by default.
-    void SetAllowLoopbackPeers(_bool allow) { mAllowLoopbackPeers = allow; }
-    _bool AllowsLoopbackPeers() const { return mAllowLoopbackPeers; }
-    // Bytes of file data that no task took.
-    _dword GetRefusedBytes() const { return mRefusedBytes; }
 
     // IBTTaskHost.
     BTPeerLink* GetPeerLink(_dword connection) override;
@@ -159,12 +127,14 @@ public:
     void OnFileStored(BTTask& task) override;
     void BlackListPeer(const Address& address) override;
 
-    // Hands one received data piece of length bytes at offset to task id;
-    // the link of connection must have a peer link record.
-    void DeliverFileData(_dword length, _dword task, _dword offset, const _byte* data, _dword connection);
-    // Statistics bookkeeping of file data from or to the link of connection.
-    void RecordDownload(_dword connection, _dword bytes);
-    void RecordUpload(_dword connection, _dword bytes);
+    // IBTPieceHost (GetPeerLink and CreateTaskStream above, IsLinkConnected
+    // below). Statistics bookkeeping of file data from or to the link of
+    // connection (RecordUpload below).
+    void SetLinkTimer(_dword connection, int milliseconds) override;
+    _bool AcceptsFileData() override;
+    _bool IsDownloadBudgetSpent() override;
+    _bool HasDownloadBudgetLeft() override;
+    void RecordDownload(_dword connection, _dword bytes) override;
     // Asks the tracker for a task's file with value (the request kind); 1
     // when nothing had to be sent (a game manifest request, a finished task
     // or one already asked for), else the send result.
@@ -172,6 +142,17 @@ public:
     // The file key of name: mount prefix, colon and name unless the prefix is
     // empty or the name has a colon.
     String MakeFileKey(StringPtr name) const;
+
+    // IUploadSession (IsLANLink above; RegisterGameMainManifest is the slot
+    // below).
+    _bool IsLinkConnected(_dword connection) override;
+    _bool SendPiece(_dword connection, const void* message, _dword size) override;
+    void RecordUpload(_dword connection, _dword bytes) override;
+    int GetUploadBudget() override { return mBudgets.GetUpload(); }
+    _dword GetUploadedThisSecond() override { return mStatistics.mUpSamples[0]; }
+    _byte* GetSendBuffer() override { return mSendBuffer; }
+    _bool VerifiesUploads() override { return mOptions.VerifiesUploads(); }
+    _bool SendToTracker(const void* message, _dword length) override;
 
     // IBTMonitorSource, each under the network manager's lock: the texts the
     // monitor window shows, and the budgets its Apply button sets (the
@@ -266,7 +247,6 @@ public:
 
 private:
     friend class BTTrackerLinks;
-    friend class BTUploadLinks;
 
     // Sends on connection into its buffer, which the update that ends this
     // pass of the network thread (or the next one, called from another
@@ -289,38 +269,19 @@ private:
     void OnPeerConnected(_dword connection, _dword kind);
     void OnConnectionDeleted(_dword connection);
     void OnConnectFailed(_dword connection);
-    void FreePeerLink(_dword connection);
     void AskNewPeer(_dword connection);
-
-    // The peer base and the connection manager.
-    void RecordOutgoingPeer(_dword connection);
-    _bool RecordIncomingPeer(_dword connection);
-    BTPeerRecord* FindIncomingPeer(const Address& remote);
-    void ReportPeerLinkLost(_dword connection, _dword kind);
-    _bool CountPeerConnectFailure(_dword connection, PeerEntry& entry);
-    _bool IsSeederLink(_dword connection);
-    Address ChoosePeerTarget(const PeerEntry& entry);
-    _dword GetPeerLinkNumber();
-    void StepPeerSamples(_dword now);
-    void ForgetStaleCounts(BTPeerLink& link, _dword kind, _dword now, _bool requests, _bool misses);
-    _dword GetConnectPassPeriod();
-    void ConnectPass(_dword now, _bool force);
-    void DropPass(_dword now);
-    void ExpireStep();
 
     // Receiving.
     void OnPacket(_dword connection, const void* data, _dword length);
     void Dispatch(_dword kind, _dword connection, _dword id, const void* data, _dword length);
     void DispatchTrackerLink(_dword connection, _dword id, const void* data, _dword length);
     void DispatchPeerLink(_dword connection, _dword id, const void* data, _dword length);
-    void DropMalformed(_dword connection, _dword id, _dword length);
     void OnServerMessage(_dword connection, const void* data, _dword length);
     void OnServerInfo(_dword connection, const void* data, _dword length);
     void OnShareFile(_dword connection, const void* data, _dword length);
     void OnPeerListMessage(_dword connection, const void* data, _dword length);
     void OnCheckFileAckMessage(_dword connection, const void* data, _dword length);
     void OnManifestAck(_dword connection, const void* data, _dword length);
-    void OnFileDataAck(_dword connection, const void* data, _dword length);
     void OnResourceCheckReq(_dword connection, const void* data, _dword length);
     void OnResourceCheckAck(_dword connection, const void* data, _dword length);
     void OnPeerList(const BTPeerListMessage& message, BTTask& task);
@@ -328,46 +289,11 @@ private:
     _bool AskPeersForFile(BTTask& task);
     _bool AskForFile(BTTask& task, _dword value, _bool always);
 
-    // The download budget.
-    _bool NextPieceWaits() const;
-    void DeliverHeldData();
-    void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);
-    _bool RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection);
-
-    // Where the peer exchange and the upload manager join.
-    void OnFileDataReq(_dword connection, const void* data, _dword length);
-    void OnPeerExchange(_dword connection, _dword id, const void* data, _dword length);
-    void OnPeersResponse(_dword connection, const void* data, _dword length);
+    // Asks for more peers of the mount prefix; force: at once.
     void SendPeersRequest(_bool force);
 
-    // Received pieces and started tasks, handed to the task manager.
+    // A file of size 0 is complete without any piece.
     void CompleteEmptyTask(BTTask& task);
-    void AcceptChunkData(BTTask& task, const _byte* data, _dword offset, _dword length, _dword connection);
-    void RequestChunks(_dword connection);
-    void StartTask(BTTask& task);
-
-    // Sharing and serving files.
-    static _bool ShareEnumerated(const _char* name, _dword number, void* user1, void* user2);
-    static _bool ShareManifestEnumerated(const _char* name, _dword number, void* user1, void* user2);
-    static _bool UnshareEnumerated(const _char* name, _dword number, void* user1, void* user2);
-    const BTSharedName* FindRequestedFile(_dword connection,
-                                          const BTMessageParser::WithStringPair<BTFileDataMessage>& message);
-    void ProcessUploads();
-
-    // The peer exchange.
-    _dword SendToConnected(Array<BTPeerRecord>& records, const void* message, _dword size);
-    _bool IsAcceptablePeer(PeerEntry& entry);
-    void LearnPeer(const PeerEntry& entry);
-    void OnPeersRequest(_dword connection, _dword id, const void* data, _dword length);
-    void RequesterFromLink(_dword connection, PeerEntry& requester);
-    void SendPeerAnswer(_dword connection, const BTPeerAnswer::Answer& answer);
-    void AnswerAsClient(_dword connection, const PeerEntry& requester, _dword wanted);
-    void AnswerAsServer(_dword connection, const PeerEntry& requester, _dword wanted, _dword wantedseeders,
-                        StringPtr product);
-    void OnProductPeersReq(_dword connection, const void* data, _dword length);
-    void AnswerProductAsServer(_dword connection, const PeerEntry& requester, _bool acceptable, _dword wanted,
-                               StringPtr product);
-    void SendProductAnswer(_dword connection, _dword wanted, const BTPeerAnswer::Answer& answer);
 
     // The monitor window.
     String MonitorStatusLine();
@@ -381,8 +307,6 @@ private:
     void SendClientReport(_dword now);
     void RequestChunksOfIdleLinks();
 
-    // Sending to the tracker link; 0 without one.
-    _bool SendToTracker(const void* message, _dword length);
     _bool KeepOrHostPeerLinks(const Address& address, _dword mode, Address& announced);
     _bool HostPeerLinks(const Address& address, _dword mode);
     CriticalSection& ManagerLock();
@@ -406,24 +330,18 @@ private:
     BTSessionOptions mOptions;
     _dword mLastTick;
     _dword mProtocolID;
+    BTTrackerLinkState mTrackerLink;
+    BTUploads mUploads;
     BTTaskManager mTaskManager;
-    BTHeldPieces mHeldPieces;
+    BTPieceDelivery mDelivery;
     _byte* mSendBuffer;
+    BTMonitorFeed mMonitor;
     BTStatistics mStatistics;
     String mMountPrefix;
-    BTShares mShares;
-    UploadManager mUploadManager;
-    BTTrackerLinkState mTrackerLink;
-    _dword mRefusedBytes;
-    BTRequestPace mReportPace;
-    BTMonitorFeed mMonitor;
+    BTPeers mPeers;
     BTTrackerLinks mTrackerLinks;
     BTTrackerRoleHost mTrackerRole;
     LANTest mLANTest;
-    BTRequestPace mPeersRequestPace;
-    _bool mAllowLoopbackPeers;
-    BTPeerBase mPeerBase;
-    BTConnectionClocks mConnectionClocks;
     BTSendPass mSendPass;
 };
 

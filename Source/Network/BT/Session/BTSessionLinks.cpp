@@ -72,19 +72,11 @@ void BTSession::OnPeerConnected(_dword connection, _dword kind)
         }
         if (mTrackerLink.GetLoginMode() > 1)
             SetTransferMode(connection, 1);
-        if (!RecordIncomingPeer(connection))
+        if (!mPeers.OnIncomingConnected(connection))
             return;
     }
     else
-    {
-        Address remote;
-        GetRemoteAddress(connection, remote);
-        SetConnectingTimeout(connection, _PEER_CONNECTING_TIMEOUT);
-        Trace::Print(L"[BT] Peer connected %s://%s ID(%d) Latency %d(ms)\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get(),
-                     connection, GetConnectionLatency(connection));
-        SetConnectionTimer(connection, _PEER_LINK_TIMER);
-        RecordOutgoingPeer(connection);
-    }
+        mPeers.OnOutgoingConnected(connection);
     SendPeersRequest(_true);
     AskNewPeer(connection);
 }
@@ -112,9 +104,8 @@ void BTSession::OnConnectionDeleted(_dword connection)
                      GetCloseReasonText(connection));
     if (kind == _LINK_PEER_OUT)
         mTaskManager.OnPeerLost(connection);
-    mUploadManager.DropLinkRequests(connection);
-    ReportPeerLinkLost(connection, kind);
-    FreePeerLink(connection);
+    mUploads.DropLinkRequests(connection);
+    mPeers.OnLinkDeleted(connection, kind);
     if (kind == _LINK_PEER_OUT)
         Trace::Print(L"[BT] Leave OnDeleteConnectionCallback()\r\n");
 }
@@ -126,26 +117,18 @@ void BTSession::OnConnectFailed(_dword connection)
     GetRemoteAddress(connection, remote);
     if (kind == _LINK_TRACKER && mUserCallbacks.mTrackerConnectFailed != _null)
         mUserCallbacks.mTrackerConnectFailed(GetSessionID(), &remote);
-    if (kind != _LINK_PEER_OUT)
-        return;
-    PeerEntry retry = {};
-    const _bool again = CountPeerConnectFailure(connection, retry);
-    const int timeout = GetConnectingTimeout(connection);
-    FreePeerLink(connection);
-    Trace::Print(L"[BT] Connect to peer failed : %s://%s\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get());
-    if (again && ConnectPeer(retry))
-        SetConnectingTimeout(GetLastConnectionID(), 2 * timeout);
-}
-
-void BTSession::FreePeerLink(_dword connection)
-{
-    delete reinterpret_cast<BTPeerLink*>(GetConnectionUserData(connection));
-    SetConnectionUserData(connection, 0);
+    if (kind == _LINK_PEER_OUT)
+        mPeers.OnConnectFailed(connection);
 }
 
 BTPeerLink* BTSession::GetPeerLink(_dword connection)
 {
-    return reinterpret_cast<BTPeerLink*>(GetConnectionUserData(connection));
+    return mPeers.GetLink(connection);
+}
+
+void BTSession::SendPeersRequest(_bool force)
+{
+    mPeers.SendPeersRequest(force, mMountPrefix);
 }
 
 }

@@ -32,7 +32,7 @@ double RequestedKiB(BTSession& session, const BTPeerRecord& record)
 // link of the local network.
 _bool IsLocalPeer(BTSession& session, const BTPeerRecord& record)
 {
-    if (record.GetPublic().mIP == session.GetOwnEntry().mPublic.mIP)
+    if (record.GetPublic().mIP == session.GetPeers().GetOwnEntry().mPublic.mIP)
         return _true;
     for (_dword i = 0; i < record.mLinks.Number(); i++)
         if (session.IsLANLink(record.mLinks[i]))
@@ -72,17 +72,18 @@ void AddConnectedRows(BTSession& session, const Array<BTPeerRecord>& records,
 
 void BTSession::CollectMonitorPeerRows(BTMonitorRows& rows)
 {
-    ScopedLock lock(mPeerBase.GetLock());
+    BTPeerBase& base = mPeers.GetBase();
+    ScopedLock lock(base.GetLock());
     String head;
     head.Format(L"Connections(%d/%d) Peers(%d/%d) BL(%d) Dropped(%d)", GetGroupConnectionNumber(_LINK_PEER_OUT),
-        GetGroupConnectionNumber(_LINK_PEER_IN), mPeerBase.GetPeerRecordCount(), mPeerBase.GetSeederRecords().Number(),
-        mPeerBase.GetBlackListNumber(), mRefusedBytes);
+        GetGroupConnectionNumber(_LINK_PEER_IN), base.GetPeerRecordCount(), base.GetSeederRecords().Number(),
+        base.GetBlackListNumber(), mDelivery.GetRefusedBytes());
     BTMonitorRows::Add(rows.mPeers, head, _false);
-    if (const Array<BTPeerRecord>* records = mPeerBase.GetMode() == BTPeerBase::_MODE_CLIENT
-                                                 ? mPeerBase.GetClientRecords() : _null)
+    if (const Array<BTPeerRecord>* records =
+            base.GetMode() == BTPeerBase::_MODE_CLIENT ? base.GetClientRecords() : _null)
     {
         AddConnectedRows(*this, *records, PeerRow, rows.mPeers);
-        AddConnectedRows(*this, mPeerBase.GetSeederRecords(), SeederRow, rows.mPeers);
+        AddConnectedRows(*this, base.GetSeederRecords(), SeederRow, rows.mPeers);
     }
     for (_dword cid = GetGroupFirstConnection(_LINK_PEER_IN); cid != 0; cid = GetGroupNextConnection(cid))
     {

@@ -76,7 +76,7 @@ void BTSession::DispatchTrackerLink(_dword connection, _dword id, const void* da
         OnManifestAck(connection, data, length);
         break;
     case BTMessage::_ID_PEERS_RESPONSE:
-        OnPeersResponse(connection, data, length);
+        mPeers.OnPeerExchange(connection, id, data, length);
         break;
     }
 }
@@ -86,16 +86,16 @@ void BTSession::DispatchPeerLink(_dword connection, _dword id, const void* data,
     switch (id)
     {
     case BTMessage::_ID_FILE_DATA_REQ:
-        OnFileDataReq(connection, data, length);
+        mUploads.OnFileDataReq(connection, data, length);
         break;
     case BTMessage::_ID_FILE_DATA_ACK:
-        OnFileDataAck(connection, data, length);
+        mDelivery.OnFileDataAck(connection, data, length);
         break;
     case BTMessage::_ID_PRODUCT_PEERS_REQ:
     case BTMessage::_ID_PEERS_REQUEST:
     case BTMessage::_ID_PEERS_RESPONSE:
     case BTMessage::_ID_PEERS_REQUEST2:
-        OnPeerExchange(connection, id, data, length);
+        mPeers.OnPeerExchange(connection, id, data, length);
         break;
     case BTMessage::_ID_RESOURCE_CHECK_REQ:
         OnResourceCheckReq(connection, data, length);
@@ -104,12 +104,6 @@ void BTSession::DispatchPeerLink(_dword connection, _dword id, const void* data,
         OnResourceCheckAck(connection, data, length);
         break;
     }
-}
-
-void BTSession::DropMalformed(_dword connection, _dword id, _dword length)
-{
-    Trace::PrintError(L"[BT] Dropped malformed %s from cid(%d), %d bytes\r\n", BTMessage::GetName(id), connection,
-                      length);
 }
 
 void BTSession::ReportSlowDispatch(_dword connection, _dword id, double start)

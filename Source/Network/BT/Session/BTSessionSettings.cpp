@@ -115,8 +115,8 @@ void BTSession::SetMountPrefix(const _char* prefix)
     ScopedLock lock(ManagerLock());
     mMountPrefix = prefix;
     mMountPrefix.Lowercase();
-    if (mPeerBase.GetMode() == BTPeerBase::_MODE_INIT)
-        mPeerBase.SetClientProduct(mMountPrefix);
+    if (mPeers.GetBase().GetMode() == BTPeerBase::_MODE_INIT)
+        mPeers.GetBase().SetClientProduct(mMountPrefix);
     SendPeersRequest(_false);
 }
 

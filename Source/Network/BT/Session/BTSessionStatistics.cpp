@@ -1,4 +1,5 @@
-// The statistics slots of a BT session: the printed summary and the reset.
+// The statistics of a BT session: the bookkeeping of file data both ways, and
+// the slots of the printed summary and the reset.
 #include "Source/Network/BT/Session/BTSession.h"
 #include "Source/Network/Sockets/AddressText.h"
 
@@ -8,6 +9,27 @@
 
 namespace Tessik
 {
+
+void BTSession::RecordDownload(_dword connection, _dword bytes)
+{
+    Address remote;
+    GetRemoteAddress(connection, remote);
+    mPeers.AddDownload(connection, bytes);
+    mStatistics.mDataDown += bytes;
+    mStatistics.mDownSamples[0] += bytes;
+    mStatistics.AddPeerBytes(remote, bytes, 0);
+}
+
+void BTSession::RecordUpload(_dword connection, _dword bytes)
+{
+    Address remote;
+    GetRemoteAddress(connection, remote);
+    mPeers.AddUpload(connection, bytes);
+    mStatistics.mDataUp += bytes;
+    mStatistics.mUpSamples[0] += bytes;
+    mStatistics.mRequestsUp++;
+    mStatistics.AddPeerBytes(remote, 0, bytes);
+}
 
 void BTSession::PrintStatistics()
 {

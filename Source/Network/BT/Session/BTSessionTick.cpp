@@ -15,12 +15,12 @@ namespace Tessik
 void BTSession::Tick()
 {
     const _dword now = Clock::GetTickCount();
-    ConnectionManagerStep(_false);
-    ExpireStep();
+    mPeers.ConnectionManagerStep(_false);
+    mPeers.ExpireStep();
     SendPeersRequest(_false);
-    ProcessUploads();
+    mUploads.ProcessRequests();
     mTaskManager.ProcessCompletions();
-    DeliverHeldData();
+    mDelivery.DeliverHeldData();
     ActivatePendingTasks(now);
     if (now - mLastTick >= _SECOND)
         SecondStep(now);
@@ -49,7 +49,7 @@ void BTSession::SecondStep(_dword now)
     _dword normal = 0, background = 0;
     mTaskManager.OnSecondTick(now, normal, background);
     SendClientReport(now);
-    mUploadManager.AgeCache();
+    mUploads.AgeCache();
     RequestChunksOfIdleLinks();
     mMonitor.PostStep();
     mStatistics.ShiftSamples();
@@ -64,8 +64,8 @@ void BTSession::RequestChunksOfIdleLinks()
         for (_dword cid = GetGroupFirstConnection(kind); cid != 0; cid = GetGroupNextConnection(cid))
         {
             const BTPeerLink* link = GetPeerLink(cid);
-            if (link != _null && link->mRequestedBytes < _MORE_REQUESTS_BELOW)
-                RequestChunks(cid);
+            if (link != _null && link->mRequestedBytes < BTPeerLink::_MORE_REQUESTS_BELOW)
+                mTaskManager.RequestChunks(cid);
         }
 }
 
@@ -74,9 +74,9 @@ void BTSession::RequestChunksOfIdleLinks()
 void BTSession::SendClientReport(_dword now)
 {
     const _dword tracker = GetGroupFirstConnection(_LINK_TRACKER);
-    if (tracker == 0 || !mTrackerLink.KnowsOwnAddress() || !mReportPace.IsDue(now, _REPORT_INTERVAL))
+    if (tracker == 0 || !mPeers.KnowsOwnAddress() || !mTrackerLink.IsReportDue(now))
         return;
-    mReportPace.MarkSent(now);
+    mTrackerLink.MarkReportSent(now);
     BTClientInfoMessage report = {};
     report.mDLPeerNumber = GetGroupConnectionNumber(_LINK_PEER_OUT);
     report.mULPeerNumber = GetGroupConnectionNumber(_LINK_PEER_IN);
@@ -86,7 +86,7 @@ void BTSession::SendClientReport(_dword now)
     mTaskManager.CountDownloads(report.mNormalTaskNumber, report.mBackgroundTaskNumber);
     report.mDLFileNumber = mStatistics.mFiles;
     report.mULFileNumber = mStatistics.mRequestsUp;
-    report.mId = mTrackerLink.GetOwnEntry().mPublic;
+    report.mId = mPeers.GetOwnEntry().mPublic;
     const _dword size = BTMessageBuilder::BuildClientInfo(mSendBuffer, _SEND_BUFFER_SIZE, report);
     SetUnreliable(_true);
     SendGroup(_LINK_TRACKER, 0, mSendBuffer, size);

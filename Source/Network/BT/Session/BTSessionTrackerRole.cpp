@@ -25,7 +25,7 @@ ITrackerRole& BTSession::GetTrackerRole()
 _bool BTSession::HostTrackerAt(_dword protocolid, const Address& address)
 {
     ScopedLock lock(ManagerLock());
-    mPeerBase.SetServerMode();
+    mPeers.GetBase().SetServerMode();
     mProtocolID = protocolid != 0 ? protocolid : (_dword) _DEFAULT_PROTOCOL_ID;
     return Host(address, _LINK_TRACKER_CLIENT);
 }

@@ -82,7 +82,7 @@ const _byte* BTTrackerLinks::FindSharedFile(const _byte* hash, StringPtr product
     MD5Code asked;
     if (hash != _null)
         memcpy(&asked, hash, sizeof(asked));
-    const BTSharedFile* file = mSession.mShares.FindSharedFileByPath(asked, product, path);
+    const BTSharedFile* file = mSession.mUploads.FindSharedFileByPath(asked, product, path);
     if (file == _null)
         return _null;
     size = file->mSize;
@@ -91,7 +91,7 @@ const _byte* BTTrackerLinks::FindSharedFile(const _byte* hash, StringPtr product
 
 void BTTrackerLinks::AnswerPeerExchange(_dword connection, _dword id, const void* data, _dword length)
 {
-    mSession.OnPeerExchange(connection, id, data, length);
+    mSession.mPeers.OnPeerExchange(connection, id, data, length);
 }
 
 void BTTrackerLinks::OnClientLogin(_dword connection)

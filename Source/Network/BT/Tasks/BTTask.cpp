@@ -1,7 +1,7 @@
 #include "Source/Network/BT/Tasks/BTTask.h"
 
 #include "Source/Common/System/Clock.h"
-#include "Source/Network/BT/Tasks/BTIdSet.h"
+#include "Source/Network/BT/Peers/BTIdSet.h"
 #include "Source/Storage/Faces/IDataStream.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 

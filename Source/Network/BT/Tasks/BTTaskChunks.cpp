@@ -3,7 +3,7 @@
 #include "Source/Network/BT/Tasks/BTTask.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/BT/Tasks/BTIdSet.h"
+#include "Source/Network/BT/Peers/BTIdSet.h"
 #include "Source/Storage/Faces/IDataStream.h"
 
 namespace Tessik

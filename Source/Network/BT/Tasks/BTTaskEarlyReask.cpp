@@ -6,7 +6,7 @@
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 
 #include "Source/Network/BT/Peers/BTPeerLink.h"
-#include "Source/Network/BT/Tasks/BTIdSet.h"
+#include "Source/Network/BT/Peers/BTIdSet.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 
 namespace Tessik

@@ -14,6 +14,7 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Monitor/BTMonitorRows.h"
 #include "Source/Network/BT/Peers/BTBadDataCount.h"
+#include "Source/Network/BT/Peers/IBTPeerDemand.h"
 #include "Source/Network/BT/Tasks/BTSpaceWait.h"
 #include "Source/Network/BT/Tasks/BTTask.h"
 #include "Source/Network/BT/Tasks/BTTaskNameMap.h"
@@ -24,7 +25,7 @@ namespace Tessik
 class IBTTaskHost;
 struct BTPeerLink;
 
-class BTTaskManager
+class BTTaskManager : public IBTPeerDemand
 {
 public:
     enum
@@ -131,7 +132,7 @@ public:
     // Appends the active tasks in their service order.
     void CollectActiveTasks(Array<BTTask*>& tasks) const;
     // Tasks held.
-    _dword GetTaskNumber() const { return mTasks.Number() - 1; }
+    _dword GetTaskNumber() const override { return mTasks.Number() - 1; }
     // The downloads that are not done, counted by mode (background is mode
     // 1, every other mode normal).
     void CountDownloads(_dword& normal, _dword& background) const;
@@ -180,7 +181,7 @@ public:
     void OnPeerLost(_dword connection);
     // 1 when an active task that is not pending has one of the connections
     // among its sharers.
-    _bool IsWantedPeer(const Array<_dword>& connections) const;
+    _bool IsWantedPeer(const Array<_dword>& connections) const override;
 
 private:
     _dword RequestOnce(_dword connection, BTPeerLink& link);

@@ -5,7 +5,7 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
-#include "Source/Network/BT/Tasks/BTIdSet.h"
+#include "Source/Network/BT/Peers/BTIdSet.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 #include "Source/Network/Sockets/Address.h"
 

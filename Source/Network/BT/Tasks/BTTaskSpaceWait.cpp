@@ -8,7 +8,7 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Text/TraceText.h"
 #include "Source/Common/Threads/Lock.h"
-#include "Source/Network/BT/Tasks/BTIdSet.h"
+#include "Source/Network/BT/Peers/BTIdSet.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 
 namespace Tessik

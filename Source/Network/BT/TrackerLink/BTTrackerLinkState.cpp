@@ -12,8 +12,7 @@ const _dword _SEEDER_MODE = 1;
 }
 
 BTTrackerLinkState::BTTrackerLinkState()
-    : mLoginMode(0), mHostingMode(0), mHostingAnnounced(), mUserName(),
-      mOwnRemoteSession(BTMessage::_DEFAULT_REMOTE_SESSION), mOwnEntry(), mManifestAck()
+    : mLoginMode(0), mHostingMode(0), mHostingAnnounced(), mUserName(), mManifestAck(), mReportPace()
 {
 }
 
@@ -30,13 +29,6 @@ _bool BTTrackerLinkState::FindHostingLogin(_dword mode, Address& announced) cons
         return _false;
     announced = mHostingAnnounced;
     return _true;
-}
-
-void BTTrackerLinkState::TakeLoginAnswer(const Address& publicaddress, const Address& privateaddress)
-{
-    mOwnEntry.mPublic = publicaddress;
-    mOwnEntry.mPrivate = privateaddress;
-    mOwnEntry.mRemoteSession = mOwnRemoteSession;
 }
 
 _bool BTTrackerLinkState::KeepManifestAck(const GameMainManifestInfo& info)

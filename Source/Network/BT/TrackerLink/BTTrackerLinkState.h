@@ -1,14 +1,15 @@
 // Tessik::BTTrackerLinkState: what a client's tracker link has told and been
 // told about this client: the mode of its last login, the login that hosted
-// its peer links and what it announced, the user name it announces, its own
-// peer entry from the login answer (with the remote session id that its
-// peers name) and the last game manifest answer. Runs under the network
+// its peer links and what it announced, the user name it announces, the last
+// game manifest answer, and when the client last reported to the tracker (its
+// own peer entry from the login answer is the peers'). Runs under the network
 // manager's lock.
 #pragma once
 
 #include "Source/Common/Text/String.h"
-#include "Source/Network/BT/Messages/BTMessage.h"
 #include "Source/Network/BT/Messages/GameMainManifestInfo.h"
+#include "Source/Network/BT/Peers/BTRequestPace.h"
+#include "Source/Network/Sockets/Address.h"
 
 namespace Tessik
 {
@@ -16,6 +17,11 @@ namespace Tessik
 class BTTrackerLinkState
 {
 public:
+    enum
+    {
+        _REPORT_INTERVAL = 60000,
+    };
+
     BTTrackerLinkState();
 
     // The mode of the last login (0 before any).
@@ -33,30 +39,24 @@ public:
     void SetUserName(const _char* name) { mUserName = name; }
     const String& GetUserName() const { return mUserName; }
 
-    // The remote session id that this client's entry names.
-    void SetOwnRemoteSession(_dword session) { mOwnRemoteSession = session; }
-    // The login answer: this client's public address as the tracker sees it
-    // and its private address.
-    void TakeLoginAnswer(const Address& publicaddress, const Address& privateaddress);
-    // This client's entry; all zero until the login answer.
-    const PeerEntry& GetOwnEntry() const { return mOwnEntry; }
-    // 1 once the login answer gave this client its public address.
-    _bool KnowsOwnAddress() const { return mOwnEntry.mPublic.mType != 0; }
-
     // Keeps a game manifest answer; 0 when it names no manifest (size 0).
     _bool KeepManifestAck(const GameMainManifestInfo& info);
     // Copies the kept answer into info, forgetting it when take is 1; 0 when
     // none is kept.
     _bool TakeManifestAck(GameMainManifestInfo& info, _dword take);
 
+    // The periodic report to the tracker is due at now: before it first went
+    // out, then once more than a minute passed since it last did.
+    _bool IsReportDue(_dword now) const { return mReportPace.IsDue(now, _REPORT_INTERVAL); }
+    void MarkReportSent(_dword now) { mReportPace.MarkSent(now); }
+
 private:
     _dword mLoginMode;
     _dword mHostingMode;
     Address mHostingAnnounced;
     String mUserName;
-    _dword mOwnRemoteSession;
-    PeerEntry mOwnEntry;
     GameMainManifestInfo mManifestAck;
+    BTRequestPace mReportPace;
 };
 
 }

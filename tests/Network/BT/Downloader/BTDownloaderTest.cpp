@@ -88,7 +88,7 @@ TEST_F(BTDownloaderTest, TheMeasuredTrackerIsConnectedAndLoggedInAt)
     const Array<BTTrackerEntry> trackers = mDownloader->GetTrackers();
     EXPECT_GE(trackers[0].mLatency, 0);
     EXPECT_LT(trackers[0].mLatency, (int) BTTrackerEntry::_FAILED);
-    EXPECT_TRUE(mClient->AllowsLoopbackPeers()) << "a tracker on this machine names peers on this machine";
+    EXPECT_TRUE(mClient->GetPeers().AllowsLoopbackPeers()) << "a tracker on this machine names peers on this machine";
 }
 
 TEST_F(BTDownloaderTest, AServerThatRefusesEveryPingIsNeverConnected)

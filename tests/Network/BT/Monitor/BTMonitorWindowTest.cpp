@@ -154,7 +154,7 @@ protected:
             ScopedLock lock(Lock());
             ASSERT_TRUE(peer->Host(NetworkTest::Loopback(hosted.mType, 0), BTSession::_LINK_PEER_IN));
             const PeerEntry client = {hosted, hosted, _CLIENT};
-            ASSERT_TRUE(peer->ConnectPeer(client));
+            ASSERT_TRUE(peer->GetPeers().ConnectPeer(client));
         }
         ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_IN) == 1; }));
     }
@@ -312,7 +312,7 @@ TEST_F(BTMonitorWindowTest, PeerRowsShowTheConnectedPeersAndSeedersOfAClient)
     std::wstring linked;
     {
         ScopedLock lock(Lock());
-        BTPeerBase& peers = mClient->GetPeerBase();
+        BTPeerBase& peers = mClient->GetPeers().GetBase();
         ASSERT_EQ(1u, peers.GetPeerRecordCount()) << "the incoming link's peer";
         BTPeerRecord& record = (*peers.GetClientRecords())[0];
         const _dword down[] = { 3072, 1024, 2048, 0, 4096 };

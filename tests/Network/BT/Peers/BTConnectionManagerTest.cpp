@@ -22,7 +22,7 @@ protected:
     // The client's record of peer, or null.
     const BTPeerRecord* Record(const ServingPeer& peer)
     {
-        return mClient->GetPeerBase().FindPeer(peer.mAddress);
+        return mClient->GetPeers().GetBase().FindPeer(peer.mAddress);
     }
 
     // Moves the clock on in steps of 5 s, so that the links' pings keep them
@@ -87,7 +87,7 @@ TEST_F(BTConnectionManagerTest, APeerThatRefusesFourConnectsIsBlackListedFor300S
         ASSERT_TRUE(closed->GetHostAddress(BTSession::_LINK_PEER_IN, refused));
         closed->StopHost(BTSession::_LINK_PEER_IN);
         const PeerEntry entry = { refused, refused, 41 };
-        mClient->GetPeerBase().AddPeer(entry);
+        mClient->GetPeers().GetBase().AddPeer(entry);
     }
     StartDownload(0x100);
     for (_dword tries = 1; tries <= 4; tries++)
@@ -97,14 +97,14 @@ TEST_F(BTConnectionManagerTest, APeerThatRefusesFourConnectsIsBlackListedFor300S
         Clock::AdvanceTestClock((16000 << (tries - 1)) + 1);
         ASSERT_TRUE(WaitTicking(*mClient, [&] { return CountPartOf(capture, L"[BT] Connect to peer failed") == tries; }));
     }
-    ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetPeerBase().IsBlackListed(refused); }));
+    ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetPeers().GetBase().IsBlackListed(refused); }));
     {
         ScopedLock lock(Lock());
         EXPECT_EQ(4u, CountPartOf(capture, L"[BT] Connect to peer failed"));
-        EXPECT_EQ(nullptr, mClient->GetPeerBase().FindPeer(refused));
+        EXPECT_EQ(nullptr, mClient->GetPeers().GetBase().FindPeer(refused));
     }
     Clock::AdvanceTestClock(300001);
-    EXPECT_TRUE(WaitTicking(*mClient, [&] { return !mClient->GetPeerBase().IsBlackListed(refused); }));
+    EXPECT_TRUE(WaitTicking(*mClient, [&] { return !mClient->GetPeers().GetBase().IsBlackListed(refused); }));
     EXPECT_TRUE(capture.ContainsPart(L"[P2P] Clear black list."));
 }
 
@@ -122,7 +122,7 @@ TEST_F(BTConnectionManagerTest, ADownloadWithoutAStreamIsHeldBackAndStartedAgain
         EXPECT_FALSE(mClient->GetTaskManager().IsActive(task));
         EXPECT_EQ(nullptr, task.mDataStream);
         EXPECT_EQ(0u, task.mReceived);
-        EXPECT_GT(mClient->GetRefusedBytes(), 0u);
+        EXPECT_GT(mClient->GetDelivery().GetRefusedBytes(), 0u);
     }
     Clock::AdvanceTestClock(BTTaskManager::_HOLD_BACK_MS);
     EXPECT_TRUE(WaitTicking(*mClient, [&] {

@@ -46,7 +46,7 @@ protected:
     void AnswerLogin()
     {
         SendFromTracker(*mTracker, [&](void* b, _dword c) { return Build::BuildServerInfo(b, c, 1, 77, mPublic); });
-        ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetOwnEntry().mPublic == mPublic; }));
+        ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetPeers().GetOwnEntry().mPublic == mPublic; }));
     }
 
     size_t Requests()
@@ -106,20 +106,20 @@ TEST_F(BTPeerExchangeTest, AnAnswerAddsItsPeersAndSeedersButNoAddressNoPeerCanHa
         { At(0x7F000001, 0), At(0x7F000001, 0), 10 },
     };
     SendFromTracker(*mTracker, [&](void* b, _dword c) { return Build::BuildPeersResponse(b, c, 8, 2, entries); });
-    ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetPeerBase().IsSeeder(entries[8].mPublic); }));
+    ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetPeers().GetBase().IsSeeder(entries[8].mPublic); }));
     {
         ScopedLock lock(Lock());
-        BTPeerBase& base = mClient->GetPeerBase();
+        BTPeerBase& base = mClient->GetPeers().GetBase();
         EXPECT_EQ(2u, base.GetPeerRecordCount());
         ASSERT_NE(nullptr, base.FindPeer(entries[0].mPublic));
         EXPECT_EQ(entries[0].mPrivate, base.FindPeer(entries[0].mPublic)->mEntry.mPrivate);
         ASSERT_NE(nullptr, base.FindPeer(entries[1].mPublic));
         EXPECT_EQ(At(0, 0).mIP, base.FindPeer(entries[1].mPublic)->mEntry.mPrivate.mIP);
         EXPECT_FALSE(base.IsSeeder(entries[9].mPublic));
-        mClient->SetAllowLoopbackPeers(_true);
+        mClient->GetPeers().SetAllowLoopbackPeers(_true);
     }
     SendFromTracker(*mTracker, [&](void* b, _dword c) { return Build::BuildPeersResponse(b, c, 1, 0, &entries[7]); });
-    ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetPeerBase().GetPeerRecordCount() == 3; }))
+    ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetPeers().GetBase().GetPeerRecordCount() == 3; }))
         << "loopback peers are taken where a test allows them";
 }
 
@@ -148,7 +148,7 @@ TEST_F(BTPeerExchangeTest, TheClientAsksForPeersAtTheLoginAnswerThenOnItsPeriod)
         for (_dword i = 0; i < 513; i++)
         {
             const PeerEntry entry = { At(0x0B000000 + i, 4000), At(0, 0), 10 };
-            mClient->GetPeerBase().AddPeer(entry);
+            mClient->GetPeers().GetBase().AddPeer(entry);
         }
     }
     AnswerLogin();
@@ -186,8 +186,8 @@ protected:
         ASSERT_TRUE(Wait(*mRequester, [&] { return mRequester->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 1; }));
         ScopedLock lock(Lock());
         mLink = mRequester->GetGroupFirstConnection(BTSession::_LINK_PEER_OUT);
-        mServer->SetAllowLoopbackPeers(_true);
-        BTPeerBase& base = mServer->GetPeerBase();
+        mServer->GetPeers().SetAllowLoopbackPeers(_true);
+        BTPeerBase& base = mServer->GetPeers().GetBase();
         _bool added = _false;
         Array<BTPeerRecord>& records = base.GetProductRecords(L"VKOB", added);
         // Seen now: the server's first expiry pass runs at its first tick,
@@ -271,6 +271,6 @@ TEST_F(BTPeerAnswersTest, TheOlderProductRequestGetsPeersThenSeedersAndRecordsIt
     EXPECT_EQ(0x0Bu, answer.mEntries[0].mPublic.mIP >> 24) << "peers first";
     EXPECT_EQ(0x0Cu, answer.mEntries[peers].mPublic.mIP >> 24);
     _bool added = _true;
-    EXPECT_EQ(61u, mServer->GetPeerBase().GetProductRecords(L"vkob", added).Number()) << "the requester joined";
+    EXPECT_EQ(61u, mServer->GetPeers().GetBase().GetProductRecords(L"vkob", added).Number()) << "the requester joined";
     EXPECT_FALSE(added);
 }

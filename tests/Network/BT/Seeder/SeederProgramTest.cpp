@@ -120,11 +120,11 @@ protected:
         EXPECT_TRUE(mResources->CreatePackArchive((client + L"\\vkdata.qlp").c_str(), L"vkdata"));
         BTSession* session = CreateSession(_CLIENT);
         session->SetMountPrefix(L"VK_NDX_XJ");
-        session->SetAllowLoopbackPeers(_true);
+        session->GetPeers().SetAllowLoopbackPeers(_true);
         EXPECT_TRUE(ConnectToTrackerProgram(*session, NetworkTest::Loopback(Address::_TYPE_TCP, trackerport)));
         const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
         EXPECT_TRUE(session->Login(0, 2, &announced));
-        EXPECT_TRUE(Wait(*session, [&] { return session->GetOwnEntry().mPublic.mPort != 0; }));
+        EXPECT_TRUE(Wait(*session, [&] { return session->GetPeers().GetOwnEntry().mPublic.mPort != 0; }));
         return session;
     }
 

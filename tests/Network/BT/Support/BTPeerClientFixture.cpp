@@ -61,7 +61,7 @@ ServingPeer& BTPeerClientFixture::AddSeeder(_dword id, _word type, bool lies)
     ServingPeer& peer = AddServingPeer(*mManager, id, type, mFile, lies);
     const PeerEntry entry = { peer.mAddress, peer.mAddress, id };
     ScopedLock lock(Lock());
-    EXPECT_TRUE(mClient->GetPeerBase().LearnSeeder(entry));
+    EXPECT_TRUE(mClient->GetPeers().GetBase().LearnSeeder(entry));
     return peer;
 }
 
@@ -70,7 +70,7 @@ ServingPeer& BTPeerClientFixture::AddClientPeer(_dword id, bool lies)
     ServingPeer& peer = AddServingPeer(*mManager, id, Address::_TYPE_UDP, mFile, lies);
     const PeerEntry entry = { peer.mAddress, peer.mAddress, id };
     ScopedLock lock(Lock());
-    EXPECT_NE(nullptr, mClient->GetPeerBase().AddPeer(entry));
+    EXPECT_NE(nullptr, mClient->GetPeers().GetBase().AddPeer(entry));
     return peer;
 }
 

@@ -153,7 +153,7 @@ TEST_F(BTDownloadFileTest, APeerSendingCorruptPiecesIsBlackListedAndNothingIsSto
     ServingPeer& flipper = AddSeeder(41, Address::_TYPE_UDP);
     flipper.mFlips = true;
     const _dword id = StartDownload(0x2000);
-    ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetPeerBase().IsBlackListed(flipper.mAddress); }));
+    ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetPeers().GetBase().IsBlackListed(flipper.mAddress); }));
     ASSERT_TRUE(WaitTicking(*mClient, [&] { return mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT) == 0; }));
     EXPECT_EQ(std::string(), StreamBytes(id));
     ScopedLock lock(Lock());
@@ -187,8 +187,8 @@ TEST_F(BTDownloadFileTest, WithAnHonestAndACorruptingSeederOnlyTheCorruptingOneI
         EXPECT_EQ(mFile, StreamBytes(ids.back()));
     }
     ScopedLock lock(Lock());
-    EXPECT_TRUE(mClient->GetPeerBase().IsBlackListed(flipper.mAddress));
-    EXPECT_FALSE(mClient->GetPeerBase().IsBlackListed(honest.mAddress));
+    EXPECT_TRUE(mClient->GetPeers().GetBase().IsBlackListed(flipper.mAddress));
+    EXPECT_FALSE(mClient->GetPeers().GetBase().IsBlackListed(honest.mAddress));
     EXPECT_EQ(3u, mClient->GetStatistics()->mFiles);
     EXPECT_FALSE(flipper.mAsked.empty());
 }

@@ -89,7 +89,7 @@ TEST_F(BTDownloadTest, AFileArrivesFromSeveralPeersAtOnceOverTCPAndUDP)
     // bytes beyond the file's size came twice, and only those may be refused
     // (none at all when no chunk was asked again).
     ASSERT_GE(served(), mFile.size());
-    EXPECT_LE(mClient->GetRefusedBytes(), served() - mFile.size());
+    EXPECT_LE(mClient->GetDelivery().GetRefusedBytes(), served() - mFile.size());
     const BTTask* task = mClient->GetTaskManager().GetTask(id);
     EXPECT_EQ(3u, task->mContributors.Number());
 }
@@ -109,7 +109,7 @@ TEST_F(BTDownloadTest, PiecesNobodyAskedAPeerForAreRefused)
     EXPECT_TRUE(StreamBytes(id) == mFile);
     ScopedLock lock(Lock());
     EXPECT_FALSE(liar.mAsked.empty());
-    EXPECT_GT(mClient->GetRefusedBytes(), 0u);
+    EXPECT_GT(mClient->GetDelivery().GetRefusedBytes(), 0u);
 }
 
 }
@@ -224,7 +224,7 @@ TEST_F(BTDownloadTest, AFileWhoseBudgetIsLiftedWhilePiecesWaitComesWhole)
     ASSERT_TRUE(WaitForFile(id));
     EXPECT_TRUE(StreamBytes(id) == mFile);
     ScopedLock lock(Lock());
-    EXPECT_EQ(0u, mClient->GetRefusedBytes());
+    EXPECT_EQ(0u, mClient->GetDelivery().GetRefusedBytes());
     EXPECT_EQ(mFile.size(), mClient->GetStatistics()->mDataDown);
     EXPECT_EQ(mFile.size(), seeder.mServed) << "a chunk was asked twice";
 }

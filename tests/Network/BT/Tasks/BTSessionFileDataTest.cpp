@@ -64,7 +64,7 @@ protected:
             mDownloader->RecordDownload(mOut, 12000);
         }
         SendPiece(1000);
-        ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 1; }));
+        ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetDelivery().GetHeldNumber() == 1; }));
         EXPECT_EQ(12000u, DataDown());
     }
 
@@ -99,7 +99,7 @@ TEST_F(BTFileDataTest, ABudgetOfNoneDropsEveryPiece)
     ASSERT_TRUE(WaitForUpdates(3));
     EXPECT_EQ(0u, DataDown());
     ScopedLock lock(Lock());
-    EXPECT_EQ(0u, mDownloader->GetHeldDataNumber());
+    EXPECT_EQ(0u, mDownloader->GetDelivery().GetHeldNumber());
 }
 
 // With 12000 bytes already in this second and a budget of 10240, the next
@@ -110,7 +110,7 @@ TEST_F(BTFileDataTest, APieceOverTheBudgetWaitsForTheNextSecond)
     Clock::AdvanceTestClock(BTSession::_SECOND);
     ASSERT_TRUE(WaitTicking(*mDownloader, [&] { return DataDown() == 13000; }));
     ScopedLock lock(Lock());
-    EXPECT_EQ(0u, mDownloader->GetHeldDataNumber());
+    EXPECT_EQ(0u, mDownloader->GetDelivery().GetHeldNumber());
     const _dword* samples = mDownloader->GetStatistics()->mDownSamples;
     size_t piece = 10, before = 10;
     for (size_t i = 0; i < BTStatistics::_SAMPLE_NUMBER; i++)
@@ -140,7 +140,7 @@ TEST_F(BTFileDataTest, APieceAfterTheBudgetIsLiftedWaitsBehindAHeldOne)
     Clock::AdvanceTestClock(1);
     ASSERT_TRUE(WaitTicking(*mDownloader, [&] { return DataDown() == 13500; }));
     ScopedLock lock(Lock());
-    EXPECT_EQ(0u, mDownloader->GetHeldDataNumber());
+    EXPECT_EQ(0u, mDownloader->GetDelivery().GetHeldNumber());
 }
 
 // Held pieces wait through the seconds of a budget of 0, which accepts no
@@ -149,7 +149,7 @@ TEST_F(BTFileDataTest, HeldPiecesWaitWhileTheBudgetIsNoneAndGoWhenItIsLifted)
 {
     HoldOnePiece();
     SendPiece(500);
-    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 2; }));
+    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetDelivery().GetHeldNumber() == 2; }));
     mDownloader->SetMaxDownloadSpeed(0);
     for (_dword second = 0; second < 3; second++)
     {
@@ -160,12 +160,12 @@ TEST_F(BTFileDataTest, HeldPiecesWaitWhileTheBudgetIsNoneAndGoWhenItIsLifted)
     }
     {
         ScopedLock lock(Lock());
-        EXPECT_EQ(2u, mDownloader->GetHeldDataNumber());
+        EXPECT_EQ(2u, mDownloader->GetDelivery().GetHeldNumber());
     }
     mDownloader->SetMaxDownloadSpeed(-1);
     ASSERT_TRUE(WaitTicking(*mDownloader, [&] { return DataDown() == 13500; }));
     ScopedLock lock(Lock());
-    EXPECT_EQ(0u, mDownloader->GetHeldDataNumber());
+    EXPECT_EQ(0u, mDownloader->GetDelivery().GetHeldNumber());
 }
 
 TEST_F(BTFileDataTest, AHeldPieceOfALinkThatClosedIsDropped)
@@ -176,7 +176,7 @@ TEST_F(BTFileDataTest, AHeldPieceOfALinkThatClosedIsDropped)
         mDownloader->Close(mOut, _true);
     }
     Clock::AdvanceTestClock(BTSession::_SECOND);
-    ASSERT_TRUE(WaitTicking(*mDownloader, [&] { return mDownloader->GetHeldDataNumber() == 0; }));
+    ASSERT_TRUE(WaitTicking(*mDownloader, [&] { return mDownloader->GetDelivery().GetHeldNumber() == 0; }));
     EXPECT_EQ(12000u, DataDown());
 }
 
@@ -214,10 +214,11 @@ TEST_F(BTFileDataTest, APieceRepeatingBytesAnotherLinkFilledCountsAgainstItsLink
             ASSERT_TRUE(task->AcceptData(99, reinterpret_cast<const _byte*>(half.data()), 0, 0x1000,
                                          Clock::GetTickCount(), complete));
             mDownloader->GetPeerLink(mOut)->mRequestedBytes = 0x2000;
-            refused = mDownloader->GetRefusedBytes();
+            refused = mDownloader->GetDelivery().GetRefusedBytes();
         }
         SendPiece(0x400, task->mID, c.mOffset);
-        ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetRefusedBytes() == refused + 0x400; }));
+        ASSERT_TRUE(
+            Wait(*mDownloader, [&] { return mDownloader->GetDelivery().GetRefusedBytes() == refused + 0x400; }));
         ScopedLock lock(Lock());
         EXPECT_EQ(c.mRequestedAfter, mDownloader->GetPeerLink(mOut)->mRequestedBytes);
         EXPECT_EQ(0x1000u, task->mReceived);

@@ -121,7 +121,7 @@ TEST_F(TrackerProgramTest, AClientLogsInGetsTheVersionOfTheFolderAndItsReportIsL
     ASSERT_TRUE(ConnectToTrackerProgram(*client, address));
     const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
     ASSERT_TRUE(client->Login(0, 2, &announced));
-    ASSERT_TRUE(Wait(*client, [&] { return client->GetOwnEntry().mPublic.mPort != 0; }));
+    ASSERT_TRUE(Wait(*client, [&] { return client->GetPeers().GetOwnEntry().mPublic.mPort != 0; }));
 
     ASSERT_NE(0u, client->RequestGameMainManifest(L"vk", L"latest"));
     GameMainManifestInfo info;
@@ -219,7 +219,7 @@ TEST_F(TrackerProgramTest, AVersionRequestWithALineInItsProductWritesOneLogLine)
     ASSERT_TRUE(ConnectToTrackerProgram(*client, NetworkTest::Loopback(Address::_TYPE_TCP, port)));
     const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
     ASSERT_TRUE(client->Login(0, 2, &announced));
-    ASSERT_TRUE(Wait(*client, [&] { return client->GetOwnEntry().mPublic.mPort != 0; }));
+    ASSERT_TRUE(Wait(*client, [&] { return client->GetPeers().GetOwnEntry().mPublic.mPort != 0; }));
     ASSERT_NE(0u, client->RequestGameMainManifest(L"nosuch\r\n[TRACKER] FORGED-LINE Running", L"latest"));
     ASSERT_TRUE(Wait(*client, [&] { return client->GetTaskNumber() == 0; }));
 

@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(mClient->Login(0, 2, &announced));
         ASSERT_TRUE(WaitForTracker(BTMessage::_ID_LOGIN));
         SendFromTracker(*mTracker, [&](void* b, _dword c) { return Build::BuildServerInfo(b, c, 1, 77, mPublic); });
-        ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetOwnEntry().mPublic == mPublic; }));
+        ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetPeers().GetOwnEntry().mPublic == mPublic; }));
     }
 
     IResourceManager* mResources = nullptr;
@@ -195,6 +195,7 @@ TEST_F(BTTrackerLinkTest, ALoginOnALaterTrackerLinkKeepsThePeerLinksAndAnnounces
         const Bytes anew = logins().back();
         ASSERT_TRUE(Parse::ParseFixed(anew.data(), (_dword) anew.size(), again));
         EXPECT_EQ(later, again.mAddress) << "hosted anew after the logout";
+        SettleTrackerLink(*client);
         EXPECT_EQ(before + 3, logins().size()) << "the refused login sent nothing";
         EXPECT_EQ(entry.mHostings, hostings());
     }
@@ -216,12 +217,12 @@ TEST_F(BTTrackerLinkTest, TheLoginAnswerGivesTheOwnEntryAndAZeroConnectionIsIgno
     ASSERT_TRUE(WaitForEvent(L"message after the zero answer"));
     {
         ScopedLock lock(Lock());
-        EXPECT_EQ(0u, mClient->GetOwnEntry().mPublic.mType);
+        EXPECT_EQ(0u, mClient->GetPeers().GetOwnEntry().mPublic.mType);
     }
     SendFromTracker(*mTracker, [&](void* b, _dword c) { return Build::BuildServerInfo(b, c, 1, 77, mPublic); });
-    ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetOwnEntry().mPublic == mPublic; }));
+    ASSERT_TRUE(Wait(*mClient, [&] { return mClient->GetPeers().GetOwnEntry().mPublic == mPublic; }));
     ScopedLock lock(Lock());
-    const PeerEntry& own = mClient->GetOwnEntry();
+    const PeerEntry& own = mClient->GetPeers().GetOwnEntry();
     // The link's local address has no IPv4 address of its own, so the private
     // address is the host's first one, which a stock hosts file puts on
     // 127.0.1.1 rather than on the loopback address.
@@ -545,7 +546,7 @@ TEST_F(BTTrackerLinkTest, MessagesAreCountedAndAShortOneIsDroppedWithALine)
     const std::vector<std::pair<_dword, _dword>> expected = { { 4, 16 }, { 1, 16 } };
     EXPECT_EQ(expected, messages);
     EXPECT_EQ(1u + 16 + 16, mClient->GetStatistics()->mReceived);
-    EXPECT_EQ(0u, mClient->GetOwnEntry().mPublic.mType);
+    EXPECT_EQ(0u, mClient->GetPeers().GetOwnEntry().mPublic.mType);
     bool logged = false;
     for (const std::wstring& text : capture.Texts())
         logged = logged || text.find(L"[BT] Dropped malformed BTServerInfo") == 0;

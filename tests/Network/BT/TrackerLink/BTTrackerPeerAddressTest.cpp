@@ -39,7 +39,7 @@ protected:
             EXPECT_TRUE(other->LoginAtTrackerAddress(0, 2));
         else
             EXPECT_TRUE(other->Login(0, 2, &local));
-        EXPECT_TRUE(WaitTicking(*other, [&] { return other->GetOwnEntry().mPublic.mType != 0; }));
+        EXPECT_TRUE(WaitTicking(*other, [&] { return other->GetPeers().GetOwnEntry().mPublic.mType != 0; }));
         return other;
     }
 
@@ -57,8 +57,8 @@ TEST_F(BTTrackerPeerAddressTest, OverTCPTheTrackerSeesTheOutgoingPortNotThePeerL
     ScopedLock lock(Lock());
     const Address peerlinks = PeerLinkAddress(*other);
     ASSERT_NE(0, peerlinks.mPort);
-    EXPECT_EQ(peerlinks.mIP, other->GetOwnEntry().mPublic.mIP);
-    EXPECT_NE(peerlinks.mPort, other->GetOwnEntry().mPublic.mPort);
+    EXPECT_EQ(peerlinks.mIP, other->GetPeers().GetOwnEntry().mPublic.mIP);
+    EXPECT_NE(peerlinks.mPort, other->GetPeers().GetOwnEntry().mPublic.mPort);
 }
 
 TEST_F(BTTrackerPeerAddressTest, OverUDPAnotherClientDownloadsFromTheAddressTheTrackerSaw)
@@ -67,14 +67,14 @@ TEST_F(BTTrackerPeerAddressTest, OverUDPAnotherClientDownloadsFromTheAddressTheT
     PeerEntry announced = {};
     {
         ScopedLock lock(Lock());
-        announced = other->GetOwnEntry();
+        announced = other->GetPeers().GetOwnEntry();
         EXPECT_EQ(PeerLinkAddress(*other), announced.mPublic);
     }
     BTTest::ServingPeer& served = BTTest::ServeFile(*mManager, *other, mFile, false);
     {
         ScopedLock lock(Lock());
         announced.mRemoteSession = _OTHER;
-        ASSERT_NE(nullptr, mClient->GetPeerBase().AddPeer(announced));
+        ASSERT_NE(nullptr, mClient->GetPeers().GetBase().AddPeer(announced));
     }
     const _dword id = StartDownload();
     ASSERT_TRUE(WaitForFile(id));

@@ -64,7 +64,7 @@ protected:
         EXPECT_TRUE(Wait(*client, [&] { return client->IsTrackerConnected(); }));
         const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
         EXPECT_TRUE(client->Login(0, mode, &announced));
-        EXPECT_TRUE(WaitTicking(*client, [&] { return client->GetOwnEntry().mPublic.mIP != 0; }));
+        EXPECT_TRUE(WaitTicking(*client, [&] { return client->GetPeers().GetOwnEntry().mPublic.mIP != 0; }));
         return client;
     }
 
@@ -83,7 +83,7 @@ TEST_F(BTSessionTrackerRoleTest, AClientLogsInAndGetsTheLatestVersion)
         const _dword connection = mTracker->GetFirstClient();
         Address seen;
         mTracker->GetRemoteAddress(connection, seen);
-        EXPECT_EQ(seen, client->GetOwnEntry().mPublic) << "the answer names the address the tracker sees";
+        EXPECT_EQ(seen, client->GetPeers().GetOwnEntry().mPublic) << "the answer names the address the tracker sees";
         IBTSession::ClientInfo info = {};
         ASSERT_TRUE(mTracker->GetClientInfo(connection, &info));
         EXPECT_EQ(2u, info.mLoginMode);
@@ -155,18 +155,18 @@ TEST_F(BTSessionTrackerRoleTest, TheSeederReachesClientsThroughThePeerExchangeUn
     ASSERT_TRUE(WaitTicking(*seeder, [&] { return mTracker->GetTrackerRole().GetSeederConnection() != 0; }));
     BTSession* client = CreateSession(12);
     client->SetMountPrefix(L"vk");
-    client->SetAllowLoopbackPeers(_true);
+    client->GetPeers().SetAllowLoopbackPeers(_true);
     ASSERT_TRUE(client->ConnectTracker(&mAddress, _TRACKER));
     ASSERT_TRUE(Wait(*client, [&] { return client->IsTrackerConnected(); }));
     const Address announced = NetworkTest::Loopback(Address::_TYPE_TCP, 0);
     ASSERT_TRUE(client->Login(0, 2, &announced));
-    EXPECT_TRUE(WaitTicking(*client, [&] { return client->GetPeerBase().IsSeeder(handedout); }))
+    EXPECT_TRUE(WaitTicking(*client, [&] { return client->GetPeers().GetBase().IsSeeder(handedout); }))
         << "the login answer's peer exchange names the seeder";
 
     seeder->DisconnectTracker();
     ASSERT_TRUE(Wait(*seeder, [&] { return mTracker->GetTrackerRole().GetSeederConnection() == 0; }));
     ScopedLock lock(Lock());
-    EXPECT_FALSE(mTracker->GetPeerBase().IsSeeder(handedout)) << "a seeder that left is handed out no more";
+    EXPECT_FALSE(mTracker->GetPeers().GetBase().IsSeeder(handedout)) << "a seeder that left is handed out no more";
 }
 
 // The clock stands still, so no flush interval passes: the answer to an idle

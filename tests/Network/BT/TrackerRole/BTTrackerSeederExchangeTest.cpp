@@ -32,7 +32,7 @@ protected:
     std::vector<PeerEntry> ExchangeSeeders()
     {
         std::vector<PeerEntry> entries;
-        const Array<BTPeerRecord>& seeders = mTracker->GetPeerBase().GetSeederRecords();
+        const Array<BTPeerRecord>& seeders = mTracker->GetPeers().GetBase().GetSeederRecords();
         for (_dword i = 0; i < seeders.Number(); i++)
             entries.push_back(seeders[i].mEntry);
         return entries;

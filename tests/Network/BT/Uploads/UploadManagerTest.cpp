@@ -34,7 +34,8 @@ struct SentPiece
 };
 
 // Records every piece; links in mClosed are not connected; sends fail once
-// mSendLimit pieces went out.
+// mSendLimit pieces went out. The upload manager asks none of the shares'
+// questions (the LAN test, the tracker link, the game manifests).
 class RecordingSession final : public IUploadSession
 {
 public:
@@ -55,6 +56,9 @@ public:
     _dword GetUploadedThisSecond() override { return mUploaded; }
     _byte* GetSendBuffer() override { return mBuffer.data(); }
     _bool VerifiesUploads() override { return mVerify; }
+    _bool IsLANLink(_dword) override { return _false; }
+    _bool SendToTracker(const void*, _dword) override { return _false; }
+    _bool RegisterGameMainManifest(const _char*, const _char*) override { return _false; }
 
     std::vector<SentPiece> mPieces;
     std::set<_dword> mClosed;

@@ -92,7 +92,7 @@ Tessik::BTDownloader* LoopbackSwarm::CreateClient(_dword id, _dword maxconnectio
     if (downloader == nullptr)
         return nullptr;
     downloader->SetTrackerSession(_TRACKER);
-    static_cast<BTSession*>(downloader->GetSession())->SetAllowLoopbackPeers(_true);
+    static_cast<BTSession*>(downloader->GetSession())->GetPeers().SetAllowLoopbackPeers(_true);
     return downloader;
 }
 
