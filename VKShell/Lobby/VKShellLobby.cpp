@@ -14,7 +14,7 @@
 #include "Source/Network/Faces/INetworkSession.h"
 #include "Source/Network/Sockets/AddressText.h"
 #include "Source/Storage/Faces/IResourceManager.h"
-#include "qlserver/clienthelper/Framework/IUIProcessor.h"
+#include "qlserver/clienthelper/Faces/IUIProcessor.h"
 
 namespace
 {
