@@ -39,17 +39,11 @@ LAYERS = [
     ("tests and benchmarks", ["tests", "bench"], ["tools"]),
 ]
 
-# The loops of includes between the sources' folders that stand today, each
-# with what it is. A loop is refused unless all of its folders lie in one entry,
-# so a loop that loses folders still passes; an entry that holds no loop is
-# refused too.
-LOOPS = [
-    (["VKShell/Context", "VKShell/Entry", "VKShell/Lobby", "VKShell/Settings", "VKShell/Update",
-      "VKShell/Window/Browser", "VKShell/Window/Controls", "VKShell/Window/Dialog", "VKShell/Window/Frame"],
-     "the context's download tasks are started in Update; the entry point opens the window and runs the "
-     "update and lobby steps, which drive the window, and the window's dialog starts the game and the "
-     "lobby's commands"),
-]
+# The loops of includes between the sources' folders that stand, each with
+# what it is: none today. A loop is refused unless all of its folders lie in
+# one entry, so a loop that loses folders still passes; an entry that holds no
+# loop is refused too.
+LOOPS = []
 
 # Folders whose includes LOOPS does not look at: the tests with their fixtures,
 # the benchmarks and the tools.
