@@ -39,22 +39,11 @@ LAYERS = [
     ("tests and benchmarks", ["tests", "bench"], ["tools"]),
 ]
 
-# The loops of includes between the sources' folders that stand today, each
-# with what it is. A loop is refused unless all of its folders lie in one entry,
-# so a loop that loses folders still passes; an entry that holds no loop is
-# refused too.
-LOOPS = [
-    (["qlserver/clienthelper/Framework", "qlserver/clienthelper/IS", "qlserver/clienthelper/AP",
-      "qlserver/clienthelper/SP", "qlserver/clienthelper/CP", "qlserver/clienthelper/BP", "qlserver/clienthelper/MP",
-      "qlserver/clienthelper/NP", "qlserver/clienthelper/EP", "qlserver/clienthelper/DP", "qlserver/clienthelper/MLP"],
-     "the framework makes and holds the service clients and the index-server link, which call back into it, "
-     "and the clients share each other's wire records (the chat client's, the account client's, the link's)"),
-    (["VKShell/Context", "VKShell/Entry", "VKShell/Lobby", "VKShell/Settings", "VKShell/Update",
-      "VKShell/Window/Browser", "VKShell/Window/Controls", "VKShell/Window/Dialog", "VKShell/Window/Frame"],
-     "the context's download tasks are started in Update; the entry point opens the window and runs the "
-     "update and lobby steps, which drive the window, and the window's dialog starts the game and the "
-     "lobby's commands"),
-]
+# The loops of includes between the sources' folders that stand, each with
+# what it is: none today. A loop is refused unless all of its folders lie in
+# one entry, so a loop that loses folders still passes; an entry that holds no
+# loop is refused too.
+LOOPS = []
 
 # Folders whose includes LOOPS does not look at: the tests with their fixtures,
 # the benchmarks and the tools.

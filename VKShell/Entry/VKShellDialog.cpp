@@ -9,6 +9,7 @@
 #include "VKShell/Window/Frame/VKShellFrame.h"
 #include "VKShell/Language/VKShellLanguage.h"
 #include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Dialog/VKShellWindowFace.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/FileSystem.h"
@@ -82,6 +83,7 @@ void InstallExceptionFilter()
 // thread that the window started has finished.
 void RunWindow(VKShellContext& context, HINSTANCE instance)
 {
+    VKShellWindowFace face;
     VKShellControl control;
     VKShellFrame frame;
     VKShellLanguage language;

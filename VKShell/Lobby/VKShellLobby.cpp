@@ -5,7 +5,7 @@
 #include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKLobbyLog.h"
 #include "VKShell/Lobby/VKShellISCandidates.h"
-#include "VKShell/Update/VKShellUpdateStatus.h"
+#include "VKShell/Status/VKShellStatus.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Clock.h"
@@ -14,7 +14,7 @@
 #include "Source/Network/Faces/INetworkSession.h"
 #include "Source/Network/Sockets/AddressText.h"
 #include "Source/Storage/Faces/IResourceManager.h"
-#include "qlserver/clienthelper/Framework/IUIProcessor.h"
+#include "qlserver/clienthelper/Faces/IUIProcessor.h"
 
 namespace
 {
@@ -188,7 +188,7 @@ void VKShellLobby::ShowLobbyWaitLine(Tessik::StringPtr key)
 {
     const VKShellContext* context = VKShellContext::GetSingleton();
     if (context->mVersionListReceived == 0)
-        VKShellUpdate::ShowWaitLine(context->mDialog, key);
+        VKShellStatus::ShowWaitLine(context->mDialog, key);
 }
 
 void VKShellLobby::ReleaseFramework()

@@ -13,8 +13,8 @@
 #include "Common/Singleton.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Network/Sockets/Address.h"
-#include "qlserver/clienthelper/Framework/IClientFramework.h"
-#include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/Faces/IClientFramework.h"
+#include "qlserver/clienthelper/Faces/IClientUI.h"
 
 #include <windows.h>
 

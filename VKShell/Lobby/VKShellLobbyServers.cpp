@@ -10,7 +10,7 @@
 #include "Source/Network/Sockets/AddressText.h"
 #include "Source/Storage/Download/IResourceDownloader.h"
 #include "Source/Storage/Faces/IResourceManager.h"
-#include "qlserver/clienthelper/Framework/IUIProcessor.h"
+#include "qlserver/clienthelper/Faces/IUIProcessor.h"
 
 namespace
 {

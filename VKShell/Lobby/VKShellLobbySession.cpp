@@ -3,6 +3,7 @@
 #include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Language/VKShellLanguage.h"
+#include "VKShell/Window/Face/IShellWindow.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
@@ -28,9 +29,7 @@ void ShowStatus(HWND window, const _char* colour, Tessik::StringPtr text)
 {
     Tessik::String line;
     line.Format(L"<font color=%s>%s</font>", colour, text.Text());
-    HWND status = ::GetDlgItem(window, VKShellWindow::_STATUS_LINE);
-    ::SetWindowTextW(status, line);
-    ::ShowWindow(status, SW_SHOW);
+    IShellWindow::GetSingleton()->ShowControlText(window, VKShellWindow::_STATUS_LINE, line);
 }
 
 // The lobby's message for code, by the result's name in the ClientHelper
@@ -41,7 +40,7 @@ void ShowSessionError(HWND window, QLClientHelper1::IClientFramework* framework,
     if (framework != _null)
         framework->GetErrorMsg(&name, code);
     ShowStatus(window, L"0000FF", VKShellLanguage::GetSingleton()->GetClientHelperText(name));
-    ::EnableWindow(::GetDlgItem(window, VKShellWindow::_LOGIN_BUTTON), TRUE);
+    IShellWindow::GetSingleton()->EnableControl(window, VKShellWindow::_LOGIN_BUTTON, _true);
 }
 
 }
@@ -64,5 +63,5 @@ void VKShellLobby::OnCreateSessionResult(_dword result)
     if (context->mLaunchSettings.mNoLogin != 0)
         ::MessageBoxW(window, text, L"Login", MB_OK);
     else
-        ::PostMessageW(window, VKShellWindow::_MESSAGE_START_GAME, 0, 0);
+        IShellWindow::GetSingleton()->PostStartGame(window);
 }

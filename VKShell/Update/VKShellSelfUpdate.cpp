@@ -1,12 +1,12 @@
 #include "VKShell/Update/VKShellSelfUpdate.h"
 #include "VKShell/Context/VKShellContext.h"
-#include "VKShell/Entry/VKShellEngine.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Files/ByteBuffer.h"
 #include "Source/Common/Files/FileSystem.h"
 #include "Source/Common/Hashing/MD5.h"
+#include "Source/Common/System/Singletons.h"
 #include "Source/Common/System/System.h"
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Storage/Faces/IResourceManager.h"
@@ -162,7 +162,7 @@ int SelfUpdate(VKShellContext& context)
                          (const _char*) command.mArguments);
     context.UnloadGameLibrary();
     VKShellLobby::GetSingleton()->ReleaseFramework();
-    VKShellEngine::ReleaseSingletons();
+    Tessik::ReleaseAllSingletons();
     if (!Tessik::System::StartProcess(command.mProgram, command.mArguments, context.mStartFolder))
         Tessik::Trace::PrintError(L"[SHELL] The self update helper could not be started\r\n");
     return 0;

@@ -1,7 +1,7 @@
 #include "VKShell/Update/VKShellUpdate.h"
 #include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Window/Face/IShellWindow.h"
 
 namespace VKShellUpdate
 {
@@ -18,7 +18,7 @@ _bool DecideVersion(UpdateRun& run)
     run.mTargetVersion = context.mForcedVersion.Length() != 0 ? context.mForcedVersion : context.GetLatestVersion();
     if (context.mLaunchSettings.mFastRun != 0 || context.mStandaloneManifest.Length() != 0)
     {
-        ::PostMessageW(run.mWindow, VKShellWindow::_MESSAGE_SHOW_LOGIN, 0, 0);
+        IShellWindow::GetSingleton()->PostShowLogin(run.mWindow);
         return _true;
     }
     if (!FetchServerVersions(run))

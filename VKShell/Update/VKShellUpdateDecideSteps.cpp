@@ -4,8 +4,7 @@
 #include "VKShell/Update/VKShellUpdateDecision.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
-#include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Window/Face/IShellWindow.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"
@@ -50,12 +49,12 @@ void ApplyDecision(UpdateRun& run, const DownloadDecision& decision)
                              Tessik::TraceText(target.mDate).Get());
     if (decision.mKind != DownloadDecision::_BACKGROUND)
         return;
-    VKShellControl* control = VKShellControl::GetSingleton();
+    IShellWindow* face = IShellWindow::GetSingleton();
     if (decision.mShowBackgroundLine)
-        control->ShowBackgroundVersion(run.mWindow, target.mVersion);
+        face->ShowBackgroundVersion(run.mWindow, target.mVersion);
     Tessik::Trace::Print(L"[SHELL] Background update to %s[%s]\r\n", Tessik::TraceText(target.mVersion).Get(),
                          Tessik::TraceText(target.mDate).Get());
-    control->ShowBackgroundPercent(run.mWindow, UpdateProgress(run.mContext.mManifestTaskID, _false));
+    face->ShowBackgroundPercent(run.mWindow, UpdateProgress(run.mContext.mManifestTaskID, _false));
 }
 
 }
@@ -63,18 +62,18 @@ void ApplyDecision(UpdateRun& run, const DownloadDecision& decision)
 void CheckLocalVersions(UpdateRun& run)
 {
     VKShellContext& context = run.mContext;
-    VKShellControl* control = VKShellControl::GetSingleton();
+    IShellWindow* face = IShellWindow::GetSingleton();
     run.mLocalValid = context.CheckLocalVersion();
     if (!run.mLocalValid)
     {
-        control->ShowManifestBar(run.mWindow, _true);
-        control->ShowGameFilesBar(run.mWindow, _true);
+        face->ShowManifestBar(run.mWindow, _true);
+        face->ShowGameFilesBar(run.mWindow, _true);
         return;
     }
     Tessik::IResourceManager* resources = Tessik::GetResourceManagerSingleton();
-    control->ShowCurrentVersion(run.mWindow, VersionInUse());
+    face->ShowCurrentVersion(run.mWindow, VersionInUse());
     context.LoadGameLibrary(_GAME_LIBRARY);
-    ::PostMessageW(run.mWindow, VKShellWindow::_MESSAGE_SHOW_LOGIN, 0, 0);
+    IShellWindow::GetSingleton()->PostShowLogin(run.mWindow);
     Tessik::Trace::Print(L"[SHELL] Use local version %s[%s]\r\n", VersionInUse().Text(), resources->GetManifestName());
     run.mUsable = run.mLatest;
 }
@@ -103,10 +102,10 @@ void PrepareProgress(UpdateRun& run)
     Tessik::IResourceDownloader* downloader = Tessik::GetResourceDownloaderSingleton();
     const _dword downloaded = downloader != _null ? downloader->GetTotalDownloadBytes() : 0;
     CountAutoDownload(run, downloaded);
-    VKShellControl* control = VKShellControl::GetSingleton();
-    control->ShowManifestBar(run.mWindow, _false);
-    control->ShowGameFilesBar(run.mWindow, _false);
-    control->ShowBackgroundPercent(run.mWindow, run.mAutoDownload.Fraction(downloaded));
+    IShellWindow* face = IShellWindow::GetSingleton();
+    face->ShowManifestBar(run.mWindow, _false);
+    face->ShowGameFilesBar(run.mWindow, _false);
+    face->ShowBackgroundPercent(run.mWindow, run.mAutoDownload.Fraction(downloaded));
 }
 
 }

@@ -2,12 +2,11 @@
 // loaded and its game files follow; fetched game files switch the version in,
 // record it, look for a new launcher and load the game library.
 #include "VKShell/Context/VKShellContext.h"
+#include "VKShell/Status/VKShellStatus.h"
 #include "VKShell/Update/VKShellSelfUpdate.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
-#include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
-#include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/IShellWindow.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Singletons.h"
@@ -25,9 +24,9 @@ namespace
 void SwitchVersion(UpdateRun& run)
 {
     VKShellContext& context = run.mContext;
-    ShowLoadingLine(run.mWindow);
+    VKShellStatus::ShowLoadingLine(run.mWindow);
     Tessik::Trace::Print(L"[SHELL] Switching version to %s\r\n", Tessik::TraceText(context.mTargetVersion).Get());
-    VKShellControl::GetSingleton()->ShowCurrentVersion(run.mWindow, context.mTargetVersion);
+    IShellWindow::GetSingleton()->ShowCurrentVersion(run.mWindow, context.mTargetVersion);
     Tessik::IResourceManager* resources = Tessik::GetResourceManagerSingleton();
     if (resources != _null)
         resources->ClearManifest();
@@ -46,11 +45,11 @@ _bool FinishGameFiles(UpdateRun& run)
     if (SelfUpdate(context) == 0)
     {
         context.mQuitPending = 1;
-        VKShellWindow::EndFromShellThread(context, run.mWindow, 0);
+        IShellWindow::GetSingleton()->EndFromShellThread(run.mWindow, 0);
         return _false;
     }
     context.LoadGameLibrary(_GAME_LIBRARY);
-    ::PostMessageW(run.mWindow, VKShellWindow::_MESSAGE_SHOW_LOGIN, 0, 0);
+    IShellWindow::GetSingleton()->PostShowLogin(run.mWindow);
     return _true;
 }
 
@@ -61,9 +60,9 @@ _bool FinishTask(UpdateRun& run, _dword task)
     VKShellContext& context = run.mContext;
     if (run.mGameFilesFollow)
     {
-        ShowLoadingLine(run.mWindow);
+        VKShellStatus::ShowLoadingLine(run.mWindow);
         context.mLoading = 1;
-        DisableLogin(run.mWindow);
+        VKShellStatus::DisableLogin(run.mWindow);
     }
     const _bool manifest = task == context.mManifestTaskID;
     ReleaseFinishedTask(manifest ? context.mManifestTaskID : context.mGameMainTaskID);
@@ -76,7 +75,7 @@ _bool FinishTask(UpdateRun& run, _dword task)
     else if (!FinishGameFiles(run))
         return _false;
     context.mLoading = 0;
-    EnableLoginWhenFilled(run.mWindow);
+    VKShellStatus::EnableLoginWhenFilled(run.mWindow);
     return _true;
 }
 

@@ -3,13 +3,13 @@
 // line and the bars, and finishes a completed task.
 #include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
+#include "VKShell/Status/VKShellStatus.h"
 #include "VKShell/Update/VKShellUpdateManifest.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
-#include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
 #include "VKShell/Update/VKShellUpdateWait.h"
-#include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Window/Dialog/VKShellWindow.h"
+#include "VKShell/Window/Face/IShellWindow.h"
+#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 #include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/System/Singletons.h"
@@ -57,10 +57,10 @@ double AutoDownloadBytesLeft(UpdateRun& run, _dword downloaded)
 {
     if (!run.mAutoDownload.IsStarted())
         return 0.0;
-    VKShellControl* control = VKShellControl::GetSingleton();
+    IShellWindow* face = IShellWindow::GetSingleton();
     const float fraction = run.mAutoDownload.Fraction(downloaded);
-    control->ShowBackgroundPercent(run.mWindow, fraction);
-    control->SetBackgroundPercentValue(run.mWindow, fraction);
+    face->ShowBackgroundPercent(run.mWindow, fraction);
+    face->SetBackgroundPercentValue(run.mWindow, fraction);
     return run.mAutoDownload.BytesLeft(downloaded);
 }
 
@@ -76,23 +76,24 @@ void ShowProgressLine(UpdateRun& run, _dword task, float speed, double bytesLeft
 {
     const _char* label = task != 0 && !run.mBackground ? L"SHELLUI_UPDATEDL" : L"SHELLUI_BACKDL";
     const ProgressLineState state = { speed, bytesLeft, sources, Tessik::DiskSpace::IsWaiting() };
+    using VKShellStatus::ShellText;
     const ProgressLineTexts texts = { ShellText(label), ShellText(L"SHELLUI_REMAINTIME"),
                                       ShellText(L"SHELLUI_WAITSERVER"), ShellText(L"SHELLUI_DISKFULL") };
-    SetTextWhenChanged(run.mWindow, VKShellWindow::_PROGRESS_LINE, ProgressLineText(state, texts));
+    VKShellStatus::SetTextWhenChanged(run.mWindow, VKShellWindow::_PROGRESS_LINE, ProgressLineText(state, texts));
 }
 
 // The task's progress on the bars; 1 when it is complete.
 _bool ShowTaskProgress(UpdateRun& run, _dword task)
 {
     const VKShellContext& context = run.mContext;
-    VKShellControl* control = VKShellControl::GetSingleton();
+    IShellWindow* face = IShellWindow::GetSingleton();
     const float progress = UpdateProgress(task, _false);
     if (run.mBackground)
-        control->SetBackgroundPercentValue(run.mWindow, progress);
+        face->SetBackgroundPercentValue(run.mWindow, progress);
     if (task == context.mGameMainTaskID)
-        control->SetGameFilesBarValue(run.mWindow, progress);
+        face->SetGameFilesBarValue(run.mWindow, progress);
     else
-        control->SetManifestBarValue(run.mWindow, progress, context.mManifestTaskID != _NO_TASK);
+        face->SetManifestBarValue(run.mWindow, progress, context.mManifestTaskID != _NO_TASK);
     return progress == 1.0f;
 }
 
@@ -144,7 +145,7 @@ void RunMainLoop(UpdateRun& run)
             return;
     }
     if (context.mDialog != _null)
-        VKShellWindow::EndFromShellThread(context, context.mDialog, 1);
+        IShellWindow::GetSingleton()->EndFromShellThread(context.mDialog, 1);
 }
 
 }

@@ -3,8 +3,8 @@
 // usable version.
 #include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Context/VKShellUpdateArchives.h"
+#include "VKShell/Status/VKShellStatus.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
-#include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateWait.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
@@ -35,8 +35,9 @@ void ShowServerSilence(HWND window, Tessik::StringPtr version)
     if (window == _null)
         return;
     Tessik::String text;
-    text.Format(L"%s <font color=00FFFF>%s</font>", ShellText(L"SHELLUI_WAITSERVER").Text(), version.Text());
-    ShowErrorText(window, text);
+    text.Format(L"%s <font color=00FFFF>%s</font>", VKShellStatus::ShellText(L"SHELLUI_WAITSERVER").Text(),
+                version.Text());
+    VKShellStatus::ShowErrorText(window, text);
 }
 
 // Asks the file server for version and polls its answer into record every
@@ -61,7 +62,7 @@ _bool FetchVersion(UpdateRun& run, Tessik::StringPtr version, Tessik::GameMainMa
         }
     }
     if (silenceShown)
-        ShowWaitLine(run.mWindow, L"SHELLUI_CHECKING");
+        VKShellStatus::ShowWaitLine(run.mWindow, L"SHELLUI_CHECKING");
     return _true;
 }
 
@@ -119,7 +120,7 @@ _bool CheckLobbySupport(UpdateRun& run)
         return _true;
     context.mManifestTaskID = (_dword) -1;
     context.mGameMainTaskID = (_dword) -1;
-    ShowErrorLine(run.mWindow, L"SHELLUI_BADVERSION", _true);
+    VKShellStatus::ShowErrorLine(run.mWindow, L"SHELLUI_BADVERSION", _true);
     return _false;
 }
 

@@ -1,12 +1,12 @@
 // The update procedure's first steps: the game folder, the checks of the
 // machine, and the wait for the lobby's version list.
 #include "VKShell/Context/VKShellContext.h"
-#include "VKShell/Lobby/VKShellLobby.h"
-#include "VKShell/Update/VKShellSelfUpdate.h"
 #include "VKShell/Context/VKShellUpdateArchives.h"
+#include "VKShell/Lobby/VKShellLobby.h"
+#include "VKShell/Status/VKShellStatus.h"
+#include "VKShell/Update/VKShellSelfUpdate.h"
 #include "VKShell/Update/VKShellUpdatePrepare.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
-#include "VKShell/Update/VKShellUpdateStatus.h"
 #include "VKShell/Update/VKShellUpdateWait.h"
 
 #include "Source/Common/Files/FileSystem.h"
@@ -24,7 +24,7 @@ const _dword _NEEDED_DIRECTX = 5;
 // The error line for key, then nothing until the window is gone.
 _bool StopWithError(UpdateRun& run, Tessik::StringPtr key)
 {
-    ShowErrorLine(run.mWindow, key, _false);
+    VKShellStatus::ShowErrorLine(run.mWindow, key, _false);
     WaitForWindowEnd(run.mContext);
     return _false;
 }

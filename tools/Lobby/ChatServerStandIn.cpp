@@ -47,7 +47,7 @@ void Put(Bytes& bytes, const T& value)
     bytes += Of(value);
 }
 
-void Header(IPCHeader& header, _byte op, _dword context)
+void Header(QLClientHelper1::ServiceHeader& header, _byte op, _dword context)
 {
     header.m_Operation = op;
     header.m_Version = 1;
@@ -127,7 +127,7 @@ Bytes ChatServerStandIn::RoomRecordOf(const Room& room) const
 
 std::vector<ChatServerStandIn::Delivery> ChatServerStandIn::Answer(size_t peer, _dword user, const Bytes& request)
 {
-    IPCHeader header = IPCHeader();
+    QLClientHelper1::ServiceHeader header = QLClientHelper1::ServiceHeader();
     if (!Read(request, header))
         return {};
     switch (header.m_Operation)
@@ -279,7 +279,7 @@ std::vector<ChatServerStandIn::Delivery> ChatServerStandIn::CreateAnswer(size_t 
 std::vector<ChatServerStandIn::Delivery> ChatServerStandIn::JoinAnswer(size_t peer, _dword user, const Bytes& request,
                                                                        _dword roomID, const std::wstring& account)
 {
-    IPCHeader header = IPCHeader();
+    QLClientHelper1::ServiceHeader header = QLClientHelper1::ServiceHeader();
     Read(request, header);
     Room* room = FindRoom(roomID);
     CPJoinRoomAnswer answer = CPJoinRoomAnswer();

@@ -68,6 +68,19 @@ void Thread::Close()
     CloseHandles();
 }
 
+void Thread::SetInterval(int interval)
+{
+    volatile LONG* pace = reinterpret_cast<volatile LONG*>(&mInterval);
+    LONG current = *pace;
+    while (current != _INTERVAL_STOP)
+    {
+        const LONG seen = ::InterlockedCompareExchange(pace, interval, current);
+        if (seen == current)
+            return;
+        current = seen;
+    }
+}
+
 void Thread::AddUpdateFunc(UpdateFunction function, _dword user, _dword argument)
 {
     const UpdateCall call = { function, user, argument };

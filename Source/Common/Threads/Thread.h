@@ -60,8 +60,10 @@ public:
     // Sets the call the worker runs once when it ends. Any thread.
     void SetExitFunc(UpdateFunction function, _dword user, _dword argument);
 
-    // Changes the sleep between passes from the next sleep on. Any thread.
-    void SetInterval(int interval) { mInterval = interval; }
+    // Changes the sleep between passes from the next sleep on; once Close has
+    // asked the worker to stop, the stop stays (a pass that sets its own pace
+    // cannot keep a closing worker running). Any thread.
+    void SetInterval(int interval);
     int GetInterval() const { return mInterval; }
     // Asks the worker to end after its current call and then destroy and free
     // this object itself (which must come from new). Nobody may Close it then.

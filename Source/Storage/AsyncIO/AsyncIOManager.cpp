@@ -6,6 +6,7 @@
 #include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Common/Text/TraceText.h"
 #include "Source/Storage/Faces/IDataStream.h"
 #include "Source/Storage/Faces/IResourceManager.h"
@@ -24,7 +25,8 @@ volatile LONG sSimulatedError = 0;
 
 }
 
-AsyncIOManager::AsyncIOManager() : mLock(_true), mWriteLock(_true), mCheckQueue(20, 10), mAsyncWriteQueue(20, 10)
+AsyncIOManager::AsyncIOManager()
+    : mLock(_true), mWriteLock(_true), mCheckQueue(20, 10), mAsyncWriteQueue(20, 10), mQuick(0), mLastJobTime(0)
 {
 }
 
@@ -118,15 +120,41 @@ void AsyncIOManager::SetFlag(volatile _dword* flag, _dword value)
 int AsyncIOManager::Process(_dword user, _dword)
 {
     AsyncIOManager* manager = (AsyncIOManager*) user;
-    manager->ProcessCheckQueue();
-    manager->ProcessWriteQueue();
+    const _dword checks = manager->ProcessCheckQueue();
+    manager->SetPace(checks + manager->ProcessWriteQueue());
     return 1;
 }
 
-// A job queued while the worker sleeps begins at once: a download's check
-// and its store, one after the other, each wait for no interval.
+void AsyncIOManager::SetPace(_dword done)
+{
+    const _dword now = Clock::GetTickCount();
+    if (done > 0)
+        mLastJobTime = now;
+    _bool quick = now - mLastJobTime < (_dword) _QUICK_PASSES_MS;
+    // The producer reads the flag after queuing: once it is down, either the
+    // queue below shows the job or its producer wakes the worker.
+    ::InterlockedExchange(&mQuick, quick ? 1 : 0);
+    if (!quick && HasQueuedJobs())
+    {
+        quick = _true;
+        ::InterlockedExchange(&mQuick, 1);
+    }
+    mWorker.SetInterval(quick ? _QUICK_INTERVAL : _WORKER_INTERVAL);
+}
+
+_bool AsyncIOManager::HasQueuedJobs()
+{
+    ScopedLock lock(mLock);
+    return mCheckQueue.Number() + mAsyncWriteQueue.Number() > 0;
+}
+
+// A job queued while the worker sleeps its regular interval begins at once:
+// a download's check and its store, one after the other, each wait for no
+// interval.
 void AsyncIOManager::WakeWorker()
 {
+    if (::InterlockedCompareExchange(&mQuick, 0, 0) != 0)
+        return;
     ScopedLock lock(mLock);
     if (mWorker.GetThreadHandle() != _null)
         return mWorker.Wake();
@@ -134,7 +162,7 @@ void AsyncIOManager::WakeWorker()
         mWorker.AddUpdateFunc(Process, (_dword) this, 0);
 }
 
-void AsyncIOManager::ProcessCheckQueue()
+_dword AsyncIOManager::ProcessCheckQueue()
 {
     _dword number;
     {
@@ -142,25 +170,29 @@ void AsyncIOManager::ProcessCheckQueue()
         number = mCheckQueue.Number();
     }
     CheckRecord record;
-    for (_dword i = 0; i < number && TakeCheck(record); i++)
+    _dword done = 0;
+    for (; done < number && TakeCheck(record); done++)
         CheckResource(record.mFlag, record.mStream, &record.mChecksum, record.mWithName);
+    return done;
 }
 
-void AsyncIOManager::ProcessWriteQueue()
+_dword AsyncIOManager::ProcessWriteQueue()
 {
     _dword number;
     {
         ScopedLock lock(mLock);
         number = mAsyncWriteQueue.Number();
     }
-    for (_dword i = 0; i < number; i++)
+    _dword done = 0;
+    for (; done < number; done++)
     {
         ScopedLock running(mWriteLock);
         WriteRecord record;
         if (!TakeWrite(_null, record))
-            return;
+            break;
         PerformWrite(record);
     }
+    return done;
 }
 
 _bool AsyncIOManager::TakeCheck(CheckRecord& record)

@@ -1,6 +1,9 @@
 // Tessik::AsyncIOManager: moves checksum checks of streams and positioned file
 // writes off the caller's thread onto one worker (a Tessik::Thread started
 // with the first job, passing every 10 ms and at once when a job is queued).
+// A worker that ran jobs passes every millisecond until it has had none for
+// _QUICK_PASSES_MS: jobs that follow each other closely (a download's check,
+// then its store) begin within a millisecond without a wake-up call each.
 // The caller owns a 32-bit completion flag, sets it to
 // IResourceManager::_ASYNC_PENDING before queuing and polls it; the worker
 // writes it only with an interlocked exchange.
@@ -28,6 +31,8 @@ public:
     enum
     {
         _WORKER_INTERVAL = 10,
+        _QUICK_INTERVAL = 1,      // ms between passes while jobs keep coming
+        _QUICK_PASSES_MS = 10,    // ... until none came for this long (engine clock)
     };
 
     // Nothing runs until the first job is queued.
@@ -68,6 +73,10 @@ public:
     // Writes value into flag with an interlocked exchange; null is ignored.
     static void SetFlag(volatile _dword* flag, _dword value);
 
+    // 1 while the worker passes every _QUICK_INTERVAL: a job queued then is
+    // not signalled to it. Any thread.
+    _bool IsWorkerQuick() const { return mQuick != 0; }
+
     // Test programs only: while error is not 0, every queued write fails as
     // the system fails a write with that error (a full disk, for instance);
     // 0 lets writes reach the file again. Any thread.
@@ -99,10 +108,18 @@ private:
     };
 
     static int Process(_dword user, _dword argument);
-    // Starts the worker with the first job; later jobs wake it.
+    // Starts the worker with the first job; later jobs wake it unless it
+    // passes quickly.
     void WakeWorker();
-    void ProcessCheckQueue();
-    void ProcessWriteQueue();
+    // The worker's pace after a pass that ran done jobs: quick while jobs
+    // keep coming, else its regular interval. A queue found not empty after
+    // leaving the quick pace keeps it, so that no job waits for a wake-up
+    // that its producer left out.
+    void SetPace(_dword done);
+    _bool HasQueuedJobs();
+    // Each returns how many records it performed.
+    _dword ProcessCheckQueue();
+    _dword ProcessWriteQueue();
     // Takes the oldest check record out of the queue; 0 when it is empty.
     _bool TakeCheck(CheckRecord& record);
     // Takes the oldest write record, or the oldest of file when file is not
@@ -120,6 +137,10 @@ private:
     Thread mWorker;
     Queue<CheckRecord> mCheckQueue;
     Queue<WriteRecord> mAsyncWriteQueue;
+    // Set and read with interlocked operations: the worker's pace.
+    volatile long mQuick;
+    // Engine time of the worker's last pass that ran a job (worker only).
+    _dword mLastJobTime;
 };
 
 }

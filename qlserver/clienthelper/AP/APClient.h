@@ -15,7 +15,8 @@
 #include "qlserver/clienthelper/AP/AccountMessages.h"
 #include "qlserver/clienthelper/AP/AccountPassword.h"
 #include "qlserver/clienthelper/AP/AccountRecords.h"
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
 
 namespace QLClientHelper1
 {
@@ -38,7 +39,7 @@ public:
 
     // An account id resolved for QueryAccountIDWithCallback: the name, its
     // id (0 when unknown) and the caller's value.
-    typedef void (*AccountIDCallback)(const _char* name, _dword accountID, _dword value);
+    typedef IClientHost::AccountIDCallback AccountIDCallback;
 
     // The regional form is chosen by a marker in the executable's folder.
     APClient();

@@ -5,7 +5,8 @@
 #include "Source/Common/Memory/Memory.h"
 
 #include "qlserver/clienthelper/AP/AccountNameList.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

@@ -7,7 +7,8 @@
 #include "Source/Common/Text/StringFormatter.h"
 
 #include "qlserver/clienthelper/AP/AccountNameList.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include <stdarg.h>
 
@@ -16,14 +17,6 @@ namespace QLClientHelper1
 
 namespace
 {
-
-void FillHeader(IPCHeader& header, _byte op, _byte version, _dword context)
-{
-    header.m_Operation = op;
-    header.m_Version = version;
-    header.m_Zero = 0;
-    header.m_Context = context;
-}
 
 _bool ArgumentGiven(const void* argument, const _char* expression)
 {

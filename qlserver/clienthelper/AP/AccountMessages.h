@@ -8,10 +8,7 @@
 #include "Protocol/QLUID.h"
 
 #include "qlserver/clienthelper/AP/AccountRecords.h"
-#include "qlserver/clienthelper/IS/IPCMessages.h"
-
-#include "Source/Common/Memory/Memory.h"
-#include "Source/Common/Text/String.h"
+#include "qlserver/clienthelper/Service/ServiceHeader.h"
 
 #include <stddef.h>
 
@@ -65,7 +62,7 @@ enum
 // Ops 1 and 5: the record behind a mark.
 struct APRecordRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _byte m_Mark;
     AccountRecord m_Record;
 };
@@ -73,7 +70,7 @@ struct APRecordRequest
 // Op 3: the login.
 struct APValidateRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _char m_UserName[AP_NAME_CHARACTERS];
     _byte m_Password[AP_PASSWORD_FIELD];
 };
@@ -81,7 +78,7 @@ struct APValidateRequest
 // Op 7: the digests of the old and the new password.
 struct APChangePasswordRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _char m_UserName[AP_NAME_CHARACTERS];
     _byte m_OldDigest[AP_PASSWORD_FIELD];
     _byte m_NewDigest[AP_PASSWORD_FIELD];
@@ -90,7 +87,7 @@ struct APChangePasswordRequest
 // Op 10, followed by m_Count characters of description.
 struct APMoneyRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_LocalID;
     _byte m_Type;
     _dword m_Zero1;
@@ -105,21 +102,21 @@ struct APMoneyRequest
 // Ops 14 (AP) and 13 (SP), followed by m_Count account ids.
 struct AccountIDsRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Count;
 };
 
 // Op 16.
 struct APQueryIDRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _char m_AccountName[AP_NAME_CHARACTERS];
 };
 
 // Op 2, followed by m_Count result codes.
 struct APRegisterAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Unread;
     _char m_Names[ACCOUNT_RECOMMENDED_NAMES][AP_RECOMMENDED_NAME_CHARACTERS];
     _word m_Count;
@@ -128,7 +125,7 @@ struct APRegisterAnswer
 // Op 4, followed by a NUL-terminated text.
 struct APValidateAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     _dword m_AccountID;
 };
@@ -136,7 +133,7 @@ struct APValidateAnswer
 // Op 6, followed by m_Count result codes.
 struct APModifyInfoAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     _word m_Count;
 };
@@ -144,14 +141,14 @@ struct APModifyInfoAnswer
 // Op 8, followed by m_Count result codes.
 struct APChangePasswordAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _word m_Count;
 };
 
 // Op 11.
 struct APMoneyAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Unread1;
     _dword m_Result;
     _byte m_Type;
@@ -162,7 +159,7 @@ struct APMoneyAnswer
 // Ops 15 (AP) and 14 (SP), followed by m_Bytes bytes of name entries.
 struct AccountNamesAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _word m_Count;
     _word m_Bytes;
 };
@@ -170,7 +167,7 @@ struct AccountNamesAnswer
 // Op 17.
 struct APIDAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _char m_AccountName[AP_NAME_CHARACTERS];
     _dword m_AccountID;
 };
@@ -178,7 +175,7 @@ struct APIDAnswer
 // SP op 2: the login's session.
 struct SPCreateSessionAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     QLFC::QLUID m_User;
     _dword m_Unread1;
@@ -213,38 +210,5 @@ static_assert(sizeof(SPCreateSessionAnswer) == 136 && offsetof(SPCreateSessionAn
                   offsetof(SPCreateSessionAnswer, m_SessionName) == 40 &&
                   offsetof(SPCreateSessionAnswer, m_AccountName) == 104,
               "SPCreateSessionAnswer layout");
-
-// Copies the fixed part of a received message into answer; 0 (answer left
-// as it is) when the message is shorter.
-template <typename Answer>
-_bool ReadFixedPart(const _byte* data, _dword length, Answer& answer)
-{
-    if (length < sizeof(Answer))
-        return _false;
-    Tessik::Memory::MemCpy(&answer, data, sizeof(Answer));
-    return _true;
-}
-
-// Copies at most characters units of text into field, which the caller
-// zero-filled: a text that fills the field gets no terminator.
-inline void CopyToField(const _char* text, _char* field, _dword characters)
-{
-    const _dword length = Tessik::StringQuery::LengthWithin(text, characters);
-    Tessik::Memory::MemCpy(field, text, length * sizeof(_char));
-}
-
-// The text of a field of characters units: up to its terminator, or all of
-// it when it has none.
-inline Tessik::String FieldText(const _char* field, _dword characters)
-{
-    return Tessik::String(field, characters);
-}
-
-// The length an answer must have: its fixed part, plus count elements of
-// element bytes when the fixed part was read.
-inline _dword CountedLength(_bool read, _dword fixed, _dword count, _dword element)
-{
-    return read ? fixed + count * element : fixed;
-}
 
 }

@@ -2,6 +2,8 @@
 
 #include "Source/Common/Memory/Memory.h"
 
+#include "qlserver/clienthelper/Service/ServiceWire.h"
+
 namespace QLClientHelper1
 {
 

@@ -17,6 +17,10 @@ enum
     ACCOUNT_REGIONAL_KEY_SIZE = 4,
 };
 
+// The key of the regional form, which must equal the key of that region's
+// account servers.
+const _byte _REGIONAL_PASSWORD_KEY[ACCOUNT_REGIONAL_KEY_SIZE] = { 0x5A, 0xC3, 0x96, 0x3C };
+
 // The engine's MD5 of the password's UTF-16LE units without the terminator.
 void DigestPassword(const _char* password, _byte (&field)[ACCOUNT_PASSWORD_FIELD]);
 // The password in the system's ANSI code page, cut to 15 bytes, terminated

@@ -2,9 +2,10 @@
 // taken from the framework's account-name cache.
 #include "qlserver/clienthelper/BP/BuddyClient.h"
 
+#include "qlserver/clienthelper/AP/AccountRecords.h"
 #include "qlserver/clienthelper/BP/BuddyLengths.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
 
 namespace QLClientHelper1
 {

@@ -16,7 +16,7 @@
 #include "Source/Common/Text/String.h"
 
 #include "qlserver/clienthelper/BP/BuddyTypes.h"
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 
 namespace QLClientHelper1
 {

@@ -4,10 +4,9 @@
 
 #include "Utils/LSArray.h"
 
-#include "qlserver/clienthelper/AP/APClient.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {
@@ -127,7 +126,7 @@ _dword BuddyClient::SendDataToUserByName(const _char* accountName, _dword value,
     for (_dword i = 0; bytes != _null && i < length; i++)
         pending.m_Data.Append(bytes[i]);
     m_PendingSends.Append(pending);
-    return m_pFramework->GetAccountClient().QueryUserAccountID(_LOOKUP_SEND_DATA, pending.m_AccountName.Text());
+    return m_pFramework->LookUpAccountID(_LOOKUP_SEND_DATA, pending.m_AccountName.Text());
 }
 
 // Kinds 1 and 2 carry the invitation record, kind 3 a text of at most 255

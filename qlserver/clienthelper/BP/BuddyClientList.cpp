@@ -1,10 +1,9 @@
 // BuddyClient: the buddy list's notices (list changes and status changes).
 #include "qlserver/clienthelper/BP/BuddyClient.h"
 
-#include "qlserver/clienthelper/AP/APClient.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {
@@ -71,7 +70,7 @@ void BuddyClient::HandleBuddyList(const QLFC::QLUID* sender, const _byte* data)
             result.Append(buddy);
         }
         if (unnamed.Number() != 0)
-            m_pFramework->GetAccountClient().QueryAccountName(_CONTEXT_BUDDY_NAMES, unnamed.Number(), &unnamed[0]);
+            m_pFramework->LookUpAccountNames(_CONTEXT_BUDDY_NAMES, unnamed.Number(), &unnamed[0]);
     }
     else if (syncType == _SYNC_DELETE && count != 0)
     {

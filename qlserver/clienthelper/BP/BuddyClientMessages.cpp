@@ -5,8 +5,8 @@
 #include "Utils/LSArray.h"
 
 #include "qlserver/clienthelper/BP/BuddyWire.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/EP/ExchangeItem.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

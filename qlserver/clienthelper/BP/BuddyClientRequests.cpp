@@ -3,10 +3,10 @@
 // them.
 #include "qlserver/clienthelper/BP/BuddyClient.h"
 
-#include "qlserver/clienthelper/AP/APClient.h"
+#include "qlserver/clienthelper/AP/AccountRecords.h"
 #include "qlserver/clienthelper/BP/BuddyWire.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {
@@ -106,7 +106,7 @@ _dword BuddyClient::AddBuddyByName(const _char* accountName)
     }
     const PendingAdd pending = { name, m_pFramework->NextRequestSerial() };
     m_PendingAdds.Append(pending);
-    m_pFramework->GetAccountClient().QueryUserAccountID(_LOOKUP_ADD_BUDDY, name.Text());
+    m_pFramework->LookUpAccountID(_LOOKUP_ADD_BUDDY, name.Text());
     return 1;
 }
 

@@ -69,33 +69,3 @@ enum : _dword
 };
 
 }
-
-#include "Source/Common/Memory/Memory.h"
-
-namespace QLClientHelper1
-{
-
-// Writes value at buffer + offset (which need not be aligned).
-template <typename T>
-void WriteAt(_byte* buffer, _dword offset, T value)
-{
-    Tessik::Memory::MemCpy(buffer + offset, &value, sizeof(value));
-}
-
-// Zero-fills count bytes at buffer (of any count).
-inline void ZeroFill(_byte* buffer, _dword count)
-{
-    for (_dword i = 0; i < count; i++)
-        buffer[i] = 0;
-}
-
-// The service header of a request at buffer.
-inline void WriteHeader(_byte* buffer, _byte op, _byte version, _dword context)
-{
-    buffer[0] = op;
-    buffer[1] = version;
-    WriteAt<_word>(buffer, 2, 0);
-    WriteAt<_dword>(buffer, 4, context);
-}
-
-}

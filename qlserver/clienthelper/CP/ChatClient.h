@@ -16,7 +16,7 @@
 
 #include "qlserver/clienthelper/CP/ChatMessages.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 
 namespace QLClientHelper1
 {
@@ -91,9 +91,11 @@ public:
     _bool QuitRoom(_dword roomID, _dword context);
     // Withdraws (and frees) the current pending join and create; 1.
     _dword ClearPendingRooms();
-    // The time-out of a create: the caller's context of the pending create
-    // of handle, which is freed; 0 when it is not pending (withdrawn).
-    static _bool TakeTimedOutCreate(void* owner, _dword handle, _dword* context);
+    // The time-out of a create: the pending create of handle is freed and
+    // the user hears of the time-out with the caller's context and the room
+    // as request (length bytes) asked for it; nothing when it is not
+    // pending (withdrawn).
+    static void ReportTimedOutCreate(void* owner, _dword handle, const _byte* request, _dword length);
 
     // Room traffic. Every request names a joined room and goes to its chat
     // server; without the room it writes its error line and sends nothing,

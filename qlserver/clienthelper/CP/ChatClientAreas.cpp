@@ -1,7 +1,7 @@
 // ChatClient: the area tree and the room lists of its areas, as the chat
 // master sends them.
 #include "qlserver/clienthelper/CP/ChatClient.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include "Common/Pair.h"
 #include "Source/Common/Memory/Memory.h"

@@ -1,14 +1,14 @@
 // ChatClient: the list queries, creating, joining and leaving rooms, and the
 // pending table of the answers awaited.
 #include "qlserver/clienthelper/CP/ChatClient.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/Math.h"
 
-#include "qlserver/clienthelper/AP/AccountMessages.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
-#include "qlserver/clienthelper/Framework/TimeOutManager.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {
@@ -261,15 +261,24 @@ _dword ChatClient::ClearPendingRooms()
     return 1;
 }
 
-_bool ChatClient::TakeTimedOutCreate(void* owner, _dword handle, _dword* context)
+void ChatClient::ReportTimedOutCreate(void* owner, _dword handle, const _byte* request, _dword length)
 {
     ChatClient* client = static_cast<ChatClient*>(owner);
     const _dword index = client->IndexOfCreate(handle);
     if (index == (_dword) -1)
-        return _false;
-    *context = client->m_PendingCreates[index]->m_Context;
+        return;
+    const _dword context = client->m_PendingCreates[index]->m_Context;
     client->RemoveCreate(index);
-    return _true;
+    if (client->m_pUI == _null || length < sizeof(CPCreateRoomRequest))
+        return;
+    CPCreateRoomRequest asked;
+    Tessik::Memory::MemCpy(&asked, request, sizeof(asked));
+    RoomInfo room;
+    room.m_Name = FieldText(asked.m_RoomName, ROOM_NAME_CHARACTERS);
+    room.m_Password = FieldText(asked.m_Password, ROOM_PASSWORD_CHARACTERS);
+    room.m_RoomType = asked.m_RoomType;
+    room.m_Status = asked.m_RoomStatus;
+    client->m_pUI->OnCreateRoomResult(context, TimeOutManager::_RESULT_TIMEOUT, &room);
 }
 
 }

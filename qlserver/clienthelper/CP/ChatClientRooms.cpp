@@ -1,13 +1,12 @@
 // ChatClient: the answers that make and end the membership of rooms, the
 // member lists, and the loss of a chat server.
 #include "qlserver/clienthelper/CP/ChatClient.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
 
 #include "Source/Common/Memory/Memory.h"
 
-#include "qlserver/clienthelper/AP/AccountMessages.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
-#include "qlserver/clienthelper/Framework/TimeOutManager.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

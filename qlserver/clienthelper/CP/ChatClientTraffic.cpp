@@ -2,13 +2,13 @@
 // invitations and their answers), room commands, the queries of a member's
 // or a room's information, and the profanity list.
 #include "qlserver/clienthelper/CP/ChatClient.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
 
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
 
 #include "qlserver/clienthelper/CP/ChatRoomMessages.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include <stdarg.h>
 
@@ -224,7 +224,7 @@ _dword ChatClient::StartGame(_dword value, _dword roomID)
         LogError(L"Start Game Error, No room: %d", roomID);
         return 0;
     }
-    const Tessik::Array<ServerRecord*>* matchServers = m_pFramework->GetServersByType(_MATCH_SERVER_TYPE);
+    const Tessik::Array<ServerRecord*>* matchServers = m_pLink->GetServersByType(_MATCH_SERVER_TYPE);
     if (matchServers == _null || matchServers->Number() == 0)
     {
         LogError(L"Match Server Is Invalid, RoomID: %d", roomID);

@@ -3,15 +3,14 @@
 // notices, the profanity list and reloaded member settings. Texts are copied
 // into strings of the client's own, never terminated inside the packet.
 #include "qlserver/clienthelper/CP/ChatClient.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
 
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/Text/StringFormatter.h"
 #include "Utils/LSArray.h"
 
-#include "qlserver/clienthelper/AP/AccountMessages.h"
 #include "qlserver/clienthelper/CP/ChatRoomMessages.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

@@ -5,7 +5,7 @@
 #include "Utils/LSArray.h"
 
 #include "qlserver/clienthelper/CP/ChatMessages.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

@@ -4,7 +4,7 @@
 
 #include "Common/TessikTypes.h"
 
-#include "qlserver/clienthelper/Framework/MessageLength.h"
+#include "qlserver/clienthelper/Service/MessageLength.h"
 
 namespace QLClientHelper1
 {

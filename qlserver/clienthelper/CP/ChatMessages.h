@@ -7,7 +7,7 @@
 #include "Common/TessikTypes.h"
 
 #include "qlserver/clienthelper/CP/ChatRecords.h"
-#include "qlserver/clienthelper/IS/IPCMessages.h"
+#include "qlserver/clienthelper/Service/ServiceHeader.h"
 
 #include <stddef.h>
 
@@ -60,7 +60,7 @@ enum
 
 struct CPListQuery
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Kind;
     _dword m_AreaID;
     _dword m_RoomTypeMask;
@@ -69,7 +69,7 @@ struct CPListQuery
 
 struct CPCreateRoomRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_AreaID;
     _dword m_RoomType;
     _dword m_MaxUsers;
@@ -83,7 +83,7 @@ struct CPCreateRoomRequest
 
 struct CPCreateRoomAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     _dword m_RoomID;
     _dword m_ChatServerID;
@@ -91,7 +91,7 @@ struct CPCreateRoomAnswer
 
 struct CPJoinRoomRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_RoomID;
     _dword m_AreaID;
     _dword m_UserStatus;
@@ -104,7 +104,7 @@ struct CPJoinRoomRequest
 
 struct CPJoinRoomByNameRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_AreaID;
     _dword m_UserStatus;
     _dword m_JoinValue;
@@ -116,7 +116,7 @@ struct CPJoinRoomByNameRequest
 
 struct CPJoinRoomAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_RoomID;
     _dword m_Result;
     _dword m_ChatServerID;
@@ -125,13 +125,13 @@ struct CPJoinRoomAnswer
 
 struct CPQuitRoomRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_RoomID;
 };
 
 struct CPQuitRoomAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     _dword m_RoomID;
 };
@@ -139,7 +139,7 @@ struct CPQuitRoomAnswer
 // Op 3, followed by m_Count records of CPAreaCounts.
 struct CPAreaListHeader
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_AreaID;
     _dword m_Count;
 };
@@ -154,7 +154,7 @@ struct CPAreaCounts
 // Op 4, followed by the rooms of m_Rooms.
 struct CPRoomListHeader
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Unused;
     _dword m_AreaID;
     _dword m_RoomType;
@@ -166,7 +166,7 @@ struct CPRoomListHeader
 // name of m_NameBytes bytes.
 struct CPAllAreasHeader
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Count;
 };
 
@@ -182,7 +182,7 @@ struct CPAreaEntry
 // Op 32, followed by the user entries of the array at m_UsersNumber.
 struct CPUserListHeader
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _byte m_SyncType;
     _dword m_RoomID;
     _dword m_UsersNumber;

@@ -4,14 +4,13 @@
 // a room's move to another chat server and the leader board. Each command's
 // data is checked against what the command needs before it is read.
 #include "qlserver/clienthelper/CP/ChatClient.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
 
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Network/Sockets/AddressText.h"
 #include "Utils/LSArray.h"
 
-#include "qlserver/clienthelper/AP/AccountMessages.h"
 #include "qlserver/clienthelper/CP/ChatRoomMessages.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

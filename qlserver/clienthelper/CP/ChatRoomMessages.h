@@ -5,7 +5,7 @@
 #include "Common/TessikTypes.h"
 
 #include "qlserver/clienthelper/CP/ChatRecords.h"
-#include "qlserver/clienthelper/IS/IPCMessages.h"
+#include "qlserver/clienthelper/Service/ServiceHeader.h"
 
 #include <stddef.h>
 
@@ -71,7 +71,7 @@ const _char* ChatCommandName(_byte command);
 // Op 12, followed by m_Length bytes.
 struct CPRoomData
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_To;
     _dword m_From;
     _dword m_DataType;
@@ -81,7 +81,7 @@ struct CPRoomData
 
 struct CPRoomDataAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     _dword m_DataType;
     _dword m_RoomID;
@@ -91,7 +91,7 @@ struct CPRoomDataAnswer
 // Op 20, followed by m_Length bytes.
 struct CPRoomCommand
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_From;
     _byte m_Command;
     _dword m_RoomID;
@@ -100,7 +100,7 @@ struct CPRoomCommand
 
 struct CPRoomCommandAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     _byte m_Command;
     _dword m_RoomID;
@@ -108,7 +108,7 @@ struct CPRoomCommandAnswer
 
 struct CPQueryUserInfo
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_RoomID;
     _dword m_UserID;
 };
@@ -124,7 +124,7 @@ struct CPUserInformation
 // Op 26, followed by m_Length bytes of the member's buffer.
 struct CPUserInfoAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     _dword m_RoomID;
     _dword m_AskedUserID;
@@ -134,14 +134,14 @@ struct CPUserInfoAnswer
 
 struct CPQueryRoomInfo
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_RoomID;
 };
 
 // Op 28, followed by m_Length bytes of the room's buffer.
 struct CPRoomInfoAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     _dword m_RoomID;
     RoomRecord m_Room;
@@ -150,20 +150,20 @@ struct CPRoomInfoAnswer
 
 struct CPInterest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Interest;
     _dword m_RoomID;
 };
 
 struct CPQueryProfanity
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Time;
 };
 
 struct CPReloadUserInfo
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_RoomID;
     _dword m_Mask;
     _dword m_UserID;

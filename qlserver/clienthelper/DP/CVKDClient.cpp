@@ -1,10 +1,10 @@
 // CVKDClient: timed game-data requests and their answers.
 #include "qlserver/clienthelper/DP/CVKDClient.h"
 
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
 #include "qlserver/clienthelper/DP/GameDataMessages.h"
 #include "qlserver/clienthelper/DP/GameDataRequest.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
-#include "qlserver/clienthelper/Framework/TimeOutManager.h"
 
 namespace QLClientHelper1
 {

@@ -4,9 +4,9 @@
 
 #include "Source/Common/Memory/Memory.h"
 
-#include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/DP/GameDataMessages.h"
 #include "qlserver/clienthelper/DP/GuildClient.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include <new>
 
@@ -19,7 +19,7 @@ DSPClient::DSPClient(GuildClient& guild) : m_Guild(guild)
 
 _bool DSPClient::GetVKDS()
 {
-    IPCHeader request = IPCHeader();
+    ServiceHeader request = ServiceHeader();
     FillHeader(request, DSP_OP_GET_VKDS, DSP_VERSION_ONE, 0);
     return SendData(_null, &request, sizeof(request));
 }

@@ -7,7 +7,7 @@
 #include "Common/TessikTypes.h"
 #include "Protocol/QLUID.h"
 
-#include "qlserver/clienthelper/IS/IPCMessages.h"
+#include "qlserver/clienthelper/Service/ServiceHeader.h"
 
 #include <stddef.h>
 
@@ -32,21 +32,21 @@ enum
 // Request and answer alike; followed by m_Length payload bytes.
 struct GameDataHead
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Values[4];
     _dword m_Length;
 };
 
 struct DSPValueRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Value;
 };
 
 // Both directory answers: the service's result and the server it names.
 struct DSPServerAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     QLFC::QLUID m_Server;
 };
@@ -55,7 +55,7 @@ struct DSPServerAnswer
 // behind the array's own header.
 struct DSPDataRequestHead
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Value;
     _dword m_Count;
     _dword m_Offset;

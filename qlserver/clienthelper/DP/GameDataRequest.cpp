@@ -4,9 +4,10 @@
 
 #include "Source/Common/Memory/Memory.h"
 
-#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
 #include "qlserver/clienthelper/DP/GameDataMessages.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include <new>
 
@@ -36,11 +37,11 @@ GameDataRequest::~GameDataRequest()
     delete[] m_pBytes;
 }
 
-void GameDataRequest::Time(ClientFramework& framework, _dword type)
+void GameDataRequest::Time(IClientHost& framework, _dword type)
 {
     const _dword serial = framework.NextRequestSerial();
     framework.GetTimeOutManager().Add(m_pBytes, m_Size, serial, type, framework.GetTimeOut());
-    Tessik::Memory::MemCpy(m_pBytes + offsetof(IPCHeader, m_Context), &serial, sizeof(serial));
+    Tessik::Memory::MemCpy(m_pBytes + offsetof(ServiceHeader, m_Context), &serial, sizeof(serial));
 }
 
 _dword GameDataAnswerLength(const void* data, _dword length)
@@ -56,7 +57,7 @@ _dword GameDataAnswerLength(const void* data, _dword length)
 namespace QLClientHelper1
 {
 
-GameDataHead TakeGameDataAnswer(ClientFramework& framework, const void* data)
+GameDataHead TakeGameDataAnswer(IClientHost& framework, const void* data)
 {
     GameDataHead head = ReadAt<GameDataHead>(static_cast<const _byte*>(data), 0);
     framework.GetTimeOutManager().TakeBySerial(&head);

@@ -12,7 +12,7 @@
 namespace QLClientHelper1
 {
 
-class ClientFramework;
+class IClientHost;
 
 class GameDataRequest
 {
@@ -29,7 +29,7 @@ public:
     _dword Size() const { return m_Size; }
     // Takes the framework's next request serial, registers a time-out entry
     // of type for the request and writes the serial into its context.
-    void Time(ClientFramework& framework, _dword type);
+    void Time(IClientHost& framework, _dword type);
 
 private:
     _byte* m_pBytes;
@@ -42,6 +42,6 @@ _dword GameDataAnswerLength(const void* data, _dword length);
 // The fixed part of an answer of that length, its context replaced by the
 // caller's context of its request when that is still pending (a request that
 // timed out is answered all the same).
-GameDataHead TakeGameDataAnswer(ClientFramework& framework, const void* data);
+GameDataHead TakeGameDataAnswer(IClientHost& framework, const void* data);
 
 }

@@ -2,10 +2,10 @@
 // the answers.
 #include "qlserver/clienthelper/DP/GuildClient.h"
 
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
 #include "qlserver/clienthelper/DP/GameDataMessages.h"
 #include "qlserver/clienthelper/DP/GameDataRequest.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
-#include "qlserver/clienthelper/Framework/TimeOutManager.h"
 
 namespace QLClientHelper1
 {

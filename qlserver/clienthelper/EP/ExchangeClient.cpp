@@ -4,9 +4,10 @@
 
 #include "Source/Common/Memory/Memory.h"
 
-#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
 #include "qlserver/clienthelper/EP/ExchangeLengths.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {
@@ -56,7 +57,7 @@ void ExchangeClient::Dispatch(const QLFC::QLUID* sender, const _byte* data, _dwo
 
 _dword ExchangeClient::TakeContext(const _byte* answer)
 {
-    IPCHeader header;
+    ServiceHeader header;
     Tessik::Memory::MemCpy(&header, answer, sizeof(header));
     m_pFramework->GetTimeOutManager().TakeBySerial(&header);
     return header.m_Context;

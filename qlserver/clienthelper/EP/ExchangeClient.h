@@ -14,9 +14,9 @@
 #include "Protocol/QLUID.h"
 #include "Source/Common/Text/String.h"
 
+#include "qlserver/clienthelper/Client/BaseClient.h"
 #include "qlserver/clienthelper/EP/ExchangeItem.h"
 #include "qlserver/clienthelper/EP/ExchangeMessages.h"
-#include "qlserver/clienthelper/Framework/BaseClient.h"
 
 namespace QLClientHelper1
 {

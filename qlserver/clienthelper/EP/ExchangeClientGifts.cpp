@@ -2,9 +2,8 @@
 // service looks up before the purchase goes out.
 #include "qlserver/clienthelper/EP/ExchangeClient.h"
 
-#include "qlserver/clienthelper/AP/APClient.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
 #include "qlserver/clienthelper/EP/ExchangeWriter.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
 
 #include <stdint.h>
 
@@ -44,8 +43,7 @@ _bool ExchangeClient::GiftItem(const ExchangeEntry* entries, _dword count, const
     gift->m_Message = message != _null ? message : L"";
     gift->m_Title = title != _null ? title : L"";
     m_PendingGifts.Append(gift);
-    return m_pFramework->GetAccountClient().QueryAccountIDWithCallback(receiver, (_dword) (uintptr_t) gift,
-                                                                       OnReceiverResolved);
+    return m_pFramework->LookUpAccountIDWithCallback(receiver, (_dword) (uintptr_t) gift, OnReceiverResolved);
 }
 
 void ExchangeClient::OnReceiverResolved(const _char*, _dword accountID, _dword value)

@@ -4,10 +4,10 @@
 
 #include "Source/Common/Memory/Memory.h"
 
-#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
 #include "qlserver/clienthelper/EP/ExchangeWriter.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
-#include "qlserver/clienthelper/Framework/TimeOutManager.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include <stddef.h>
 
@@ -38,7 +38,7 @@ void ExchangeClient::TimeRequest(_byte* request, _dword length, _dword type)
 {
     const _dword serial = m_pFramework->NextRequestSerial();
     m_pFramework->GetTimeOutManager().Add(request, length, serial, type, m_pFramework->GetTimeOut());
-    Tessik::Memory::MemCpy(request + offsetof(IPCHeader, m_Context), &serial, sizeof(serial));
+    Tessik::Memory::MemCpy(request + offsetof(ServiceHeader, m_Context), &serial, sizeof(serial));
 }
 
 void ExchangeClient::GetNames(Tessik::String& user, Tessik::String& session)
@@ -173,7 +173,7 @@ _bool ExchangeClient::CancelItem(_dword itemID, _dword context)
 
 _bool ExchangeClient::QueryPolicy()
 {
-    IPCHeader request = IPCHeader();
+    ServiceHeader request = ServiceHeader();
     FillHeader(request, EP_OP_QUERY_POLICY, EP_REQUEST_VERSION, 0);
     return SendPacket(&request, sizeof(request), L"QueryPolicy");
 }

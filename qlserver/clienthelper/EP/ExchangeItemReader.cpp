@@ -8,7 +8,7 @@
 
 #include <initializer_list>
 
-#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

@@ -5,9 +5,9 @@
 
 #include <initializer_list>
 
-#include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/EP/ExchangeItem.h"
 #include "qlserver/clienthelper/EP/ExchangeMessages.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

@@ -6,7 +6,7 @@
 #include "Common/TessikTypes.h"
 #include "Utils/LSArray.h"
 
-#include "qlserver/clienthelper/IS/IPCMessages.h"
+#include "qlserver/clienthelper/Service/ServiceHeader.h"
 
 #include <stddef.h>
 
@@ -44,7 +44,7 @@ typedef QLFC::Utils::LSArray<_word> EPText;
 // Op 1, followed by the user name, the session name and the one item entry.
 struct EPSellRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     EPText m_UserName;
     EPText m_SessionName;
     EPBytes m_Items;
@@ -54,7 +54,7 @@ struct EPSellRequest
 // purchase entries, in that order.
 struct EPBuyRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_GiftTo;
     EPText m_UserName;
     EPText m_SessionName;
@@ -66,7 +66,7 @@ struct EPBuyRequest
 // Op 5, followed by the filter entries.
 struct EPQueryItemRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Offset;
     _dword m_Number;
     QLFC::Utils::LSArray<ExchangeEntry> m_Filters;
@@ -75,7 +75,7 @@ struct EPQueryItemRequest
 // Op 12, followed by the pairs.
 struct EPWithdrawRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Value1;
     _dword m_Value2;
     _dword m_Money;
@@ -85,14 +85,14 @@ struct EPWithdrawRequest
 // Op 14.
 struct EPCancelRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_ItemID;
 };
 
 // Ops 2, 15 and 17: two values behind the header.
 struct EPTwoValues
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_First;
     _dword m_Second;
 };

@@ -8,7 +8,7 @@
 #include "Utils/NullLog.h"
 
 #include "qlserver/clienthelper/CP/ChatClient.h"
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 
 namespace QLClientHelper1
 {
@@ -60,7 +60,7 @@ _bool ClientFramework::Initialize(IClientUI* ui, int sessionID, int maxConnectio
     SetUI(ui);
     m_TimeOutManager.SetProcessor(m_pQLIP);
     if (m_Clients.Chat() != _null)
-        m_TimeOutManager.SetCreateRoomOwner(m_Clients.Chat(), ChatClient::TakeTimedOutCreate);
+        m_TimeOutManager.SetCreateRoomOwner(m_Clients.Chat(), ChatClient::ReportTimedOutCreate);
     m_SessionID = sessionID != 0 ? sessionID : _DEFAULT_SESSION_ID;
     m_MaxConnections = maxConnections > 0 ? maxConnections : _DEFAULT_MAX_CONNECTIONS;
     const _bool bRet = m_pQLIP->Initialize(_null, _PROCESSOR_INIT_TYPE, sessionID, m_MaxConnections);

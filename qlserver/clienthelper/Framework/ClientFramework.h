@@ -1,14 +1,16 @@
 // QLClientHelper1::ClientFramework: the lobby client object behind
-// IClientFramework. One object shows four faces, in this order: the request
-// face (IUIProcessor), the framework itself (IClientFramework), the protocol
-// processor that the lobby messaging processor hands every packet of a
-// protocol without a processor of its own and every lost connection
-// (IProcessor), and the receiver of the index-server link's events. From
-// Initialize to Release it owns the lobby messaging processor, the
-// index-server link, the service clients and the index-server ping jobs; it
-// borrows the user's callbacks and log. No lock of its own: its lobby session
-// is deferred, so every network-driven call runs inside Update on the thread
-// that pumps it, which is the thread every face must be called from.
+// IClientFramework. One object shows four faces to the world, in this order:
+// the request face (IUIProcessor), the framework itself (IClientFramework),
+// the protocol processor that the lobby messaging processor hands every packet
+// of a protocol without a processor of its own and every lost connection
+// (IProcessor), and the receiver of the index-server link's events; after
+// them, the face that its service clients call back through (IClientHost). It
+// alone knows every client. From Initialize to Release it owns the lobby
+// messaging processor, the index-server link, the service clients and the
+// index-server ping jobs; it borrows the user's callbacks and log. No lock of
+// its own: its lobby session is deferred, so every network-driven call runs
+// inside Update on the thread that pumps it, which is the thread every face
+// must be called from.
 #pragma once
 
 #include "Common/Array.h"
@@ -19,17 +21,18 @@
 #include "Utils/ILog.h"
 
 #include "qlserver/clienthelper/AP/AccountRecords.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
 #include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
+#include "qlserver/clienthelper/Faces/IClientFramework.h"
+#include "qlserver/clienthelper/Faces/IClientUI.h"
+#include "qlserver/clienthelper/Faces/IUIProcessor.h"
 #include "qlserver/clienthelper/Framework/AccountNameCache.h"
 #include "qlserver/clienthelper/Framework/FrameworkClients.h"
 #include "qlserver/clienthelper/Framework/FrameworkISCandidates.h"
 #include "qlserver/clienthelper/Framework/FrameworkParts.h"
-#include "qlserver/clienthelper/Framework/IClientFramework.h"
-#include "qlserver/clienthelper/Framework/IClientUI.h"
 #include "qlserver/clienthelper/Framework/ISPingJobs.h"
-#include "qlserver/clienthelper/Framework/IUIProcessor.h"
 #include "qlserver/clienthelper/Framework/RequestSerials.h"
-#include "qlserver/clienthelper/Framework/TimeOutManager.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
 #include "qlserver/clienthelper/IS/ISTester.h"
 #include "qlserver/clienthelper/QLIP/IProcessor.h"
@@ -45,7 +48,8 @@ class GameClient;
 class ClientFramework final : public IUIProcessor,
                               public IClientFramework,
                               public QLFC::QLIP::IProcessor,
-                              public IIPC_Client_Event_Receiver
+                              public IIPC_Client_Event_Receiver,
+                              public IClientHost
 {
 public:
     enum
@@ -243,45 +247,32 @@ public:
     void OnRecvSysInfo(_dword context, const SysInfoRecord* record) override;
     void OnRecvAvailableVersion(_dword context, const Tessik::Array<_dword>* versions) override;
 
-    // For the service clients: the next request serial of a timed request
-    // (see RequestSerials), the time-out manager and the request time-out in
-    // seconds.
-    _dword NextRequestSerial() { return m_RequestSerials.Next(); }
-    TimeOutManager& GetTimeOutManager() { return m_TimeOutManager; }
-    _dword GetTimeOut() const { return m_TimeOut; }
+    // IClientHost, the face of the service clients; the user's and session's
+    // names, the local QLUID and FindRoom are shared with the faces above.
+    _dword NextRequestSerial() override { return m_RequestSerials.Next(); }
+    TimeOutManager& GetTimeOutManager() override { return m_TimeOutManager; }
+    _dword GetTimeOut() const override { return m_TimeOut; }
+    void SetPendingSessionSerial(_dword serial) override { m_PendingSessionSerial = serial; }
+    _dword GetPendingSessionSerial() const override { return m_PendingSessionSerial; }
+    void SetSessionName(const Tessik::String& name) override { m_SessionName = name; }
+    void SetUserName(const Tessik::String& name) override;
+    void SetSession(_dword userID, const QLFC::QLUID& user) override;
+    _dword GetStatusBits() const override { return m_StatusBits; }
+    int GetJoinValue() const override { return m_JoinValue; }
+    const Tessik::Array<AccountNameEntry>& GetAccountNames() const override { return m_AccountNames.Entries(); }
+    void AddAccountName(const AccountNameEntry& entry) override { m_AccountNames.Add(entry); }
+    void RefreshBuddyNames(_dword accountID) override;
+    void OnAccountIDResolved(_dword kind, const _char* accountName, _dword accountID) override;
+    _bool LookUpAccountNames(_dword context, _dword count, const _dword* ids) override;
+    _bool LookUpAccountID(_dword context, const _char* accountName) override;
+    _bool LookUpAccountIDWithCallback(const _char* accountName, _dword value, AccountIDCallback callback) override;
+    int CurrentISIndex() const override { return m_CurrentISIndex; }
+    int CurrentISLatency() override;
 
-    // For the account and session clients: the account and session clients (Initialize
-    // made them); the serial of the login whose session answer is awaited; the
-    // session's name, and once the session is up its user id and the user's lobby
-    // identity, which becomes the processor's local QLUID; the account-name cache, to
-    // which an entry with a name and a new account id is added.
+    // The account and session clients that Initialize made, as their tests
+    // drive them.
     APClient& GetAccountClient() { return *m_Clients.Account(); }
     SPClient& GetSessionClient() { return *m_Clients.Session(); }
-    void SetPendingSessionSerial(_dword serial) { m_PendingSessionSerial = serial; }
-    _dword GetPendingSessionSerial() const { return m_PendingSessionSerial; }
-    void SetSessionName(const Tessik::String& name) { m_SessionName = name; }
-    void SetSession(_dword userID, const QLFC::QLUID& user);
-    void AddAccountName(const AccountNameEntry& entry) { m_AccountNames.Add(entry); }
-
-    // For the chat client: the status bits that it sends as the user's
-    // status, and the join value of its join requests.
-    _dword GetStatusBits() const { return m_StatusBits; }
-    int GetJoinValue() const { return m_JoinValue; }
-    const Tessik::Array<AccountNameEntry>& GetAccountNames() const { return m_AccountNames.Entries(); }
-
-    // For the account and session clients:
-    // the names of an account id arrived; the account id of a name looked up
-    // for the buddy client (kind 3 or 4) arrived, 0 when unknown. Nothing
-    // without a buddy client.
-    void RefreshBuddyNames(_dword accountID);
-    void OnAccountIDResolved(_dword kind, const _char* accountName, _dword accountID);
-
-    // For the game client: the connected index server, its id in the last
-    // index-server list (-1 when none held it) and the present latency of
-    // the connection to it.
-    QLFC::QLUID CurrentIS() { return ISQLUID(); }
-    int CurrentISIndex() const { return m_CurrentISIndex; }
-    int CurrentISLatency();
 
 private:
     void SetUpLink();

@@ -1,8 +1,8 @@
 // ClientFramework: what the index-server link tells the framework.
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
 
-#include "qlserver/clienthelper/Framework/BaseClient.h"
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 namespace QLClientHelper1
 {

@@ -1,8 +1,8 @@
 // ClientFramework: received lobby packets, handed to the index-server link or
 // to the client of their protocol, and lost connections.
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 #include "qlserver/clienthelper/Framework/ClientFramework.h"
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 namespace QLClientHelper1
 {

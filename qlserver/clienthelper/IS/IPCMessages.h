@@ -8,6 +8,7 @@
 #include "Protocol/QLUID.h"
 
 #include "qlserver/clienthelper/IS/IPCRecords.h"
+#include "qlserver/clienthelper/Service/ServiceHeader.h"
 
 #include <stddef.h>
 
@@ -70,19 +71,10 @@ enum
 
 #pragma pack(push, 1)
 
-// {operation, message version, 0, context}.
-struct IPCHeader
-{
-    _byte m_Operation;
-    _byte m_Version;
-    _word m_Zero;
-    _dword m_Context;
-};
-
 // Ops 1 and 21: the client's application, sub and language ids.
 struct IPCClientInfoMessage
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _word m_AppA;
     _word m_AppB;
     _word m_SubA;
@@ -93,7 +85,7 @@ struct IPCClientInfoMessage
 // Ops 7 and 9.
 struct IPCListQueryMessage
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _byte m_One;
     _word m_Zero;
 };
@@ -101,7 +93,7 @@ struct IPCListQueryMessage
 // Op 14, followed by m_Length data bytes.
 struct IPCRelayToServerMessage
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     QLFC::QLUID m_Target;
     _byte m_ProtoType;
     _dword m_ProtoVersion;
@@ -112,7 +104,7 @@ struct IPCRelayToServerMessage
 // Op 15, followed by m_Length data bytes.
 struct IPCRelayByTypeMessage
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_ServerType;
     _byte m_ProtoType;
     _dword m_ProtoVersion;
@@ -123,7 +115,7 @@ struct IPCRelayByTypeMessage
 // Op 2, followed by the NUL-terminated description.
 struct IPCConnectAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     _byte m_Unread[6];
 };
@@ -131,7 +123,7 @@ struct IPCConnectAnswer
 // Op 3, followed by m_Count server records.
 struct IPCServerSync
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _byte m_ChangeType;
     _word m_Count;
 };
@@ -139,7 +131,7 @@ struct IPCServerSync
 // Op 5.
 struct IPCRedirectAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     QLFC::QLUID m_Target;
     _byte m_ProtoType;
@@ -149,7 +141,7 @@ struct IPCRedirectAnswer
 // Op 6.
 struct IPCClientCommand
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _byte m_Command;
     _dword m_Reason;
 };
@@ -157,7 +149,7 @@ struct IPCClientCommand
 // Ops 8 and 10, followed by m_Count entries in their wire form.
 struct IPCListAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _byte m_Unread;
     _word m_Total;
     _word m_Count;
@@ -166,14 +158,14 @@ struct IPCListAnswer
 // Op 11, followed by the NUL-terminated text.
 struct IPCBroadcast
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Unread;
 };
 
 // Op 13.
 struct IPCSysInfoAnswer
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     SysInfoRecord m_Record;
 };
 
@@ -181,7 +173,7 @@ struct IPCSysInfoAnswer
 // unpacked size and the zlib stream).
 struct IPCServerData
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     QLFC::QLUID m_Sender;
     _byte m_ProtoType;
     _dword m_ProtoVersion;
@@ -191,7 +183,6 @@ struct IPCServerData
 
 #pragma pack(pop)
 
-static_assert(sizeof(IPCHeader) == 8, "IPCHeader layout");
 static_assert(sizeof(IPCClientInfoMessage) == 20 && offsetof(IPCClientInfoMessage, m_Language) == 16,
               "IPCClientInfoMessage layout");
 static_assert(sizeof(IPCListQueryMessage) == 11, "IPCListQueryMessage layout");

@@ -110,7 +110,7 @@ private:
     Tessik::String MessageName(const _char* key) const;
     const _char* ServerTypeNameOf(const QLFC::QLUID& server);
     _bool SendMessage(const void* message, _dword length);
-    static IPCHeader MakeHeader(_byte operation, _byte version, _dword context);
+    static ServiceHeader MakeHeader(_byte operation, _byte version, _dword context);
     _bool SendClientInfoMessage(_byte operation, const ClientInfo& info);
     void LogClientInfoSend(const ClientInfo& info);
     void SendListQuery(_byte operation, _dword context);

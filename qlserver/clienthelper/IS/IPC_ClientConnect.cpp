@@ -1,7 +1,7 @@
 // Connecting to the index server, the processor's answer, and dropping the
 // connection.
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
 #include "qlserver/clienthelper/IS/IPC_Client.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 #include "Protocol/QLIPFrames.h"
 #include "Source/Network/Sockets/AddressText.h"

@@ -130,8 +130,8 @@ void IPC_Client::OnFSList(const _byte* data, _dword length)
 void IPC_Client::OnVersions(const _byte* data, _dword length)
 {
     typedef QLFC::Utils::LSArray<_dword> VersionArray;
-    const VersionArray* versions = reinterpret_cast<const VersionArray*>(data + sizeof(IPCHeader));
-    const _dword headerEnd = sizeof(IPCHeader) + sizeof(VersionArray);
+    const VersionArray* versions = reinterpret_cast<const VersionArray*>(data + sizeof(ServiceHeader));
+    const _dword headerEnd = sizeof(ServiceHeader) + sizeof(VersionArray);
     const _bool valid = length >= headerEnd && versions->mOffset == sizeof(VersionArray) &&
                         (_qword) headerEnd + (_qword) versions->mNumber * sizeof(_dword) == length;
     if (!valid)
@@ -143,7 +143,7 @@ void IPC_Client::OnVersions(const _byte* data, _dword length)
         for (_dword i = 0; i < versions->mNumber; i++)
             m_Versions.Append(*versions->Element(i));
     }
-    IPCHeader header;
+    ServiceHeader header;
     Tessik::Memory::MemCpy(&header, data, sizeof(header));
     if (m_pReceiver != _null)
         m_pReceiver->OnRecvAvailableVersion(header.m_Context, &m_Versions);

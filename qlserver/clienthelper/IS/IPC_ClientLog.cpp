@@ -4,7 +4,7 @@
 
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Text/TraceText.h"
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 #include <stdarg.h>
 
@@ -81,9 +81,9 @@ _bool IPC_Client::SendMessage(const void* message, _dword length)
     return m_pQLIP->SendDataTo(m_ISQLUID, message, length, IPC_PROTO_TYPE, IPC_PROTO_VERSION, 0);
 }
 
-IPCHeader IPC_Client::MakeHeader(_byte operation, _byte version, _dword context)
+ServiceHeader IPC_Client::MakeHeader(_byte operation, _byte version, _dword context)
 {
-    const IPCHeader header = { operation, version, 0, context };
+    const ServiceHeader header = { operation, version, 0, context };
     return header;
 }
 

@@ -4,14 +4,14 @@
 #include "qlserver/clienthelper/IS/IPC_Client.h"
 
 #include "Source/Common/Memory/Memory.h"
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 namespace QLClientHelper1
 {
 
 void IPC_Client::ProcessPacket(const QLFC::QLUID*, _dword, const void* data, _dword length)
 {
-    if (length < sizeof(IPCHeader))
+    if (length < sizeof(ServiceHeader))
         return;
     const _byte* message = static_cast<const _byte*>(data);
     switch (message[0])

@@ -33,14 +33,14 @@ void IPC_Client::QueryFSList(_dword value)
 void IPC_Client::QuerySysInfo(_dword value)
 {
     LogLine(L"[IP] SEND QuerySysInfo");
-    const IPCHeader message = MakeHeader(IPC_OP_QUERY_SYS_INFO, IPC_VERSION_ONE, value);
+    const ServiceHeader message = MakeHeader(IPC_OP_QUERY_SYS_INFO, IPC_VERSION_ONE, value);
     SendMessage(&message, sizeof(message));
 }
 
 void IPC_Client::QueryAvailableVersion(_dword value)
 {
     LogLine(L"[IP] SEND QueryAvailableVersion");
-    const IPCHeader message = MakeHeader(IPC_OP_QUERY_VERSIONS, IPC_VERSION_ONE, value);
+    const ServiceHeader message = MakeHeader(IPC_OP_QUERY_VERSIONS, IPC_VERSION_ONE, value);
     SendMessage(&message, sizeof(message));
 }
 
@@ -89,10 +89,10 @@ _bool IPC_Client::SendClientInfoMessage(_byte operation, const ClientInfo& info)
 
 _bool IPC_Client::ReportText(const Tessik::String& text)
 {
-    _byte message[sizeof(IPCHeader) + (IPC_REPORT_MAX_CHARACTERS + 1) * sizeof(_char)];
+    _byte message[sizeof(ServiceHeader) + (IPC_REPORT_MAX_CHARACTERS + 1) * sizeof(_char)];
     const _dword characters =
         text.Length() < (_dword) IPC_REPORT_MAX_CHARACTERS ? text.Length() : (_dword) IPC_REPORT_MAX_CHARACTERS;
-    const IPCHeader header = MakeHeader(IPC_OP_REPORT_TEXT, IPC_VERSION_ONE, 0);
+    const ServiceHeader header = MakeHeader(IPC_OP_REPORT_TEXT, IPC_VERSION_ONE, 0);
     const _char terminator = 0;
     Tessik::Memory::MemCpy(message, &header, sizeof(header));
     Tessik::Memory::MemCpy(message + sizeof(header), text.Text(), characters * sizeof(_char));

@@ -3,7 +3,7 @@
 #include "qlserver/clienthelper/IS/IPC_Client.h"
 
 #include "Source/Common/Memory/Memory.h"
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 namespace QLClientHelper1
 {

@@ -4,7 +4,7 @@
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Network/Sockets/AddressText.h"
 
-#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 #include <stddef.h>
 
@@ -25,7 +25,7 @@ enum
 // The values' byte count counts from m_Values to the end.
 struct MLPStatusReport
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_ServerType;
     _dword m_ValueBytes;
     _dword m_Values[5];

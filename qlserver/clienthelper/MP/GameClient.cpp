@@ -4,9 +4,9 @@
 #include "Source/Network/Sockets/AddressText.h"
 
 #include "qlserver/clienthelper/CP/ChatTypes.h"
-#include "qlserver/clienthelper/CP/ChatWire.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
 #include "qlserver/clienthelper/MP/GameLengths.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {
@@ -70,7 +70,7 @@ void GameClient::Dispatch(const QLFC::QLUID* sender, const _byte* data, _dword l
     case _OP_PING_REQUEST:
         LogRecvNoResult(sender, L"UpdateGS2ISPingValue Request");
         m_PingRequester = *sender;
-        m_pFramework->QueryISList(_PING_LIST_KIND);
+        m_pLink->QueryISList(_PING_LIST_KIND);
         return;
     case _OP_CANCEL_ANSWER:
         LogRecv(ReadAt<_dword>(data, 8), sender, L"OnCancelMatchResult, RoomID: %d", ReadAt<_dword>(data, 12));

@@ -12,7 +12,7 @@
 #include "Protocol/QLUID.h"
 #include "Source/Network/Sockets/Address.h"
 
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 
 namespace QLClientHelper1
 {

@@ -4,10 +4,10 @@
 
 #include "Source/Common/Diagnostics/Trace.h"
 
-#include "qlserver/clienthelper/BP/BuddyWire.h"
 #include "qlserver/clienthelper/CP/ChatTypes.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
-#include "qlserver/clienthelper/Framework/TimeOutManager.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {
@@ -202,7 +202,9 @@ void GameClient::SendGS2ISPingValue(_dword count, const Tessik::Address* address
             }
         }
     }
-    ids.Append(m_pFramework->CurrentIS().m_Field2);
+    QLFC::QLUID server = QLFC::QLUID();
+    m_pLink->GetISQLUID(&server);
+    ids.Append(server.m_Field2);
     trips.Append(latency);
     const _dword size = _PING_FIXED + _PING_PAIR * ids.Number();
     _byte* request = GetSendBuffer(size);

@@ -1,7 +1,7 @@
 // The length table of the match service's incoming messages.
 #include "qlserver/clienthelper/MP/GameLengths.h"
 
-#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

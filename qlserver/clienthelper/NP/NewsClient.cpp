@@ -5,9 +5,9 @@
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Common/System/System.h"
 
-#include "qlserver/clienthelper/CP/ChatWire.h"
 #include "qlserver/clienthelper/NP/NewsMessages.h"
 #include "qlserver/clienthelper/NP/NewsText.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

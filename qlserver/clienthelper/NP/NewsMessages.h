@@ -6,7 +6,7 @@
 #include "Common/TessikTypes.h"
 #include "Source/Common/System/System.h"
 
-#include "qlserver/clienthelper/IS/IPCMessages.h"
+#include "qlserver/clienthelper/Service/ServiceHeader.h"
 
 #include <stddef.h>
 
@@ -24,14 +24,14 @@ enum
 
 struct NewsQueryRequest
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _word m_LanguageID;
 };
 
 // Followed by m_TextBytes bytes of news text.
 struct NewsAnswerHead
 {
-    IPCHeader m_Header;
+    ServiceHeader m_Header;
     _dword m_Result;
     _word m_LanguageID;
     Tessik::SystemTime m_Date;

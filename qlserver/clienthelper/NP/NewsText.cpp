@@ -2,7 +2,7 @@
 // characters remain.
 #include "qlserver/clienthelper/NP/NewsText.h"
 
-#include "qlserver/clienthelper/CP/ChatWire.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {

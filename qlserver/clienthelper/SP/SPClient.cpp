@@ -2,10 +2,11 @@
 // and their request.
 #include "qlserver/clienthelper/SP/SPClient.h"
 
-#include "qlserver/clienthelper/AP/APClient.h"
 #include "qlserver/clienthelper/AP/AccountMessages.h"
 #include "qlserver/clienthelper/AP/AccountNameList.h"
-#include "qlserver/clienthelper/Framework/ClientFramework.h"
+#include "qlserver/clienthelper/Client/IClientHost.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
+#include "qlserver/clienthelper/Service/ServiceWire.h"
 
 namespace QLClientHelper1
 {
@@ -38,7 +39,7 @@ void SPClient::HandleOnCreateSession(const QLFC::QLUID* sender, const _byte* dat
     _char text[QLFC::QLUID_TEXT_SIZE];
     LogRecv(answer.m_Result, sender, L"On Create Session, QLUID: %s", QLFC::FormatQLUID(answer.m_User, text));
     m_pFramework->SetSessionName(FieldText(answer.m_SessionName, _SESSION_NAME_KEPT));
-    m_pFramework->GetAccountClient().SetUserName(FieldText(answer.m_AccountName, _ACCOUNT_NAME_KEPT));
+    m_pFramework->SetUserName(FieldText(answer.m_AccountName, _ACCOUNT_NAME_KEPT));
     if (answer.m_Result == _RESULT_SESSION_CREATED)
     {
         m_pFramework->GetTimeOutManager().RemoveLogins();

@@ -60,6 +60,32 @@ int RecordingCall(_dword user, _dword argument)
     return 0;
 }
 
+// A call that sets its worker's pace again once Close has asked the worker to
+// stop, as a worker that paces itself by its own work does.
+struct PaceDuringClose
+{
+    Thread* mThread = nullptr;
+    Signal mRunning;
+    volatile LONG mPaced = 0;
+};
+
+int SetPaceDuringClose(_dword user, _dword)
+{
+    PaceDuringClose* pace = reinterpret_cast<PaceDuringClose*>(user);
+    if (::InterlockedExchange(&pace->mPaced, 1) != 0)
+        return 0;
+    ::SetEvent(pace->mRunning.mHandle);
+    if (TestSupport::WaitFor([&] { return pace->mThread->GetInterval() == Thread::_INTERVAL_STOP; }))
+        pace->mThread->SetInterval(1);
+    return 1;
+}
+
+unsigned long __stdcall CloseThread(void* thread)
+{
+    static_cast<Thread*>(thread)->Close();
+    return 0;
+}
+
 _dword MessageCount()
 {
     return Tessik::TraceRegistry::GetTrace()->mMessageCount;
@@ -190,6 +216,28 @@ TEST(ThreadTest, CloseWaitsForTheRunningCallAndDropsTheQueue)
     ASSERT_TRUE(fresh.mReached.WaitFor());
     thread.Close();
     EXPECT_EQ(runs, repeating.mRuns);
+}
+
+TEST(ThreadTest, APaceSetDuringTheLastPassDoesNotKeepAClosingWorkerRunning)
+{
+    Thread thread;
+    ASSERT_TRUE(thread.Create(1));
+    PaceDuringClose pace;
+    pace.mThread = &thread;
+    thread.AddUpdateFunc(SetPaceDuringClose, reinterpret_cast<_dword>(&pace), 0);
+    ASSERT_TRUE(pace.mRunning.WaitFor());
+    HANDLE closing = ::CreateThread(nullptr, 0, CloseThread, &thread, 0, nullptr);
+    ASSERT_NE(nullptr, closing);
+    const DWORD closed = ::WaitForSingleObject(closing, _GENEROUS_WAIT);
+    EXPECT_EQ(WAIT_OBJECT_0, closed);
+    if (closed != WAIT_OBJECT_0)
+    {
+        // Let the worker end so that the test program does not hang.
+        thread.ClearUpdateFuncs();
+        thread.SetInterval(Thread::_INTERVAL_STOP);
+        ::WaitForSingleObject(closing, _GENEROUS_WAIT);
+    }
+    ::CloseHandle(closing);
 }
 
 TEST(ThreadTest, ExitCallRunsOnceAtTheEndAndClearRemovesIt)

@@ -1,17 +1,20 @@
 // The asynchronous I/O manager: checks against checksums with and without the
 // name, positioned two-part writes, failed writes, completing the writes of
-// one file, and the writes still queued at destruction.
+// one file, the writes still queued at destruction, and the worker's quick
+// passes while jobs keep coming.
 #include "Source/Storage/AsyncIO/AsyncIOManager.h"
 
 #include "Source/Common/Files/File.h"
 #include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Memory/Memory.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Storage/Archives/MemStream.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 
 #include "tests/Storage/Support/PackBytes.h"
 #include "tests/Storage/Support/StorageTestSupport.h"
 #include "tests/Support/DebugOutputCapture.h"
+#include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 
@@ -162,4 +165,31 @@ TEST_F(AsyncIOManagerTest, CompletingTheWritesOfOneFileLeavesNothingOfItQueued)
     EXPECT_EQ(0, pendingFirst);
     first.Close();
     EXPECT_EQ("11111111", Contents(L"first.bin"));
+}
+
+// After a job the worker passes every millisecond, so the next job needs no
+// wake-up call; once the engine clock has moved past the quick time without a
+// job it sleeps its regular interval and a new job wakes it. Every job of
+// both paces completes.
+TEST_F(AsyncIOManagerTest, JobsCompleteWhileTheWorkerPassesQuicklyAndAfterItSlowsDown)
+{
+    static const char kData[] = "paced bytes";
+    MD5Code right;
+    MD5::Compute(kData, sizeof(kData) - 1, right);
+    MemStream stream(nullptr, nullptr, L"paced", (void*) kData, sizeof(kData) - 1, _false);
+    AsyncIOManager manager;
+    volatile _dword flags[3] = { 0, 0, 0 };
+
+    manager.AsyncCheckResource(&right, &stream, &flags[0], _false);
+    ASSERT_EQ(1u, StorageTest::WaitForFlag(flags[0]));
+    // The flag is set inside the pass; the pace follows at its end.
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return manager.IsWorkerQuick(); }));
+    manager.AsyncCheckResource(&right, &stream, &flags[1], _false);
+    EXPECT_EQ(1u, StorageTest::WaitForFlag(flags[1]));
+
+    Tessik::Clock::AdvanceTestClock(AsyncIOManager::_QUICK_PASSES_MS);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return !manager.IsWorkerQuick(); }));
+    manager.AsyncCheckResource(&right, &stream, &flags[2], _false);
+    EXPECT_EQ(1u, StorageTest::WaitForFlag(flags[2]));
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return manager.IsWorkerQuick(); }));
 }

@@ -9,7 +9,7 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/Core/INetworkManager.h"
-#include "qlserver/clienthelper/Framework/IClientFramework.h"
+#include "qlserver/clienthelper/Faces/IClientFramework.h"
 #include "tests/Support/DebugOutputCapture.h"
 #include "tests/Support/LoopbackPorts.h"
 

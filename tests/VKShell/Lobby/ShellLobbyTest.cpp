@@ -7,6 +7,7 @@
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Language/VKShellLanguage.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Window/Dialog/VKShellWindowFace.h"
 #include "tests/VKShell/Support/RecordingFramework.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"
 
@@ -501,6 +502,7 @@ TEST_F(ShellLobbyRetryTest, ALobbyThatAnsweredEveryStepIsNotGivenUp)
 TEST_F(ShellLobbyRetryTest, TheWindowSaysThatTheLobbyIsReachedAgain)
 {
     VKShellLanguage language;
+    VKShellWindowFace face;
     HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, window);
     ::CreateWindowExW(0, L"STATIC", L"Checking ...", WS_CHILD, 0, 0, 100, 20, window,

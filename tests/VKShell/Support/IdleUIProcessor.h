@@ -3,7 +3,8 @@
 // them: each returns 0, null or an empty value and records nothing.
 #pragma once
 
-#include "qlserver/clienthelper/Framework/IUIProcessor.h"
+#include "qlserver/clienthelper/CP/ChatRecords.h"
+#include "qlserver/clienthelper/Faces/IUIProcessor.h"
 
 #include <new>
 

@@ -3,8 +3,8 @@
 // user's callbacks. One instance at a time is handed out by its factory.
 #pragma once
 
-#include "qlserver/clienthelper/Framework/IClientFramework.h"
-#include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/Faces/IClientFramework.h"
+#include "qlserver/clienthelper/Faces/IClientUI.h"
 #include "tests/VKShell/Support/IdleUIProcessor.h"
 
 #include <functional>

@@ -8,6 +8,7 @@
 #include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
+#include "VKShell/Window/Dialog/VKShellWindowFace.h"
 #include "VKShell/Window/Frame/VKShellFrame.h"
 #include "VKShell/Language/VKShellLanguage.h"
 #include "tests/VKShell/Support/FakeBrowser.h"
@@ -75,6 +76,7 @@ public:
 
     FakeBrowser mBrowser;
     VKShellContext mContext;
+    VKShellWindowFace mFace;
     VKShellControl mControl;
     VKShellFrame mFrame;
     VKShellLanguage mLanguage;

@@ -6,7 +6,6 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/System.h"
 #include "qlserver/clienthelper/AP/AccountPassword.h"
-#include "qlserver/clienthelper/Framework/LobbyDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "tests/qlserver/Support/TwoPlayerLobby.h"
 
 #include "Source/Network/Sockets/Address.h"
-#include "qlserver/clienthelper/Framework/IUIProcessor.h"
+#include "qlserver/clienthelper/Faces/IUIProcessor.h"
 
 #include <functional>
 

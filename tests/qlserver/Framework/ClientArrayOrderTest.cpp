@@ -4,8 +4,8 @@
 #include "tests/qlserver/Support/FrameworkFakes.h"
 
 #include "Source/Network/Core/INetworkManager.h"
-#include "qlserver/clienthelper/Framework/BaseClient.h"
-#include "qlserver/clienthelper/Framework/IClientFramework.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
+#include "qlserver/clienthelper/Faces/IClientFramework.h"
 
 #include <gtest/gtest.h>
 

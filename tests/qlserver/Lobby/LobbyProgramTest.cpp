@@ -5,7 +5,7 @@
 #include "tests/qlserver/Support/AccountFixture.h"
 
 #include "Source/Network/Core/INetworkManager.h"
-#include "qlserver/clienthelper/Framework/IUIProcessor.h"
+#include "qlserver/clienthelper/Faces/IUIProcessor.h"
 #include "tests/Support/GenerousWait.h"
 #include "tests/Support/TestProcess.h"
 

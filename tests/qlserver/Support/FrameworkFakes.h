@@ -8,9 +8,9 @@
 #include "tests/qlserver/Support/IPCLinkTestSupport.h"
 
 #include "Utils/ILog.h"
-#include "qlserver/clienthelper/Framework/BaseClient.h"
-#include "qlserver/clienthelper/Framework/IClientFramework.h"
-#include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
+#include "qlserver/clienthelper/Faces/IClientFramework.h"
+#include "qlserver/clienthelper/Faces/IClientUI.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
 #include "qlserver/clienthelper/QLIP/IQLIP.h"
 

@@ -3,7 +3,7 @@
 // "Data result=0 service=13 values=1,2,3,4 payload=7,8,".
 #pragma once
 
-#include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/Faces/IClientUI.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "Utils/LogBase.h"
-#include "qlserver/clienthelper/Framework/IClientFramework.h"
-#include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/Faces/IClientFramework.h"
+#include "qlserver/clienthelper/Faces/IClientUI.h"
 
 #include <string>
 #include <vector>

@@ -8,8 +8,8 @@
 #include "tests/qlserver/Support/IPCLinkTestSupport.h"
 
 #include "Source/Network/Core/INetworkManager.h"
-#include "qlserver/clienthelper/Framework/IClientFramework.h"
-#include "qlserver/clienthelper/Framework/IUIProcessor.h"
+#include "qlserver/clienthelper/Faces/IClientFramework.h"
+#include "qlserver/clienthelper/Faces/IUIProcessor.h"
 #include "qlserver/clienthelper/IS/IPCRecords.h"
 #include "tools/Lobby/IndexServerStandIn.h"
 

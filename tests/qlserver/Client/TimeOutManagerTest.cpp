@@ -2,7 +2,7 @@
 // reports when its answer does not come, one report per check in
 // registration order, answers that come in time or too late, and a calendar
 // that is set back.
-#include "qlserver/clienthelper/Framework/TimeOutManager.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
 
 #include "tests/qlserver/Support/QLTestSupport.h"
 #include "tests/qlserver/Support/TimeOutFakes.h"

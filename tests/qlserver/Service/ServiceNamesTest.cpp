@@ -1,5 +1,5 @@
 // The names of protocol types and server types in log lines.
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 #include <gtest/gtest.h>
 

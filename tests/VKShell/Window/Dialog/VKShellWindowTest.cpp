@@ -1,7 +1,6 @@
 // The main window from its template: the account fields and their boxes, the
 // login state, LOGIN, the ways the window ends, the news page's place, the
 // language and theme lists.
-#include "VKShell/Window/Controls/VKShellControlMarkup.h"
 #include "VKShell/Window/Dialog/VKShellWindow.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
@@ -321,35 +320,6 @@ TEST(VKShellWindowInitialisation, TheWindowIsCentredNamedAndShowsItsFirstTexts)
     EXPECT_FALSE(run.IsShown(_STATUS_LINE));
     EXPECT_FALSE(run.IsShown(_FOLDER_BUTTON));
     EXPECT_NE(nullptr, (HICON) ::GetClassLongPtrW(run.Window(), GCLP_HICON));
-}
-
-TEST(VKShellControlMarkup, ALineSplitsIntoItsColouredRuns)
-{
-    const struct
-    {
-        const wchar_t* mText;
-        std::vector<std::pair<std::wstring, COLORREF>> mRuns;
-    } cases[] = {
-        { L"plain", { { L"plain", 0xFFFFFF } } },
-        { L"<font color=0000FF>Error</font>", { { L"Error", 0x0000FF } } },
-        { L"Game Version <font color=00FFFF>1.007</font>", { { L"Game Version ", 0xFFFFFF }, { L"1.007", 0x00FFFF } } },
-        { L"a <font color=00FF00>b</font> c <FONT COLOR=0000FF>d</Font>", {
-              { L"a ", 0xFFFFFF }, { L"b", 0x00FF00 }, { L" c ", 0xFFFFFF }, { L"d", 0x0000FF } } },
-        { L"a <font color=0000FF>unclosed", { { L"a <font color=0000FF>unclosed", 0xFFFFFF } } },
-        { L"<b>bold</b> <font size=2>sized</font>", { { L"bold sized", 0xFFFFFF } } },
-        { L"1 < 2 <b>", { { L"1 < 2 <b>", 0xFFFFFF } } },
-        { L"<font color=00FFFF", { { L"<font color=00FFFF", 0xFFFFFF } } },
-        { L"", {} },
-    };
-    for (const auto& each : cases)
-    {
-        Tessik::Array<VKShellControlMarkup::Run> runs;
-        VKShellControlMarkup::SplitRuns(each.mText, runs);
-        std::vector<std::pair<std::wstring, COLORREF>> found;
-        for (_dword i = 0; i < runs.Number(); i++)
-            found.emplace_back(Text(runs[i].mText), runs[i].mColour);
-        EXPECT_EQ(each.mRuns, found) << each.mText;
-    }
 }
 
 TEST(VKShellWindowMonitor, TheMonitorButtonNeverWaitsForTheNetworkLock)

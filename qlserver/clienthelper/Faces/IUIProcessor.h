@@ -8,20 +8,22 @@
 // operation of a service that this framework has no client for does the
 // same. Records, texts and arrays handed in are read during the call only;
 // pointers handed out stay valid until the next call that changes what they
-// show.
+// show. The chat service's records travel by pointer: the chat client's
+// headers lay them out.
 #pragma once
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
 #include "Source/Common/Text/String.h"
 
-#include "qlserver/clienthelper/CP/ChatRecords.h"
-
 namespace QLClientHelper1
 {
 
 struct AreaNode;
 struct RoomInfo;
+struct RoomRecord;
+struct RoomSettings;
+struct UserSettings;
 
 class IUIProcessor
 {

@@ -1,8 +1,9 @@
-// The update procedure's two download tasks in the resource downloader: the
-// target version's manifest, then the game files that it lists.
+// The context's two download tasks in the resource downloader, which the
+// update procedure starts: the target version's manifest, then the game files
+// that it lists.
 #include "VKShell/Context/VKShellContext.h"
-#include "VKShell/Update/VKShellUpdateStatus.h"
-#include "VKShell/Window/Controls/VKShellControl.h"
+#include "VKShell/Status/VKShellStatus.h"
+#include "VKShell/Window/Face/IShellWindow.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
@@ -33,8 +34,8 @@ void VKShellContext::StartManifestTask(const _char* manifest, const _char* versi
     mTargetDate = date;
     if (mManifestInUse.Length() != 0 || mDialog == _null)
         return;
-    VKShellControl::GetSingleton()->ShowCurrentVersion(mDialog, mTargetVersion);
-    VKShellUpdate::ShowBarCaption(mDialog, VKShellWindow::_MANIFEST_BAR, mTargetVersion, L"SHELLUI_CHECKING");
+    IShellWindow::GetSingleton()->ShowCurrentVersion(mDialog, mTargetVersion);
+    VKShellStatus::ShowBarCaption(mDialog, VKShellWindow::_MANIFEST_BAR, mTargetVersion, L"SHELLUI_CHECKING");
 }
 
 void VKShellContext::StartGameMainTask()
@@ -47,5 +48,5 @@ void VKShellContext::StartGameMainTask()
                                                                    mLaunchSettings.mKeepOldFile == 0);
     if (mManifestInUse != mTargetManifest || mDialog == _null)
         return;
-    VKShellUpdate::ShowBarCaption(mDialog, VKShellWindow::_GAME_FILES_BAR, mTargetVersion, L"SHELLUI_DOWNLOADING");
+    VKShellStatus::ShowBarCaption(mDialog, VKShellWindow::_GAME_FILES_BAR, mTargetVersion, L"SHELLUI_DOWNLOADING");
 }

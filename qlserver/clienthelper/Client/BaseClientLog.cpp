@@ -1,12 +1,12 @@
 // BaseClient: the error, info and receive lines of a client's protocol and
 // the checks of its receive dispatch.
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 
 #include "Source/Common/Text/StringFormatter.h"
 #include "Source/Common/Text/TraceText.h"
 #include "Utils/NullLog.h"
 
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 namespace QLClientHelper1
 {

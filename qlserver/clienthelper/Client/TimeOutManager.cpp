@@ -1,10 +1,7 @@
-#include "qlserver/clienthelper/Framework/TimeOutManager.h"
+#include "qlserver/clienthelper/Client/TimeOutManager.h"
 
-#include "qlserver/clienthelper/AP/AccountMessages.h"
-#include "qlserver/clienthelper/CP/ChatMessages.h"
-#include "qlserver/clienthelper/CP/ChatTypes.h"
-#include "qlserver/clienthelper/Framework/IClientFramework.h"
-#include "qlserver/clienthelper/Framework/IClientUI.h"
+#include "qlserver/clienthelper/Faces/IClientFramework.h"
+#include "qlserver/clienthelper/Faces/IClientUI.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"
@@ -17,7 +14,7 @@ namespace QLClientHelper1
 
 TimeOutManager::TimeOutManager()
     : m_UI(_null), m_LastCheck(0), m_Log(_null), m_Processor(_null), m_Framework(_null), m_CreateRoomOwner(_null),
-      m_TakeCreate(_null), m_LinkOwner(_null), m_ReadLink(_null)
+      m_ReportCreate(_null), m_LinkOwner(_null), m_ReadLink(_null)
 {
 }
 
@@ -27,10 +24,10 @@ TimeOutManager::~TimeOutManager()
         FreeEntry(m_Entries[i]);
 }
 
-void TimeOutManager::SetCreateRoomOwner(void* owner, PendingCreateTaker take)
+void TimeOutManager::SetCreateRoomOwner(void* owner, CreateTimeOutReport report)
 {
     m_CreateRoomOwner = owner;
-    m_TakeCreate = take;
+    m_ReportCreate = report;
 }
 
 void TimeOutManager::SetLinkOwner(void* owner, CurrentLinkReader current)
@@ -249,22 +246,12 @@ void TimeOutManager::LogIfSet(const _char* line)
         m_Log->Log(L"%s", line);
 }
 
-// The room as it was asked for, from the request's copy.
+// The room as it was asked for, which the chat client that keeps it tells
+// from the request's copy.
 void TimeOutManager::ReportCreateRoom(const Entry& entry)
 {
-    _dword context = 0;
-    if (m_TakeCreate == _null || !m_TakeCreate(m_CreateRoomOwner, entry.m_Context, &context))
-        return;
-    if (m_UI == _null || entry.m_Length < sizeof(CPCreateRoomRequest))
-        return;
-    CPCreateRoomRequest request;
-    Tessik::Memory::MemCpy(&request, entry.m_Copy, sizeof(request));
-    RoomInfo room;
-    room.m_Name = FieldText(request.m_RoomName, ROOM_NAME_CHARACTERS);
-    room.m_Password = FieldText(request.m_Password, ROOM_PASSWORD_CHARACTERS);
-    room.m_RoomType = request.m_RoomType;
-    room.m_Status = request.m_RoomStatus;
-    m_UI->OnCreateRoomResult(context, _RESULT_TIMEOUT, &room);
+    if (m_ReportCreate != _null)
+        m_ReportCreate(m_CreateRoomOwner, entry.m_Context, entry.m_Copy, entry.m_Length);
 }
 
 }

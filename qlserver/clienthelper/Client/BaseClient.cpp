@@ -1,6 +1,6 @@
 // BaseClient: construction, the wiring by the framework, the current server
 // and the send buffer.
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 
 namespace QLClientHelper1
 {
@@ -25,7 +25,7 @@ BaseClient::~BaseClient()
         s_LifetimeHook(this, _false);
 }
 
-void BaseClient::Attach(IIPC_Client* link, ClientFramework* framework)
+void BaseClient::Attach(IIPC_Client* link, IClientHost* framework)
 {
     m_pLink = link;
     m_pFramework = framework;

@@ -69,12 +69,13 @@ public:
     void SetLog(QLFC::Utils::ILog* log);
     void SetProcessor(QLFC::QLIP::IQLIP* processor);
     void SetFramework(IClientFramework* framework);
-    // Who keeps the rooms being created: at a create's time-out, take gives
-    // the caller's context of the pending create whose handle the request
-    // carried and forgets that create; 0 when it was withdrawn, and then the
+    // Who keeps the rooms being created: at a create's time-out, report is
+    // handed the handle that the request carried and the request as it was
+    // registered (length bytes, none without a copy); it tells the user of a
+    // create that is still pending and forgets it. Without an owner the
     // time-out is reported to nobody.
-    typedef _bool (*PendingCreateTaker)(void* owner, _dword handle, _dword* context);
-    void SetCreateRoomOwner(void* owner, PendingCreateTaker take);
+    typedef void (*CreateTimeOutReport)(void* owner, _dword handle, const _byte* request, _dword length);
+    void SetCreateRoomOwner(void* owner, CreateTimeOutReport report);
     // Who knows the index-server link that requests go on: current gives the
     // identity of the link that is up (one that no later link shares), or
     // _NO_LINK. Without it every login counts as one of the link that is up.
@@ -140,7 +141,7 @@ private:
     QLFC::QLIP::IQLIP* m_Processor;
     IClientFramework* m_Framework;
     void* m_CreateRoomOwner;
-    PendingCreateTaker m_TakeCreate;
+    CreateTimeOutReport m_ReportCreate;
     void* m_LinkOwner;
     CurrentLinkReader m_ReadLink;
 };

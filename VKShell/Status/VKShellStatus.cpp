@@ -1,23 +1,24 @@
-#include "VKShell/Update/VKShellUpdateStatus.h"
-#include "VKShell/Window/Controls/VKShellControl.h"
+#include "VKShell/Status/VKShellStatus.h"
 #include "VKShell/Language/VKShellLanguage.h"
+#include "VKShell/Window/Face/IShellWindow.h"
 #include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 
-namespace VKShellUpdate
+namespace VKShellStatus
 {
 
 namespace
 {
 
-const _dword _LINE_CHARACTERS = 1024;
+IShellWindow& Face()
+{
+    return *IShellWindow::GetSingleton();
+}
 
 void SetShownText(HWND window, int id, Tessik::StringPtr text)
 {
-    HWND control = ::GetDlgItem(window, id);
-    ::SetWindowTextW(control, text);
-    ::ShowWindow(control, SW_SHOW);
+    Face().ShowControlText(window, id, text);
 }
 
 }
@@ -68,29 +69,27 @@ void ShowLoadingLine(HWND window)
         return;
     Tessik::String text;
     text.Format(L"<font color=00FF00>%s</font>", ShellText(L"SHELLUI_LOADING").Text());
-    ::SetDlgItemTextW(window, _PROGRESS_LINE, text);
+    Face().SetControlText(window, _PROGRESS_LINE, text);
 }
 
 void SetTextWhenChanged(HWND window, int id, Tessik::StringPtr text)
 {
     if (window == _null)
         return;
-    _char shown[_LINE_CHARACTERS];
-    ::GetDlgItemTextW(window, id, shown, _LINE_CHARACTERS);
-    if (!Tessik::StringQuery::Equals(shown, text))
-        ::SetDlgItemTextW(window, id, text);
+    if (!Tessik::StringQuery::Equals(Face().GetControlText(window, id), text))
+        Face().SetControlText(window, id, text);
 }
 
 void DisableLogin(HWND window)
 {
     if (window != _null)
-        ::EnableWindow(::GetDlgItem(window, _LOGIN_BUTTON), FALSE);
+        Face().EnableControl(window, _LOGIN_BUTTON, _false);
 }
 
 void EnableLoginWhenFilled(HWND window)
 {
     if (window != _null)
-        VKShellControl::GetSingleton()->UpdateLogin(window);
+        Face().UpdateLogin(window);
 }
 
 }

@@ -1,4 +1,4 @@
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 #include "Source/Common/Text/StringFormatter.h"
 

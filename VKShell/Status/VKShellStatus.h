@@ -1,7 +1,8 @@
-// The window's lines and bars as the update procedure shows them. Shell
-// thread: each call sets texts, visibility and values of the window's controls
-// directly (the painting happens on the window thread) and does nothing once
-// the window is gone (a null window).
+// VKShellStatus: the main window's lines as the shell thread words them: the
+// error line, the wait line, the bars' captions, the loading line and LOGIN,
+// in the texts of the window's language. Shell thread: each call goes through
+// the window's face (the painting happens on the window thread) and does
+// nothing once the window is gone (a null window).
 #pragma once
 
 #include "Common/TessikTypes.h"
@@ -9,7 +10,7 @@
 
 #include <windows.h>
 
-namespace VKShellUpdate
+namespace VKShellStatus
 {
 
 // The ShellUI text of key in the window's language (the key itself when the

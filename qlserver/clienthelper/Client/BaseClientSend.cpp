@@ -1,9 +1,9 @@
 // BaseClient: addressing and relaying requests, with their send lines.
-#include "qlserver/clienthelper/Framework/BaseClient.h"
+#include "qlserver/clienthelper/Client/BaseClient.h"
 
 #include "Utils/NullLog.h"
 
-#include "qlserver/clienthelper/Framework/ServiceNames.h"
+#include "qlserver/clienthelper/Service/ServiceNames.h"
 
 namespace QLClientHelper1
 {

@@ -1,12 +1,13 @@
 // QLClientHelper1::BaseClient: what every lobby service client shares. It
-// holds the user's callbacks, the framework, the index-server link through
-// which every request is relayed, the log, the result messages, its current
-// server and a send buffer that only grows; it addresses requests (to its
-// current server, to a server type, or to the lobby server of an account
-// number) and writes the send, receive and error lines of its protocol.
-// Clients derive from it virtually; TransByServerType is the base of the
-// clients that no single server serves. Everything runs on the thread that
-// pumps the framework; the send helpers share process-wide text buffers.
+// holds the user's callbacks, the framework (as the face that it hands its
+// clients, IClientHost), the index-server link through which every request is
+// relayed, the log, the result messages, its current server and a send buffer
+// that only grows; it addresses requests (to its current server, to a server
+// type, or to the lobby server of an account number) and writes the send,
+// receive and error lines of its protocol. Clients derive from it virtually;
+// TransByServerType is the base of the clients that no single server serves.
+// Everything runs on the thread that pumps the framework; the send helpers
+// share process-wide text buffers.
 #pragma once
 
 #include "Common/TessikTypes.h"
@@ -14,17 +15,17 @@
 #include "Utils/ILog.h"
 
 #include "qlserver/clienthelper/ErrorMsg/IErrorMsg.h"
-#include "qlserver/clienthelper/Framework/IClientUI.h"
-#include "qlserver/clienthelper/Framework/MessageLength.h"
+#include "qlserver/clienthelper/Faces/IClientUI.h"
 #include "qlserver/clienthelper/IS/IIPC_Client.h"
 #include "qlserver/clienthelper/IS/IPCRecords.h"
+#include "qlserver/clienthelper/Service/MessageLength.h"
 
 #include <stdarg.h>
 
 namespace QLClientHelper1
 {
 
-class ClientFramework;
+class IClientHost;
 
 class BaseClient
 {
@@ -74,9 +75,9 @@ public:
     // One received message of the client's protocol.
     virtual void OnReceive(const QLFC::QLUID* sender, const void* data, _dword length) = 0;
 
-    // Wiring by the framework: the link and the framework, the callbacks, the
-    // log (may be null: nothing is written).
-    void Attach(IIPC_Client* link, ClientFramework* framework);
+    // Wiring by the framework: the link and the framework's face to its
+    // clients, the callbacks, the log (may be null: nothing is written).
+    void Attach(IIPC_Client* link, IClientHost* framework);
     void SetUI(IClientUI* ui) { m_pUI = ui; }
     void SetLog(QLFC::Utils::ILog* log) { m_pLog = log; }
     const QLFC::QLUID& GetCurrentServer() const { return m_CurrentServer; }
@@ -114,7 +115,7 @@ protected:
     Tessik::String ResultText(_dword result);
 
     IClientUI* m_pUI;
-    ClientFramework* m_pFramework;
+    IClientHost* m_pFramework;
     QLFC::QLUID m_CurrentServer;
     IIPC_Client* m_pLink;
 
