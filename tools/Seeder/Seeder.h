@@ -3,7 +3,7 @@
 // product, holding the manifests and packs that the pack tool made), logs in
 // at the tracker as its seeder, serves the version files to every peer,
 // logs to the console and runs until it is stopped. When the tracker link is
-// lost it connects and logs in again.
+// lost it connects and logs in again, keeping its port and its peers' links.
 //
 //   VKSeeder --tracker tcp://127.0.0.1:PORT --versions FOLDER
 //            [--listen tcp://127.0.0.1:PORT]
@@ -56,8 +56,8 @@ public:
                 const Tessik::Address& listen);
 
     // Connects to the tracker (trying again while it is still starting, up
-    // to a minute), hosts the peer links and logs in as the seeder; 1 once
-    // the tracker answered the login.
+    // to a minute), hosts the peer links unless an earlier login did and
+    // logs in as the seeder; 1 once the tracker answered the login.
     _bool Connect();
     // 1 while the tracker link is up.
     _bool IsUp();

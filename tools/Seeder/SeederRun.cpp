@@ -1,6 +1,7 @@
 // Running the seeder: the network and the BT session come up, the versions
 // folder is mounted and shared, the seeder logs in at its tracker and serves
-// until the console asks it to stop, logging in again after a lost link.
+// until the console asks it to stop, logging in again after a lost link with
+// the peer links it hosts and the peers on them.
 #include "tools/Seeder/Seeder.h"
 
 #include "tools/Common/ConsoleStop.h"
@@ -37,14 +38,13 @@ _dword ShareVersions(Tessik::BTSession& session, Tessik::IResourceManager& resou
 }
 
 // Serves until a stop; 1 when the tracker link was lost for good.
-int Serve(Tessik::BTSession& session, TrackerLink& link)
+int Serve(TrackerLink& link)
 {
     while (!ToolCommon::ConsoleStop::Wait(_WATCH_STEP))
     {
         if (link.IsUp())
             continue;
         ToolCommon::Print(L"[SEEDER] The tracker link was lost; connecting again\r\n");
-        session.StopHost(Tessik::BTSession::_LINK_PEER_IN);
         if (!link.Connect())
             return 1;
     }
@@ -68,7 +68,7 @@ int RunSession(Tessik::INetworkManager& network, Tessik::IResourceManager& resou
     if (ShareVersions(*session, resources, options) == 0)
         return 1;
     TrackerLink link(network, *session, tracker, listen);
-    const int code = link.Connect() ? Serve(*session, link) : 1;
+    const int code = link.Connect() ? Serve(link) : 1;
     face->Logout();
     network.ReleaseBTSession(&face);
     return code;

@@ -1,6 +1,6 @@
 // The seeder's tracker link: connecting while the tracker may still be
 // starting, hosting the peer links at the listen address and the seeder's
-// login.
+// login, which a later tracker link repeats for the same peer links.
 #include "tools/Seeder/Seeder.h"
 
 #include "tools/Common/FreePort.h"
@@ -89,9 +89,19 @@ _bool TrackerLink::ConnectOnce()
 }
 
 // A seeder hosts its peer links over TCP and UDP at one port; a port the
-// system chose for TCP may be taken for UDP, so another is chosen then.
+// system chose for TCP may be taken for UDP, so another is chosen then. A
+// later login, on a new tracker link, keeps that port and the peers' links:
+// the tracker learns the same address again.
 _bool TrackerLink::LogIn()
 {
+    Tessik::Address hosted = {};
+    if (mSession.GetHostAddress(Tessik::BTSession::_LINK_PEER_IN, hosted))
+    {
+        if (mSession.Login(0, 1, &hosted))
+            return WaitForLoginAnswer();
+        ToolCommon::Print(L"[SEEDER] The seeder's login could not be sent to the tracker\r\n");
+        return _false;
+    }
     for (_dword attempt = 0; attempt < _PORT_TRIES && IsUp(); attempt++)
     {
         const Tessik::Address listen = ToolCommon::ChooseFreePort(mNetwork, mListen);
@@ -106,12 +116,15 @@ _bool TrackerLink::LogIn()
     return _false;
 }
 
+// The tracker's answer names the seeder's connection there on the link that
+// carried the login.
 _bool TrackerLink::WaitForLoginAnswer()
 {
     Tessik::CriticalSection& lock = *mNetwork.GetLock();
     const _bool answered = PollFor(_REACH_WAIT, [&] {
         Tessik::ScopedLock held(lock);
-        return !IsUp() || mSession.GetPeers().GetOwnEntry().mPublic.mPort != 0;
+        const _dword tracker = mSession.GetGroupFirstConnection(Tessik::BTSession::_LINK_TRACKER);
+        return tracker == 0 || mSession.GetConnectionUserData(tracker) != 0;
     });
     if (!answered || !IsUp())
     {

@@ -14,9 +14,9 @@
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Downloader/BTDownloader.h"
 #include "Source/Network/BT/Session/BTSession.h"
+#include "Source/Network/BT/Tasks/BTTask.h"
 #include "Source/Storage/Download/ResourceDownloaderFactory.h"
 #include "tests/Network/Support/NetworkTestSupport.h"
-#include "tests/Support/GenerousWait.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,6 @@ const _dword _CLIENT_CONNECTIONS = 10240;
 // goes away with files still to fetch.
 const int _BUDGET = 4096;
 const _dword _FILES = 5;
-// Milliseconds the engine clock moves at each poll while the files arrive.
-const _dword _CLOCK_STEP = 10;
 
 // The connections that logged in at the tracker, in order; written on the
 // network thread, read under the manager's lock.
@@ -184,23 +182,22 @@ protected:
             mNetwork);
     }
 
-    // Polls the task as the shell does, moving the engine clock by a step at
-    // each poll (the budget counts its seconds), until it is done; then every
-    // file holds its bytes and the manifest check passes.
+    // Polls the task as the shell does, moving the engine clock at each poll
+    // (the budget counts its seconds), until it is done, which takes the
+    // budget's seconds and not a chunk's time-out; then every file holds its
+    // bytes and the manifest check passes.
     void ExpectEveryFileArrives()
     {
-        const bool done = TestSupport::WaitFor([&] {
-            {
-                Tessik::ScopedLock lock(*mNetwork->GetLock());
+        const _dword start = Tessik::Clock::GetTickCount();
+        const bool done = NetworkTest::WaitTicking(
+            [&] {
                 Tessik::DownloadTaskState state = {};
                 mDownloader->GetDownloadTaskState(mDownloader->GetDownloadTaskIndex(mTask), &state, 1);
-                if (state.mState == IResourceDownloader::_STATE_DONE)
-                    return true;
-            }
-            Tessik::Clock::AdvanceTestClock(_CLOCK_STEP);
-            return false;
-        });
+                return state.mState == IResourceDownloader::_STATE_DONE;
+            },
+            mNetwork);
         ASSERT_TRUE(done) << StoredFiles() << " of " << _FILES << " files stored";
+        EXPECT_LT(Tessik::Clock::GetTickCount() - start, (_dword) Tessik::BTTask::_CHUNK_TIMEOUT);
         for (_dword index = 0; index < _FILES; index++)
             EXPECT_TRUE(Stored(LogicName(index).c_str()) == mFiles[index].mBody) << Narrow(LogicName(index));
         EXPECT_TRUE(mResources->CheckManifestResources(1, 1, L""));

@@ -269,6 +269,8 @@ private:
     void OnPeerConnected(_dword connection, _dword kind);
     void OnConnectionDeleted(_dword connection);
     void OnConnectFailed(_dword connection);
+    // 1 when the link's close has begun: it is asked and counted no more.
+    _bool IsLinkGoing(_dword connection);
     void AskNewPeer(_dword connection);
 
     // Receiving.

@@ -24,8 +24,9 @@ const _dword _MAX_MISSES = 9;
 
 // A seeder's link holds every file at once and is asked for chunks at once;
 // the others are asked whether they hold it, with this pass of the network
-// thread (a download waits for their answers). Returns 1 when at least one
-// peer link exists.
+// thread (a download waits for their answers). A link whose close has begun
+// is neither counted nor asked. Returns 1 when at least one other peer link
+// exists.
 _bool BTSession::AskPeersForFile(BTTask& task)
 {
     const _dword size = BTMessageBuilder::BuildResourceCheckReq(
@@ -37,6 +38,8 @@ _bool BTSession::AskPeersForFile(BTTask& task)
     {
         for (_dword cid = GetGroupFirstConnection(kind); cid != 0; cid = GetGroupNextConnection(cid))
         {
+            if (IsLinkGoing(cid))
+                continue;
             found = _true;
             if (task.HasSharer(cid))
                 continue;

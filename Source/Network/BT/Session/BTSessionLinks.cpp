@@ -102,8 +102,7 @@ void BTSession::OnConnectionDeleted(_dword connection)
     if (kind == _LINK_PEER_OUT)
         Trace::Print(L"[BT] Peer lost %s://%s ID(%d) Reason %s\r\n", AddressText::SchemeOf(remote), AddressText(remote).Get(), connection,
                      GetCloseReasonText(connection));
-    if (kind == _LINK_PEER_OUT)
-        mTaskManager.OnPeerLost(connection);
+    mTaskManager.OnPeerLost(connection);
     mUploads.DropLinkRequests(connection);
     mPeers.OnLinkDeleted(connection, kind);
     if (kind == _LINK_PEER_OUT)
@@ -119,6 +118,13 @@ void BTSession::OnConnectFailed(_dword connection)
         mUserCallbacks.mTrackerConnectFailed(GetSessionID(), &remote);
     if (kind == _LINK_PEER_OUT)
         mPeers.OnConnectFailed(connection);
+}
+
+// The close sets its reason first and tells of the loss while the link is
+// still in its group.
+_bool BTSession::IsLinkGoing(_dword connection)
+{
+    return GetCloseReason(connection) != INetworkSession::_CLOSE_NONE;
 }
 
 BTPeerLink* BTSession::GetPeerLink(_dword connection)

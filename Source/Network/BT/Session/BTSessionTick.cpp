@@ -56,7 +56,8 @@ void BTSession::SecondStep(_dword now)
     mLastTick = now;
 }
 
-// Every peer link with room for more requests is given some.
+// Every peer link with room for more requests is given some, but for one
+// whose close has begun.
 void BTSession::RequestChunksOfIdleLinks()
 {
     const _dword kinds[] = { _LINK_PEER_OUT, _LINK_PEER_IN };
@@ -64,7 +65,7 @@ void BTSession::RequestChunksOfIdleLinks()
         for (_dword cid = GetGroupFirstConnection(kind); cid != 0; cid = GetGroupNextConnection(cid))
         {
             const BTPeerLink* link = GetPeerLink(cid);
-            if (link != _null && link->mRequestedBytes < BTPeerLink::_MORE_REQUESTS_BELOW)
+            if (link != _null && link->mRequestedBytes < BTPeerLink::_MORE_REQUESTS_BELOW && !IsLinkGoing(cid))
                 mTaskManager.RequestChunks(cid);
         }
 }

@@ -126,29 +126,33 @@ void BTTaskManager::OnSecondTick(_dword now, _dword& normal, _dword& background)
     }
 }
 
-// A request that went to the peer links alone stays marked as outstanding
-// until an answer comes, and a sharer that serves answers none: a task that
-// loses a sharer drops the mark once its loss has asked (that request still
-// counts the link being lost), so its next re-ask reaches the links that
-// remain or the tracker.
+// A lost link leaves every task at once, with the chunks it was asked for:
+// a link that takes its connection id later holds none of its files and was
+// asked for nothing. A request that went to the peer links alone stays
+// marked as outstanding until an answer comes, and a sharer that serves
+// answers none: a download that loses a sharer drops the mark once its loss
+// has asked, so its next re-ask reaches the links that remain or the
+// tracker.
 void BTTaskManager::OnPeerLost(_dword connection)
 {
     const _bool lan = mHost.IsLANLink(connection);
-    for (Pool<BTTask*>::Iterator it = mActiveTasks.GetHead(); it.Valid(); ++it)
+    for (Pool<BTTask*>::Iterator it = mTasks.GetHead(); it.Valid(); ++it)
     {
-        BTTask& task = **it;
-        if (task.mSize == BTTask::_SIZE_UNKNOWN || task.Finished())
+        BTTask* task = *it;
+        if (task == _null)
             continue;
         _bool shared = _false;
         {
             ScopedLock lock(mChunkLock);
-            shared = task.HasSharer(connection);
-            task.RemovePeer(connection, lan);
+            shared = task->HasSharer(connection);
+            task->RemovePeer(connection, lan);
         }
-        if (task.mSharers.Number() == 0)
-            mHost.SendTrackerRequest(task, 1);
+        if (!IsActive(*task) || task->mSize == BTTask::_SIZE_UNKNOWN || task->Finished())
+            continue;
+        if (task->mSharers.Number() == 0)
+            mHost.SendTrackerRequest(*task, 1);
         if (shared)
-            task.mTrackerRequested = 0;
+            task->mTrackerRequested = 0;
     }
 }
 

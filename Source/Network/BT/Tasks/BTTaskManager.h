@@ -175,9 +175,9 @@ public:
     // Every second: counts the running downloads, moves each task's step on
     // and asks the tracker again where due; held-back tasks come back.
     void OnSecondTick(_dword now, _dword& normal, _dword& background);
-    // The link of connection is gone: it leaves the unfinished downloads; one
-    // left without sharers asks the tracker, and one it served asks again at
-    // its next re-ask.
+    // The link of connection is gone: it leaves every task, and the chunks it
+    // was asked for are free again; a running download left without sharers
+    // asks the tracker, and one it served asks again at its next re-ask.
     void OnPeerLost(_dword connection);
     // 1 when an active task that is not pending has one of the connections
     // among its sharers.

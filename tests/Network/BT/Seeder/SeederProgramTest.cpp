@@ -3,8 +3,8 @@
 // the pack tool and logs in at the tracker as its seeder; a client session of
 // this process learns of it from the tracker and receives the version's
 // manifest and packed files from it, byte for byte; after the tracker was
-// replaced the seeder logs in again; wrong command lines end with the usage
-// code and an empty folder with 1.
+// replaced the seeder logs in again at the port it had; wrong command lines
+// end with the usage code and an empty folder with 1.
 #include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "Source/Common/Files/ByteBuffer.h"
@@ -198,14 +198,15 @@ TEST_F(SeederProgramTest, AfterItsTrackerWasReplacedTheSeederLogsInAgain)
     ASSERT_NE(0, trackerport);
     StartTracker(mTracker, trackerport);
     StartSeeder(trackerport);
-    ASSERT_NE(0, WaitForServing(1)) << mSeeder.Output();
+    const _word first = WaitForServing(1);
+    ASSERT_NE(0, first) << mSeeder.Output();
 
     mTracker.Kill();
     TestSupport::ChildProcess second;
     StartTracker(second, trackerport);
     const _word seederport = WaitForServing(2);
     EXPECT_NE(std::string::npos, mSeeder.Output().find("[SEEDER] The tracker link was lost")) << mSeeder.Output();
-    ASSERT_NE(0, seederport) << mSeeder.Output();
+    ASSERT_EQ(first, seederport) << "the peers' links stay where they were\n" << mSeeder.Output();
 
     BTSession* client = LoggedInClient(trackerport);
     ASSERT_NE(nullptr, client);
