@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -264,5 +265,28 @@ TEST_F(ErrorMsgTest, EveryKeyOfTheLaunchersMessageTextsIsAResultName)
         EXPECT_FALSE(keys.empty()) << language;
         for (const std::string& key : keys)
             EXPECT_TRUE(IsResultName(key)) << language << ": " << key;
+    }
+}
+
+// The other way round: a result without a text shows its bare name to the
+// player. Only these few results go without one on purpose.
+TEST_F(ErrorMsgTest, EveryResultNameHasALauncherTextButTheFewShownByName)
+{
+    const std::set<std::wstring> shownByName = { L"AP_E_Info_AccountIDOccupied", L"AP_E_ModifyMoneyFail",
+                                                 L"AP_E_XMLRCPServer_NotAvailable", L"AP_E_TS_NotAvailable",
+                                                 L"CP_E_JoinRoom_ProductNotMatch" };
+    const ClientHelpClass::LanguageRows& english = ClientHelpClass::GetBuiltInTables().m_Languages[0];
+    for (const char* language : { "en_us", "tr_tr" })
+    {
+        std::set<std::wstring> keys;
+        const std::string path = std::string(LANGUAGE_TEXT_DIR) + "/" + language + "/ClientHelper.txt";
+        for (const std::string& key : MessageKeys(path))
+            keys.insert(std::wstring(key.begin(), key.end()));
+        for (_dword i = 0; i < english.m_Count; i++)
+        {
+            const std::wstring name = english.m_Rows[i].m_Text;
+            const bool hasText = keys.count(name) != 0, shownAsName = shownByName.count(name) != 0;
+            EXPECT_NE(hasText, shownAsName) << language << ": " << std::string(name.begin(), name.end());
+        }
     }
 }
