@@ -7,7 +7,7 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Text/TraceText.h"
 
-namespace VKShellDialog
+namespace VKShellBrowserNews
 {
 
 void NavigateNews(VKShellContext& context, HWND window)

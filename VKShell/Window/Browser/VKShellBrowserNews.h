@@ -6,7 +6,7 @@
 
 class VKShellContext;
 
-namespace VKShellDialog
+namespace VKShellBrowserNews
 {
 
 // The news page of the main window, when its browser is embedded: the

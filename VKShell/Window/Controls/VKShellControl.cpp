@@ -98,5 +98,5 @@ void VKShellControl::SwitchLanguage(HWND window, _dword index)
     footer.Format(L"<font color=00FF00>%s</font>", language->GetShellUIText(L"SHELLUI_SWITCHLANG").Text());
     ::SetDlgItemTextW(window, _FOOTER_LINE, footer);
     ::ShowWindow(::GetDlgItem(window, _FOOTER_LINE), SW_SHOW);
-    VKShellDialog::NavigateNews(*context, window);
+    VKShellBrowserNews::NavigateNews(*context, window);
 }

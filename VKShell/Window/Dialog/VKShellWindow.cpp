@@ -130,7 +130,7 @@ INT_PTR HandleMessage(VKShellContext& context, HWND window, UINT message, WPARAM
         return TRUE;
     case WM_TIMER:
         if (wparam == _NEWS_TIMER)
-            VKShellDialog::ShowNewsWhenLoaded(window);
+            VKShellBrowserNews::ShowNewsWhenLoaded(window);
         return TRUE;
     case WM_PAINT:
         return Paint(window);

@@ -30,7 +30,7 @@ void OpenNewsPage(VKShellContext& context, HWND window)
     const int embedded = VKShellBrowser::Embed(host);
     if (embedded != 0)
         Tessik::Trace::Print(L"[SHELL] The news page's browser cannot be embedded (%d)\r\n", embedded);
-    VKShellDialog::NavigateNews(context, window);
+    VKShellBrowserNews::NavigateNews(context, window);
 }
 
 // The tables of the launch settings' language; the code that was loaded
