@@ -51,6 +51,23 @@ void QLIPProcessor::ProcessOlderFrame(_dword session, _dword connection, const _
         ProcessDT2WrapperReq(session, connection, frame, length);
 }
 
+_dword QLIPProcessor::AcceptDT1ConnectReq(_dword session, _dword connection, const DT1ConnectReq& request,
+                                          _dword& handle)
+{
+    if (!IsListening())
+        return E_QLIP_SERVICEREJECT;
+    if (request.m_ConnectType != QLIP_CONNECT_WITHOUT_QLUID)
+        return E_QLIP_UNKNOWN_GENTYPE;
+    Tessik::Address remote;
+    Tessik::Address local;
+    m_Network.Session()->GetRemoteAddress(connection, remote);
+    m_Network.Session()->GetLocalAddress(connection, local);
+    handle = m_pMap->Add(session, connection, request.m_Announced, remote, local, QLIP_FRAMING_DT1);
+    return handle != 0 ? E_QLIP_SUCCESS : E_QLIP_QLUID_CONFLICT;
+}
+
+// A refusal for not listening leaves the connection open; any other refusal,
+// and an answer that could not be sent, close it.
 void QLIPProcessor::ProcessDT1ConnectReq(_dword session, _dword connection, const _byte* frame, _dword length)
 {
     if (length < QLIP_DT1_CONNECT_REQ_SIZE)
@@ -58,30 +75,19 @@ void QLIPProcessor::ProcessDT1ConnectReq(_dword session, _dword connection, cons
     const DT1ConnectReq request = *reinterpret_cast<const DT1ConnectReq*>(frame);
     if (request.m_Total > length)
         return;
-    _dword result = E_QLIP_SUCCESS;
     _dword handle = 0;
-    if (!IsListening())
-        result = E_QLIP_SERVICEREJECT;
-    else if (request.m_ConnectType != QLIP_CONNECT_WITHOUT_QLUID)
-        result = E_QLIP_UNKNOWN_GENTYPE;
-    else
-    {
-        Tessik::Address remote;
-        Tessik::Address local;
-        m_Network.Session()->GetRemoteAddress(connection, remote);
-        m_Network.Session()->GetLocalAddress(connection, local);
-        handle = m_pMap->Add(session, connection, request.m_Announced, remote, local, QLIP_FRAMING_DT1);
-        result = handle != 0 ? E_QLIP_SUCCESS : E_QLIP_QLUID_CONFLICT;
-    }
+    const _dword result = AcceptDT1ConnectReq(session, connection, request, handle);
     Tessik::Address remote;
     m_Network.Session()->GetRemoteAddress(connection, remote);
     const _word id = (_word) m_LocalQLUID.m_Field2;
     const DT1ConnectRes answer =
         MakeDT1ConnectRes(id, connection, request.m_Cookie, result, request.m_ConnectType, remote);
-    m_Network.Session()->SendNow(connection, &answer, answer.m_Total);
-    if (result == E_QLIP_UNKNOWN_GENTYPE || result == E_QLIP_QLUID_CONFLICT)
+    const _bool sent = m_Network.Session()->SendNow(connection, &answer, answer.m_Total);
+    if (!sent)
+        ForgetUnanswered(session, connection, handle);
+    if (!sent || result == E_QLIP_UNKNOWN_GENTYPE || result == E_QLIP_QLUID_CONFLICT)
         CloseRefused(session, connection);
-    if (result != E_QLIP_SUCCESS)
+    if (!sent || result != E_QLIP_SUCCESS)
         return;
     const ConnectResult report = { QLIP_ORIGIN_ACCEPTED, QLIP_CONNECT_WITHOUT_QLUID, handle, E_QLIP_SUCCESS, 0 };
     TellConnProcessor(QLUID(), report);
@@ -134,9 +140,8 @@ void QLIPProcessor::ProcessDT2ConnectReq(_dword session, _dword connection, cons
     const DT2ConnectRes answer =
         MakeDT2ConnectRes(m_LocalQLUID, request.m_Requester, request.m_Cookie, request.m_ConnectType, result, remote);
     const _bool sent = m_Network.Session()->SendNow(connection, &answer, sizeof(answer));
-    ConnectionRecord removed;
-    if (!sent && handle != 0)
-        m_pMap->Remove(session, connection, removed);
+    if (!sent)
+        ForgetUnanswered(session, connection, handle);
     if (!sent || result != E_QLIP_SUCCESS)
     {
         CloseRefused(session, connection);

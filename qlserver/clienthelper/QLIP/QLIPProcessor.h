@@ -148,6 +148,7 @@ private:
                            _dword framing);
     void AnswerConnectReq(_dword session, _dword connection, const QLIPConnectReq& request, _dword result,
                           _dword handle, _byte origin);
+    void ForgetUnanswered(_dword session, _dword connection, _dword handle);
     void ProcessQLIPConnectRes(_dword session, _dword connection, const _byte* frame, _dword length);
     _dword AcceptConnectRes(_dword session, _dword connection, const QLIPConnectRes& answer, _dword& handle,
                             _byte& origin);
@@ -170,6 +171,8 @@ private:
     // The older framings.
     void ProcessOlderFrame(_dword session, _dword connection, const _byte* frame, _dword length);
     void ProcessDT1ConnectReq(_dword session, _dword connection, const _byte* frame, _dword length);
+    _dword AcceptDT1ConnectReq(_dword session, _dword connection, const DT1ConnectReq& request,
+                               _dword& handle);
     void ProcessDT1WrapperReq(_dword session, _dword connection, const _byte* frame, _dword length);
     void ProcessDT2ConnectReq(_dword session, _dword connection, const _byte* frame, _dword length);
     _dword AcceptDT2ConnectReq(_dword session, _dword connection, const DT2ConnectReq& request,
@@ -186,6 +189,8 @@ private:
     // Closing links.
     void CloseQuietly(_dword connection);
     void CloseRefused(_dword session, _dword connection);
+    // 1 when this processor closed the connection itself.
+    _bool IsClosedHere(_dword connection);
 
     IQLIP_MapManager* m_pMap;
     IQLLog* m_pLog;

@@ -169,5 +169,15 @@ void QLIPProcessor::CloseRefused(_dword session, _dword connection)
     ImpDeleteConnection(session, connection);
 }
 
+// A connection keeps its first close reason: one that the peer, an error or a
+// time-out closed has its own, and only the processor's own close (the one
+// local closer of its session) leaves the local reason.
+_bool QLIPProcessor::IsClosedHere(_dword connection)
+{
+    Tessik::INetworkSession* session = m_Network.Session();
+    return session->GetConnectionPhase(connection) == Tessik::INetworkSession::_PHASE_CLOSED &&
+           session->GetCloseReason(connection) == Tessik::INetworkSession::_CLOSE_LOCAL;
+}
+
 }
 }

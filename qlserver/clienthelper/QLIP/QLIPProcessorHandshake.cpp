@@ -48,6 +48,15 @@ _bool QLIPProcessor::ReplaceQLUIDConnection(const QLUID& qluid, _bool close)
     return _true;
 }
 
+// A record made for a connect request whose answer could not be sent was
+// never announced: it goes quietly (handle 0: none was made).
+void QLIPProcessor::ForgetUnanswered(_dword session, _dword connection, _dword handle)
+{
+    ConnectionRecord removed;
+    if (handle != 0)
+        m_pMap->Remove(session, connection, removed);
+}
+
 void QLIPProcessor::TellConnProcessor(const QLUID& qluid, const ConnectResult& result)
 {
     const QLUID copy = qluid;
@@ -110,10 +119,8 @@ void QLIPProcessor::AnswerConnectReq(_dword session, _dword connection, const QL
     m_Network.Session()->GetRemoteAddress(connection, remote);
     const QLIPConnectRes answer = MakeConnectRes(request.m_Cookie, result, m_LocalQLUID, remote.mIP, remote.mPort);
     const _bool sent = m_Network.Session()->SendNow(connection, &answer, sizeof(answer));
-    // A record made for this request was never announced: it goes quietly.
-    ConnectionRecord removed;
-    if (!sent && handle != 0)
-        m_pMap->Remove(session, connection, removed);
+    if (!sent)
+        ForgetUnanswered(session, connection, handle);
     if (!sent || result != E_QLIP_SUCCESS)
     {
         CloseRefused(session, connection);

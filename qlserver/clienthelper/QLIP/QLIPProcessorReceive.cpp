@@ -8,8 +8,14 @@ namespace QLFC
 namespace QLIP
 {
 
+// A connection that the processor closed (a refused connect request, a
+// disconnect) has had its last say: frames of it that were read before the
+// close are not processed, so none can record it again. Frames read before
+// the peer closed are still processed.
 void QLIPProcessor::ImpReceivePacket(_dword session, _dword connection, const _byte* frame, _dword length)
 {
+    if (IsClosedHere(connection))
+        return;
     const QLIPHeader* header = ReadQLIPHeader(frame, length);
     const _dword frameClass = header != _null ? header->m_Class : 0xFFFFFFFF;
     if (frameClass == QLIP_CLASS_DT1 || frameClass == QLIP_CLASS_DT2)

@@ -24,17 +24,6 @@ DTHeader Header(_byte frameClass, _byte kind)
     return DTHeader{ frameClass, kind, 1, 0 };
 }
 
-Bytes DT1Connect(_dword cookie, _byte connectType)
-{
-    DT1ConnectReq request = {};
-    request.m_Header = Header(0, 1);
-    request.m_Total = sizeof(request);
-    request.m_Cookie = cookie;
-    request.m_ConnectType = connectType;
-    request.m_Announced = Address{ 0x7F000001, Address::_TYPE_TCP, 4321 };
-    return FrameBytes(request);
-}
-
 template <typename Frame>
 Bytes OlderWrapper(_byte frameClass, _byte type, const Bytes& payload, int totalChange = 0)
 {

@@ -4,7 +4,10 @@
 #include "tests/qlserver/Support/QLIPTestFixture.h"
 
 #include "Protocol/QLIPFrames.h"
+#include "tests/Support/GenerousWait.h"
 #include "tests/Support/LoopbackPorts.h"
+
+#include <set>
 
 using namespace QLFC::QLIP;
 using QLFC::QLUID;
@@ -28,13 +31,20 @@ protected:
         ASSERT_TRUE(mProxy->Listen(mAddress));
     }
 
-    // A connection of the scripted server to the processor, announced with
-    // connectType and qluid; returns its index at the server.
-    size_t Join(_byte connectType, const QLUID& qluid)
+    // A connection of the scripted server to the processor that has sent
+    // nothing yet; returns its index at the server.
+    size_t Open()
     {
         const size_t index = Server().Connections();
         EXPECT_TRUE(Server().Connect(mAddress, _PROXY_SESSION));
         EXPECT_TRUE(Pump([&] { return Server().Connections() == index + 1; }));
+        return index;
+    }
+
+    // The same, announced with connectType and qluid and answered.
+    size_t Join(_byte connectType, const QLUID& qluid)
+    {
+        const size_t index = Open();
         EXPECT_TRUE(Server().SendOn(index, ConnectReqFrame((_dword) index + 1, connectType, qluid)));
         EXPECT_TRUE(Pump([&] { return Server().ReceivedOn(index).size() == 1; }));
         return index;
@@ -238,3 +248,169 @@ INSTANTIATE_TEST_SUITE_P(
                       RepeatedConnectCase{ "DT2WithAnotherQLUID", true, false, DT2Connect, false },
                       RepeatedConnectCase{ "DT2OnAConnectionWithoutQLUID", false, false, DT2Connect, false }),
     [](const ::testing::TestParamInfo<RepeatedConnectCase>& info) { return std::string(info.param.mName); });
+
+// Frames that came in the same packet behind a refused connect request: the
+// refusal closed the connection, so none of them is processed there, and the
+// connection leaves nothing behind for the next peer given its id.
+struct FrameBehindRefusalCase
+{
+    const char* mName;
+    Bytes (*mFrame)(const QLUID& local, const QLUID& other);
+    wchar_t mLevel;        // of mLine
+    const wchar_t* mLine;  // what the frame would log if it were processed there; null: nothing
+};
+
+class QLIPFrameBehindRefusalTest : public QLIPProxyServerTest,
+                                   public ::testing::WithParamInterface<FrameBehindRefusalCase>
+{
+protected:
+    enum
+    {
+        _ROUNDS = 20,
+    };
+};
+
+TEST_P(QLIPFrameBehindRefusalTest, IsNotProcessedAndTheNextPeerIsAccepted)
+{
+    const FrameBehindRefusalCase& behind = GetParam();
+    const std::vector<Bytes> frames = { ConnectReqFrame(1, QLIP_CONNECT_WITHOUT_QLUID, QLUID()),
+                                        ConnectReqFrame(2, QLIP_CONNECT_WITHOUT_QLUID, QLUID()),
+                                        behind.mFrame(mLocal, mFar) };
+    std::vector<size_t> peers;
+    std::set<_dword> ids;
+    for (size_t round = 0; round < _ROUNDS; round++)
+    {
+        const size_t peer = Open();
+        peers.push_back(peer);
+        ids.insert(SessionOf(mProxy)->GetFirstConnection());
+        ASSERT_TRUE(Server().SendTogetherOn(peer, frames));
+        ASSERT_TRUE(Pump([&] { return Server().Closed() == round + 1; }));
+        const std::vector<Bytes> answers = Server().ReceivedOn(peer);
+        ASSERT_FALSE(answers.empty()) << "round " << round;
+        EXPECT_EQ((_dword) E_QLIP_SUCCESS, reinterpret_cast<const QLIPConnectRes*>(answers[0].data())->m_Result)
+            << "round " << round;
+        // The session forgets the closed connection at its next tick, so the
+        // next peer may be given its id.
+        Tessik::Clock::AdvanceTestClock(1);
+        ASSERT_TRUE(Pump([&] { return SessionOf(mProxy)->GetFirstConnection() == 0; })) << "round " << round;
+    }
+    ASSERT_LT(ids.size(), (size_t) _ROUNDS) << "the rounds must meet a connection id given out again";
+    // Its answer comes behind whatever the rounds left waiting.
+    const size_t last = Join(QLIP_CONNECT_WITHOUT_QLUID, QLUID());
+    const QLIPConnectRes& answer = *reinterpret_cast<const QLIPConnectRes*>(Server().ReceivedOn(last)[0].data());
+    EXPECT_EQ((_dword) E_QLIP_SUCCESS, answer.m_Result);
+    for (size_t peer : peers)
+        EXPECT_EQ(2u, Server().ReceivedOn(peer).size()) << "an accept and a refusal for peer " << peer;
+    EXPECT_EQ(2u * _ROUNDS + 1, mLog.Count(L'W', L"ProcessQLIPConnectReq, Recv Connect Result:"));
+    if (behind.mLine != nullptr)
+    {
+        EXPECT_EQ(0u, mLog.Count(behind.mLevel, behind.mLine));
+    }
+
+    // Every record was reported once, and only the last peer's is left.
+    ASSERT_EQ(_ROUNDS + 1u, mConnections.mResults.size()) << "only the first request of each round is accepted";
+    std::vector<_dword> handles;
+    for (const ReportedResult& accepted : mConnections.mResults)
+        handles.push_back(accepted.mResult.m_Handle);
+    EXPECT_EQ(std::vector<_dword>(handles.begin(), handles.end() - 1), mDisconnections.mDeleted);
+    EXPECT_EQ((size_t) _ROUNDS, mLog.Count(L'W', L"ImpDeleteConnection, QLIP Disconnects."));
+    EXPECT_EQ(1u, mProxy->GetConnectionCount());
+    Server().CloseLast();
+    ASSERT_TRUE(Pump([&] { return mDisconnections.mDeleted.size() == _ROUNDS + 1u; }));
+    EXPECT_EQ(handles, mDisconnections.mDeleted);
+    EXPECT_EQ(0u, mProxy->GetConnectionCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, QLIPFrameBehindRefusalTest,
+    ::testing::Values(
+        FrameBehindRefusalCase{ "DT1Connect",
+                                [](const QLUID&, const QLUID&) { return DT1Connect(3, QLIP_CONNECT_WITHOUT_QLUID); },
+                                L'T', L"[Log]QLIP-User Connected QLUIDDT1" },
+        FrameBehindRefusalCase{
+            "QLIPConnect",
+            [](const QLUID&, const QLUID&) { return ConnectReqFrame(3, QLIP_CONNECT_WITHOUT_QLUID, QLUID()); }, L'W',
+            nullptr },
+        FrameBehindRefusalCase{
+            "QLIPConnectWithQLUID",
+            [](const QLUID&, const QLUID& other) { return ConnectReqFrame(3, QLIP_CONNECT_WITH_QLUID, other); }, L'W',
+            nullptr },
+        FrameBehindRefusalCase{
+            "DT2Anonymous",
+            [](const QLUID&, const QLUID&) { return DT2Connect(3, QLIP_CONNECT_WITHOUT_QLUID, QLUID()); }, L'T',
+            nullptr },
+        FrameBehindRefusalCase{
+            "DT2WithQLUID",
+            [](const QLUID&, const QLUID& other) { return DT2Connect(3, QLIP_CONNECT_WITH_QLUID, other); }, L'T',
+            nullptr },
+        FrameBehindRefusalCase{ "ConnectAnswer",
+                                [](const QLUID&, const QLUID& other) {
+                                    return FrameBytes(MakeConnectRes(3, E_QLIP_SUCCESS, other, 0x7F000001, 1));
+                                },
+                                L'W', nullptr },
+        FrameBehindRefusalCase{ "Wrapper", [](const QLUID&, const QLUID&) { return WrapperFrame(_TYPE, 1, "behind"); },
+                                L'E', L"ProcessQLIPWrapperReq, source is not exsit." },
+        FrameBehindRefusalCase{
+            "ProxyWrapper",
+            [](const QLUID& local, const QLUID& other) { return ProxyWrapperFrame(_TYPE, other, local, "behind"); },
+            L'E', L"ProcessQLIPProxyWrapperReq, source is not exsit." },
+        FrameBehindRefusalCase{
+            "SyncProxy", [](const QLUID&, const QLUID& other) { return SyncProxyFrame(QLIP_SYNC_ADD, { other }); },
+            L'E', L"ProcessQLIPSyncProxyReq, source is not exsit." },
+        FrameBehindRefusalCase{ "DT1Wrapper",
+                                [](const QLUID&, const QLUID&) { return DT1WrapperFrame(_TYPE, "behind"); }, L'T',
+                                L"[QLIP][ProcessQLIPWrapperReqDT1] source ID is not exsit" },
+        FrameBehindRefusalCase{
+            "DT2Wrapper", [](const QLUID&, const QLUID& other) { return DT2WrapperFrame(_TYPE, other, "behind"); },
+            L'T', L"[QLIP][ProcessQLIPWrapperReqDT2] source ID is not exsit" }),
+    [](const ::testing::TestParamInfo<FrameBehindRefusalCase>& info) { return std::string(info.param.mName); });
+
+// A connect request whose peer closed before it was answered: the answer
+// cannot be sent, so the request is neither recorded nor reported, and the
+// close finds nothing to report either.
+struct UnanswerableConnectCase
+{
+    const char* mName;
+    Bytes (*mFrame)(const QLUID& requester);
+};
+
+class QLIPUnanswerableConnectTest : public QLIPProxyServerTest,
+                                    public ::testing::WithParamInterface<UnanswerableConnectCase>
+{
+};
+
+TEST_P(QLIPUnanswerableConnectTest, LeavesNoRecordAndNoReport)
+{
+    const size_t peer = Open();
+    const _dword connection = SessionOf(mProxy)->GetFirstConnection();
+    ASSERT_TRUE(Server().SendOn(peer, GetParam().mFrame(mFar)));
+    Server().CloseLast();
+    // The request and the close wait together for the pump.
+    ASSERT_TRUE(TestSupport::WaitFor([&] {
+        return SessionOf(mProxy)->GetConnectionPhase(connection) == Tessik::INetworkSession::_PHASE_CLOSED;
+    }));
+    // Its answer comes behind the request and the close.
+    const size_t next = Join(QLIP_CONNECT_WITHOUT_QLUID, QLUID());
+    const QLIPConnectRes& answer = *reinterpret_cast<const QLIPConnectRes*>(Server().ReceivedOn(next)[0].data());
+    EXPECT_EQ((_dword) E_QLIP_SUCCESS, answer.m_Result);
+    EXPECT_EQ(1u, mConnections.mResults.size()) << "only the next peer is accepted";
+    EXPECT_TRUE(mDisconnections.mDeleted.empty());
+    EXPECT_TRUE(mDisconnections.mDisconnects.empty());
+    EXPECT_EQ(0u, mLog.Count(L'W', L"ImpDeleteConnection"));
+    EXPECT_EQ(1u, mProxy->GetConnectionCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, QLIPUnanswerableConnectTest,
+    ::testing::Values(
+        UnanswerableConnectCase{ "DT1", [](const QLUID&) { return DT1Connect(3, QLIP_CONNECT_WITHOUT_QLUID); } },
+        UnanswerableConnectCase{ "QLIPAnonymous",
+                                 [](const QLUID&) { return ConnectReqFrame(3, QLIP_CONNECT_WITHOUT_QLUID, QLUID()); } },
+        UnanswerableConnectCase{
+            "QLIPWithQLUID",
+            [](const QLUID& requester) { return ConnectReqFrame(3, QLIP_CONNECT_WITH_QLUID, requester); } },
+        UnanswerableConnectCase{ "DT2Anonymous",
+                                 [](const QLUID&) { return DT2Connect(3, QLIP_CONNECT_WITHOUT_QLUID, QLUID()); } },
+        UnanswerableConnectCase{
+            "DT2WithQLUID", [](const QLUID& requester) { return DT2Connect(3, QLIP_CONNECT_WITH_QLUID, requester); } }),
+    [](const ::testing::TestParamInfo<UnanswerableConnectCase>& info) { return std::string(info.param.mName); });

@@ -137,6 +137,29 @@ Bytes ConnectReqFrame(_dword cookie, _byte connectType, const QLUID& requester)
     return FrameBytes(MakeConnectReq(cookie, connectType, requester, 0x7F000001, 1));
 }
 
+Bytes DT1WrapperFrame(_byte type, const Bytes& payload)
+{
+    QLFC::Utils::PacketBuffer buffer;
+    return BufferBytes(buffer, BuildDT1WrapperReq(buffer, 1, 1, type, 1, payload.data(), (_dword) payload.size()));
+}
+
+Bytes DT2WrapperFrame(_byte type, const QLUID& source, const Bytes& payload)
+{
+    QLFC::Utils::PacketBuffer buffer;
+    return BufferBytes(buffer, BuildDT2WrapperReq(buffer, source, type, 1, payload.data(), (_dword) payload.size()));
+}
+
+Bytes DT1Connect(_dword cookie, _byte connectType)
+{
+    DT1ConnectReq request = {};
+    request.m_Header = DTHeader{ 0, 1, 1, 0 };
+    request.m_Total = sizeof(request);
+    request.m_Cookie = cookie;
+    request.m_ConnectType = connectType;
+    request.m_Announced = Tessik::Address{ 0x7F000001, Tessik::Address::_TYPE_TCP, 4321 };
+    return FrameBytes(request);
+}
+
 Bytes DT2Connect(_dword cookie, _byte connectType, const QLUID& requester)
 {
     DT2ConnectReq request = {};

@@ -92,4 +92,7 @@ Bytes WrapperFrame(_byte type, _dword version, const Bytes& payload);
 Bytes ProxyWrapperFrame(_byte type, const QLFC::QLUID& source, const QLFC::QLUID& destination, const Bytes& payload);
 Bytes SyncProxyFrame(_dword changeType, const std::vector<QLFC::QLUID>& servers);
 Bytes ConnectReqFrame(_dword cookie, _byte connectType, const QLFC::QLUID& requester);
+Bytes DT1Connect(_dword cookie, _byte connectType);
+Bytes DT1WrapperFrame(_byte type, const Bytes& payload);
+Bytes DT2WrapperFrame(_byte type, const QLFC::QLUID& source, const Bytes& payload);
 Bytes DT2Connect(_dword cookie, _byte connectType, const QLFC::QLUID& requester);

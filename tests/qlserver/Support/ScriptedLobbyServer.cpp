@@ -55,9 +55,19 @@ void ScriptedLobbyServer::OnPacket(_dword session, _dword connection, void* data
         server->Answer(connection, Bytes(static_cast<const char*>(data), length));
 }
 
+// The session gives the id of a closed connection out again: a frame belongs
+// to the connection made last with its id (none: an index past them all).
+size_t ScriptedLobbyServer::IndexOf(_dword connection) const
+{
+    size_t index = mConnections.size();
+    while (index > 0 && mConnections[index - 1] != connection)
+        index--;
+    return index > 0 ? index - 1 : (size_t) -1;
+}
+
 void ScriptedLobbyServer::Answer(_dword connection, const Bytes& frame)
 {
-    mReceived.push_back(std::make_pair(connection, frame));
+    mReceived.push_back(std::make_pair(IndexOf(connection), frame));
     const bool connect = frame.size() >= 2 && frame[0] == QLIP_CLASS_QLIP && frame[1] == QLIP_CONNECT_REQ;
     if (connect)
         AnswerConnect(connection, frame);
@@ -126,6 +136,17 @@ bool ScriptedLobbyServer::SendOn(size_t index, const Bytes& frame)
            mSession->SendNow(mConnections[index], frame.data(), (_dword) frame.size());
 }
 
+bool ScriptedLobbyServer::SendTogetherOn(size_t index, const std::vector<Bytes>& frames)
+{
+    Tessik::ScopedLock lock(*mManager.GetLock());
+    if (index >= mConnections.size())
+        return false;
+    for (const Bytes& frame : frames)
+        if (!mSession->Send(mConnections[index], frame.data(), (_dword) frame.size()))
+            return false;
+    return mSession->Flush(mConnections[index]);
+}
+
 void ScriptedLobbyServer::CloseLast()
 {
     Tessik::ScopedLock lock(*mManager.GetLock());
@@ -137,7 +158,7 @@ std::vector<Bytes> ScriptedLobbyServer::Received() const
 {
     Tessik::ScopedLock lock(*mManager.GetLock());
     std::vector<Bytes> frames;
-    for (const std::pair<_dword, Bytes>& received : mReceived)
+    for (const std::pair<size_t, Bytes>& received : mReceived)
         frames.push_back(received.second);
     return frames;
 }
@@ -146,8 +167,8 @@ std::vector<Bytes> ScriptedLobbyServer::ReceivedOn(size_t index) const
 {
     Tessik::ScopedLock lock(*mManager.GetLock());
     std::vector<Bytes> frames;
-    for (const std::pair<_dword, Bytes>& received : mReceived)
-        if (index < mConnections.size() && received.first == mConnections[index])
+    for (const std::pair<size_t, Bytes>& received : mReceived)
+        if (received.first == index)
             frames.push_back(received.second);
     return frames;
 }

@@ -56,6 +56,9 @@ public:
     // (from 0); 1 when sent.
     bool Send(const Bytes& frame);
     bool SendOn(size_t index, const Bytes& frame);
+    // Sends frames on the index-th connection in one engine packet, so that
+    // the peer receives them all in one read; 1 when sent.
+    bool SendTogetherOn(size_t index, const std::vector<Bytes>& frames);
     // Closes the connection made last, with notification.
     void CloseLast();
 
@@ -72,6 +75,7 @@ private:
     static void OnDeleted(_dword session, _dword connection);
     static void OnPacket(_dword session, _dword connection, void* data, _dword length);
     static ScriptedLobbyServer* Of(_dword session);
+    size_t IndexOf(_dword connection) const;
     void Answer(_dword connection, const Bytes& frame);
     void AnswerConnect(_dword connection, const Bytes& frame);
 
@@ -82,7 +86,7 @@ private:
     _dword mResult;
     Behaviour mBehaviour;
     std::deque<Bytes> mScript;
-    std::vector<std::pair<_dword, Bytes>> mReceived;  // {connection, frame}
+    std::vector<std::pair<size_t, Bytes>> mReceived;  // {index of the connection, frame}
     std::vector<_dword> mConnections;
     size_t mClosed;
 };
