@@ -16,7 +16,6 @@
 
 #include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
-#include "Source/Network/BT/Messages/GameMainManifestInfo.h"
 #include "Source/Network/BT/Monitor/BTMonitorFeed.h"
 #include "Source/Network/BT/Monitor/IBTMonitorSource.h"
 #include "Source/Network/BT/Peers/BTLinkKind.h"
@@ -37,6 +36,7 @@
 #include "Source/Network/BT/Uploads/BTUploads.h"
 #include "Source/Network/BT/Uploads/IUploadSession.h"
 #include "Source/Network/Sessions/NetworkSession.h"
+#include "Source/Storage/Download/GameMainManifestInfo.h"
 
 namespace Tessik
 {
