@@ -2,18 +2,12 @@
 """Tests of the guide's name check: which names and paths of a page it
 refuses, how a path continues the folders named before it, where a name is
 bound to a file or a folder, and what it prints over a small repository."""
-import contextlib
-import importlib.util
-import io
 import os
-import subprocess
-import tempfile
 import unittest
 
-CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-guide.py")
-spec = importlib.util.spec_from_file_location("check_guide", CHECK)
-check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check)
+from ScriptTestSupport import load_script, repository, run_main
+
+check = load_script("check-guide.py", "check_guide")
 
 # A small tree: a face and its implementation in two folders, a procedure in
 # a namespace with a helper it calls, and a script.
@@ -34,20 +28,6 @@ FILES = {
         "void FetchServerVersions()\n{\n    FetchVersion(1);\n}\n\n}\n",
     "scripts/run.sh": "echo run\n",
 }
-
-
-def repository(test, files):
-    """A git work tree in a temporary folder holding files {path: text}."""
-    folder = tempfile.TemporaryDirectory()
-    test.addCleanup(folder.cleanup)
-    for path, text in files.items():
-        full = os.path.join(folder.name, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w") as out:
-            out.write(text)
-    subprocess.run(["git", "init", "-q", folder.name], check=True)
-    subprocess.run(["git", "-C", folder.name, "add", "."], check=True)
-    return folder.name
 
 
 def with_page(root, page):
@@ -109,22 +89,16 @@ class PageFaults(unittest.TestCase):
 
 
 class WholePage(unittest.TestCase):
-    def run_check(self, root):
-        printed = io.StringIO()
-        with contextlib.redirect_stdout(printed):
-            code = check.main(["check-guide.py", root])
-        return code, printed.getvalue()
-
     def test_a_true_page_passes(self):
         root = repository(self, FILES)
         with_page(root, "# Guide\n\n`ResourceManager::SaveResourceStream` (`%s`)\n" % PageFaults.IO)
-        self.assertEqual(self.run_check(root), (0, ""))
+        self.assertEqual(run_main(check, root), (0, ""))
 
     def test_each_fault_is_named_with_its_line(self):
         root = repository(self, FILES)
         with_page(root, "# Guide\n\nThe road:\n1. `IResourceManager::SaveResourceStream` (`%s`)\n"
                         "2. `Source/Storage/Pack/PackArchive.cpp`\n" % PageFaults.IO)
-        code, printed = self.run_check(root)
+        code, printed = run_main(check, root)
         self.assertEqual(code, 1)
         self.assertEqual(printed.splitlines(), [
             "docs/internals.md:4: `IResourceManager::SaveResourceStream`: is not defined or declared in %s"
