@@ -33,7 +33,20 @@ LAYERS = [
     ("lobby protocol", ["qlserver/include"], ["network transport"]),
     ("lobby messaging processor", ["qlserver/clienthelper/QLIP"], ["lobby protocol"]),
     ("lobby client framework", ["qlserver/clienthelper"], ["lobby messaging processor"]),
-    ("launcher", ["VKShell"], ["network factory", "lobby client framework"]),
+    # The launcher's folders, each standing on the one before it: the launch
+    # settings, the window's face, the languages, the status lines, the context,
+    # the lobby link, the update procedure, the window, the entry, and on top
+    # the resource scripts of the folder itself.
+    ("launcher settings", ["VKShell/Settings"], ["network factory", "lobby client framework"]),
+    ("launcher window face", ["VKShell/Face"], ["launcher settings"]),
+    ("launcher languages", ["VKShell/Language"], ["launcher window face"]),
+    ("launcher status", ["VKShell/Status"], ["launcher languages"]),
+    ("launcher context", ["VKShell/Context"], ["launcher status"]),
+    ("launcher lobby link", ["VKShell/Lobby"], ["launcher context"]),
+    ("launcher update", ["VKShell/Update"], ["launcher lobby link"]),
+    ("launcher window", ["VKShell/Window"], ["launcher update"]),
+    ("launcher entry", ["VKShell/Entry"], ["launcher window"]),
+    ("launcher", ["VKShell"], ["launcher entry"]),
     ("helper DLL", ["helperdll"], ["foundation"]),
     ("tools", ["tools"], ["launcher", "helper DLL"]),
     ("tests and benchmarks", ["tests", "bench"], ["tools"]),

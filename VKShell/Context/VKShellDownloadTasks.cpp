@@ -2,9 +2,9 @@
 // update procedure starts: the target version's manifest, then the game files
 // that it lists.
 #include "VKShell/Context/VKShellContext.h"
+#include "VKShell/Face/IShellWindow.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Status/VKShellStatus.h"
-#include "VKShell/Window/Face/IShellWindow.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Singletons.h"

@@ -6,7 +6,7 @@
 
 #include "Common/TessikTypes.h"
 #include "Source/Common/Text/String.h"
-#include "Source/Network/BT/Messages/GameMainManifestInfo.h"
+#include "Source/Storage/Download/GameMainManifestInfo.h"
 
 class VKShellContext;
 

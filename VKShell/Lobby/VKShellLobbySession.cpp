@@ -3,8 +3,8 @@
 #include "VKShell/Context/VKShellContext.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Language/VKShellLanguage.h"
-#include "VKShell/Window/Face/IShellWindow.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Face/IShellWindow.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Singletons.h"

@@ -1,7 +1,7 @@
 #include "VKShell/Status/VKShellStatus.h"
+#include "VKShell/Face/IShellWindow.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Language/VKShellLanguage.h"
-#include "VKShell/Window/Face/IShellWindow.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 

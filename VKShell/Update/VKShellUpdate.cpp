@@ -1,7 +1,7 @@
 #include "VKShell/Update/VKShellUpdate.h"
 #include "VKShell/Context/VKShellContext.h"
+#include "VKShell/Face/IShellWindow.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
-#include "VKShell/Window/Face/IShellWindow.h"
 
 namespace VKShellUpdate
 {

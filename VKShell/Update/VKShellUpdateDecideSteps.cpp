@@ -1,10 +1,10 @@
 // The update procedure's decision: a playable local version, what to fetch
 // towards the target version, and the progress area before the main loop.
 #include "VKShell/Context/VKShellContext.h"
+#include "VKShell/Face/IShellWindow.h"
 #include "VKShell/Update/VKShellUpdateDecision.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
-#include "VKShell/Window/Face/IShellWindow.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Memory/Memory.h"

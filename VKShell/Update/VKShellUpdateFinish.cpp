@@ -2,11 +2,11 @@
 // loaded and its game files follow; fetched game files switch the version in,
 // record it, look for a new launcher and load the game library.
 #include "VKShell/Context/VKShellContext.h"
+#include "VKShell/Face/IShellWindow.h"
 #include "VKShell/Status/VKShellStatus.h"
 #include "VKShell/Update/VKShellSelfUpdate.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
-#include "VKShell/Window/Face/IShellWindow.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/System/Singletons.h"

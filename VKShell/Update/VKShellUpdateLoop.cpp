@@ -2,14 +2,14 @@
 // standalone login, keeps the automatic download going, shows the progress
 // line and the bars, and finishes a completed task.
 #include "VKShell/Context/VKShellContext.h"
+#include "VKShell/Face/IShellWindow.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Status/VKShellStatus.h"
 #include "VKShell/Update/VKShellUpdateManifest.h"
 #include "VKShell/Update/VKShellUpdateRun.h"
 #include "VKShell/Update/VKShellUpdateTasks.h"
 #include "VKShell/Update/VKShellUpdateWait.h"
-#include "VKShell/Window/Face/IShellWindow.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 #include "Source/Common/Files/DiskSpace.h"
 #include "Source/Common/System/Singletons.h"

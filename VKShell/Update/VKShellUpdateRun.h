@@ -7,7 +7,7 @@
 
 #include "Common/TessikTypes.h"
 #include "Source/Common/Text/String.h"
-#include "Source/Network/BT/Messages/GameMainManifestInfo.h"
+#include "Source/Storage/Download/GameMainManifestInfo.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 #include "VKShell/Window/Browser/VKShellBrowserNews.h"
 #include "VKShell/Context/VKShellContext.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Window/Browser/VKShellBrowser.h"
 #include "VKShell/Window/Browser/VKShellBrowserAddress.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Common/Text/TraceText.h"

@@ -1,7 +1,7 @@
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Context/VKShellContext.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Window/Browser/VKShellBrowserNews.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 

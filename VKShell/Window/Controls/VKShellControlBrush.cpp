@@ -2,9 +2,9 @@
 // behind each edit (for the theme and language lists the piece with the
 // list's face over it), made once per control and kept until the theme
 // changes.
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Controls/VKShellSkinLook.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // The controls' four fonts, each in a face that the executable embeds as a
 // font resource (free faces in place of the look's own), and the font that
 // each control shows its text in.
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 

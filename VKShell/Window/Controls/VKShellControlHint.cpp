@@ -1,7 +1,7 @@
 // The grey hint of an empty account or folder field that does not hold the
 // focus, drawn where its text would start.
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 

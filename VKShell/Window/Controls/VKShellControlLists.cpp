@@ -1,9 +1,9 @@
 // The theme and language lists: the closed list's face with the chosen
 // entry, and the items of the open list, each on the picture of its place
 // with the light over the selected one.
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Controls/VKShellSkinLook.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 

@@ -1,6 +1,6 @@
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Controls/VKShellControlMarkup.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 

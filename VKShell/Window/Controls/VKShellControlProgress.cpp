@@ -3,9 +3,9 @@
 // background-version line (1010), the whole-number line (1011) and the
 // background percentage painted over its backdrop. The bars are owner-drawn lines: their caption over a fill
 // as wide as their value, the percentage at their right end.
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
 #include "VKShell/Window/Controls/VKShellControlMarkup.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
 

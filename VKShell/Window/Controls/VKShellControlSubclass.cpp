@@ -4,8 +4,8 @@
 // (the logos are part of the background), and the lists, whose faces are
 // painted from their skin, track the mouse; the logos show the hand cursor.
 // Each control gets its class's procedure back when it is destroyed.
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Window/Controls/VKShellControl.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 
 using namespace VKShellWindow;
 

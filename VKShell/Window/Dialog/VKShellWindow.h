@@ -3,7 +3,7 @@
 // messages are in VKShellWindowIds.h.
 #pragma once
 
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 
 #include "Common/TessikTypes.h"
 

@@ -4,7 +4,7 @@
 // instance lives around the modal window; it holds nothing itself.
 #pragma once
 
-#include "VKShell/Window/Face/IShellWindow.h"
+#include "VKShell/Face/IShellWindow.h"
 
 class VKShellWindowFace : public IShellWindow
 {

@@ -2,7 +2,7 @@
 // the framework at the shell thread's pump, a failed session shows the
 // lobby's message and gives LOGIN back, and under nologin a started session
 // only names the version in a message box.
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/RecordingFramework.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 

@@ -6,7 +6,7 @@
 #include "VKShell/Lobby/VKLobbyLog.h"
 #include "VKShell/Lobby/VKShellLobby.h"
 #include "VKShell/Language/VKShellLanguage.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Window/Dialog/VKShellWindowFace.h"
 #include "tests/VKShell/Support/RecordingFramework.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"

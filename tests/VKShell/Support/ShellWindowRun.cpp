@@ -1,6 +1,6 @@
 #include "tests/VKShell/Support/ShellWindowRun.h"
 #include "VKShell/Entry/VKShellDialog.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"

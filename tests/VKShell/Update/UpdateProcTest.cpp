@@ -3,8 +3,8 @@
 // records to a playable downloaded version over a file downloader the test
 // answers, the versions that may not be played, a file server that stays
 // silent, and the window's close ending every wait.
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Update/VKShellUpdate.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/RecordingFramework.h"
 #include "tests/VKShell/Support/ShellTestSupport.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"

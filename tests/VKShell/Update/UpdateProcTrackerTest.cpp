@@ -6,8 +6,8 @@
 // verified, stored and recorded, and the game library is loaded; the next run
 // finds the recorded version valid and fetches nothing.
 #include "VKShell/Entry/VKShellEngine.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Update/VKShellUpdate.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 #include "tests/VKShell/Support/VersionServers.h"
 

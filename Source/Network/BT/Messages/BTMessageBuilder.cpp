@@ -4,7 +4,7 @@
 #include "Source/Common/Diagnostics/Trace.h"
 #include "Source/Network/BT/Messages/BTFileKey.h"
 #include "Source/Network/BT/Messages/BTMessageBuilderCommon.h"
-#include "Source/Network/BT/Messages/GameMainManifestInfo.h"
+#include "Source/Storage/Download/GameMainManifestInfo.h"
 
 namespace Tessik
 {

@@ -10,7 +10,7 @@
 #include "Common/TessikTypes.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
-#include "Source/Network/BT/Messages/GameMainManifestInfo.h"
+#include "Source/Storage/Download/GameMainManifestInfo.h"
 
 #include <string.h>
 

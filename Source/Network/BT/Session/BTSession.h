@@ -16,7 +16,6 @@
 
 #include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Messages/BTMessage.h"
-#include "Source/Network/BT/Messages/GameMainManifestInfo.h"
 #include "Source/Network/BT/Monitor/BTMonitorFeed.h"
 #include "Source/Network/BT/Monitor/IBTMonitorSource.h"
 #include "Source/Network/BT/Peers/BTLinkKind.h"
@@ -37,6 +36,7 @@
 #include "Source/Network/BT/Uploads/BTUploads.h"
 #include "Source/Network/BT/Uploads/IUploadSession.h"
 #include "Source/Network/Sessions/NetworkSession.h"
+#include "Source/Storage/Download/GameMainManifestInfo.h"
 
 namespace Tessik
 {
@@ -156,8 +156,9 @@ public:
 
     // IBTMonitorSource, each under the network manager's lock: the texts the
     // monitor window shows, and the budgets its Apply button sets (the
-    // configuration path to save them to is the result, made
-    // "QLBTConfig.cfg" when the session had none).
+    // configuration path to save them to is the result: the file read when
+    // the session was made, else a new "QLBTConfig.cfg" in the folder that
+    // was current then).
     void CollectMonitorRows(BTMonitorRows& rows) override;
     String ApplyMonitorBudgets(int maxdownload, int maxupload) override;
     // The monitor window handle (an HWND), null until the first toggle.

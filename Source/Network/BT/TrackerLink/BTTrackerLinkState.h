@@ -7,9 +7,9 @@
 #pragma once
 
 #include "Source/Common/Text/String.h"
-#include "Source/Network/BT/Messages/GameMainManifestInfo.h"
 #include "Source/Network/BT/Peers/BTRequestPace.h"
 #include "Source/Network/Sockets/Address.h"
+#include "Source/Storage/Download/GameMainManifestInfo.h"
 
 namespace Tessik
 {

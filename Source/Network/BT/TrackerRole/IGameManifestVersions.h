@@ -10,7 +10,7 @@
 #include "Common/TessikTypes.h"
 #include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/String.h"
-#include "Source/Network/BT/Messages/GameMainManifestInfo.h"
+#include "Source/Storage/Download/GameMainManifestInfo.h"
 
 namespace Tessik
 {

@@ -4,7 +4,7 @@
 // find and release BT sessions.
 #include "tests/Network/BT/Support/BTSessionFixture.h"
 
-#include "Source/Network/BT/Messages/GameMainManifestInfo.h"
+#include "Source/Storage/Download/GameMainManifestInfo.h"
 #include "tests/Support/WideText.h"
 
 using namespace Tessik;

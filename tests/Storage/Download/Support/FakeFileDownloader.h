@@ -2,7 +2,7 @@
 // asks of it and hands out progress values the test sets.
 #pragma once
 
-#include "Source/Network/BT/Messages/GameMainManifestInfo.h"
+#include "Source/Storage/Download/GameMainManifestInfo.h"
 #include "Source/Storage/Download/IFileDownloader.h"
 
 #include <atomic>

@@ -3,10 +3,10 @@
 // from the format, and the window's page with its timer, closing and
 // language switch. The browser object is the fake one: nothing is drawn or
 // fetched.
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Window/Browser/VKShellBrowser.h"
 #include "VKShell/Window/Browser/VKShellBrowserAddress.h"
 #include "VKShell/Window/Browser/VKShellBrowserHost.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/FakeBrowser.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 

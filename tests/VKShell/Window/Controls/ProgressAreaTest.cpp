@@ -1,7 +1,7 @@
 // The window's progress areas as the update procedure drives them: the bars
 // move only by a tenth of a point or more, the background percentage only by
 // a whole point, the bars hide each other, and the versions' lines.
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"

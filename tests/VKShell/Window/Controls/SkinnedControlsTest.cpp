@@ -3,8 +3,8 @@
 // lit under the mouse and sunk while pressed, the open list's selected item
 // under its highlight, the list's face from its picture. Pictures go to the
 // build's pictures folder.
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Window/Controls/VKShellSkinLook.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"

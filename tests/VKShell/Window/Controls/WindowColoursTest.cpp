@@ -1,6 +1,6 @@
 // The colours that the window gives its edits and statics: white text on the
 // window's own background, an edit's brush kept until the theme changes.
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"

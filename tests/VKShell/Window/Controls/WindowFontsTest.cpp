@@ -1,7 +1,7 @@
 // The controls' fonts: the faces the executable embeds, at the sizes of the
 // texts, the titles and the lists, each small enough for its control.
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Window/Controls/VKShellControlMarkup.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include <gtest/gtest.h>

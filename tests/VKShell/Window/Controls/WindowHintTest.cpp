@@ -1,6 +1,6 @@
 // The grey hints of the account fields: shown while a field is empty and does
 // not hold the focus, gone once text is typed or the field takes the focus.
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"

@@ -1,7 +1,7 @@
 // The mouse over the window's buttons, boxes and lists: the control under it
 // is tracked and painted again when the mouse comes and goes, it takes its
 // hover look, and the logos show the hand cursor.
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"

@@ -1,6 +1,6 @@
 // The status lines: a line whose text is set is painted again at once, over
 // the piece of the window's background behind it.
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"

@@ -1,6 +1,6 @@
 // Switching themes: another theme paints the window and every control on it
 // again, but not the news page; the theme shown already changes nothing.
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"

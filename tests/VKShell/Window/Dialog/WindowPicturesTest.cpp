@@ -1,7 +1,7 @@
 // Pictures of the launcher's window under the test display (build/pictures):
 // each theme, and the login state; each theme's picture differs from the
 // others where the window shows its background.
-#include "VKShell/Window/Face/VKShellWindowIds.h"
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "tests/Support/GenerousWait.h"

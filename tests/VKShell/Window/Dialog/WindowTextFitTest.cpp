@@ -7,9 +7,9 @@
 // fit: the English speed lines with a time, whose words and room are fixed by
 // the window's design, and the background-version line, whose 70 pixels hold
 // no word beside a version in any language.
+#include "VKShell/Face/VKShellWindowIds.h"
 #include "VKShell/Update/VKShellUpdateProgress.h"
 #include "VKShell/Window/Controls/VKShellControlMarkup.h"
-#include "VKShell/Window/Face/VKShellWindowIds.h"
 #include "tests/VKShell/Support/ShellWindowRun.h"
 
 #include "Source/Common/Files/ByteBuffer.h"

@@ -1,7 +1,9 @@
 // Tessik::GameMainManifestInfo: one version of a product's game manifest as a
-// tracker announces it: the package (archive) names, version text, manifest
-// file name, date text, checksum and size. A size of 0 means that no record
-// is held.
+// file server announces it, which the file downloader hands through the
+// resource downloader to its caller: the package (archive) names, version
+// text, manifest file name, date text, checksum and size. A size of 0 means
+// that no record is held. How a tracker carries it on the wire is the BT
+// messages' business.
 #pragma once
 
 #include "Common/Array.h"
