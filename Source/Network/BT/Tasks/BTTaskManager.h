@@ -193,6 +193,7 @@ private:
     _dword RequestChunk(_dword connection, BTTask& task, _dword index, _dword now, _dword limit);
     _bool MayAsk(const BTTask& task, _dword connection);
     _dword MostSuspectSharer(const BTTask& task);
+    _dword CountRefetchesFrom(_dword connection, const BTTask& except) const;
     void ChooseSource(BTTask& task, _dword connection);
     void Deactivate(BTTask& task);
     _dword StartFrom(_dword skip, _dword limit);
