@@ -3,19 +3,12 @@
 the file an include names, which folder loops it refuses, and what it prints
 over a small repository. The check's own list of loops is replaced by the
 cases' own, so the cases hold whatever that list says today."""
-import contextlib
-import importlib.util
-import io
-import os
-import subprocess
-import tempfile
 import unittest
 from unittest import mock
 
-CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-layers.py")
-spec = importlib.util.spec_from_file_location("check_layers", CHECK)
-check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check)
+from ScriptTestSupport import load_script, repository, run_main
+
+check = load_script("check-layers.py", "check_layers")
 
 
 class FaultOf(unittest.TestCase):
@@ -121,20 +114,6 @@ class NamingFault(unittest.TestCase):
                 self.assertEqual(check.naming_fault(source, name, self.FILES) is not None, refused)
 
 
-def repository(test, files):
-    """A git work tree in a temporary folder holding files {path: text}."""
-    folder = tempfile.TemporaryDirectory()
-    test.addCleanup(folder.cleanup)
-    for path, text in files.items():
-        full = os.path.join(folder.name, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w") as out:
-            out.write(text)
-    subprocess.run(["git", "init", "-q", folder.name], check=True)
-    subprocess.run(["git", "-C", folder.name, "add", "."], check=True)
-    return folder.name
-
-
 def includes(*names):
     return "".join('#include "%s"\n' % name for name in names)
 
@@ -188,18 +167,12 @@ class FolderLoops(unittest.TestCase):
 
 @mock.patch.object(check, "LOOPS", [])
 class WholeRepository(unittest.TestCase):
-    def run_check(self, root):
-        printed = io.StringIO()
-        with contextlib.redirect_stdout(printed):
-            code = check.main(["check-layers.py", root])
-        return code, printed.getvalue()
-
     def test_clean_tree_passes(self):
         root = repository(self, {
             "Source/Common/Text/String.h": "#pragma once\n",
             "Source/Storage/Pack/Pack.cpp": '#include <windows.h>\n#include "Source/Common/Text/String.h"\n',
         })
-        self.assertEqual(self.run_check(root), (0, ""))
+        self.assertEqual(run_main(check, root), (0, ""))
 
     def test_each_fault_is_named_with_its_line(self):
         root = repository(self, {
@@ -208,7 +181,7 @@ class WholeRepository(unittest.TestCase):
             "Source/Storage/Pack/Pack.h": "#pragma once\n",
             "Extras/Stray.cpp": "int stray;\n",
         })
-        code, printed = self.run_check(root)
+        code, printed = run_main(check, root)
         self.assertEqual(code, 1)
         self.assertEqual(printed.splitlines(), [
             "Extras/Stray.cpp: lies in no layer",
