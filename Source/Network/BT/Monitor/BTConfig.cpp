@@ -14,13 +14,21 @@ const _char* const sCandidates[] = { L"QLBTConfig.cfg", L"..\\QLBTConfig.cfg" };
 const _char* const _DOWNLOAD_KEY = L"MaxDownloadSpeed";
 const _char* const _UPLOAD_KEY = L"MaxUploadSpeed";
 
+// path made absolute against the working directory; as it stands when no
+// absolute form can be made of it (a directory too long for one).
+String Absolute(StringPtr path)
+{
+    const String full = FileSystem::GetFullPath(path);
+    return full.Length() != 0 ? full : String(path);
+}
+
 String FindFile()
 {
     for (const _char* candidate : sCandidates)
     {
         _dword size = 0;
         if (FileSystem::GetFileSize(candidate, size) && !FileSystem::IsFolder(candidate))
-            return String(candidate);
+            return Absolute(candidate);
     }
     return String();
 }
@@ -49,6 +57,11 @@ void BTConfig::Read(String& path, int& maxdownload, int& maxupload)
         return;
     maxdownload = ReadBudget(root, _DOWNLOAD_KEY, path);
     maxupload = ReadBudget(root, _UPLOAD_KEY, path);
+}
+
+String BTConfig::NewFilePath()
+{
+    return Absolute(sCandidates[0]);
 }
 
 _bool BTConfig::Write(StringPtr path, int maxdownload, int maxupload)

@@ -5,16 +5,11 @@
 namespace Tessik
 {
 
-namespace
-{
-
-const _char* const _DEFAULT_CONFIG_PATH = L"QLBTConfig.cfg";
-
-}
-
 void BTBudgets::ReadConfig()
 {
     BTConfig::Read(mConfigPath, mDownload, mUpload);
+    if (mConfigPath.Length() == 0)
+        mNewFilePath = BTConfig::NewFilePath();
 }
 
 void BTBudgets::LimitUnlimitedUpload(int bytes)
@@ -28,7 +23,7 @@ const String& BTBudgets::Apply(int download, int upload)
     mDownload = download;
     mUpload = upload;
     if (mConfigPath.Length() == 0)
-        mConfigPath = _DEFAULT_CONFIG_PATH;
+        mConfigPath = mNewFilePath;
     return mConfigPath;
 }
 

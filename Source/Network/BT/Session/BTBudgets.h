@@ -1,7 +1,8 @@
 // Tessik::BTBudgets: the download and upload budgets of a BT session in
 // bytes per second (-1 unlimited, the default; 0 lets nothing through) and
-// the path of the configuration file they were read from. Under the network
-// manager's lock.
+// the absolute path of the configuration file they were read from, taken
+// when the session is made: the working directory moves later (the game's
+// archives are mounted from its folder). Under the network manager's lock.
 #pragma once
 
 #include "Source/Common/Text/String.h"
@@ -17,9 +18,10 @@ public:
         _UNLIMITED = -1,
     };
 
-    BTBudgets() : mConfigPath(), mDownload(_UNLIMITED), mUpload(_UNLIMITED) {}
+    BTBudgets() : mConfigPath(), mNewFilePath(), mDownload(_UNLIMITED), mUpload(_UNLIMITED) {}
 
-    // Reads both budgets from the configuration file where it is found.
+    // Reads both budgets from the configuration file where it is found;
+    // without one, notes where a new file goes in the working directory.
     void ReadConfig();
     // The file read, empty when none.
     const String& GetConfigPath() const { return mConfigPath; }
@@ -36,11 +38,12 @@ public:
     void LimitUnlimitedUpload(int bytes);
 
     // The monitor's budgets: both set; the result is the file to save them
-    // to, which becomes "QLBTConfig.cfg" when none was read.
+    // to, which becomes the new file that ReadConfig noted when none was read.
     const String& Apply(int download, int upload);
 
 private:
     String mConfigPath;
+    String mNewFilePath;
     int mDownload;
     int mUpload;
 };

@@ -156,8 +156,9 @@ public:
 
     // IBTMonitorSource, each under the network manager's lock: the texts the
     // monitor window shows, and the budgets its Apply button sets (the
-    // configuration path to save them to is the result, made
-    // "QLBTConfig.cfg" when the session had none).
+    // configuration path to save them to is the result: the file read when
+    // the session was made, else a new "QLBTConfig.cfg" in the folder that
+    // was current then).
     void CollectMonitorRows(BTMonitorRows& rows) override;
     String ApplyMonitorBudgets(int maxdownload, int maxupload) override;
     // The monitor window handle (an HWND), null until the first toggle.

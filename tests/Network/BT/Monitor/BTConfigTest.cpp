@@ -1,5 +1,6 @@
-// The budgets file: where it is looked for, which keys count, and what a
-// missing key or a file that does not load leaves.
+// The budgets file: where it is looked for (and named by its absolute path),
+// which keys count, and what a missing key or a file that does not load
+// leaves.
 #include "tests/Network/BT/Support/BTSessionFixture.h"
 
 #include "Source/Common/Files/FileSystem.h"
@@ -71,7 +72,8 @@ TEST_F(BTSessionFixture, TheBudgetsFileGivesEachBudgetOrLeavesItUnlimited)
         BTConfig::Read(path, maxdown, maxup);
         EXPECT_EQ(c.mDown, maxdown) << c.mName;
         EXPECT_EQ(c.mUp, maxup) << c.mName;
-        EXPECT_EQ(std::wstring(c.mWrite ? c.mPath : L""), TestSupport::Text(path)) << c.mName;
+        const String found = c.mWrite ? FileSystem::GetFullPath(c.mPath) : String();
+        EXPECT_EQ(TestSupport::Text(found), TestSupport::Text(path)) << c.mName << ": absolute";
     }
     FileSystem::SetCurrentDir(L"..");
 }
@@ -99,5 +101,6 @@ TEST_F(BTSessionFixture, ASessionReadsTheBudgetsWhenItIsMade)
     ASSERT_NE(nullptr, session);
     EXPECT_EQ(51200, session->GetMaxDownloadSpeed());
     EXPECT_EQ(-1, session->GetMaxUploadSpeed());
-    EXPECT_EQ(L"QLBTConfig.cfg", TestSupport::Text(session->GetConfigPath()));
+    EXPECT_EQ(TestSupport::Text(FileSystem::GetFullPath(L"QLBTConfig.cfg")),
+              TestSupport::Text(session->GetConfigPath()));
 }

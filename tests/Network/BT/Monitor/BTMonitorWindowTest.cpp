@@ -6,6 +6,8 @@
 #include "tests/Network/BT/Support/BTMonitorView.h"
 #include "tests/Network/BT/Support/BTSessionFixture.h"
 
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/Threads/Lock.h"
 #include "Source/Network/BT/Monitor/BTMonitorForm.h"
@@ -106,13 +108,7 @@ protected:
     std::wstring Text(_dword id) const { return MonitorText(*mClient, id); }
     std::wstring Row(_dword list, int index) const { return MonitorRow(*mClient, list, index); }
     int RowNumber(_dword list) const { return MonitorRowNumber(*mClient, list); }
-    void Apply(const _char* download, const _char* upload)
-    {
-        ::SetWindowTextW(Control(BTMonitorForm::_ID_DOWNLOAD_FIELD), download);
-        ::SetWindowTextW(Control(BTMonitorForm::_ID_UPLOAD_FIELD), upload);
-        ::SendMessageW(Window(), WM_COMMAND, MAKEWPARAM(BTMonitorForm::_ID_APPLY, BN_CLICKED),
-            (LPARAM) Control(BTMonitorForm::_ID_APPLY));
-    }
+    void Apply(const _char* download, const _char* upload) { PressApply(*mClient, download, upload); }
     void Resize()
     {
         RECT client;
@@ -216,15 +212,59 @@ TEST_F(BTMonitorWindowTest, ApplySetsTheBudgetsAndSavesTheFileTheSessionReads)
         Apply(c.mDown, c.mUp);
         EXPECT_EQ(c.mDownload, mClient->GetMaxDownloadSpeed()) << c.mDown;
         EXPECT_EQ(c.mUpload, mClient->GetMaxUploadSpeed()) << c.mUp;
-        EXPECT_EQ(std::wstring(L"QLBTConfig.cfg"), mClient->GetConfigPath().Text());
+        const String file = FileSystem::GetFullPath(L"QLBTConfig.cfg");
+        EXPECT_EQ(std::wstring(file.Text()), mClient->GetConfigPath().Text());
         String path;
         int download = 0, upload = 0;
         BTConfig::Read(path, download, upload);
-        EXPECT_EQ(std::wstring(L"QLBTConfig.cfg"), path.Text()) << "written to the working folder";
+        EXPECT_EQ(std::wstring(file.Text()), path.Text()) << "written to the working folder";
         EXPECT_EQ(c.mDownload, download) << c.mDown;
         EXPECT_EQ(c.mUpload, upload) << c.mUp;
         Resize();
         EXPECT_EQ(c.mShown, Text(BTMonitorForm::_ID_DOWNLOAD_FIELD)) << "after the next resize";
+    }
+}
+
+// The working folder moves after the session is made (the game's archives
+// are mounted from its own folder): Apply still writes the file that the next
+// start reads, the one found beside the launcher or in its parent, or a new
+// one beside the launcher, never one in the folder current at the time.
+TEST_F(BTMonitorWindowTest, AppliedBudgetsAreReadAtTheNextStartWhereverTheWorkingFolderMoved)
+{
+    const struct
+    {
+        const char* mName;
+        const _char* mFileAtStart;  // null: none
+    } cases[] = {
+        { "a file beside the launcher", L"QLBTConfig.cfg" },
+        { "a file in its parent folder", L"..\\QLBTConfig.cfg" },
+        { "no file at the start", nullptr },
+    };
+    _dword id = _PEER + 1;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        ScopedCurrentDir launcher(L"launcher");
+        FileSystem::Delete(L"QLBTConfig.cfg");
+        FileSystem::Delete(L"..\\QLBTConfig.cfg");
+        if (c.mFileAtStart != nullptr)
+        {
+            ASSERT_TRUE(BTConfig::Write(c.mFileAtStart, 1024 * 1024, -1));
+        }
+        BTSession* first = CreateSession(id++);
+        ASSERT_NE(nullptr, first);
+        first->ToggleMonitorWindow();
+        {
+            ScopedCurrentDir game(L"VELKOR");
+            PressApply(*first, L"256", L"64");
+            EXPECT_EQ(256 * 1024, first->GetMaxDownloadSpeed()) << "applied at once";
+        }
+        _dword size = 0;
+        EXPECT_FALSE(FileSystem::GetFileSize(L"VELKOR\\QLBTConfig.cfg", size)) << "nothing in the game's folder";
+        BTSession* next = CreateSession(id++);
+        ASSERT_NE(nullptr, next);
+        EXPECT_EQ(256 * 1024, next->GetMaxDownloadSpeed());
+        EXPECT_EQ(64 * 1024, next->GetMaxUploadSpeed());
     }
 }
 

@@ -1,7 +1,12 @@
 // The budgets' answers for the current second: a new piece waits once the
 // second's bytes reach the download budget, while held pieces still go until
-// the bytes pass it; -1 is unlimited and 0 lets nothing through.
+// the bytes pass it; -1 is unlimited and 0 lets nothing through. And the file
+// the monitor's budgets are saved to.
 #include "Source/Network/BT/Session/BTBudgets.h"
+
+#include "Source/Common/Files/FileSystem.h"
+#include "Source/Common/Files/ScopedCurrentDir.h"
+#include "tests/Support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +48,18 @@ TEST(BTBudgetsTest, OnlyAnUnlimitedUploadBudgetTakesTheLimit)
     EXPECT_EQ(0, budgets.GetUpload());
 }
 
-TEST(BTBudgetsTest, ApplyingBudgetsNamesTheDefaultFileWhenNoneWasRead)
+// The file is named when the budgets are read: Apply saves to the folder
+// that was current then, not to the one current now.
+TEST(BTBudgetsTest, ApplyingBudgetsNamesANewFileInTheFolderTheyWereReadIn)
 {
+    TestSupport::ScratchFolder scratch;
+    ScopedCurrentDir launcher(scratch.Path());
     BTBudgets budgets;
+    budgets.ReadConfig();
     EXPECT_EQ(std::wstring(L""), std::wstring(budgets.GetConfigPath().Text()));
-    EXPECT_EQ(std::wstring(L"QLBTConfig.cfg"), std::wstring(budgets.Apply(5000, 0).Text()));
+    const String expected = FileSystem::GetFullPath(L"QLBTConfig.cfg");
+    ScopedCurrentDir game(L"VELKOR");
+    EXPECT_EQ(std::wstring(expected.Text()), std::wstring(budgets.Apply(5000, 0).Text()));
     EXPECT_EQ(5000, budgets.GetDownload());
     EXPECT_EQ(0, budgets.GetUpload());
 }

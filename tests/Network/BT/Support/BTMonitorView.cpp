@@ -1,5 +1,7 @@
 #include "tests/Network/BT/Support/BTMonitorView.h"
 
+#include "Source/Network/BT/Monitor/BTMonitorForm.h"
+
 #include <windows.h>
 
 namespace BTTest
@@ -36,6 +38,16 @@ std::wstring MonitorRow(Tessik::BTSession& session, _dword list, int index)
 int MonitorRowNumber(Tessik::BTSession& session, _dword list)
 {
     return (int) ::SendMessageW(Control(session, list), LB_GETCOUNT, 0, 0);
+}
+
+void PressApply(Tessik::BTSession& session, const _char* download, const _char* upload)
+{
+    namespace BTMonitorForm = Tessik::BTMonitorForm;
+    ::SetWindowTextW(Control(session, BTMonitorForm::_ID_DOWNLOAD_FIELD), download);
+    ::SetWindowTextW(Control(session, BTMonitorForm::_ID_UPLOAD_FIELD), upload);
+    ::SendMessageW(static_cast<HWND>(session.GetMonitorWindow()), WM_COMMAND,
+                   MAKEWPARAM(BTMonitorForm::_ID_APPLY, BN_CLICKED),
+                   (LPARAM) Control(session, BTMonitorForm::_ID_APPLY));
 }
 
 }

@@ -1,5 +1,5 @@
 // Test support of the peer-to-peer monitor window tests: what the window of
-// a BT session shows, read from its controls.
+// a BT session shows, read from its controls, and its Apply button pressed.
 #pragma once
 
 #include "Source/Network/BT/Session/BTSession.h"
@@ -15,5 +15,7 @@ std::wstring MonitorText(Tessik::BTSession& session, _dword id);
 std::wstring MonitorRow(Tessik::BTSession& session, _dword list, int index);
 // The rows of list id.
 int MonitorRowNumber(Tessik::BTSession& session, _dword list);
+// Types the budgets in KiB/s into the speed fields and presses Apply.
+void PressApply(Tessik::BTSession& session, const _char* download, const _char* upload);
 
 }
