@@ -206,6 +206,7 @@ private:
     _dword RequestChunk(_dword connection, BTPeerLink& link, BTTask& task, _dword index, _dword now);
     _bool MayAsk(const BTTask& task, _dword connection);
     _dword MostSuspectSharer(const BTTask& task);
+    _dword CountRefetchesFrom(_dword connection, const BTTask& except) const;
     void ChooseSource(BTTask& task, _dword connection);
     void Deactivate(BTTask& task);
     // Marks task as waiting while it is neither active, done nor held back.
