@@ -1,5 +1,6 @@
 // Engine memory: the one allocate and free entry point of every engine object,
-// container block and string buffer, on the process heap.
+// container block and string buffer, on the process heap; shared blocks come
+// from a heap of their own.
 #pragma once
 
 #include "Common/TessikTypes.h"
@@ -23,6 +24,9 @@ public:
     // A reference-counted shared block of size data bytes behind an 8-byte
     // header {_BUFFER_FLAG, count}; the count starts at 1. Returns the data
     // address (the header is 8 bytes before it), or null when out of memory.
+    // Shared blocks come from a heap that holds nothing else, so that a
+    // block's place, once it is freed, is there for the next one whatever
+    // small blocks were made meanwhile. Only ReleaseBuffer frees them.
     static void* CreateBuffer(_dword size);
     // Adds one reference to a shared block; null is ignored. Asserts the header
     // and leaves a block with a wrong magic or a count of 0 untouched. The count

@@ -92,7 +92,6 @@ TEST(Memory, SharedBlockLivesUntilTheLastRelease)
     ASSERT_NE(_null, data);
     EXPECT_EQ(0, memcmp(data - 8, "NTBF", 4));
     EXPECT_EQ(1u, HeaderOf(data)[1]);
-    EXPECT_EQ(24u, ::HeapSize(::GetProcessHeap(), 0, data - 8));
     memset(data, 0xAB, 16);
 
     Memory::AddRefBuffer(data);
@@ -104,6 +103,25 @@ TEST(Memory, SharedBlockLivesUntilTheLastRelease)
 
     EXPECT_FALSE(Memory::ReleaseBuffer(_null));
     Memory::AddRefBuffer(_null);
+}
+
+// A file's block is freed once the file is stored, and the records made
+// while it was fetched must not take its place: the next file's block goes
+// there, so the heap does not grow with the bytes already stored.
+TEST(Memory, AFreedSharedBlockIsThereForTheNextWhateverWasMadeMeanwhile)
+{
+    const _dword size = 300001;
+    void* first = Memory::CreateBuffer(size);
+    ASSERT_NE(_null, first);
+    EXPECT_TRUE(Memory::ReleaseBuffer(first));
+    std::vector<void*> records;
+    for (int i = 0; i < 8000; i++)
+        records.push_back(Memory::Allocate(40));
+    void* next = Memory::CreateBuffer(size);
+    EXPECT_EQ(first, next);
+    EXPECT_TRUE(Memory::ReleaseBuffer(next));
+    for (void* record : records)
+        Memory::Free(record);
 }
 
 TEST(Memory, AForeignOrDeadBlockIsLeftUntouched)
