@@ -11,6 +11,7 @@
 #include "Source/Common/System/Singletons.h"
 #include "Source/Storage/Faces/IDataArchive.h"
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
+#include "Source/Storage/Manifests/ManifestSink.h"
 #include "Source/Storage/Names/ResourceName.h"
 
 namespace PackTool
@@ -27,9 +28,24 @@ _bool CollectName(const _char* name, _dword, void* user1, void*)
     return _true;
 }
 
-// Packs one file; appends its manifest line to lines. 0 when it failed.
+// Appends text as UTF-16 without its terminator; 0 when out of memory.
+_bool AppendText(Tessik::ManifestSink& manifest, Tessik::StringPtr text)
+{
+    return manifest.Bytes((const _char*) text, text.Length() * sizeof(_char));
+}
+
+// The manifest's text up to its first entry line: byte-order mark, name line
+// and version line.
+_bool StartManifest(Tessik::ManifestSink& manifest, const BuildOptions& options)
+{
+    Tessik::String head;
+    head.Format(L"\xFEFF%s|$\r\nv%s|#\r\n", (const _char*) options.mName, (const _char*) options.mVersion);
+    return AppendText(manifest, head);
+}
+
+// Packs one file; appends its line to the manifest's text. 0 when it failed.
 _bool PackFile(Tessik::IResourceManager& manager, const BuildOptions& options, Tessik::StringPtr name,
-               Tessik::String& lines)
+               Tessik::ManifestSink& manifest)
 {
     Tessik::String source, target;
     source.Format(L"%s\\%s", _SOURCE, (const _char*) name);
@@ -47,19 +63,18 @@ _bool PackFile(Tessik::IResourceManager& manager, const BuildOptions& options, T
     line.Format(L"%s|%s|@%s|%u|%s%s\r\n", (const _char*) Tessik::ResourceName::Normalised(name),
                 (const _char*) checksum.ToString(), (const _char*) content.ToString(), stored.GetSize(),
                 (const _char*) options.mPackage, options.mNeeded ? L"|needed" : L"");
-    lines += line;
+    if (!AppendText(manifest, line))
+        return _false;
     Print(L"%s %u -> %u%s\n", (const _char*) target, raw.GetSize(), stored.GetSize(), packed ? L" packed" : L"");
     return _true;
 }
 
-// Loads the manifest lines into the manager and saves them.
-_bool SaveManifest(Tessik::IResourceManager& manager, const BuildOptions& options, const Tessik::String& lines)
+// Loads the manifest's text into the manager and saves it.
+_bool SaveManifest(Tessik::IResourceManager& manager, const BuildOptions& options,
+                   const Tessik::ManifestSink& manifest)
 {
-    Tessik::String text;
-    text.Format(L"\xFEFF%s|$\r\nv%s|#\r\n", (const _char*) options.mName, (const _char*) options.mVersion);
-    text += lines;
     Tessik::TextReader reader;
-    reader.Refer((const _char*) text, text.Length() * sizeof(_char));
+    reader.Refer(manifest.GetData(), manifest.GetSize());
     return manager.LoadTextManifest(reader, 0) && manager.SaveManifest(options.mManifest, options.mBinary);
 }
 
@@ -75,10 +90,17 @@ int BuildWith(Tessik::IResourceManager& manager, const BuildOptions& options)
     }
     Tessik::Array<Tessik::String> names;
     manager.EnumerateArchive(manager.FindArchive(_SOURCE)->GetArchiveName(), CollectName, &names, nullptr, nullptr);
-    Tessik::String lines;
+    // The text grows by doubling, so that the manifest of tens of thousands
+    // of files costs time in proportion to its length.
+    Tessik::ManifestSink manifest;
+    if (!StartManifest(manifest, options))
+    {
+        Print(L"out of memory\n");
+        return 1;
+    }
     for (_dword index = 0; index < names.Number(); index++)
     {
-        if (!PackFile(manager, options, names[index], lines))
+        if (!PackFile(manager, options, names[index], manifest))
         {
             Print(L"cannot pack %s\n", (const _char*) names[index]);
             return 1;
@@ -86,7 +108,7 @@ int BuildWith(Tessik::IResourceManager& manager, const BuildOptions& options)
     }
     // Closing the pack writes its dictionary.
     manager.RemoveAllArchives();
-    if (!SaveManifest(manager, options, lines))
+    if (!SaveManifest(manager, options, manifest))
     {
         Print(L"cannot write %s\n", (const _char*) options.mManifest);
         return 1;

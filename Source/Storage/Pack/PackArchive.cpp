@@ -97,25 +97,23 @@ _dword PackArchive::GetResourceNumber()
 IDataStream* PackArchive::OpenResource(const _char* name)
 {
     ScopedLock lock(mStorageLock);
-    const _dword index = mDirectory.FindEntry(ArchiveNames::Lowercase(name));
-    if (index == PackDirectory::_NONE)
+    const PackEntry* entry = mDirectory.FindEntry(ArchiveNames::Lowercase(name));
+    if (entry == _null)
         return _null;
-    const PackEntry& entry = mDirectory.GetEntry(index);
-    return new PackStream(mStorageLock, &mFile, ArchiveNames::StreamName(mLogicName, name), entry.mChecksum,
-                          entry.mDataSize, entry.mDataOffset);
+    return new PackStream(mStorageLock, &mFile, ArchiveNames::StreamName(mLogicName, name), entry->mChecksum,
+                          entry->mDataSize, entry->mDataOffset);
 }
 
 _bool PackArchive::SearchResource(const _char* name, _dword* size, MD5Code* checksum)
 {
     ScopedLock lock(mStorageLock);
-    const _dword index = mDirectory.FindEntry(ArchiveNames::Lowercase(name));
-    if (index == PackDirectory::_NONE)
+    const PackEntry* entry = mDirectory.FindEntry(ArchiveNames::Lowercase(name));
+    if (entry == _null)
         return _false;
-    const PackEntry& entry = mDirectory.GetEntry(index);
     if (size != _null)
-        *size = entry.mDataSize;
+        *size = entry->mDataSize;
     if (checksum != _null)
-        *checksum = entry.mChecksum;
+        *checksum = entry->mChecksum;
     return _true;
 }
 
@@ -126,8 +124,10 @@ _dword PackArchive::EnumerateResource(EnumerateCallback callback, void* user1, v
     // copy of the names.
     const _dword number = mDirectory.GetEntryNumber();
     Array<String> names(number + 1, 10);
-    for (_dword i = 0; i < number; i++)
-        names.Append(String(mDirectory.GetEntry(i).mName));
+    mDirectory.ForEachEntry([&names](const PackEntry& entry) {
+        names.Append(String(entry.mName));
+        return _true;
+    });
     SetProgressValue(progress, 0.0f);
     for (_dword i = 0; i < number; i++)
     {

@@ -104,7 +104,7 @@ private:
     _bool IsWritable() const;
     _bool MarkChanged();
     void ResetPack();
-    _bool RewriteRecord(_dword index, StringPtr name, const void* data, _dword size, const MD5Code& checksum,
+    _bool RewriteRecord(const PackEntry& entry, StringPtr name, const void* data, _dword size, const MD5Code& checksum,
                         volatile _dword* flag);
     // Writes (or queues) a new record and adds its entry; used (may be null)
     // gets the placement once one was chosen.
@@ -120,7 +120,7 @@ private:
                           const Placement& placement, volatile _dword* flag);
     void CommitPlacement(const Placement& placement, _dword recordBytes);
     void UndoPlacement(const Placement& placement);
-    _bool DeleteRecord(_dword index, _bool resetWhenEmpty);
+    _bool DeleteRecord(const PackEntry& entry, _bool resetWhenEmpty);
     void MergeFree(_dword index);
     void RestoreRewrite(const Rewrite& rewrite);
     _bool WriteHead(_dword offset, _dword tag, _dword length);

@@ -52,27 +52,6 @@ _bool UnpackDictionary(const _byte* data, _dword size, ByteBuffer& pool)
     return _true;
 }
 
-// The number of entry items of a dictionary, walking only the first words;
-// the real walk checks every item.
-_dword CountEntryItems(const _byte* bytes, _qword size)
-{
-    _dword entries = 0;
-    for (_qword at = 0; size - at >= PackFormat::_FREE_ITEM_SIZE;)
-    {
-        const _dword word = PackFormat::ReadDword(bytes + at);
-        if (word == PackFormat::_ITEM_FREE)
-        {
-            at += PackFormat::_FREE_ITEM_SIZE;
-            continue;
-        }
-        entries++;
-        at += PackFormat::_ENTRY_ITEM_FIXED + (_qword) word;
-        if (at > size)
-            break;
-    }
-    return entries;
-}
-
 // The length of the zero-terminated name in a field of units units; units
 // when there is no terminator.
 _dword FieldNameLength(const _char* field, _dword units)
@@ -163,7 +142,6 @@ _bool PackArchive::ReadDictionaryItems(const ByteBuffer& data, _dword recordsEnd
 {
     const _byte* bytes = data.GetData();
     const _qword size = data.GetSize();
-    mDirectory.ReserveEntries(CountEntryItems(bytes, size));
     for (_qword at = 0; at < size;)
     {
         if (size - at < PackFormat::_FREE_ITEM_SIZE)
@@ -224,7 +202,6 @@ void PackArchive::ScanRecords(PackSource& source, _qword packSize)
         }
         offset = end;
     }
-    mDirectory.SortScanned();
     mAppendOffset = (_dword) (mStartOffset + offset);
 }
 
@@ -252,7 +229,7 @@ void PackArchive::ScanLiveRecord(PackSource& source, _qword offset, _dword lengt
     entry.mDataOffset = entry.mRecordOffset + PackFormat::DataOffset(nameLength);
     entry.mDataSize = size;
     entry.mChecksum = PackFormat::ReadChecksum(bytes + 12 + 2 * nameLength + 6);
-    mDirectory.AddScannedEntry(name, entry);
+    mDirectory.AddEntry(name, entry);
 }
 
 }

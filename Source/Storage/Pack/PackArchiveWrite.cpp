@@ -35,9 +35,9 @@ _bool PackArchive::WriteResource(const _char* name, const void* data, _dword siz
     ::SetLastError(ERROR_SUCCESS);
     if (IsWritable())
     {
-        const _dword index = mDirectory.FindEntry(lowered);
-        written = index == PackDirectory::_NONE ? WriteRecord(name, data, size, sum, _true, flag)
-                                                : RewriteRecord(index, lowered, data, size, sum, flag);
+        const PackEntry* entry = mDirectory.FindEntry(lowered);
+        written = entry == _null ? WriteRecord(name, data, size, sum, _true, flag)
+                                 : RewriteRecord(*entry, lowered, data, size, sum, flag);
     }
     // A queued write sets the flag itself; every other outcome is known now.
     if (!written)
@@ -65,8 +65,8 @@ _bool PackArchive::DeleteResource(const _char* name)
     ScopedLock lock(mStorageLock);
     if (!IsWritable())
         return _false;
-    const _dword index = mDirectory.FindEntry(ArchiveNames::Lowercase(name));
-    return index != PackDirectory::_NONE && DeleteRecord(index, _true);
+    const PackEntry* entry = mDirectory.FindEntry(ArchiveNames::Lowercase(name));
+    return entry != _null && DeleteRecord(*entry, _true);
 }
 
 _bool PackArchive::IsWritable() const
@@ -96,17 +96,16 @@ void PackArchive::ResetPack()
     mFile.SetSize(PackFormat::_HEADER_SIZE);
 }
 
-_bool PackArchive::RewriteRecord(_dword index, StringPtr name, const void* data, _dword size,
+_bool PackArchive::RewriteRecord(const PackEntry& entry, StringPtr name, const void* data, _dword size,
                                  const MD5Code& checksum, volatile _dword* flag)
 {
     CompleteQueuedWrites();
-    Rewrite rewrite = { mDirectory.GetEntry(index), String(mDirectory.GetEntry(index).mName),
-                        mDirectory.GetFreeBlocks(), mAppendOffset };
+    Rewrite rewrite = { entry, String(entry.mName), mDirectory.GetFreeBlocks(), mAppendOffset };
     const String target = rewrite.mEntry.mHadPrefix ? mLogicName + L"\\" + name : String(name);
     // The old record is freed first so that its space is the first fit, but
     // the pack is not reset when it was the only one: its bytes must survive
     // a failed write.
-    if (!DeleteRecord(index, _false))
+    if (!DeleteRecord(entry, _false))
         return _false;
     Placement placement = { 0, 0, PackDirectory::_NONE, _false };
     if (WriteRecord(target, data, size, checksum, _true, flag, &placement))
@@ -286,12 +285,11 @@ void PackArchive::UndoPlacement(const Placement& placement)
         mFile.SetSize(mAppendOffset);
 }
 
-_bool PackArchive::DeleteRecord(_dword index, _bool resetWhenEmpty)
+_bool PackArchive::DeleteRecord(const PackEntry& entry, _bool resetWhenEmpty)
 {
     CompleteQueuedWrites();
     if (!MarkChanged())
         return _false;
-    const PackEntry& entry = mDirectory.GetEntry(index);
     const PackFreeBlock freed = { entry.mRecordOffset, entry.mRecordLength };
     if (resetWhenEmpty && mDirectory.GetEntryNumber() == 1)
     {
@@ -300,7 +298,7 @@ _bool PackArchive::DeleteRecord(_dword index, _bool resetWhenEmpty)
     }
     if (!WriteHead(freed.mOffset, PackFormat::_TAG_FREE, freed.mLength))
         return _false;
-    mDirectory.RemoveEntry(index);
+    mDirectory.RemoveEntry(&entry);
     MergeFree(mDirectory.InsertFree(freed));
     return _true;
 }
@@ -404,15 +402,15 @@ _bool PackArchive::WriteDictionary()
 void PackArchive::BuildDictionary(ByteBuffer& data) const
 {
     _dword size = mDirectory.GetFreeNumber() * PackFormat::_FREE_ITEM_SIZE;
-    for (_dword i = 0; i < mDirectory.GetEntryNumber(); i++)
-        size += mDirectory.GetEntry(i).mItemSize;
+    mDirectory.ForEachEntry([&size](const PackEntry& entry) {
+        size += entry.mItemSize;
+        return _true;
+    });
     data.Allocate(size);
     _byte* at = data.GetData();
     if (size > 0)
         memset(at, 0, size);
-    for (_dword i = 0; i < mDirectory.GetEntryNumber(); i++)
-    {
-        const PackEntry& entry = mDirectory.GetEntry(i);
+    mDirectory.ForEachEntry([&at](const PackEntry& entry) {
         const _dword field = entry.mItemSize - PackFormat::_ENTRY_ITEM_FIXED;
         const _dword values[9] = { field, entry.mRecordOffset, entry.mRecordLength, entry.mDataOffset,
                                    entry.mDataSize, entry.mChecksum.mA, entry.mChecksum.mB, entry.mChecksum.mC,
@@ -424,7 +422,8 @@ void PackArchive::BuildDictionary(ByteBuffer& data) const
         const _dword copied = units < field / 2 ? units : field / 2 - 1;
         Memory::MemCpy(at + PackFormat::_ENTRY_ITEM_FIXED, entry.mName, 2 * copied);
         at += entry.mItemSize;
-    }
+        return _true;
+    });
     for (_dword i = 0; i < mDirectory.GetFreeNumber(); i++)
     {
         const PackFreeBlock& block = mDirectory.GetFree(i);

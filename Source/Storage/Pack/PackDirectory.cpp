@@ -1,6 +1,5 @@
 #include "Source/Storage/Pack/PackDirectory.h"
 
-#include "Common/QuickSort.h"
 #include "Source/Common/Memory/Memory.h"
 #include "Source/Storage/Pack/PackFormat.h"
 
@@ -9,22 +8,6 @@ namespace Tessik
 
 namespace
 {
-
-// The order of entries by name, code unit by code unit.
-class EntryOrder
-{
-public:
-    typedef const _char* Lookup;
-
-    static Lookup KeyOf(const PackEntry& entry) { return entry.mName; }
-    static int Compare(const PackEntry& entry, Lookup name) { return StringQuery::Compare(entry.mName, name); }
-};
-
-_bool NameThenOffsetBefore(const PackEntry& a, const PackEntry& b)
-{
-    const int order = StringQuery::Compare(a.mName, b.mName);
-    return order != 0 ? order < 0 : a.mRecordOffset < b.mRecordOffset;
-}
 
 // Sorts number extents by offset: four counting passes over the offset's
 // bytes, each stable, between extents and scratch.
@@ -65,7 +48,7 @@ _bool BlockFits(const PackFreeBlock& block, _qword begin, _qword end)
 
 }
 
-PackDirectory::PackDirectory() : mEntries(20, 10), mFreeBlocks(20, 10)
+PackDirectory::PackDirectory() : mFreeBlocks(20, 10)
 {
 }
 
@@ -81,16 +64,13 @@ void PackDirectory::SetLogicName(StringPtr logicName)
 
 void PackDirectory::Clear()
 {
-    for (_dword i = 0; i < mEntries.Number(); i++)
-        FreeName(mEntries[i]);
+    mEntries.ForEach([this](const PackEntry& entry) {
+        FreeName(entry);
+        return _true;
+    });
     mEntries.Clear();
     mFreeBlocks.Clear();
     mNamePool.Clear();
-}
-
-_dword PackDirectory::FindEntry(StringPtr name) const
-{
-    return mEntries.SearchAscending<EntryOrder>(name).mIndex;
 }
 
 _bool PackDirectory::AddEntry(StringPtr name, const PackEntry& extent)
@@ -99,19 +79,10 @@ _bool PackDirectory::AddEntry(StringPtr name, const PackEntry& extent)
     _char* block = CopyLowercase(name);
     NameEntry(entry, block, name.Length());
     entry.mNameBlock = block;
-    if (FindEntry(entry.mName) != _NONE)
-    {
-        FreeName(entry);
-        return _false;
-    }
-    mEntries.InsertAscending<EntryOrder>(entry);
-    return _true;
-}
-
-void PackDirectory::ReserveEntries(_dword number)
-{
-    if (mEntries.Number() == 0 && number > 0)
-        mEntries.Reserve(number);
+    if (mEntries.Insert(entry))
+        return _true;
+    FreeName(entry);
+    return _false;
 }
 
 _bool PackDirectory::AddDictionaryEntry(const _char* name, const PackEntry& extent)
@@ -119,62 +90,28 @@ _bool PackDirectory::AddDictionaryEntry(const _char* name, const PackEntry& exte
     PackEntry entry = extent;
     NameEntry(entry, name, StringQuery::Length(name));
     entry.mNameBlock = _null;
-    const _dword number = mEntries.Number();
-    if (number == 0 || StringQuery::Compare(mEntries[number - 1].mName, entry.mName) < 0)
-    {
-        mEntries.Append(entry);
-        return _true;
-    }
-    if (FindEntry(entry.mName) != _NONE)
-        return _false;
-    mEntries.InsertAscending<EntryOrder>(entry);
-    return _true;
+    return mEntries.Insert(entry);
 }
 
-void PackDirectory::AddScannedEntry(StringPtr name, const PackEntry& extent)
+void PackDirectory::RemoveEntry(const PackEntry* entry)
 {
-    PackEntry entry = extent;
-    _char* block = CopyLowercase(name);
-    NameEntry(entry, block, name.Length());
-    entry.mNameBlock = block;
-    mEntries.Append(entry);
-}
-
-void PackDirectory::SortScanned()
-{
-    QuickSort(mEntries, NameThenOffsetBefore);
-    _dword kept = 0;
-    for (_dword i = 0; i < mEntries.Number(); i++)
-    {
-        if (kept > 0 && StringQuery::Compare(mEntries[kept - 1].mName, mEntries[i].mName) == 0)
-        {
-            FreeName(mEntries[i]);
-            continue;
-        }
-        mEntries[kept++] = mEntries[i];
-    }
-    while (mEntries.Number() > kept)
-        mEntries.Remove(mEntries.Number() - 1);
-}
-
-void PackDirectory::RemoveEntry(_dword index)
-{
-    FreeName(mEntries[index]);
-    mEntries.Remove(index);
+    PackEntry removed = {};
+    if (mEntries.Remove(entry->mName, removed))
+        FreeName(removed);
 }
 
 _bool PackDirectory::RestoreEntry(const PackEntry& entry, StringPtr name)
 {
-    if (FindEntry(name) != _NONE)
-        return _false;
     PackEntry restored = entry;
     const _dword length = name.Length();
     _char* block = (_char*) Memory::Allocate((length + 1) * sizeof(_char));
     Memory::MemCpy(block, (const _char*) name, (length + 1) * sizeof(_char));
     restored.mName = block;
     restored.mNameBlock = block;
-    mEntries.InsertAscending<EntryOrder>(restored);
-    return _true;
+    if (mEntries.Insert(restored))
+        return _true;
+    FreeName(restored);
+    return _false;
 }
 
 _dword PackDirectory::InsertFree(const PackFreeBlock& block)
@@ -213,14 +150,15 @@ _bool PackDirectory::HasConsistentExtents(_dword begin, _dword end) const
 _bool PackDirectory::CollectExtents(_dword begin, _dword end, PackFreeBlock* extents) const
 {
     _dword count = 0;
-    for (_dword i = 0; i < mEntries.Number(); i++)
-    {
-        const PackEntry& entry = mEntries[i];
+    const _bool entriesFit = mEntries.ForEach([&](const PackEntry& entry) {
         if (!EntryFits(entry, begin, end))
             return _false;
         const PackFreeBlock extent = { entry.mRecordOffset, PackFormat::_RECORD_TAG_SIZE + entry.mRecordLength };
         extents[count++] = extent;
-    }
+        return _true;
+    });
+    if (!entriesFit)
+        return _false;
     for (_dword i = 0; i < mFreeBlocks.Number(); i++)
     {
         const PackFreeBlock& block = mFreeBlocks[i];

@@ -1,35 +1,19 @@
 // Tessik::PackDirectory: a pack archive's directory in memory: its entries
-// ascending by name (code-unit order) and its free blocks ascending by offset.
-// Entries are plain records so that inserting into a large directory moves
-// bytes, not strings; their names live in a pool (the dictionary's unpacked
-// data, kept while the directory lasts) or in blocks of their own. Offsets
-// are file offsets. Not thread-safe: the storage lock guards it.
+// ascending by name (code-unit order, PackEntryBlocks) and its free blocks
+// ascending by offset. The entries' names live in a pool (the dictionary's
+// unpacked data, kept while the directory lasts) or in blocks of their own.
+// Offsets are file offsets. Not thread-safe: the storage lock guards it.
 #pragma once
 
 #include "Common/Array.h"
 #include "Common/TessikTypes.h"
 #include "Source/Common/Files/ByteBuffer.h"
-#include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/String.h"
+#include "Source/Storage/Pack/PackEntry.h"
+#include "Source/Storage/Pack/PackEntryBlocks.h"
 
 namespace Tessik
 {
-
-struct PackEntry
-{
-    // Lower-cased (unless it came from a dictionary), without the logic prefix.
-    const _char* mName;
-    // The name's own block (freed with the entry), or null for a pool name.
-    void* mNameBlock;
-    _dword mHadPrefix;
-    // 2 x the length of the name as it was given + 38: its dictionary item.
-    _dword mItemSize;
-    _dword mRecordOffset;
-    _dword mRecordLength;
-    _dword mDataOffset;
-    _dword mDataSize;
-    MD5Code mChecksum;
-};
 
 struct PackFreeBlock
 {
@@ -54,26 +38,26 @@ public:
     void Clear();
 
     _dword GetEntryNumber() const { return mEntries.Number(); }
-    const PackEntry& GetEntry(_dword index) const { return mEntries[index]; }
-    // The index of the entry called name (compared exactly), or _NONE.
-    _dword FindEntry(StringPtr name) const;
+    // The entry called name (compared exactly), or null; valid until the
+    // directory changes.
+    const PackEntry* FindEntry(StringPtr name) const { return mEntries.Find(name); }
+    // Calls visit with every entry in name order until it returns 0; 1 when
+    // every entry was visited.
+    template <typename Visit>
+    _bool ForEachEntry(Visit visit) const
+    {
+        return mEntries.ForEach(visit);
+    }
 
     // Adds an entry for a record (name as written, lower-cased here) at its
-    // sorted place; 0 when the name is present already.
+    // sorted place; 0 when the name is present already (a scan keeps the
+    // first record of a name that way).
     _bool AddEntry(StringPtr name, const PackEntry& extent);
-    // Makes room for number entries in an empty directory (a dictionary's).
-    void ReserveEntries(_dword number);
     // Adds an entry read from a dictionary whose name lies in the pool (not
-    // lower-cased); appended when it sorts last, else inserted. 0 when the
-    // name is present already.
+    // lower-cased). 0 when the name is present already.
     _bool AddDictionaryEntry(const _char* name, const PackEntry& extent);
-    // Adds an entry met by a scan without keeping the order; SortScanned
-    // restores it afterwards.
-    void AddScannedEntry(StringPtr name, const PackEntry& extent);
-    // Sorts the scanned entries by name and drops every later record of a
-    // name met twice (the first record in the pack wins).
-    void SortScanned();
-    void RemoveEntry(_dword index);
+    // Takes out an entry that FindEntry gave.
+    void RemoveEntry(const PackEntry* entry);
     // Puts back an entry taken out before: its fields as they were, its
     // directory name copied. 0 when the name is present.
     _bool RestoreEntry(const PackEntry& entry, StringPtr name);
@@ -109,7 +93,7 @@ private:
     void FreeName(const PackEntry& entry);
 
     String mLogicName;
-    Array<PackEntry> mEntries;
+    PackEntryBlocks mEntries;
     Array<PackFreeBlock> mFreeBlocks;
     ByteBuffer mNamePool;
 };

@@ -1,6 +1,7 @@
 // Pack archives written by the archive itself: the bytes of a closed pack,
 // reopening through the dictionary, names and prefixes, streams, rewrites that
-// fail, asynchronous writes and what deleting or closing does to them.
+// fail, asynchronous writes and what deleting or closing does to them, and
+// the dictionary of many records written out of order.
 #include "Source/Storage/Pack/PackArchive.h"
 
 #include "Source/Common/Files/ByteBuffer.h"
@@ -17,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +76,29 @@ MD5Code Sum(unsigned int first)
     sum.mC = first + 2;
     sum.mD = first + 3;
     return sum;
+}
+
+// One live record as the dictionary must list it.
+struct Listed
+{
+    unsigned int mOffset;
+    unsigned int mLength;
+    unsigned int mSize;
+    unsigned int mChecksumWord;
+};
+
+// The unpacked data of the dictionary record a closed pack ends with.
+Bytes DictionaryData(const Bytes& file)
+{
+    const size_t dictionary = GetDword(file, file.size() - 8);
+    const size_t nameUnits = 18; // <<QLP_DICTIONARY>>
+    const size_t sizeAt = dictionary + 12 + 2 * nameUnits + 2;
+    const size_t dataAt = sizeAt + 4 + 16;
+    const unsigned int size = GetDword(file, sizeAt);
+    ByteBuffer data;
+    data.Append(file.data() + dataAt, size);
+    EXPECT_TRUE(Tessik::Compression::Decompress(data));
+    return Bytes(data.GetData(), data.GetData() + data.GetSize());
 }
 
 }
@@ -313,4 +340,78 @@ TEST_F(PackArchiveTest, StreamReadsAreCountedOnThePublishedManager)
     EXPECT_EQ(1u, counters.mReads);
     EXPECT_EQ(4u, counters.mReadBytes);
     stream->Destroy(1);
+}
+
+TEST_F(PackArchiveTest, RecordsWrittenOutOfOrderAreListedByNameAndReadBackTheSame)
+{
+    const unsigned int records = 600;
+    std::vector<unsigned int> order(records);
+    for (unsigned int i = 0; i < records; i++)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(52));
+    const auto nameOf = [](unsigned int i) { return L"data\\r" + std::to_wstring(1000 + i) + L".bin"; };
+    std::map<std::wstring, Listed> live;
+    std::vector<std::pair<unsigned int, unsigned int>> freed;
+    {
+        std::unique_ptr<PackArchive> pack = Create();
+        unsigned int offset = 16;
+        for (unsigned int i : order)
+        {
+            const std::wstring name = nameOf(i);
+            const std::string data(i % 7 + 1, (char) ('a' + i % 26));
+            const MD5Code sum = Sum(0x1000 + 8 * i);
+            ASSERT_TRUE(pack->WriteResource(name.c_str(), data.data(), (_dword) data.size(), &sum, nullptr));
+            const unsigned int length = (unsigned int) (2 * name.size() + 26 + data.size());
+            live[name] = Listed{ offset, length, (unsigned int) data.size(), 0x1000 + 8 * i };
+            offset += 8 + length;
+        }
+        // Rewrites of the same size take the old slots; then every tenth
+        // record in the file is deleted (none beside another).
+        for (unsigned int i = 0; i < records; i += 7)
+        {
+            Listed& listed = live[nameOf(i)];
+            const std::string data(listed.mSize, 'r');
+            const MD5Code sum = Sum(0x9000 + 8 * i);
+            ASSERT_TRUE(pack->WriteResource(nameOf(i).c_str(), data.data(), listed.mSize, &sum, nullptr));
+            listed.mChecksumWord = 0x9000 + 8 * i;
+        }
+        for (unsigned int at = 5; at < records; at += 10)
+        {
+            const std::wstring name = nameOf(order[at]);
+            ASSERT_TRUE(pack->DeleteResource(name.c_str()));
+            freed.emplace_back(live[name].mOffset, live[name].mLength);
+            live.erase(name);
+        }
+    }
+    Bytes items;
+    for (const auto& entry : live)
+    {
+        StorageTest::AddEntryItem(items, entry.first, entry.second.mOffset, entry.second.mLength,
+                                  entry.second.mOffset + 8 + (entry.second.mLength - entry.second.mSize),
+                                  entry.second.mSize, entry.second.mChecksumWord);
+    }
+    for (const auto& block : freed)
+        StorageTest::AddFreeItem(items, block.first, block.second);
+    EXPECT_EQ(items, DictionaryData(File()));
+
+    // A scan also lists the dictionary record.
+    const auto expectListed = [&](PackArchive& pack, unsigned int others, const char* how) {
+        EXPECT_EQ(live.size() + others, pack.GetResourceNumber()) << how;
+        for (unsigned int i = 0; i < records; i++)
+        {
+            const auto listed = live.find(nameOf(i));
+            _dword size = 0;
+            MD5Code sum;
+            const bool found = pack.SearchResource(nameOf(i).c_str(), &size, &sum);
+            ASSERT_EQ(listed != live.end(), found) << how << " " << i;
+            if (found)
+            {
+                EXPECT_EQ(listed->second.mSize, size) << how << " " << i;
+                EXPECT_EQ(Sum(listed->second.mChecksumWord), sum) << how << " " << i;
+            }
+        }
+    };
+    expectListed(*Reopen(), 0, "from the dictionary");
+    DropTrailer();
+    expectListed(*Reopen(), 1, "scanned");
 }

@@ -85,7 +85,7 @@ void BTSession::ActivateTask(BTTask& task)
         ShareFile(task.mProduct, task.mRealName, &task.mHash, task.mSize);
         return;
     }
-    task.mType = BTTask::_TYPE_DOWNLOAD;
+    mTaskManager.MakeDownload(task);
     task.mReceived = 0;
     task.mProgress = 0.0f;
     NotifyTaskActivated(task);

@@ -45,7 +45,7 @@ _bool BTSession::AskPeersForFile(BTTask& task)
                 continue;
             if (mPeers.IsSeederLink(cid))
             {
-                task.AddSharer(cid, IsLANLink(cid), _true);
+                mTaskManager.AddSharer(task, cid, IsLANLink(cid), _true);
                 seeders.Append(cid);
                 continue;
             }
@@ -106,7 +106,7 @@ void BTSession::OnResourceCheckAck(_dword connection, const void* data, _dword l
     task->mTrackerRequested = 0;
     if (task->mChunks.Number() == 0)
         task->ResetChunks();
-    task->AddSharer(connection, IsLANLink(connection), mPeers.IsSeederLink(connection));
+    mTaskManager.AddSharer(*task, connection, IsLANLink(connection), mPeers.IsSeederLink(connection));
     mTaskManager.RequestChunks(connection);
 }
 

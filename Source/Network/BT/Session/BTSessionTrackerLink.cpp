@@ -150,7 +150,7 @@ void BTSession::OnCheckFileAck(const MD5Code& hash, BTTask& task, _dword size, _
     const _bool unknown = IsZero(hash) && size == 0;
     task.mSize = unknown ? BTTask::_SIZE_UNKNOWN : size;
     task.mHash = hash;
-    task.mType = BTTask::_TYPE_DOWNLOAD;
+    mTaskManager.MakeDownload(task);
     if (!same)
     {
         SendTrackerRequest(task, 2);

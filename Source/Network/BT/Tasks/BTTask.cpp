@@ -134,6 +134,16 @@ void BTTask::RemovePeer(_dword connection, _bool lan)
     }
 }
 
+_bool BTTask::HoldsPeers() const
+{
+    if (mSharers.Number() > 0 || mSource != 0)
+        return _true;
+    for (_dword i = 0; i < mChunks.Number(); i++)
+        if (mChunks[i].IsRequested())
+            return _true;
+    return _false;
+}
+
 float BTTask::GetSpeed() const
 {
     _dword sum = 0;

@@ -160,6 +160,9 @@ struct BTTask
     // The link is gone: it holds nothing any more, its chunks no longer
     // wait for it, and it is no longer the file's one source.
     void RemovePeer(_dword connection, _bool lan);
+    // 1 while some link could be taken out by RemovePeer: a sharer, a
+    // requester of a chunk or the one source.
+    _bool HoldsPeers() const;
 
     // Looks for a chunk that connection may ask for: 1 with the index of the
     // first free chunk; otherwise the requested chunks that this link may ask

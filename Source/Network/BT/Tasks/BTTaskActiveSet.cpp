@@ -6,6 +6,8 @@
 #include "Source/Common/System/Clock.h"
 #include "Source/Common/System/Math.h"
 #include "Source/Common/Text/TraceText.h"
+#include "Source/Common/Threads/Lock.h"
+#include "Source/Network/BT/Peers/BTIdSet.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 
 namespace Tessik
@@ -27,6 +29,7 @@ void BTTaskManager::StartTask(BTTask& task)
     if (sized && GetActiveNumber() > 0 && task.mSize > _MAX_ACTIVE_BYTES - mActiveBytes)
         return;
     mActiveTasks.Insert(&task, task.mID);
+    UpdateWaiting(task);
     mHost.SendTrackerRequest(task, task.mMode);
     if (!sized)
         return;
@@ -46,30 +49,41 @@ void BTTaskManager::Deactivate(BTTask& task)
     mActiveTasks.Remove(task.mID);
     if (task.mSize != BTTask::_SIZE_UNKNOWN && task.mSize <= mActiveBytes && task.mType != BTTask::_TYPE_MANIFEST)
         mActiveBytes -= task.mSize;
+    UpdateWaiting(task);
+    NoteIdleLinks(task);
 }
 
-// From a random task on, then from the first: every task that is not
-// finished starts until the set passes its limit.
+void BTTaskManager::UpdateWaiting(const BTTask& task)
+{
+    mOrder.SetWaiting(task, !IsActive(task) && task.mType != BTTask::_TYPE_DONE && task.mHeldUntil == 0);
+}
+
+// From a random task on, then from the first: every waiting task that is
+// not finished starts until the set passes its limit. Only waiting tasks are
+// walked. A start that StartTask refuses stays refused for the rest of the
+// fill (the set and its bytes only grow), so the second walk ends where the
+// first began.
 void BTTaskManager::FillActiveTasks()
 {
     const _dword limit = GetActiveLimit();
-    if (mActivationLocked || GetActiveNumber() > limit || GetTaskNumber() == 0)
+    if (mActivationLocked || GetActiveNumber() > limit || mOrder.GetWaitingNumber() == 0)
         return;
-    StartFrom(Math::RandomRange(GetTaskNumber()), limit);
-    StartFrom(0, limit);
+    const _dword start = mOrder.FindOfRank(Math::RandomRange(mOrder.GetNumber()));
+    StartWaiting(start, BTTaskOrder::_NONE, limit);
+    StartWaiting(0, start, limit);
 }
 
-_dword BTTaskManager::StartFrom(_dword skip, _dword limit)
+// The waiting tasks at the places from from up to until; a started task
+// keeps its place.
+void BTTaskManager::StartWaiting(_dword from, _dword until, _dword limit)
 {
-    Array<BTTask*> tasks(20, 10);
-    CollectTasks(tasks);
-    for (_dword i = skip; i < tasks.Number() && GetActiveNumber() <= limit; i++)
+    for (_dword place = mOrder.FindWaitingFrom(from); place < until && GetActiveNumber() <= limit;
+         place = mOrder.FindWaitingFrom(place + 1))
     {
-        BTTask& task = *tasks[i];
-        if (!task.Finished() && task.mType != BTTask::_TYPE_DONE && task.Progress() < 1.0f)
+        BTTask& task = *mOrder.At(place);
+        if (!task.Finished() && task.Progress() < 1.0f)
             StartTask(task);
     }
-    return GetActiveNumber();
 }
 
 void BTTaskManager::SetActivationLocked(_bool locked)
@@ -87,20 +101,33 @@ void BTTaskManager::HoldBack(BTTask& task)
     task.mHeldUntil = Clock::GetTickCount() + _HOLD_BACK_MS;
     if (task.mHeldUntil == 0)
         task.mHeldUntil = 1;
+    UpdateWaiting(task);
+    BTIdSet::Insert(mHeldBack, task.mID);
     ScopedLock lock(mChunkLock);
     task.ResetChunks();
 }
 
+// The tasks due come back in the order of their creation.
 void BTTaskManager::ReturnHeldBack(_dword now)
 {
-    Array<BTTask*> tasks(20, 10);
-    CollectTasks(tasks);
-    for (_dword i = 0; i < tasks.Number(); i++)
+    Array<_dword> due(4, 4);
+    for (_dword i = 0; i < mHeldBack.Number();)
     {
-        BTTask& task = *tasks[i];
-        if (task.mHeldUntil == 0 || (int) (now - task.mHeldUntil) < 0)
+        const BTTask* task = GetTask(mHeldBack[i]);
+        if (task != _null && task->mHeldUntil != 0 && (int) (now - task->mHeldUntil) < 0)
+        {
+            i++;
             continue;
+        }
+        mHeldBack.Remove(i);
+        if (task != _null && task->mHeldUntil != 0)
+            BTIdSet::Insert(due, mOrder.PlaceOf(*task));
+    }
+    for (_dword i = 0; i < due.Number(); i++)
+    {
+        BTTask& task = *mOrder.At(due[i]);
         task.mHeldUntil = 0;
+        UpdateWaiting(task);
         TryStartTask(task);
     }
 }
@@ -136,24 +163,49 @@ void BTTaskManager::OnSecondTick(_dword now, _dword& normal, _dword& background)
 void BTTaskManager::OnPeerLost(_dword connection)
 {
     const _bool lan = mHost.IsLANLink(connection);
-    for (Pool<BTTask*>::Iterator it = mTasks.GetHead(); it.Valid(); ++it)
+    for (Pool<BTTask*>::Iterator it = mActiveTasks.GetHead(); it.Valid(); ++it)
     {
-        BTTask* task = *it;
-        if (task == _null)
-            continue;
+        BTTask& task = **it;
         _bool shared = _false;
         {
             ScopedLock lock(mChunkLock);
-            shared = task->HasSharer(connection);
+            shared = task.HasSharer(connection);
+            task.RemovePeer(connection, lan);
+        }
+        if (task.mSize == BTTask::_SIZE_UNKNOWN || task.Finished())
+            continue;
+        if (task.mSharers.Number() == 0)
+            mHost.SendTrackerRequest(task, 1);
+        if (shared)
+            task.mTrackerRequested = 0;
+    }
+    ForgetIdleLink(connection, lan);
+}
+
+void BTTaskManager::NoteIdleLinks(const BTTask& task)
+{
+    if (!IsActive(task) && task.HoldsPeers())
+        BTIdSet::Insert(mIdleLinks, task.mID);
+}
+
+// The noted tasks that are active now (the active set's walk reaches them),
+// gone, or hold no link any more are no longer noted.
+void BTTaskManager::ForgetIdleLink(_dword connection, _bool lan)
+{
+    Array<_dword> kept(mIdleLinks.Number() + 1, 10);
+    for (_dword i = 0; i < mIdleLinks.Number(); i++)
+    {
+        BTTask* task = GetTask(mIdleLinks[i]);
+        if (task == _null || IsActive(*task))
+            continue;
+        {
+            ScopedLock lock(mChunkLock);
             task->RemovePeer(connection, lan);
         }
-        if (!IsActive(*task) || task->mSize == BTTask::_SIZE_UNKNOWN || task->Finished())
-            continue;
-        if (task->mSharers.Number() == 0)
-            mHost.SendTrackerRequest(*task, 1);
-        if (shared)
-            task->mTrackerRequested = 0;
+        if (task->HoldsPeers())
+            kept.Append(mIdleLinks[i]);
     }
+    mIdleLinks = kept;
 }
 
 _bool BTTaskManager::IsWantedPeer(const Array<_dword>& connections) const

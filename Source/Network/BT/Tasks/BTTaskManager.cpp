@@ -1,6 +1,7 @@
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Network/BT/Peers/BTIdSet.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 
 namespace Tessik
@@ -10,7 +11,7 @@ BTTaskManager::BTTaskManager(IBTTaskHost& host)
     : mHost(host), mTasks(_POOL_SIZE), mActiveTasks(_POOL_SIZE), mActiveBytes(0), mChunkLock(),
       mActivationLocked(_false), mPendingCount(0), mListsLock(), mCheckList(20, 10), mStoreList(20, 10), mSpaceWait(),
       mResumedProducts(2, 2), mBadData(),
-      mNameMap()
+      mNameMap(), mOrder(), mHeldBack(8, 8), mIdleLinks(8, 8)
 {
     mTasks.Insert(_null, 0);
 }
@@ -33,6 +34,8 @@ BTTask* BTTaskManager::CreateTask(_dword type, _dword mode, StringPtr product, S
     }
     task->mID = id;
     mNameMap.Register(task->mProduct, task->mFileName, id);
+    mOrder.Append(*task);
+    UpdateWaiting(*task);
     return task;
 }
 
@@ -47,9 +50,21 @@ void BTTaskManager::FinishTask(BTTask& task)
     task.mType = BTTask::_TYPE_DONE;
     task.mReceived = task.mSize;
     if (!IsActive(task))
-        return;
+        return UpdateWaiting(task);
     Deactivate(task);
     FillActiveTasks();
+}
+
+void BTTaskManager::MakeDownload(BTTask& task)
+{
+    task.mType = BTTask::_TYPE_DOWNLOAD;
+    UpdateWaiting(task);
+}
+
+void BTTaskManager::AddSharer(BTTask& task, _dword connection, _bool lan, _bool force)
+{
+    task.AddSharer(connection, lan, force);
+    NoteIdleLinks(task);
 }
 
 _bool BTTaskManager::FinishTaskById(_dword id)
@@ -77,6 +92,9 @@ _bool BTTaskManager::ReleaseTask(_dword id)
     FinishTask(*task);
     mTasks.Remove(id);
     mNameMap.Unregister(task->mProduct, task->mFileName, id);
+    mOrder.Remove(*task);
+    BTIdSet::Remove(mHeldBack, id);
+    BTIdSet::Remove(mIdleLinks, id);
     delete task;
     return _true;
 }

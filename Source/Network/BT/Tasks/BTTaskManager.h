@@ -18,6 +18,7 @@
 #include "Source/Network/BT/Tasks/BTSpaceWait.h"
 #include "Source/Network/BT/Tasks/BTTask.h"
 #include "Source/Network/BT/Tasks/BTTaskNameMap.h"
+#include "Source/Network/BT/Tasks/BTTaskOrder.h"
 
 namespace Tessik
 {
@@ -70,6 +71,12 @@ public:
     // The task is done: progress 1.0, type done, every byte received; it
     // leaves the active set, which is filled again.
     void FinishTask(BTTask& task);
+    // The task is a download (again, when it was done: it waits for a place
+    // in the active set then).
+    void MakeDownload(BTTask& task);
+    // The link of connection holds task's file (ignored after a bad file
+    // unless force); lan counts it as a LAN sharer.
+    void AddSharer(BTTask& task, _dword connection, _bool lan, _bool force);
     // FinishTask for the task of id; 0 when there is none.
     _bool FinishTaskById(_dword id);
     // Drops one reference of the task of id, destroying it with the last one;
@@ -136,6 +143,9 @@ public:
     // The downloads that are not done, counted by mode (background is mode
     // 1, every other mode normal).
     void CountDownloads(_dword& normal, _dword& background) const;
+    // Tasks that wait for a place in the active set: neither active, done
+    // nor held back.
+    _dword GetWaitingNumber() const { return mOrder.GetWaitingNumber(); }
 
     // The active set: at most max(20, 2 x outgoing links) + 1 tasks run.
     _dword GetActiveLimit();
@@ -148,8 +158,11 @@ public:
     void StartTask(BTTask& task);
     // StartTask while the active set is within its limit.
     void TryStartTask(BTTask& task);
-    // Starts tasks that are not finished, from a random one on, until the
-    // set passes its limit; nothing while activation is locked.
+    // Starts waiting tasks that are not finished, in the order of their
+    // creation from the task at a random position on, then from the first,
+    // until the set passes its limit; nothing while activation is locked.
+    // Done and active tasks are not walked, so a start costs the same
+    // however many tasks are held.
     void FillActiveTasks();
     // Locks or unlocks task activation; unlocking fills the active set.
     void SetActivationLocked(_bool locked);
@@ -178,6 +191,7 @@ public:
     // The link of connection is gone: it leaves every task, and the chunks it
     // was asked for are free again; a running download left without sharers
     // asks the tracker, and one it served asks again at its next re-ask.
+    // Only the active tasks and the others that hold links are walked.
     void OnPeerLost(_dword connection);
     // 1 when an active task that is not pending has one of the connections
     // among its sharers.
@@ -195,8 +209,14 @@ private:
     _dword MostSuspectSharer(const BTTask& task);
     void ChooseSource(BTTask& task, _dword connection);
     void Deactivate(BTTask& task);
-    _dword StartFrom(_dword skip, _dword limit);
+    // Marks task as waiting while it is neither active, done nor held back.
+    void UpdateWaiting(const BTTask& task);
+    void StartWaiting(_dword from, _dword until, _dword limit);
     void ReturnHeldBack(_dword now);
+    // Lost links: notes a task outside the active set that holds some, and
+    // takes a lost one out of the noted tasks.
+    void NoteIdleLinks(const BTTask& task);
+    void ForgetIdleLink(_dword connection, _bool lan);
     _bool HasFinishedCompletion();
     void ProcessStoreList();
     void ProcessCheckList();
@@ -230,6 +250,12 @@ private:
     Array<String> mResumedProducts;
     BTBadDataCount mBadData;
     BTTaskNameMap mNameMap;
+    BTTaskOrder mOrder;
+    // Ids of the tasks held back.
+    Array<_dword> mHeldBack;
+    // Ids of tasks outside the active set that may hold a link as a sharer,
+    // a requester of a chunk or the one source of a refetch (a superset).
+    Array<_dword> mIdleLinks;
 };
 
 }
