@@ -23,18 +23,29 @@ void* AllocateFrom(HANDLE heap, _dword size)
     return pointer;
 }
 
-// Shared blocks hold whole files while they are checked and stored, and are
-// freed when the file is stored. In the process heap the small records made
-// meanwhile would be carved out of each freed block, so that the next file
-// found no place there and the heap grew by the bytes already stored. They
-// have a heap of their own (the process heap when none can be made), for the
-// life of the process.
-HANDLE SharedBlockHeap()
+// Blocks of bytes in transit hold whole files or packets for a while and are
+// freed when they have been stored or delivered. In the process heap the
+// small records made meanwhile would be carved out of each freed block, so
+// that the next file found no place there and the heap grew by the bytes
+// already stored. They have a heap of their own (the process heap when none
+// can be made), for the life of the process.
+HANDLE DataHeap()
 {
     static const HANDLE heap = ::HeapCreate(0, 0, 0);
     return heap != _null ? heap : ::GetProcessHeap();
 }
 
+}
+
+void* Memory::AllocateData(_dword size)
+{
+    return AllocateFrom(DataHeap(), size);
+}
+
+void Memory::FreeData(void* pointer)
+{
+    if (pointer != _null)
+        ::HeapFree(DataHeap(), 0, pointer);
 }
 
 void* Memory::Allocate(_dword size)
@@ -77,7 +88,7 @@ void* Memory::CreateBuffer(_dword size)
         TracePrintError(L"Out of memory\r\n");
         return _null;
     }
-    _dword* realbuffer = static_cast<_dword*>(AllocateFrom(SharedBlockHeap(), size + _BUFFER_HEADER_SIZE));
+    _dword* realbuffer = static_cast<_dword*>(AllocateData(size + _BUFFER_HEADER_SIZE));
     if (realbuffer == _null)
         return _null;
     realbuffer[0] = _BUFFER_FLAG;
@@ -103,7 +114,7 @@ _bool Memory::ReleaseBuffer(void* data)
         return _false;
     if (::InterlockedDecrement(reinterpret_cast<volatile LONG*>(&realbuffer[1])) > 0)
         return _false;
-    ::HeapFree(SharedBlockHeap(), 0, realbuffer);
+    FreeData(realbuffer);
     return _true;
 }
 

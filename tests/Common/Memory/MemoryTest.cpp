@@ -1,6 +1,7 @@
 // Tessik::Memory: process-heap blocks (also behind every new and delete), the
-// reference-counted "NTBF" shared blocks, and the byte helpers at the lengths
-// where their block loops hand over to the tail loops.
+// data heap of files and packets in transit, the reference-counted "NTBF"
+// shared blocks, and the byte helpers at the lengths where their block loops
+// hand over to the tail loops.
 #include "tests/Support/DebugOutputCapture.h"
 
 #include "Source/Common/Memory/Allocater.h"
@@ -105,23 +106,38 @@ TEST(Memory, SharedBlockLivesUntilTheLastRelease)
     Memory::AddRefBuffer(_null);
 }
 
-// A file's block is freed once the file is stored, and the records made
-// while it was fetched must not take its place: the next file's block goes
-// there, so the heap does not grow with the bytes already stored.
-TEST(Memory, AFreedSharedBlockIsThereForTheNextWhateverWasMadeMeanwhile)
+// A file's block is freed once the file is stored, a packet's once it is
+// delivered, and the records made meanwhile must not take their place: the
+// next file or packet goes there, so the heap does not grow with the bytes
+// already stored.
+TEST(Memory, AFreedDataBlockIsThereForTheNextWhateverWasMadeMeanwhile)
 {
+    struct Case
+    {
+        const char* mWhat;
+        void* (*mMake)(_dword size);
+        void (*mDrop)(void* data);
+    };
+    const Case cases[] = {
+        { "shared block", &Memory::CreateBuffer, [](void* data) { EXPECT_TRUE(Memory::ReleaseBuffer(data)); } },
+        { "data block", &Memory::AllocateData, &Memory::FreeData },
+    };
     const _dword size = 300001;
-    void* first = Memory::CreateBuffer(size);
-    ASSERT_NE(_null, first);
-    EXPECT_TRUE(Memory::ReleaseBuffer(first));
-    std::vector<void*> records;
-    for (int i = 0; i < 8000; i++)
-        records.push_back(Memory::Allocate(40));
-    void* next = Memory::CreateBuffer(size);
-    EXPECT_EQ(first, next);
-    EXPECT_TRUE(Memory::ReleaseBuffer(next));
-    for (void* record : records)
-        Memory::Free(record);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        void* first = c.mMake(size);
+        ASSERT_NE(_null, first);
+        c.mDrop(first);
+        std::vector<void*> records;
+        for (int i = 0; i < 8000; i++)
+            records.push_back(Memory::Allocate(40));
+        void* next = c.mMake(size);
+        EXPECT_EQ(first, next);
+        c.mDrop(next);
+        for (void* record : records)
+            Memory::Free(record);
+    }
 }
 
 TEST(Memory, AForeignOrDeadBlockIsLeftUntouched)
