@@ -36,6 +36,9 @@ struct BTLinkRate
     // the link still owes more (a link that owes nothing stops its window,
     // so that waiting for requests never counts as slowness).
     void OnAccepted(_dword bytes, _dword now, _bool outstanding);
+    // The link owes nothing any more without a last piece (its requests were
+    // given up): its window stops as after one.
+    void OnNothingOwed() { mMeasuring = _false; }
     // The bytes the link may have outstanding, and the longest chunk it is
     // asked for: what it delivers within the horizon, between 16 KiB and
     // 256 KiB; 256 KiB while not measured.

@@ -100,7 +100,7 @@ void BTPeers::ForgetStaleCounts(BTPeerLink& link, _dword kind, _dword now, _bool
     const _dword quiet = kind == BTLinkKind::_PEER_IN ? 60 : 30;
     if (requests && now / 1000 - link.mLastRequestTime > quiet &&
         link.mRequestedBytes > BTPeerLink::_MORE_REQUESTS_BELOW)
-        link.mRequestedBytes = 0;
+        link.ForgetRequests();
     if (misses)
         link.mMissCount = 0;
 }

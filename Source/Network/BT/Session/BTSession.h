@@ -308,7 +308,7 @@ private:
     void Tick();
     void SecondStep(_dword now);
     void SendClientReport(_dword now);
-    void RequestChunksOfIdleLinks();
+    void RequestChunksOfIdleLinks(_dword now);
 
     _bool KeepOrHostPeerLinks(const Address& address, _dword mode, Address& announced);
     _bool HostPeerLinks(const Address& address, _dword mode);

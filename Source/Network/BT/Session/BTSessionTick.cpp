@@ -1,7 +1,8 @@
 // The per-update tick of a BT session: uploads, completions, held file data,
 // pending activations, and once a second the duration, the task counts, the
-// periodic report to the tracker, the ageing of the upload streams and the
-// step of the traffic samples; last the links that got buffered messages in
+// periodic report to the tracker, the ageing of the upload streams, the
+// peer links' silent requests given up and more asked, and the step of the
+// traffic samples; last the links that got buffered messages in
 // this pass of the network thread are flushed.
 #include "Source/Network/BT/Session/BTSession.h"
 
@@ -50,22 +51,26 @@ void BTSession::SecondStep(_dword now)
     mTaskManager.OnSecondTick(now, normal, background);
     SendClientReport(now);
     mUploads.AgeCache();
-    RequestChunksOfIdleLinks();
+    RequestChunksOfIdleLinks(now);
     mMonitor.PostStep();
     mStatistics.ShiftSamples();
     mLastTick = now;
 }
 
-// Every peer link with room for more requests is given some, but for one
-// whose close has begun.
-void BTSession::RequestChunksOfIdleLinks()
+// Every peer link gives up the requests that got no data for as long as a
+// chunk waits for its data; one with room for more requests is then given
+// some, but for one whose close has begun.
+void BTSession::RequestChunksOfIdleLinks(_dword now)
 {
     const _dword kinds[] = { _LINK_PEER_OUT, _LINK_PEER_IN };
     for (_dword kind : kinds)
         for (_dword cid = GetGroupFirstConnection(kind); cid != 0; cid = GetGroupNextConnection(cid))
         {
-            const BTPeerLink* link = GetPeerLink(cid);
-            if (link != _null && link->mRequestedBytes < BTPeerLink::_MORE_REQUESTS_BELOW && !IsLinkGoing(cid))
+            BTPeerLink* link = GetPeerLink(cid);
+            if (link == _null)
+                continue;
+            link->GiveUpSilentRequests(now, BTTask::_CHUNK_TIMEOUT);
+            if (link->mRequestedBytes < BTPeerLink::_MORE_REQUESTS_BELOW && !IsLinkGoing(cid))
                 mTaskManager.RequestChunks(cid);
         }
 }

@@ -3,6 +3,7 @@
 #include "Source/Network/BT/Tasks/BTPieceDelivery.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
+#include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Messages/BTMessageParser.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
@@ -21,8 +22,10 @@ void BTPieceDelivery::OnFileDataAck(_dword connection, const void* data, _dword 
     BTMessageParser::FileDataAck message;
     if (!BTMessageParser::ParseFileDataAck(data, length, message))
         return BTMessage::ReportMalformed(connection, BTMessage::_ID_FILE_DATA_ACK, length);
-    if (message.mFixed.mTaskID == 0 || !mHost.AcceptsFileData())
+    if (message.mFixed.mTaskID == 0)
         return;
+    if (!mHost.AcceptsFileData())
+        return SettleDroppedPiece(connection, message);
     if (NextPieceWaits())
         mHeldPieces.Hold(connection, static_cast<const _byte*>(data), length);
     else
@@ -50,11 +53,23 @@ void BTPieceDelivery::DeliverHeldData()
     while (mHost.HasDownloadBudgetLeft() && mHeldPieces.TakeOldest(held))
     {
         BTMessageParser::FileDataAck message;
-        if (mHost.IsLinkConnected(held.mConnection) &&
-            BTMessageParser::ParseFileDataAck(held.mData, held.mLength, message))
+        const _bool parsed = BTMessageParser::ParseFileDataAck(held.mData, held.mLength, message);
+        if (parsed && mHost.IsLinkConnected(held.mConnection))
             DeliverPiece(held.mConnection, message);
+        else if (parsed)
+            SettleDroppedPiece(held.mConnection, message);
         mHeldPieces.Release(held);
     }
+}
+
+// The link will not send a dropped piece again: what it owed for it is no
+// longer waited for.
+void BTPieceDelivery::SettleDroppedPiece(_dword connection, const BTMessageParser::FileDataAck& message)
+{
+    BTPeerLink* link = mHost.GetPeerLink(connection);
+    if (link != _null)
+        link->SettlePiece(message.mFixed.mTaskID, message.mFixed.mOffset, message.mFixed.mLength,
+                          Clock::GetTickCount());
 }
 
 // A piece on a link without a peer link record was never asked for: it is
@@ -70,32 +85,45 @@ void BTPieceDelivery::DeliverPiece(_dword connection, const BTMessageParser::Fil
                     connection);
 }
 
+// Every piece first settles what it answers of the link's requests, so that
+// a piece the task then refuses (its chunk was freed, or another link filled
+// it first) leaves nothing owed. A piece whose chunk waits for it is taken
+// even when its request was given up (it came late); a piece that answers no
+// request and that no chunk awaits counts for nothing.
 void BTPieceDelivery::DeliverFileData(_dword length, _dword task, _dword offset, const _byte* data, _dword connection)
 {
     BTPeerLink* link = mHost.GetPeerLink(connection);
-    if (link == _null || RefuseUnaskedPiece(length, task, offset, connection))
+    if (link == _null)
         return;
-    const _dword requested = link->mRequestedBytes;
-    const _dword bytes = length < requested ? length : requested;
-    link->mRequestedBytes -= bytes;
-    mHost.SetLinkTimer(connection, bytes == requested ? _LINK_TIMER_ALL_RECEIVED : _LINK_TIMER_PARTLY);
-    mHost.RecordDownload(connection, bytes);
-    BTTask* target = mTasks.GetTask(task);
-    if (bytes > 0 && target != _null && target->mSize != BTTask::_SIZE_UNKNOWN && !target->Finished())
+    const _dword owed = link->mRequestedBytes;
+    _dword bytes = link->SettlePiece(task, offset, length, Clock::GetTickCount());
+    BTTask* target = GetRunningDownload(task);
+    if (target != _null && RefuseUnaskedPiece(length, *target, offset, connection))
+        target = _null;
+    else if (target != _null && bytes == 0)
+        bytes = length;
+    if (bytes > 0)
+    {
+        mHost.SetLinkTimer(connection, bytes == owed ? _LINK_TIMER_ALL_RECEIVED : _LINK_TIMER_PARTLY);
+        mHost.RecordDownload(connection, bytes);
+    }
+    if (target != _null && bytes > 0)
         AcceptChunkData(*target, data, offset, bytes, connection);
     if (link->mRequestedBytes <= BTPeerLink::_MORE_REQUESTS_BELOW)
         mTasks.RequestChunks(connection);
 }
 
-// A piece of a running download that no chunk awaits from this link is
-// refused before it counts against what the link was asked for, unless it
-// repeats bytes that the link was asked for and another link delivered
-// first (a chunk asked again): those are owed, and the task refuses them.
-_bool BTPieceDelivery::RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection)
+BTTask* BTPieceDelivery::GetRunningDownload(_dword id)
 {
-    const BTTask* target = mTasks.GetTask(task);
-    if (target == _null || target->mSize == BTTask::_SIZE_UNKNOWN || target->Finished() ||
-        mTasks.AwaitsPiece(*target, connection, offset) || mTasks.RepeatsAskedData(*target, connection, offset))
+    BTTask* task = mTasks.GetTask(id);
+    return task != _null && task->mSize != BTTask::_SIZE_UNKNOWN && !task->Finished() ? task : _null;
+}
+
+// A piece of a running download that no chunk awaits from this link is
+// refused: nobody asked for it, or its chunk no longer waits for it.
+_bool BTPieceDelivery::RefuseUnaskedPiece(_dword length, const BTTask& task, _dword offset, _dword connection)
+{
+    if (mTasks.AwaitsPiece(task, connection, offset))
         return _false;
     mRefusedBytes += length;
     return _true;
@@ -106,13 +134,6 @@ _bool BTPieceDelivery::RefuseUnaskedPiece(_dword length, _dword task, _dword off
 void BTPieceDelivery::AcceptChunkData(BTTask& task, const _byte* data, _dword offset, _dword length,
                                       _dword connection)
 {
-    // A piece no chunk awaits (one repeating bytes another link delivered)
-    // makes no stream.
-    if (task.mDataStream == _null && !mTasks.AwaitsPiece(task, connection, offset))
-    {
-        mRefusedBytes += length;
-        return;
-    }
     if (task.mDataStream == _null)
         task.mDataStream = mHost.CreateTaskStream(task);
     if (task.mDataStream == _null)

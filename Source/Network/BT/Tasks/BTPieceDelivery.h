@@ -1,7 +1,8 @@
 // Tessik::BTPieceDelivery: the file data that reaches the downloads of a BT
 // session: the pieces that the download budget holds back (oldest first), the
 // delivery of each piece to its task with the bookkeeping of what its link
-// was asked for, and the bytes that no task took. It works through the
+// was asked for (a piece taken, refused or dropped settles what it answers),
+// and the bytes that no task took. It works through the
 // session's piece host and hands accepted pieces to the task manager. Runs
 // under the network manager's lock.
 #pragma once
@@ -57,7 +58,9 @@ private:
     _bool NextPieceWaits();
     void DeliverPiece(_dword connection, const BTMessageParser::FileDataAck& message);
     void DeliverFileData(_dword length, _dword task, _dword offset, const _byte* data, _dword connection);
-    _bool RefuseUnaskedPiece(_dword length, _dword task, _dword offset, _dword connection);
+    void SettleDroppedPiece(_dword connection, const BTMessageParser::FileDataAck& message);
+    BTTask* GetRunningDownload(_dword id);
+    _bool RefuseUnaskedPiece(_dword length, const BTTask& task, _dword offset, _dword connection);
     void AcceptChunkData(BTTask& task, const _byte* data, _dword offset, _dword length, _dword connection);
 
     IBTPieceHost& mHost;

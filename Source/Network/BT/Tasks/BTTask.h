@@ -11,6 +11,7 @@
 #include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/Text/String.h"
 #include "Source/Network/BT/Tasks/BTChunk.h"
+#include "Source/Network/BT/Tasks/BTStallWatch.h"
 #include "Source/Network/Sockets/Address.h"
 
 namespace Tessik
@@ -107,6 +108,8 @@ struct BTTask
     // file).
     _dword mSource;
     _dword mSilentSource;
+    // Since when the download has had sources and taken no byte.
+    BTStallWatch mStallWatch;
 
     // A task of type and mode for product's file (both lower-cased) with its
     // keys built.
@@ -181,8 +184,6 @@ struct BTTask
     // 1 when a piece from connection at offset would fill a chunk waiting
     // for it.
     _bool AwaitsPiece(_dword connection, _dword offset) const;
-    // 1 when the byte at offset of the file was received.
-    _bool IsReceivedAt(_dword offset) const;
     // The task's one-second step: the speed samples move on; 1 when the
     // re-ask interval for its number of sharers passed (chunks silent for
     // 30 s are then free again).

@@ -150,6 +150,7 @@ void BTTaskManager::OnSecondTick(_dword now, _dword& normal, _dword& background)
         }
         if (reask)
             mHost.SendTrackerRequest(task, task.mSharers.Number() > 0 ? 2 : 1);
+        WatchForStall(task, now);
     }
 }
 

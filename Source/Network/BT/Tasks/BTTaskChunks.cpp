@@ -9,6 +9,20 @@
 namespace Tessik
 {
 
+namespace
+{
+
+// The milliseconds from stamp to now. The step reads its time before the
+// update's other work, which may ask for chunks and stamp them later: a
+// stamp after now has just been made, and no time has passed since.
+_dword Since(_dword stamp, _dword now)
+{
+    const int passed = (int) (now - stamp);
+    return passed > 0 ? (_dword) passed : 0;
+}
+
+}
+
 _bool BTTask::PickChunk(_dword connection, _bool lan, _dword now, _dword& index, BTEndgame& endgame)
 {
     if (mChunks.Number() == 0)
@@ -89,16 +103,6 @@ _bool BTTask::AwaitsPiece(_dword connection, _dword offset) const
            BTIdSet::Contains(mChunks[index].mRequesters, connection);
 }
 
-_bool BTTask::IsReceivedAt(_dword offset) const
-{
-    if (offset >= mSize)
-        return _false;
-    for (_dword i = 0; i + 1 < mChunks.Number(); i++)
-        if (offset < mChunks[i + 1].mOffset)
-            return mChunks[i].IsReceived();
-    return _false;
-}
-
 _bool BTTask::AcceptData(_dword connection, const _byte* data, _dword offset, _dword length, _dword now,
                          _bool& complete)
 {
@@ -149,7 +153,7 @@ _bool BTTask::OnSecondTick(_dword now)
         mSpeedSamples[i] = mSpeedSamples[i - 1];
     mSpeedSamples[0] = 0;
     const _dword sharers = mSharers.Number();
-    const _dword since = now - mLastTrackerTime;
+    const _dword since = Since(mLastTrackerTime, now);
     if ((sharers > 8 && since < 60 * mTrackerInterval) || (sharers > 4 && since < 12 * mTrackerInterval) ||
         since < mTrackerInterval)
         return _false;
@@ -166,7 +170,7 @@ void BTTask::TimeOutChunks(_dword now)
     for (_dword i = 0; i < mChunks.Number(); i++)
     {
         BTChunk& chunk = mChunks[i];
-        if (chunk.IsRequested() && now - chunk.mRequestTime >= _CHUNK_TIMEOUT)
+        if (chunk.IsRequested() && Since(chunk.mRequestTime, now) >= _CHUNK_TIMEOUT)
         {
             chunk.mRequestTime = BTChunk::_NOT_REQUESTED;
             chunk.mRequesters.Clear();

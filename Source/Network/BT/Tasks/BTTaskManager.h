@@ -50,6 +50,9 @@ public:
         // Pending tasks are activated for at most this long per update.
         _ACTIVATION_SLICE_MS = 20,
         _FLUSH_SLEEP_MS = 100,
+        // A download that has had sources and taken no byte for this long is
+        // named in the trace.
+        _STALL_REPORT_MS = 60000,
     };
 
     explicit BTTaskManager(IBTTaskHost& host);
@@ -175,10 +178,6 @@ public:
     // 1 when a piece from the link of connection at offset would fill a
     // chunk of task that waits for it.
     _bool AwaitsPiece(const BTTask& task, _dword connection, _dword offset);
-    // 1 when a piece from the link of connection at offset repeats bytes of
-    // task already received, and the link was asked for some of task's
-    // chunks: a chunk asked again that another link filled first.
-    _bool RepeatsAskedData(const BTTask& task, _dword connection, _dword offset);
     // Takes a received piece into task from the link of connection: 1 when
     // accepted; a completed file goes to the host.
     _bool OnChunkData(BTTask& task, _dword connection, const _byte* data, _dword offset, _dword length);
@@ -204,7 +203,7 @@ private:
     _bool PickEarlyReask(_dword connection, BTTask*& task, _dword& index);
     _bool MayAskAgain(const BTChunk& chunk, _dword connection) const;
     _dword RequestersWaitMs(const BTChunk& chunk);
-    _dword RequestChunk(_dword connection, BTTask& task, _dword index, _dword now, _dword limit);
+    _dword RequestChunk(_dword connection, BTPeerLink& link, BTTask& task, _dword index, _dword now);
     _bool MayAsk(const BTTask& task, _dword connection);
     _dword MostSuspectSharer(const BTTask& task);
     void ChooseSource(BTTask& task, _dword connection);
@@ -213,6 +212,7 @@ private:
     void UpdateWaiting(const BTTask& task);
     void StartWaiting(_dword from, _dword until, _dword limit);
     void ReturnHeldBack(_dword now);
+    void WatchForStall(BTTask& task, _dword now);
     // Lost links: notes a task outside the active set that holds some, and
     // takes a lost one out of the noted tasks.
     void NoteIdleLinks(const BTTask& task);

@@ -5,7 +5,6 @@
 
 #include "Source/Common/System/Clock.h"
 #include "Source/Network/BT/Peers/BTPeerLink.h"
-#include "Source/Network/BT/Peers/BTIdSet.h"
 #include "Source/Network/BT/Tasks/IBTTaskHost.h"
 #include "Source/Network/Sockets/Address.h"
 
@@ -23,10 +22,8 @@ void BTTaskManager::RequestChunks(_dword connection)
     while (link->mRequestedBytes < link->mRate.GetAskLimit())
     {
         ScopedLock lock(mChunkLock);
-        const _dword requested = RequestOnce(connection, *link);
-        if (requested == 0)
+        if (RequestOnce(connection, *link) == 0)
             return;
-        link->mRequestedBytes += requested;
         link->mLastRequestTime = Clock::GetTickCount() / 1000;
     }
 }
@@ -47,7 +44,7 @@ _dword BTTaskManager::RequestOnce(_dword connection, BTPeerLink& link)
         if (!endgame)
             link.mCurrentTask = task->mID;
     }
-    return RequestChunk(connection, *task, index, now, link.mRate.GetAskLimit());
+    return RequestChunk(connection, link, *task, index, now);
 }
 
 _bool BTTaskManager::PickCurrent(_dword connection, BTPeerLink& link, _dword now, BTTask*& task, _dword& index)
@@ -98,13 +95,14 @@ _bool BTTaskManager::PickActive(_dword connection, _dword now, BTTask*& task, _d
     return task != _null;
 }
 
-_dword BTTaskManager::RequestChunk(_dword connection, BTTask& task, _dword index, _dword now, _dword limit)
+_dword BTTaskManager::RequestChunk(_dword connection, BTPeerLink& link, BTTask& task, _dword index, _dword now)
 {
     _dword offset = 0;
-    const _dword length = task.ReserveChunk(connection, index, now, offset, limit);
+    const _dword length = task.ReserveChunk(connection, index, now, offset, link.mRate.GetAskLimit());
     if (length == 0)
         return 0;
     ChooseSource(task, connection);
+    link.AddRequest(task.mID, offset, length, now);
     mHost.SendChunkRequest(connection, task, offset, length);
     return length;
 }
@@ -113,12 +111,6 @@ _bool BTTaskManager::AwaitsPiece(const BTTask& task, _dword connection, _dword o
 {
     ScopedLock lock(mChunkLock);
     return task.AwaitsPiece(connection, offset);
-}
-
-_bool BTTaskManager::RepeatsAskedData(const BTTask& task, _dword connection, _dword offset)
-{
-    ScopedLock lock(mChunkLock);
-    return task.IsReceivedAt(offset) && BTIdSet::Contains(task.mRequestedPeers, connection);
 }
 
 _bool BTTaskManager::OnChunkData(BTTask& task, _dword connection, const _byte* data, _dword offset, _dword length)

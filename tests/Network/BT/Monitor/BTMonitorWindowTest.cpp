@@ -360,7 +360,7 @@ TEST_F(BTMonitorWindowTest, PeerRowsShowTheConnectedPeersAndSeedersOfAClient)
         record.mUpSamples[1] = 512;
         record.mDownTotal = 1572864;
         record.mUpTotal = 262144;
-        mClient->GetPeerLink(record.mLinks[0])->mRequestedBytes = 0x18000;
+        mClient->GetPeerLink(record.mLinks[0])->AddRequest(1, 0, 0x18000, Clock::GetTickCount());
         linked = L"[L]udp://" + std::wstring(AddressText(record.GetPublic()).Get()) +
                  L"(0.0.0.0:0)[1] 2.00/0.25KB/S [1.50/0.25MB] (96.00)";
         struct Connected { const PeerEntry* mEntry; _dword mLink, mDown, mTotal; } connected[] = {

@@ -40,7 +40,7 @@ protected:
         ScopedLock lock(Lock());
         mOut = mDownloader->GetGroupFirstConnection(BTSession::_LINK_PEER_OUT);
         mIn = mSeeder->GetGroupFirstConnection(BTSession::_LINK_PEER_IN);
-        mDownloader->GetPeerLink(mOut)->mRequestedBytes = 100000;
+        mDownloader->GetPeerLink(mOut)->AddRequest(5, 0, 100000, Clock::GetTickCount());
     }
 
     // One piece of bytes of task at offset from the seeder to the downloader.
@@ -100,6 +100,7 @@ TEST_F(BTFileDataTest, ABudgetOfNoneDropsEveryPiece)
     EXPECT_EQ(0u, DataDown());
     ScopedLock lock(Lock());
     EXPECT_EQ(0u, mDownloader->GetDelivery().GetHeldNumber());
+    EXPECT_EQ(99000u, mDownloader->GetPeerLink(mOut)->mRequestedBytes) << "the dropped piece is owed no more";
 }
 
 // With 12000 bytes already in this second and a budget of 10240, the next
@@ -134,7 +135,7 @@ TEST_F(BTFileDataTest, APieceAfterTheBudgetIsLiftedWaitsBehindAHeldOne)
         mDownloader->SetMaxDownloadSpeed(-1);
         received = mDownloader->GetStatistics()->mReceived;
     }
-    SendPiece(500);
+    SendPiece(500, 5, 1000);
     ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetStatistics()->mReceived > received; }));
     EXPECT_EQ(12000u, DataDown()) << "the later piece was delivered before the held one";
     Clock::AdvanceTestClock(1);
@@ -148,7 +149,7 @@ TEST_F(BTFileDataTest, APieceAfterTheBudgetIsLiftedWaitsBehindAHeldOne)
 TEST_F(BTFileDataTest, HeldPiecesWaitWhileTheBudgetIsNoneAndGoWhenItIsLifted)
 {
     HoldOnePiece();
-    SendPiece(500);
+    SendPiece(500, 5, 1000);
     ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetDelivery().GetHeldNumber() == 2; }));
     mDownloader->SetMaxDownloadSpeed(0);
     for (_dword second = 0; second < 3; second++)
@@ -182,9 +183,9 @@ TEST_F(BTFileDataTest, AHeldPieceOfALinkThatClosedIsDropped)
 
 // A file of 0x2000 bytes whose one chunk was asked of the link and again of
 // another link, which delivered its first half first. A piece repeating that
-// half is refused but counts against what the link was asked for: the link
-// owed it. A piece inside the rest, where no chunk starts, is refused before
-// it counts.
+// half is refused but settles what the link was asked for: the link owed it.
+// A piece inside the rest answers no request and is refused before it
+// counts.
 TEST_F(BTFileDataTest, APieceRepeatingBytesAnotherLinkFilledCountsAgainstItsLink)
 {
     struct Case
@@ -213,7 +214,9 @@ TEST_F(BTFileDataTest, APieceRepeatingBytesAnotherLinkFilledCountsAgainstItsLink
             _bool complete = _false;
             ASSERT_TRUE(task->AcceptData(99, reinterpret_cast<const _byte*>(half.data()), 0, 0x1000,
                                          Clock::GetTickCount(), complete));
-            mDownloader->GetPeerLink(mOut)->mRequestedBytes = 0x2000;
+            BTPeerLink& link = *mDownloader->GetPeerLink(mOut);
+            link.ForgetRequests();
+            link.AddRequest(task->mID, 0, 0x2000, Clock::GetTickCount());
             refused = mDownloader->GetDelivery().GetRefusedBytes();
         }
         SendPiece(0x400, task->mID, c.mOffset);
@@ -224,6 +227,96 @@ TEST_F(BTFileDataTest, APieceRepeatingBytesAnotherLinkFilledCountsAgainstItsLink
         EXPECT_EQ(0x1000u, task->mReceived);
         EXPECT_TRUE(mDownloader->GetTaskManager().IsActive(*task));
     }
+}
+
+// A piece that answers what the link was asked for settles it, though the
+// task no longer takes it: its chunk was freed by the time-out and waits for
+// a new request, the file is finished, or the task is gone. The link then
+// owes only the rest of its request, and is asked for the freed chunk anew.
+TEST_F(BTFileDataTest, APieceItsTaskNoLongerTakesSettlesWhatTheLinkOwes)
+{
+    enum Change { _CHUNK_TIMED_OUT, _FILE_FINISHED, _TASK_RELEASED };
+    struct Case
+    {
+        const char* mName;
+        Change mChange;
+    } cases[] = {
+        { "its chunk timed out", _CHUNK_TIMED_OUT },
+        { "its file is finished", _FILE_FINISHED },
+        { "its task is gone", _TASK_RELEASED },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        _dword id = 0;
+        _dword received = 0;
+        {
+            ScopedLock lock(Lock());
+            BTTaskManager& tasks = mDownloader->GetTaskManager();
+            BTPeerLink& link = *mDownloader->GetPeerLink(mOut);
+            link.ForgetRequests();
+            BTTask* task = tasks.CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product",
+                                            (L"late" + std::to_wstring(c.mChange)).c_str(), 0x2000, nullptr);
+            id = task->mID;
+            tasks.StartTask(*task);
+            task->AddSharer(mOut, _false, _true);
+            tasks.RequestChunks(mOut);
+            ASSERT_EQ(0x2000u, link.mRequestedBytes);
+            if (c.mChange == _CHUNK_TIMED_OUT)
+            {
+                task->mLastTrackerTime = Clock::GetTickCount();
+                ASSERT_TRUE(task->OnSecondTick(Clock::GetTickCount() + BTTask::_CHUNK_TIMEOUT));
+                ASSERT_FALSE(task->mChunks[0].IsRequested());
+            }
+            if (c.mChange == _FILE_FINISHED)
+                tasks.FinishTask(*task);
+            if (c.mChange == _TASK_RELEASED)
+                ASSERT_TRUE(tasks.ReleaseTask(id));
+            received = mDownloader->GetStatistics()->mReceived;
+        }
+        SendPiece(0x400, id, 0);
+        ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetStatistics()->mReceived > received; }));
+        ScopedLock lock(Lock());
+        const _dword askedAnew = c.mChange == _CHUNK_TIMED_OUT ? 0x2000 : 0;
+        EXPECT_EQ(0x2000u - 0x400 + askedAnew, mDownloader->GetPeerLink(mOut)->mRequestedBytes);
+        BTTask* task = mDownloader->GetTaskManager().GetTask(id);
+        if (task != nullptr)
+            EXPECT_EQ(c.mChange == _FILE_FINISHED ? 0x2000u : 0u, task->mReceived);
+    }
+}
+
+// A link whose peer never answers a chunk request, measured as slow enough
+// that the chunk fills what it may be asked for: the request is given up 30 s
+// after it was sent and the chunk is free again, so the link is asked for it
+// once more instead of owing it for good.
+TEST_F(BTFileDataTest, AChunkItsLinkLeavesUnansweredIsAskedOfTheLinkAgain)
+{
+    _dword asked = 0;
+    {
+        ScopedLock lock(Lock());
+        BTTaskManager& tasks = mDownloader->GetTaskManager();
+        BTPeerLink& link = *mDownloader->GetPeerLink(mOut);
+        link.ForgetRequests();
+        link.mRate.mBytesPerSecond = 40000;
+        ASSERT_EQ((_dword) BTLinkRate::_MIN_ASK, link.mRate.GetAskLimit());
+        BTTask* task = tasks.CreateTask(BTTask::_TYPE_DOWNLOAD, BTTask::_MODE_NORMAL, L"product", L"unanswered",
+                                        BTLinkRate::_MIN_ASK, nullptr);
+        tasks.StartTask(*task);
+        task->AddSharer(mOut, _false, _true);
+        tasks.RequestChunks(mOut);
+        ASSERT_EQ(1u, link.mRequests.Number());
+        asked = link.mRequests[0].mHeardAt;
+        ASSERT_EQ((_dword) BTLinkRate::_MIN_ASK, link.mRequestedBytes) << "the link may be asked for no more";
+    }
+    Clock::AdvanceTestClock(BTTask::_CHUNK_TIMEOUT);
+    ASSERT_TRUE(WaitTicking(*mDownloader, [&] {
+        const BTPeerLink& link = *mDownloader->GetPeerLink(mOut);
+        return link.mRequests.Number() == 1 && link.mRequests[0].mHeardAt - asked >= BTTask::_CHUNK_TIMEOUT;
+    }));
+    ScopedLock lock(Lock());
+    const BTPeerLink& link = *mDownloader->GetPeerLink(mOut);
+    EXPECT_EQ((_dword) BTLinkRate::_MIN_ASK, link.mRequestedBytes);
+    EXPECT_EQ(0u, link.mRequests[0].mOffset);
 }
 
 TEST_F(BTFileDataTest, PiecesOnALinkWithoutPeerRecordAreDropped)

@@ -328,7 +328,7 @@ TEST_F(BTCompletionTest, AFailedFileIsFetchedAgainFromOneLinkAtATimeTheMostSuspe
     EXPECT_EQ(1u, RequestsOf(task, 2));
     EXPECT_EQ(2u, task.mSource);
     // Link 2 is the source: link 1 waits even with chunks free.
-    mHost.mLinks[2]->mRequestedBytes = 0;
+    mHost.mLinks[2]->ForgetRequests();
     mManager.RequestChunks(1);
     EXPECT_EQ(0u, RequestsOf(task, 1));
 
@@ -355,7 +355,7 @@ TEST_F(BTCompletionTest, ASilentSourceIsPassedOverAtTheChunkTimeOut)
     BTTask& task = RestartWithTwoSuspects();
     mManager.RequestChunks(2);
     ASSERT_EQ(2u, task.mSource);
-    mHost.mLinks[2]->mRequestedBytes = 0;
+    mHost.mLinks[2]->ForgetRequests();
     Clock::AdvanceTestClock(BTTask::_CHUNK_TIMEOUT);
     _dword normal = 0, background = 0;
     mManager.OnSecondTick(Clock::GetTickCount(), normal, background);

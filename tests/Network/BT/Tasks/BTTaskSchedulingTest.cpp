@@ -5,6 +5,7 @@
 #include "tests/Network/BT/Support/RecordingTaskHost.h"
 
 #include "Source/Common/System/Clock.h"
+#include "tests/Support/DebugOutputCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,8 @@ protected:
     }
 
     // Pieces of up to 1024 bytes from offset on, as the session hands them
-    // over (the link's outstanding bytes go down first); the bytes accepted.
+    // over (each settles what it answers of the link's requests first); the
+    // bytes accepted.
     _dword Deliver(BTTask& task, _dword connection, _dword offset, _dword bytes)
     {
         _dword accepted = 0;
@@ -68,8 +70,7 @@ protected:
         for (_dword done = 0; done < bytes; done += 1024)
         {
             const _dword length = bytes - done < 1024 ? bytes - done : 1024;
-            BTPeerLink& link = *mHost.mLinks[connection];
-            link.mRequestedBytes -= length < link.mRequestedBytes ? length : link.mRequestedBytes;
+            mHost.mLinks[connection]->SettlePiece(task.mID, offset + done, length, Clock::GetTickCount());
             if (mManager.OnChunkData(task, connection, piece.data(), offset + done, length))
                 accepted += length;
         }
@@ -257,6 +258,81 @@ TEST(BTTaskSecondTick, AChunkSilentFor30SecondsIsFreeAgainAtTheNextCheck)
     EXPECT_TRUE(task.OnSecondTick(T + 35000));
     EXPECT_EQ(0u, task.mChunks[0].mRequestTime);
     EXPECT_EQ(0u, task.mChunks[0].mRequesters.Number());
+}
+
+// The session's one-second step reads its time when its update begins, and
+// the update's earlier work (a stored file, and the task started in its
+// place) may ask for chunks after the clock moved on. A chunk or a tracker
+// request stamped after the step's time was just made: the step frees no
+// such chunk, so the piece that answers it is taken and the link owes
+// nothing.
+TEST_F(BTSchedulingTest, AStepWhoseTimeWasReadBeforeARequestKeepsItsChunk)
+{
+    struct Case
+    {
+        const char* mName;
+        _dword mTrackerAskedAfter;  // ms after the step's time; 0: long before it
+    } cases[] = {
+        { "the tracker was asked with the chunk", 3 },
+        { "the task's re-ask is due", 0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        BTTask& task = Download(0x4000, { 1 });
+        const _dword step = Clock::GetTickCount();
+        Clock::AdvanceTestClock(3);
+        task.mLastTrackerTime = c.mTrackerAskedAfter != 0 ? step + c.mTrackerAskedAfter : step - BTTask::_TRACKER_INTERVAL;
+        mManager.RequestChunks(1);
+        ASSERT_TRUE(task.mChunks[0].IsRequested());
+        _dword normal = 0, background = 0;
+        mManager.OnSecondTick(step, normal, background);
+        EXPECT_TRUE(task.mChunks[0].IsRequested()) << "the chunk asked after the step's time was freed";
+        EXPECT_EQ(0x4000u, Deliver(task, 1, 0, 0x4000));
+        EXPECT_TRUE(task.Finished());
+        EXPECT_EQ(0u, mHost.mLinks[1]->mRequestedBytes);
+    }
+}
+
+// A download whose sources send nothing for a minute is named in the trace
+// once; a byte that comes starts the wait again, and a download without
+// sources, or a paused one, is not named.
+TEST_F(BTSchedulingTest, ADownloadWithSourcesAndNoDataForAMinuteIsNamedOnce)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mSourced, mPaused, mByteAfter30s;
+        size_t mNamed;
+    } cases[] = {
+        { "quiet with a source", true, false, false, 1 },
+        { "a byte after 30 s", true, false, true, 0 },
+        { "no source", false, false, false, 0 },
+        { "paused", true, true, false, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        DebugOutputCapture log;
+        BTTask& task = Download(0x4000, {});
+        if (c.mSourced)
+            task.AddSharer(1, _false, _false);
+        if (c.mPaused)
+            mManager.PauseTask(task.mID);
+        _dword normal = 0, background = 0;
+        for (_dword second = 0; second <= 80; second++)
+        {
+            if (second == 30 && c.mByteAfter30s)
+                task.AddReceived(1);
+            mManager.OnSecondTick(Clock::GetTickCount(), normal, background);
+            Clock::AdvanceTestClock(1000);
+        }
+        const std::wstring line = L"[BT] Download " + std::wstring(task.mRealName.Text()) +
+                                  L" stalled: 1 sources, 0 of 16384 bytes, no data for 60 s\r\n";
+        EXPECT_EQ(c.mNamed, CountPartOf(log, L" stalled: "));
+        EXPECT_EQ(c.mNamed, CountOf(log, line));
+        mManager.FinishTask(task);
+    }
 }
 
 // At most max(20, 2 x outgoing links) + 1 tasks run.
