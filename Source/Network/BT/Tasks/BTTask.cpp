@@ -60,7 +60,6 @@ void BTTask::ReleaseTransfer()
     mSharers.Clear();
     mLANSharers = 0;
     mRequestedPeers.Clear();
-    mContributors.Clear();
     mSource = 0;
     mSilentSource = 0;
 }

@@ -143,9 +143,9 @@ struct BTTask
     // nothing received.
     void ResetChunks();
     // The file is stored: what its transfer kept (the chunk list, the links
-    // that held it or were asked for it, the peers whose data went into it)
-    // is freed; the chunk list keeps its one done chunk, in a block of that
-    // one element.
+    // that held it or were asked for it) is freed; the chunk list keeps its
+    // one done chunk, in a block of that one element. The few peers whose
+    // data went into the file stay on record.
     void ReleaseTransfer();
     // Builds the search key and the full key from product, real name and hash.
     void BuildKeys();

@@ -212,9 +212,9 @@ TEST_F(BTCompletionTest, AFileIsStoredOnlyWhenItPassesItsCheck)
 }
 
 // Once its file is stored a task keeps only what its owner reads: its
-// stream, its chunk list (but for the one done chunk), the links that held
-// it or were asked for it and the peers whose data went into it are freed,
-// so that tens of thousands of stored files keep nothing of their transfer.
+// stream, its chunk list (but for the one done chunk) and the links that
+// held it or were asked for it are freed, so that tens of thousands of
+// stored files keep nothing of their transfer.
 TEST_F(BTCompletionTest, AStoredFileKeepsNothingOfItsTransfer)
 {
     const std::string body(0x50000, 's');
@@ -240,7 +240,6 @@ TEST_F(BTCompletionTest, AStoredFileKeepsNothingOfItsTransfer)
     EXPECT_EQ(0u, task.mChunks[0].mRequesters.AllocatedSize());
     EXPECT_EQ(0u, task.mSharers.AllocatedSize());
     EXPECT_EQ(0u, task.mRequestedPeers.AllocatedSize());
-    EXPECT_EQ(0u, task.mContributors.AllocatedSize());
 }
 
 // Without a pack to write into every store fails at once: the file is not
