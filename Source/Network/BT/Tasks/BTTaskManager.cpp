@@ -1,7 +1,6 @@
 #include "Source/Network/BT/Tasks/BTTaskManager.h"
 
 #include "Source/Common/Diagnostics/Trace.h"
-#include "Source/Network/BT/Peers/BTIdSet.h"
 #include "Source/Storage/Faces/IResourceManager.h"
 
 namespace Tessik
@@ -93,8 +92,6 @@ _bool BTTaskManager::ReleaseTask(_dword id)
     mTasks.Remove(id);
     mNameMap.Unregister(task->mProduct, task->mFileName, id);
     mOrder.Remove(*task);
-    BTIdSet::Remove(mHeldBack, id);
-    BTIdSet::Remove(mIdleLinks, id);
     delete task;
     return _true;
 }

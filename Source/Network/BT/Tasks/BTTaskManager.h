@@ -206,6 +206,7 @@ private:
     _dword RequestChunk(_dword connection, BTPeerLink& link, BTTask& task, _dword index, _dword now);
     _bool MayAsk(const BTTask& task, _dword connection);
     _dword MostSuspectSharer(const BTTask& task);
+    _dword CountRefetchesFrom(_dword connection, const BTTask& except) const;
     void ChooseSource(BTTask& task, _dword connection);
     void Deactivate(BTTask& task);
     // Marks task as waiting while it is neither active, done nor held back.
@@ -251,10 +252,13 @@ private:
     BTBadDataCount mBadData;
     BTTaskNameMap mNameMap;
     BTTaskOrder mOrder;
-    // Ids of the tasks held back.
+    // Ids of the tasks held back (a superset: an id whose task was released
+    // or is no longer held is dropped when the tick next looks at it).
     Array<_dword> mHeldBack;
     // Ids of tasks outside the active set that may hold a link as a sharer,
-    // a requester of a chunk or the one source of a refetch (a superset).
+    // a requester of a chunk or the one source of a refetch (a superset: a
+    // released task's id is dropped at the next lost link, so that releases
+    // cost nothing here).
     Array<_dword> mIdleLinks;
 };
 

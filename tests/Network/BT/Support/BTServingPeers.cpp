@@ -26,11 +26,18 @@ struct KeptRequest
     _dword mTask, mOffset, mLength;
 };
 
+enum class Hold
+{
+    None,
+    UntilEachIsAsked,
+    UntilAnswered,
+};
+
 struct Serving
 {
     std::string mFile;
     std::map<_dword, std::unique_ptr<ServingPeer>> mPeers;
-    bool mHolding = false;
+    Hold mHold = Hold::None;
     std::vector<KeptRequest> mKept;
 };
 
@@ -79,24 +86,22 @@ bool EachWasAsked()
     return true;
 }
 
-// Kept while the peers hold their answers; the request that makes every
-// peer asked lets all kept ones go.
+// Kept while the peers hold their answers; unless the test answers them,
+// the request that makes every peer asked lets all kept ones go.
 void AnswerChunkRequest(ServingPeer& peer, _dword connection, const void* data, _dword length)
 {
     BTMessageParser::WithStringPair<BTFileDataMessage> request;
     if (!BTMessageParser::ParseFileDataReq(data, length, request))
         return;
     peer.mAsked.push_back(request.mFixed.mOffset);
+    peer.mHeldBytes += request.mFixed.mLength;
     Serving& serving = State();
     serving.mKept.push_back(
         { &peer, connection, request.mFixed.mTaskID, request.mFixed.mOffset, request.mFixed.mLength });
-    if (serving.mHolding && !EachWasAsked())
+    if (serving.mHold == Hold::UntilAnswered || (serving.mHold == Hold::UntilEachIsAsked && !EachWasAsked()))
         return;
-    serving.mHolding = false;
-    std::vector<KeptRequest> kept;
-    kept.swap(serving.mKept);
-    for (const KeptRequest& each : kept)
-        Answer(each);
+    serving.mHold = Hold::None;
+    AnswerHeld();
 }
 
 void OnServingPacket(_dword session, _dword connection, void* data, _dword length)
@@ -154,13 +159,29 @@ void ClearServingPeers()
 {
     State().mPeers.clear();
     State().mFile.clear();
-    State().mHolding = false;
+    State().mHold = Hold::None;
     State().mKept.clear();
 }
 
 void HoldAnswersUntilEachIsAsked()
 {
-    State().mHolding = true;
+    State().mHold = Hold::UntilEachIsAsked;
+}
+
+void HoldAnswers()
+{
+    State().mHold = Hold::UntilAnswered;
+}
+
+void AnswerHeld()
+{
+    std::vector<KeptRequest> kept;
+    kept.swap(State().mKept);
+    for (const KeptRequest& each : kept)
+    {
+        each.mPeer->mHeldBytes -= each.mLength;
+        Answer(each);
+    }
 }
 
 }

@@ -8,7 +8,8 @@
 // serves; a silent one never says whether it holds a file. While they hold
 // their answers, none of them answers until each has been asked: a download
 // then cannot come from one fast link alone, however slow the others are to
-// come up.
+// come up. Held until the test answers, they answer nothing else: each step
+// of a download is then the same whichever link is faster.
 #pragma once
 
 #include "Source/Network/BT/Session/BTSession.h"
@@ -31,6 +32,7 @@ struct ServingPeer
     bool mFlips = false;  // flips one byte in every piece it serves
     std::vector<_dword> mAsked;  // the offset of every chunk request it got, in order
     _dword mServed = 0;  // file-data bytes sent
+    _dword mHeldBytes = 0;  // bytes of the chunk requests it keeps unanswered
 };
 
 // Makes session id of manager a serving peer of file hosting peer links of
@@ -47,5 +49,11 @@ void ClearServingPeers();
 // they answer what they kept, in the order asked, and every later request
 // at once.
 void HoldAnswersUntilEachIsAsked();
+// From now on the serving peers keep every chunk request they are asked
+// until AnswerHeld; under the manager's lock.
+void HoldAnswers();
+// The kept requests are answered now, in the order asked; those that come
+// later are kept again. Under the manager's lock.
+void AnswerHeld();
 
 }

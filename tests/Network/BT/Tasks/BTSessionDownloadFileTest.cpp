@@ -8,6 +8,7 @@
 #include "Source/Common/Files/TextReader.h"
 #include "Source/Common/Hashing/MD5.h"
 #include "Source/Common/System/Clock.h"
+#include "Source/Network/BT/Peers/BTPeerLink.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,54 @@ protected:
     {
         ScopedLock lock(Lock());
         return mClient->GetTaskManager().GetTask(id);
+    }
+    // Connects the client to peer as a seeder and waits for the link.
+    void ConnectSeeder(const ServingPeer& peer)
+    {
+        const _dword links = mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT);
+        {
+            ScopedLock lock(Lock());
+            const PeerEntry entry = { peer.mAddress, peer.mAddress, peer.mSession->GetSessionID() };
+            ASSERT_TRUE(mClient->GetPeers().ConnectPeer(entry));
+        }
+        ASSERT_TRUE(WaitTicking(*mClient, [&] { return LinkTo(peer) != 0; }));
+        ASSERT_EQ(links + 1, mClient->GetGroupConnectionNumber(BTSession::_LINK_PEER_OUT));
+    }
+    // The client's link to peer, 0 none; under the manager's lock.
+    _dword LinkTo(const ServingPeer& peer)
+    {
+        for (_dword cid = mClient->GetGroupFirstConnection(BTSession::_LINK_PEER_OUT); cid != 0;
+             cid = mClient->GetGroupNextConnection(cid))
+        {
+            const BTPeerLink* link = mClient->GetPeerLink(cid);
+            if (link != nullptr && link->mAddress == peer.mAddress &&
+                mClient->GetConnectionPhase(cid) == INetworkSession::_PHASE_CONNECTED)
+                return cid;
+        }
+        return 0;
+    }
+    // Nothing is on its way between the client and peers that are not
+    // black-listed: every request the client sent has reached its peer, and
+    // every byte a peer answered has reached the client; no check or store
+    // is running. Under the manager's lock.
+    bool Settled(const std::vector<const ServingPeer*>& peers)
+    {
+        if (mClient->GetTaskManager().GetCompletionNumber() != 0)
+            return false;
+        for (const ServingPeer* peer : peers)
+        {
+            const _dword link = LinkTo(*peer);
+            if (link != 0 && !mClient->GetPeers().GetBase().IsBlackListed(peer->mAddress) &&
+                mClient->GetPeerLink(link)->mRequestedBytes != peer->mHeldBytes)
+                return false;
+        }
+        return true;
+    }
+    bool Stored(_dword id)
+    {
+        ScopedLock lock(Lock());
+        const BTTask* task = mClient->GetTaskManager().GetTask(id);
+        return task != nullptr && task->mType == BTTask::_TYPE_DONE;
     }
 };
 
@@ -191,6 +240,57 @@ TEST_F(BTDownloadFileTest, WithAnHonestAndACorruptingSeederOnlyTheCorruptingOneI
     EXPECT_FALSE(mClient->GetPeers().GetBase().IsBlackListed(honest.mAddress));
     EXPECT_EQ(3u, mClient->GetStatistics()->mFiles);
     EXPECT_FALSE(flipper.mAsked.empty());
+}
+
+// Two files fail together, each with data of an honest and a corrupting
+// seeder, which are then equally suspect: one file is fetched again from each
+// of them, so the corrupting one sends a file alone and is black-listed after
+// that round, and the honest one is never. The seeders answer only when the
+// test lets them, and the client knows the honest one's link first (newest
+// links come first), so every step is the same in every run: each seeder is
+// asked for one chunk of each file, and the honest one, asked first, would
+// take every file fetched again if they were not spread.
+TEST_F(BTDownloadFileTest, FilesThatFailTogetherFindTheCorruptingSeederOutInTheirNextRound)
+{
+    SetFileSize(2 * BTTask::_MAX_CHUNK);
+    ServingPeer& flipper = AddSeeder(42, Address::_TYPE_UDP);
+    flipper.mFlips = true;
+    const ServingPeer& honest = AddSeeder(41, Address::_TYPE_UDP);
+    ConnectSeeder(flipper);
+    ConnectSeeder(honest);
+    BTTest::HoldAnswers();
+    std::vector<_dword> ids;
+    {
+        ScopedLock lock(Lock());
+        ids = { StartDownload(), StartDownload() };
+        const BTTask* first = mClient->GetTaskManager().GetTask(ids[0]);
+        ASSERT_EQ(2u, first->mSharers.Number());
+        ASSERT_EQ(LinkTo(honest), first->mSharers[0]) << "the honest seeder is asked first";
+    }
+    const std::vector<const ServingPeer*> peers = { &honest, &flipper };
+    bool tied = false;
+    for (int step = 0; step < 20 && !(Stored(ids[0]) && Stored(ids[1])); step++)
+    {
+        SCOPED_TRACE(step);
+        {
+            ScopedLock lock(Lock());
+            BTTest::AnswerHeld();
+        }
+        ASSERT_TRUE(WaitTicking(*mClient, [&] { return Settled(peers); }));
+        ScopedLock lock(Lock());
+        const BTTaskManager& tasks = mClient->GetTaskManager();
+        tied = tied || (tasks.GetBadDataCount(honest.mAddress) == 2 && tasks.GetBadDataCount(flipper.mAddress) == 2);
+    }
+    EXPECT_TRUE(tied) << "both files failed once with both seeders' data";
+    for (_dword id : ids)
+    {
+        ASSERT_TRUE(Stored(id));
+        EXPECT_EQ(mFile, StreamBytes(id));
+    }
+    ScopedLock lock(Lock());
+    EXPECT_TRUE(mClient->GetPeers().GetBase().IsBlackListed(flipper.mAddress));
+    EXPECT_FALSE(mClient->GetPeers().GetBase().IsBlackListed(honest.mAddress));
+    EXPECT_EQ(2u, mClient->GetStatistics()->mFiles);
 }
 
 }

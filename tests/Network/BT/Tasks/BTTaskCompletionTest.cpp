@@ -117,30 +117,61 @@ protected:
         return false;
     }
 
+    // Downloads of names, each of body bytes with the data of the links of
+    // senders in it and refs references held, that failed their check
+    // together.
+    std::vector<BTTask*> FailTogether(const std::vector<const wchar_t*>& names, const std::vector<_dword>& senders,
+                                      size_t body, _dword refs)
+    {
+        std::vector<BTTask*> tasks;
+        for (const wchar_t* name : names)
+        {
+            BTTask& task = Received(std::string(body, 'm'), Checksum::Wrong, refs, name);
+            task.mContributors.Clear();
+            for (_dword sender : senders)
+                task.AddContributor(PeerOfLink(sender));
+            mManager.CompleteDownload(task);
+            tasks.push_back(&task);
+        }
+        EXPECT_TRUE(Complete());
+        return tasks;
+    }
+
+    // task is announced again by the links 1 and 2, in that order.
+    void AnnounceByLinks1And2(BTTask& task)
+    {
+        for (_dword connection : { 1u, 2u })
+        {
+            if (mHost.mLinks.count(connection) == 0)
+                mHost.AddLink(connection);
+            task.AddSharer(connection, _false, _true);
+        }
+    }
+
+    // task, fetched again from the link of source alone, fails its check
+    // once more: the first peer black-listed is source's.
+    void FailAgainFromAlone(BTTask& task, _dword source)
+    {
+        task.mReceived = task.mSize;
+        task.mContributors.Clear();
+        task.AddContributor(PeerOfLink(source));
+        mManager.CompleteDownload(task);
+        ASSERT_TRUE(Complete());
+        ASSERT_EQ(1u, mHost.mBlackListed.size());
+        EXPECT_EQ(PeerOfLink(source).mPort, mHost.mBlackListed[0].mPort);
+    }
+
     // A file that failed with the senders of links 1 and 2, link 2 having
     // sent part of an earlier failed file too: restarted, held by a second
     // owner, and announced by both links.
     BTTask& RestartWithTwoSuspects()
     {
-        BTTask& earlier = Received(std::string(2000, 'e'), Checksum::Wrong, 1, L"vkgamemain\\earlier.bin");
-        earlier.mContributors.Clear();
-        earlier.AddContributor(PeerOfLink(2));
-        earlier.AddContributor(PeerOfLink(3));
-        mManager.CompleteDownload(earlier);
-        EXPECT_TRUE(Complete());
-
-        BTTask& task = Received(std::string(0x50000, 'm'), Checksum::Wrong, 3);
-        task.AddContributor(PeerOfLink(2));
-        mManager.CompleteDownload(task);
-        EXPECT_TRUE(Complete());
+        FailTogether({ L"vkgamemain\\earlier.bin" }, { 2, 3 }, 2000, 1);
+        BTTask& task = *FailTogether({ _NAME }, { 1, 2 }, 0x50000, 3)[0];
         EXPECT_EQ(1u, task.mBadFile);
         EXPECT_TRUE(mHost.mBlackListed.empty());
         EXPECT_EQ(2u, mManager.GetBadDataCount(PeerOfLink(2)));
-        for (_dword connection : { 1u, 2u })
-        {
-            mHost.AddLink(connection);
-            task.AddSharer(connection, _false, _true);
-        }
+        AnnounceByLinks1And2(task);
         return task;
     }
 
@@ -333,18 +364,66 @@ TEST_F(BTCompletionTest, AFailedFileIsFetchedAgainFromOneLinkAtATimeTheMostSuspe
 
     // Link 2's file fails on its own: its peer is black-listed and its link
     // goes; link 1 is asked next.
-    task.mReceived = task.mSize;
-    task.mContributors.Clear();
-    task.AddContributor(PeerOfLink(2));
-    mManager.CompleteDownload(task);
-    ASSERT_TRUE(Complete());
-    ASSERT_EQ(1u, mHost.mBlackListed.size());
-    EXPECT_EQ(PeerOfLink(2).mPort, mHost.mBlackListed[0].mPort);
+    ASSERT_NO_FATAL_FAILURE(FailAgainFromAlone(task, 2));
     mManager.OnPeerLost(2);
     task.AddSharer(1, _false, _true);
     mManager.RequestChunks(1);
     EXPECT_LT(0u, RequestsOf(task, 1));
     EXPECT_EQ(1u, task.mSource);
+}
+
+// Files that failed together with the same two senders are fetched again
+// from each sender in turn, the first to ask taking the first file: each next
+// check then names one sender alone, and the one whose file fails again is
+// black-listed. Were they all fetched from the first sender, an honest one
+// would clear itself with every file and a corrupting one never be found.
+TEST_F(BTCompletionTest, FilesFailedTogetherAreFetchedAgainFromTheirEquallySuspectSendersInTurn)
+{
+    const std::vector<BTTask*> tasks =
+        FailTogether({ L"vkgamemain\\a.bin", L"vkgamemain\\b.bin", L"vkgamemain\\c.bin" }, { 1, 2 }, 2000, 2);
+    ASSERT_EQ(3u, mManager.GetBadDataCount(PeerOfLink(1)));
+    ASSERT_EQ(3u, mManager.GetBadDataCount(PeerOfLink(2)));
+    for (BTTask* task : tasks)
+        AnnounceByLinks1And2(*task);
+    const struct
+    {
+        _dword mAsking;
+        std::vector<_dword> mSources;  // of a, b and c after it asked
+    } steps[] = {
+        { 1, { 1, 0, 0 } },
+        { 2, { 1, 2, 0 } },
+        { 1, { 1, 2, 1 } },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.mAsking);
+        mManager.RequestChunks(step.mAsking);
+        for (size_t i = 0; i < tasks.size(); i++)
+        {
+            EXPECT_EQ(step.mSources[i], tasks[i]->mSource) << i;
+            EXPECT_EQ(step.mSources[i] != 0 ? 1u : 0u, RequestsOf(*tasks[i], tasks[i]->mSource)) << i;
+        }
+    }
+
+    FailAgainFromAlone(*tasks[1], 2);
+}
+
+// Only equally suspect senders share the files out: a sender more suspect
+// than the others takes every failed file it holds, however many it is
+// already the source of.
+TEST_F(BTCompletionTest, AMoreSuspectSenderTakesEveryFailedFileItHolds)
+{
+    BTTask& first = RestartWithTwoSuspects();
+    BTTask& second = *FailTogether({ L"vkgamemain\\second.bin" }, { 1, 2 }, 2000, 2)[0];
+    AnnounceByLinks1And2(second);
+    ASSERT_LT(mManager.GetBadDataCount(PeerOfLink(1)), mManager.GetBadDataCount(PeerOfLink(2)));
+    mManager.RequestChunks(2);
+    ASSERT_EQ(2u, first.mSource);
+    mHost.mLinks[2]->mRequestedBytes = 0;
+    mManager.RequestChunks(1);
+    mManager.RequestChunks(2);
+    EXPECT_EQ(2u, second.mSource);
+    EXPECT_EQ(0u, RequestsOf(second, 1));
 }
 
 // A source that lets its chunk time out gives up its place, and the other
