@@ -1,12 +1,21 @@
 // The client of the swarm: "P2PBench client TRANSPORT TRACKERPORT PACK LIST"
 // makes an empty pack, links to the tracker over the transport (so that the
 // seeder is dialled over it too), logs in as a peer, downloads every file of
-// the list and prints "done SECONDS BYTES PEAKWORKINGSET PEAKPAGEFILE IDLE TRANSFER" once
+// the list and prints "done SECONDS BYTES PEAKWORKINGSET PEAKPRIVATE IDLE TRANSFER" once
 // every task reached progress 1.0 (checked and stored), the memory figures
 // of this process in bytes, then the seconds its links had nothing asked and
 // the seconds until every byte was in, its traffic line and the line of the
 // stages its files held their places in. The clock runs from the first
-// download call.
+// download call. A download in which nothing moved (no file stored, no file
+// data accepted) for _STALL_MS ends with "stalled SECONDS STORED
+// PEAKWORKINGSET PEAKPRIVATE", one that ran out of patience with
+// "unfinished" and the same figures.
+//
+// Private memory is the process's PagefileUsage, which Wine fills with the
+// process's anonymous resident memory and swap; its PeakPagefileUsage is
+// only the current value there (and PrivateUsage stays 0), so the peak is
+// the largest value sampled while the download runs. The peak working set
+// is the system's own peak.
 #include "bench/P2PBench.h"
 
 #include "bench/BenchClock.h"
@@ -18,6 +27,8 @@
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <psapi.h>
+
+#include <algorithm>
 #include <stdio.h>
 
 namespace P2PBench
@@ -27,11 +38,100 @@ namespace
 {
 
 const _dword _CLIENT_LINKS = 256;
+// The client ends before the driver's patience with it runs out, so that the
+// driver always reads how far it came.
+const DWORD _OWN_PATIENCE_MS = _PATIENCE_MS - 20000;
+const double _MEMORY_SAMPLE_SECONDS = 0.01;
+// Downloads looked at in one pass over those not yet at a progress.
+const size_t _LOOKS_PER_PASS = 64;
 
 struct Download
 {
     _dword mTask = 0;
     float* mProgress = nullptr;
+};
+
+// The downloads whose progress has not yet reached a mark, a few of them
+// looked at in each pass, so that a pass costs the same whatever the number
+// of files; once few are left, every pass looks at all of them.
+class Unreached
+{
+public:
+    Unreached(const std::vector<Download>& downloads, float mark) : mMark(mark)
+    {
+        for (const Download& download : downloads)
+            mProgress.push_back(download.mProgress);
+    }
+
+    // Drops those among the next ones that reached the mark (under the
+    // network lock); true once none is left.
+    bool Sweep()
+    {
+        for (size_t looks = 0; looks < _LOOKS_PER_PASS && !mProgress.empty(); looks++)
+        {
+            if (mNext >= mProgress.size())
+                mNext = 0;
+            if (mProgress[mNext] != nullptr && *mProgress[mNext] >= mMark)
+            {
+                mProgress[mNext] = mProgress.back();
+                mProgress.pop_back();
+            }
+            else
+                mNext++;
+        }
+        return mProgress.empty();
+    }
+
+    size_t Left() const
+    {
+        return mProgress.size();
+    }
+
+private:
+    std::vector<const float*> mProgress;
+    size_t mNext = 0;
+    float mMark;
+};
+
+// What the wait saw: the seconds during which every link had nothing asked,
+// those of each running task by stage, the time at which every byte was in,
+// and the largest private memory sampled.
+struct Watch
+{
+    double mIdle = 0;
+    double mArrived = 0;
+    Places mPlaces;
+    double mPeakPrivate = 0;
+    double mLastSample = 0;
+};
+
+// Whether the download moved since the last look: a file stored or file
+// data accepted (under the network lock).
+class Movement
+{
+public:
+    explicit Movement(Tessik::BTSession& session) : mSession(session), mSince(GetTickCount())
+    {
+    }
+
+    // The milliseconds since anything moved.
+    DWORD Still()
+    {
+        const Tessik::BTStatistics& statistics = *mSession.GetStatistics();
+        if (statistics.mFiles != mFiles || statistics.mDataDown != mData)
+        {
+            mFiles = statistics.mFiles;
+            mData = statistics.mDataDown;
+            mSince = GetTickCount();
+        }
+        return GetTickCount() - mSince;
+    }
+
+private:
+    Tessik::BTSession& mSession;
+    _dword mFiles = 0;
+    _dword mData = 0;
+    DWORD mSince;
 };
 
 bool WaitForLogin(Tessik::INetworkManager& network, Tessik::BTSession& session)
@@ -74,51 +174,91 @@ std::vector<Download> StartAll(Tessik::BTSession& session, const std::vector<Fil
     return downloads;
 }
 
-// Every task reached progress (0.9999 once every byte is in, 1.0 once
-// checked and stored).
-bool AllReached(Tessik::INetworkManager& network, const std::vector<Download>& downloads, float progress)
+PROCESS_MEMORY_COUNTERS MemoryCounters()
 {
-    Tessik::ScopedLock lock(*network.GetLock());
-    for (const Download& download : downloads)
-    {
-        if (download.mProgress == nullptr || *download.mProgress < progress)
-            return false;
-    }
-    return true;
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof(memory);
+    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
+    return memory;
 }
 
-// Seconds during which every link had nothing asked of it, sampled at each
-// look at the progress, are added to idle, and those of each running task
-// to its stage; arrived becomes the time at which every byte was in.
-bool WaitForAll(Tessik::INetworkManager& network, Tessik::BTSession& session, const std::vector<Download>& downloads,
-                double& idle, double& arrived, Places& places)
+void SamplePrivate(Watch& watch, double now)
 {
-    const DWORD start = GetTickCount();
+    if (now - watch.mLastSample < _MEMORY_SAMPLE_SECONDS)
+        return;
+    watch.mLastSample = now;
+    watch.mPeakPrivate = std::max(watch.mPeakPrivate, (double) MemoryCounters().PagefileUsage);
+}
+
+// One look at the download (under the network lock): the sweeps of those
+// not yet stored and not yet complete, the links and the tasks' stages.
+bool LookAt(Tessik::BTSession& session, Unreached& stored, Unreached& complete, Watch& watch, double now,
+            double elapsed)
+{
+    if (watch.mArrived == 0 && complete.Sweep())
+        watch.mArrived = now;
+    if (NothingAsked(session))
+        watch.mIdle += elapsed;
+    SamplePlaces(session, elapsed, watch.mPlaces);
+    return stored.Sweep();
+}
+
+enum Outcome
+{
+    _DONE,
+    _STALLED,
+    _UNFINISHED,
+};
+
+// Waits until every download is stored, nothing moved for _STALL_MS or the
+// deadline passed; left becomes the count of those not stored.
+Outcome WaitForAll(Tessik::INetworkManager& network, Tessik::BTSession& session, const std::vector<Download>& downloads,
+                   DWORD deadline, Watch& watch, size_t& left)
+{
+    Unreached stored(downloads, 1.0f), complete(downloads, 0.9999f);
+    Movement movement(session);
     double last = Bench::Seconds();
-    arrived = 0;
-    while (!AllReached(network, downloads, 1.0f))
+    for (;;)
     {
-        if (arrived == 0 && AllReached(network, downloads, 0.9999f))
-            arrived = Bench::Seconds();
-        if (GetTickCount() - start > _PATIENCE_MS)
-            return false;
         Sleep(2);
         const double now = Bench::Seconds();
-        {
-            Tessik::ScopedLock lock(*network.GetLock());
-            if (NothingAsked(session))
-                idle += now - last;
-            SamplePlaces(session, now - last, places);
-        }
+        SamplePrivate(watch, now);
+        Tessik::ScopedLock lock(*network.GetLock());
+        const bool done = LookAt(session, stored, complete, watch, now, now - last);
         last = now;
+        left = stored.Left();
+        if (done)
+            return _DONE;
+        if (movement.Still() > _STALL_MS)
+            return _STALLED;
+        if ((LONG) (GetTickCount() - deadline) > 0)
+            return _UNFINISHED;
     }
-    return true;
+}
+
+void PrintOutcome(Outcome outcome, Tessik::INetworkManager& network, const std::vector<FileEntry>& files, size_t left,
+                  double seconds, double transfer, const Watch& watch)
+{
+    const PROCESS_MEMORY_COUNTERS memory = MemoryCounters();
+    const double peakPrivate = std::max(watch.mPeakPrivate, (double) memory.PagefileUsage);
+    if (outcome != _DONE)
+    {
+        printf("%s %.3f %u %lu %.0f\n", outcome == _STALLED ? "stalled" : "unfinished", seconds,
+               (unsigned) (files.size() - left), (unsigned long) memory.PeakWorkingSetSize, peakPrivate);
+        return;
+    }
+    double bytes = 0;
+    for (const FileEntry& file : files)
+        bytes += file.mSize;
+    printf("done %.3f %.0f %lu %.0f %.3f %.3f\n%s\n%s\n", seconds, bytes, (unsigned long) memory.PeakWorkingSetSize,
+           peakPrivate, watch.mIdle, transfer, TrafficLine(network).c_str(), PlacesLine(watch.mPlaces).c_str());
 }
 
 }
 
 int RunClient(int argc, wchar_t** argv)
 {
+    const DWORD deadline = GetTickCount() + _OWN_PATIENCE_MS;
     if (argc < 6)
         return 2;
     const std::wstring transport(argv[2]);
@@ -144,25 +284,13 @@ int RunClient(int argc, wchar_t** argv)
     }
     const double start = Bench::Seconds();
     const std::vector<Download> downloads = StartAll(session, files);
-    double idle = 0, arrived = 0;
-    Places places;
-    const bool done = WaitForAll(*network, session, downloads, idle, arrived, places);
+    Watch watch;
+    size_t left = files.size();
+    const Outcome outcome = WaitForAll(*network, session, downloads, deadline, watch, left);
     const double seconds = Bench::Seconds() - start;
-    const double transfer = arrived > 0 ? arrived - start : seconds;
-    PROCESS_MEMORY_COUNTERS memory = {};
-    memory.cb = sizeof(memory);
-    GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof(memory));
-    double bytes = 0;
-    for (const FileEntry& file : files)
-        bytes += file.mSize;
-    if (done)
-        printf("done %.3f %.0f %lu %lu %.3f %.3f\n%s\n%s\n", seconds, bytes, (unsigned long) memory.PeakWorkingSetSize,
-               (unsigned long) memory.PeakPagefileUsage, idle, transfer, TrafficLine(*network).c_str(),
-               PlacesLine(places).c_str());
-    else
-        printf("failed: not every file arrived within the patience\n");
+    PrintOutcome(outcome, *network, files, left, seconds, watch.mArrived > 0 ? watch.mArrived - start : seconds, watch);
     fflush(stdout);
-    ExitProcess(done ? 0 : 1);
+    ExitProcess(outcome == _DONE ? 0 : 1);
 }
 
 }

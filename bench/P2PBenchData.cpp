@@ -6,7 +6,6 @@
 #include "Source/Storage/Manager/ResourceManagerFactory.h"
 
 #include <stdio.h>
-#include <string.h>
 
 namespace P2PBench
 {
@@ -20,6 +19,7 @@ const _dword _SMALL_COUNT = 1000;
 const _dword _MIXED_BIG_SIZE = 32 * 1024 * 1024;
 const _dword _MIXED_SIZE = 1024 * 1024;
 const _dword _MIXED_COUNT = 32;
+const _dword _MANY_COUNT = 30000;
 
 // Bytes that no compressor shrinks and no two files share.
 void Fill(std::vector<_byte>& data, _dword seed)
@@ -84,24 +84,32 @@ std::vector<FileEntry> DataSet(const std::string& name)
         AddNumbered(files, L"mixed", _MIXED_COUNT, _MIXED_SIZE);
         files.push_back(MakeEntry(L"mixed\\big.bin", _MIXED_BIG_SIZE));
     }
+    else if (name == "many4k")
+        AddNumbered(files, L"many4k", _MANY_COUNT, 4 * 1024);
+    else if (name == "many16k")
+        AddNumbered(files, L"many16k", _MANY_COUNT, 16 * 1024);
     return files;
 }
 
-bool BuildSourcePack(const std::wstring& path)
+bool BuildSourcePack(const std::wstring& path, const std::vector<std::string>& sets)
 {
     DeleteFileW(path.c_str());
     Tessik::IResourceManager* resources = Tessik::CreateResourceManager();
     bool built = resources->CreatePackArchive(path.c_str(), _PACK_NAME) != 0;
-    for (const char* set : _SETS)
+    for (const std::string& set : sets)
     {
         std::vector<FileEntry> files = DataSet(set);
         for (size_t i = 0; built && i < files.size(); i++)
             built = SaveFile(*resources, files[i]);
-        const std::wstring list = WorkFolder() + std::wstring(set, set + strlen(set)) + L".txt";
-        built = built && WriteFileList(list, files);
+        built = built && WriteFileList(ListPath(set), files);
     }
     resources->DeleteSingleton(1);
     return built;
+}
+
+std::wstring ListPath(const std::string& set)
+{
+    return WorkFolder() + Wide(set) + L".txt";
 }
 
 bool WriteFileList(const std::wstring& path, const std::vector<FileEntry>& files)

@@ -1,8 +1,11 @@
 // The driver's child processes (copies of this program in a role, spoken to
-// through pipes), and the loopback ports and folders they share.
+// through pipes), the loopback ports and folders they share, and the runs
+// the environment selects.
 #include "bench/P2PBench.h"
 
 #include <winsock2.h>
+
+#include <string.h>
 
 namespace P2PBench
 {
@@ -131,6 +134,13 @@ Tessik::Address Loopback(_word type, _word port)
 _word TransportType(const std::string& name)
 {
     return name == "tcp" ? Tessik::Address::_TYPE_TCP : Tessik::Address::_TYPE_UDP;
+}
+
+bool Selected(const std::string& name)
+{
+    char only[256] = {};
+    GetEnvironmentVariableA("P2PBENCH_ONLY", only, sizeof(only));
+    return only[0] == 0 || strstr(only, name.c_str()) != nullptr;
 }
 
 std::wstring WorkFolder()
