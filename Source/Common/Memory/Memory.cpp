@@ -8,16 +8,49 @@
 namespace Tessik
 {
 
-void* Memory::Allocate(_dword size)
+namespace
+{
+
+void* AllocateFrom(HANDLE heap, _dword size)
 {
     TESSIK_ASSERT(size > 0);
-    void* pointer = ::HeapAlloc(::GetProcessHeap(), 0, size);
+    void* pointer = ::HeapAlloc(heap, 0, size);
     if (pointer == _null)
     {
         TracePrintError(L"Out of memory\r\n");
         TESSIK_ASSERT(pointer != _null);
     }
     return pointer;
+}
+
+// Blocks of bytes in transit hold whole files or packets for a while and are
+// freed when they have been stored or delivered. In the process heap the
+// small records made meanwhile would be carved out of each freed block, so
+// that the next file found no place there and the heap grew by the bytes
+// already stored. They have a heap of their own (the process heap when none
+// can be made), for the life of the process.
+HANDLE DataHeap()
+{
+    static const HANDLE heap = ::HeapCreate(0, 0, 0);
+    return heap != _null ? heap : ::GetProcessHeap();
+}
+
+}
+
+void* Memory::AllocateData(_dword size)
+{
+    return AllocateFrom(DataHeap(), size);
+}
+
+void Memory::FreeData(void* pointer)
+{
+    if (pointer != _null)
+        ::HeapFree(DataHeap(), 0, pointer);
+}
+
+void* Memory::Allocate(_dword size)
+{
+    return AllocateFrom(::GetProcessHeap(), size);
 }
 
 void Memory::Free(void* pointer)
@@ -55,7 +88,7 @@ void* Memory::CreateBuffer(_dword size)
         TracePrintError(L"Out of memory\r\n");
         return _null;
     }
-    _dword* realbuffer = static_cast<_dword*>(Allocate(size + _BUFFER_HEADER_SIZE));
+    _dword* realbuffer = static_cast<_dword*>(AllocateData(size + _BUFFER_HEADER_SIZE));
     if (realbuffer == _null)
         return _null;
     realbuffer[0] = _BUFFER_FLAG;
@@ -81,7 +114,7 @@ _bool Memory::ReleaseBuffer(void* data)
         return _false;
     if (::InterlockedDecrement(reinterpret_cast<volatile LONG*>(&realbuffer[1])) > 0)
         return _false;
-    Free(realbuffer);
+    FreeData(realbuffer);
     return _true;
 }
 

@@ -26,7 +26,7 @@ BufferManager::~BufferManager()
     {
         BufferCheck* linknode = mFreeBuffers.GetHead();
         mFreeBuffers.Remove(linknode);
-        Memory::Free(linknode);
+        Memory::FreeData(linknode);
     }
     while (mFreeOperations.Number() > 0)
         Memory::Free(TakeNode());
@@ -77,7 +77,7 @@ BufferCheck* BufferManager::NewBuffer(_dword bytes)
         Trace::PrintError(L"Out of memory\r\n");
         return _null;
     }
-    void* block = Memory::Allocate(size + sizeof(BufferCheck));
+    void* block = Memory::AllocateData(size + sizeof(BufferCheck));
     if (block == _null)
         return _null;
     BufferCheck* linknode = new (block) BufferCheck();
@@ -114,7 +114,7 @@ void BufferManager::KeepOrFree(BufferCheck* linknode)
     if (linknode->mElement.mSize <= _MAX_PACKET_SIZE && mFreeBuffers.Number() < _MAX_FREE_NUMBER)
         mFreeBuffers.InsertHead(linknode);
     else
-        Memory::Free(linknode);
+        Memory::FreeData(linknode);
 }
 
 OperationNode* BufferManager::TakeNode()

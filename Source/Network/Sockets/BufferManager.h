@@ -1,7 +1,9 @@
 // Tessik::BufferManager: the network's pooled, reference-counted buffers and
 // pooled operation records. A buffer's data sits right behind a 24-byte header
 // (Tessik::BufferCheck) whose magic word catches foreign pointers and double
-// releases. Every operation runs under the network manager's lock.
+// releases; buffers come from the engine's data heap, apart from the records
+// made while their bytes are in transit. Every operation runs under the
+// network manager's lock.
 #pragma once
 
 #include "Common/Link.h"

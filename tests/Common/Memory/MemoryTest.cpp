@@ -1,6 +1,7 @@
 // Tessik::Memory: process-heap blocks (also behind every new and delete), the
-// reference-counted "NTBF" shared blocks, and the byte helpers at the lengths
-// where their block loops hand over to the tail loops.
+// data heap of files and packets in transit, the reference-counted "NTBF"
+// shared blocks, and the byte helpers at the lengths where their block loops
+// hand over to the tail loops.
 #include "tests/Support/DebugOutputCapture.h"
 
 #include "Source/Common/Memory/Allocater.h"
@@ -92,7 +93,6 @@ TEST(Memory, SharedBlockLivesUntilTheLastRelease)
     ASSERT_NE(_null, data);
     EXPECT_EQ(0, memcmp(data - 8, "NTBF", 4));
     EXPECT_EQ(1u, HeaderOf(data)[1]);
-    EXPECT_EQ(24u, ::HeapSize(::GetProcessHeap(), 0, data - 8));
     memset(data, 0xAB, 16);
 
     Memory::AddRefBuffer(data);
@@ -104,6 +104,40 @@ TEST(Memory, SharedBlockLivesUntilTheLastRelease)
 
     EXPECT_FALSE(Memory::ReleaseBuffer(_null));
     Memory::AddRefBuffer(_null);
+}
+
+// A file's block is freed once the file is stored, a packet's once it is
+// delivered, and the records made meanwhile must not take their place: the
+// next file or packet goes there, so the heap does not grow with the bytes
+// already stored.
+TEST(Memory, AFreedDataBlockIsThereForTheNextWhateverWasMadeMeanwhile)
+{
+    struct Case
+    {
+        const char* mWhat;
+        void* (*mMake)(_dword size);
+        void (*mDrop)(void* data);
+    };
+    const Case cases[] = {
+        { "shared block", &Memory::CreateBuffer, [](void* data) { EXPECT_TRUE(Memory::ReleaseBuffer(data)); } },
+        { "data block", &Memory::AllocateData, &Memory::FreeData },
+    };
+    const _dword size = 300001;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        void* first = c.mMake(size);
+        ASSERT_NE(_null, first);
+        c.mDrop(first);
+        std::vector<void*> records;
+        for (int i = 0; i < 8000; i++)
+            records.push_back(Memory::Allocate(40));
+        void* next = c.mMake(size);
+        EXPECT_EQ(first, next);
+        c.mDrop(next);
+        for (void* record : records)
+            Memory::Free(record);
+    }
 }
 
 TEST(Memory, AForeignOrDeadBlockIsLeftUntouched)

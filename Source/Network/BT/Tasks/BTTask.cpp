@@ -53,6 +53,17 @@ void BTTask::ResetChunks()
     mReceived = 0;
 }
 
+void BTTask::ReleaseTransfer()
+{
+    mChunks.Reserve(1);
+    mChunks.Append(BTChunk(0, BTChunk::_RECEIVED));
+    mSharers.Clear();
+    mLANSharers = 0;
+    mRequestedPeers.Clear();
+    mSource = 0;
+    mSilentSource = 0;
+}
+
 // With a product: "product:" when the hash is known, else "product:name";
 // without one: "" when the hash is known, else the name.
 void BTTask::BuildKeys()

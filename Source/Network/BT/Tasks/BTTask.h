@@ -142,6 +142,11 @@ struct BTTask
     // The chunk list of a file not started: {0, 0} and the end {size, done};
     // nothing received.
     void ResetChunks();
+    // The file is stored: what its transfer kept (the chunk list, the links
+    // that held it or were asked for it) is freed; the chunk list keeps its
+    // one done chunk, in a block of that one element. The few peers whose
+    // data went into the file stay on record.
+    void ReleaseTransfer();
     // Builds the search key and the full key from product, real name and hash.
     void BuildKeys();
     // Takes the stored name, size and checksum of the file from the

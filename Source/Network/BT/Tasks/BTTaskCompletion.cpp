@@ -223,6 +223,10 @@ void BTTaskManager::OnStored(BTTask& task)
         task.mDataStream->Destroy(1);
     task.mDataStream = _null;
     task.mStoreFailures = 0;
+    {
+        ScopedLock chunks(mChunkLock);
+        task.ReleaseTransfer();
+    }
     EndSpaceWait(task);
     FinishTask(task);
     mHost.OnFileStored(task);

@@ -129,14 +129,12 @@ TEST_F(BTFileDataTest, APieceOverTheBudgetWaitsForTheNextSecond)
 TEST_F(BTFileDataTest, APieceAfterTheBudgetIsLiftedWaitsBehindAHeldOne)
 {
     HoldOnePiece();
-    _dword received = 0;
     {
         ScopedLock lock(Lock());
         mDownloader->SetMaxDownloadSpeed(-1);
-        received = mDownloader->GetStatistics()->mReceived;
     }
     SendPiece(500, 5, 1000);
-    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetStatistics()->mReceived > received; }));
+    ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetDelivery().GetHeldNumber() == 2; }));
     EXPECT_EQ(12000u, DataDown()) << "the later piece was delivered before the held one";
     Clock::AdvanceTestClock(1);
     ASSERT_TRUE(WaitTicking(*mDownloader, [&] { return DataDown() == 13500; }));
@@ -249,7 +247,7 @@ TEST_F(BTFileDataTest, APieceItsTaskNoLongerTakesSettlesWhatTheLinkOwes)
     {
         SCOPED_TRACE(c.mName);
         _dword id = 0;
-        _dword received = 0;
+        _dword delivered = 0;
         {
             ScopedLock lock(Lock());
             BTTaskManager& tasks = mDownloader->GetTaskManager();
@@ -272,10 +270,12 @@ TEST_F(BTFileDataTest, APieceItsTaskNoLongerTakesSettlesWhatTheLinkOwes)
                 tasks.FinishTask(*task);
             if (c.mChange == _TASK_RELEASED)
                 ASSERT_TRUE(tasks.ReleaseTask(id));
-            received = mDownloader->GetStatistics()->mReceived;
+            delivered = mDownloader->GetStatistics()->mDataDown;
         }
         SendPiece(0x400, id, 0);
-        ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetStatistics()->mReceived > received; }));
+        // The piece's own bytes are counted once it has settled its request;
+        // other messages of the link may come before it.
+        ASSERT_TRUE(Wait(*mDownloader, [&] { return mDownloader->GetStatistics()->mDataDown > delivered; }));
         ScopedLock lock(Lock());
         const _dword askedAnew = c.mChange == _CHUNK_TIMED_OUT ? 0x2000 : 0;
         EXPECT_EQ(0x2000u - 0x400 + askedAnew, mDownloader->GetPeerLink(mOut)->mRequestedBytes);

@@ -242,6 +242,37 @@ TEST_F(BTCompletionTest, AFileIsStoredOnlyWhenItPassesItsCheck)
     }
 }
 
+// Once its file is stored a task keeps only what its owner reads: its
+// stream, its chunk list (but for the one done chunk) and the links that
+// held it or were asked for it are freed, so that tens of thousands of
+// stored files keep nothing of their transfer.
+TEST_F(BTCompletionTest, AStoredFileKeepsNothingOfItsTransfer)
+{
+    const std::string body(0x50000, 's');
+    BTTask& task = Received(body, Checksum::Right);
+    const _dword now = Clock::GetTickCount();
+    _dword offset = 0;
+    for (_dword connection : { 1u, 2u })
+    {
+        mHost.AddLink(connection);
+        task.AddSharer(connection, _false, _false);
+    }
+    ASSERT_EQ(0x40000u, task.ReserveChunk(1, 0, now, offset));
+    ASSERT_EQ(0x10000u, task.ReserveChunk(2, 1, now, offset));
+    mManager.CompleteDownload(task);
+    ASSERT_TRUE(Complete());
+    ASSERT_TRUE(IsStored(_NAME, body));
+
+    EXPECT_EQ(1.0f, task.Progress());
+    EXPECT_EQ(_null, task.mDataStream);
+    ASSERT_EQ(1u, task.mChunks.Number());
+    EXPECT_TRUE(task.mChunks[0].IsReceived());
+    EXPECT_EQ(1u, task.mChunks.AllocatedSize());
+    EXPECT_EQ(0u, task.mChunks[0].mRequesters.AllocatedSize());
+    EXPECT_EQ(0u, task.mSharers.AllocatedSize());
+    EXPECT_EQ(0u, task.mRequestedPeers.AllocatedSize());
+}
+
 // Without a pack to write into every store fails at once: the file is not
 // reported, its progress stays below 1.0, and after the second failed store
 // it is downloaded again; the shutdown flush does not hang on it.
