@@ -133,7 +133,7 @@ TEST_P(BTLostLinkTest, TheNextLinkWithALostLinksIdIsAskedForWhatTheLostOneHeld)
     const _dword id = StartDownload();
     const _dword lost = LinkTheFirstPeer();
     ASSERT_NE(0u, lost);
-    ASSERT_TRUE(Wait(*mClient, [&] { return !mFirst->mAsked.empty(); }));
+    ASSERT_TRUE(WaitTicking(*mClient, [&] { return !mFirst->mAsked.empty(); }));
     _dword lostat = 0;
     {
         ScopedLock lock(Lock());
